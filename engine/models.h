@@ -1,0 +1,37 @@
+// The model library: closed-form curves and analytic derivatives of the linear models 1-9, the
+// exponent guard, and the Jacobian of every model (forward differences for models 10-12, see
+// michaelis_menten.h). Parameter order of each model:
+//   1 A, k                      4 A, k (infusion)           7 A, k, ka
+//   2 A, alpha, B, beta         5 A, alpha, B, beta (inf.)  8 A, alpha, B, beta, ka, tlag
+//   3 A1, k1, A2, k2, A3, k3    6 A, k, ka, tlag            9 A, alpha, B, beta, ka
+//   10-12 Vm, Km, V (and Ka when RouteCode is 2)
+#pragma once
+
+#include "engine/fit_workspace.h"
+
+namespace felk {
+
+// Number of parameters of a model; for models 10-12 it follows the route (4 for route 2, else 3).
+int ModelParamCount(int model_no, int route_code);
+
+// Number of exponential terms: 3 for model 3; 2 for models 2, 5, 8, 9; 1 otherwise.
+int CompartmentCount(int model_no);
+
+// Models 10-12 are integrated numerically.
+inline bool IsNonlinearModel(int model_no) { return model_no >= 10; }
+
+// Concentration of models 1-9 at time t with ws.Params; negative values are clipped to 0.
+float ModelConcentration(const FitWorkspace& ws, float t);
+
+// Partial derivatives d(1..ParamCount) of the unclipped curve of models 1-9 at time t.
+void ModelGradient(const FitWorkspace& ws, float t, ParamArray& d);
+
+// Sets ws.OverflowFlag when ws.Params would make an exponential exceed e^30 over the sampling
+// times (models 1-9). Never clears the flag; does nothing for models 10-12.
+void ExponentGuard(FitWorkspace& ws);
+
+// Fills ws.Jacobian rows 1..PairCount. Models 10-12 need ws.PredictedConc of the current Params;
+// returns false when their integration fails (models 1-9 always succeed).
+bool BuildJacobian(FitWorkspace& ws);
+
+}  // namespace felk

@@ -1,0 +1,58 @@
+// Files as the package uses them: names matched without regard to letter case in the current
+// directory, whole text files replaced atomically, random-access files of fixed-length records.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/status.h"
+
+namespace felk {
+
+// The name of an existing file in `dir` (default: the current directory) that equals `name`
+// ignoring letter case; `name` itself when none exists (a new file gets the package's spelling).
+std::string ResolveNoCase(const std::string& name, const std::string& dir = ".");
+bool FileExists(const std::string& name);  // after ResolveNoCase
+
+// Reads a whole file; an error status names the file.
+Status ReadWholeFile(const std::string& name, std::string& contents);
+// Replaces `name` by `contents`: temporary file in the same directory, fsync, rename, fsync of
+// the directory. On any failure the old file stays as it was and the status says why.
+Status ReplaceFileAtomically(const std::string& name, const std::string& contents);
+// Copies a file byte for byte (for backups); the copy is written atomically.
+Status CopyFileAtomically(const std::string& from, const std::string& to);
+
+// Files of the current directory whose names match `pattern` ignoring case ("*" and "?").
+std::vector<std::string> ListFiles(const std::string& pattern);
+
+// A random-access file of fixed-length records numbered from 1. Reading beyond the end gives
+// zero bytes; writing beyond the end extends the file; every record is written whole with one
+// pwrite.
+class RecordFile {
+ public:
+  RecordFile() = default;
+  ~RecordFile();
+  RecordFile(RecordFile&& other) noexcept;
+  RecordFile& operator=(RecordFile&& other) noexcept;
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // Opens for reading and writing, creating the file when `create` and it is missing.
+  Status Open(const std::string& name, int record_length, bool create = true);
+  // Opens read-only (never creates).
+  Status OpenReadOnly(const std::string& name, int record_length);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  Status Read(int record_no, std::uint8_t* buffer) const;         // record_length bytes
+  Status Write(int record_no, const std::uint8_t* buffer);        // record_length bytes
+  long RecordCount() const;  // whole records in the file now (a short tail counts as one)
+  long SizeInBytes() const;
+
+ private:
+  int fd_ = -1;
+  int record_length_ = 0;
+  std::string name_;
+};
+
+}  // namespace felk

@@ -1,0 +1,62 @@
+// The concentration-time data file "BASE.INP": 300-byte records, record n at 300 * (n - 1).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/status.h"
+
+namespace felk {
+
+constexpr int kCtRecordLength = 300;
+constexpr int kMaxPairs = 30;
+
+// Offsets of the record, written once here for reader and writer.
+namespace ct_offset {
+constexpr int kDataNo = 0;             // int16
+constexpr int kRouteCode = 2;          // int16
+constexpr int kGroupSubjectCount = 4;  // int16
+constexpr int kDose = 6;               // MBF
+constexpr int kGroupNo = 10;           // int16
+constexpr int kInfusionTime = 12;      // MBF
+constexpr int kPairCount = 16;         // int16
+constexpr int kPairs = 18;             // t(k) at 18 + 8(k-1), c(k) at 22 + 8(k-1)
+}  // namespace ct_offset
+
+struct CtRecord {
+  int DataNo = 0;
+  int RouteCode = 0;
+  int GroupSubjectCount = 0;
+  float Dose = 0;
+  int GroupNo = 0;
+  float InfusionTime = 0;
+  int PairCount = 0;  // 0 marks a record without data
+  std::array<float, kMaxPairs> Times{};           // Times[k - 1] is t(k)
+  std::array<float, kMaxPairs> Concentrations{};  // Concentrations[k - 1] is c(k)
+};
+
+void EncodeCtRecord(const CtRecord& record, int record_no, std::uint8_t* bytes);  // 300 bytes
+// Decodes; pairs beyond PairCount are left 0. A PairCount outside 0-30 is returned as read:
+// callers check it with CtRecordDamaged.
+void DecodeCtRecord(const std::uint8_t* bytes, CtRecord& record);
+bool CtRecordDamaged(const CtRecord& record);  // PairCount < 0 or > 30
+
+class DataFile {
+ public:
+  // Opens "BASE.INP" (matched ignoring case), creating it when `create`.
+  Status Open(const std::string& file_name, bool create = false);
+  void Close() { file_.Close(); }
+  // Record n >= 1; beyond the end gives a zero record. A damaged PairCount is an error that
+  // names the file and the record.
+  Status Read(int record_no, CtRecord& record) const;
+  Status Write(int record_no, const CtRecord& record);  // DataNo is set to record_no
+  long RecordCount() const { return file_.RecordCount(); }
+
+ private:
+  RecordFile file_;
+  std::string name_;
+};
+
+}  // namespace felk
