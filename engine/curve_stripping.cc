@@ -31,10 +31,10 @@ bool FitPhase(const StripPoints& p, std::size_t first, std::size_t count, int k,
     if (!(left > 0) || !std::isfinite(left)) return false;
     y[j] = std::log(left);
   }
-  const Line line = WeightedLine(p.t.subspan(first, count), std::span<const float>(y.data(), count),
+  const StraightLine line = WeightedLine(p.t.subspan(first, count), std::span<const float>(y.data(), count),
                                  p.w.subspan(first, count));
-  const float b = sign * std::exp(line.intercept);
-  const float lambda = std::fabs(line.slope);
+  const float b = sign * std::exp(line.Intercept);
+  const float lambda = std::fabs(line.Slope);
   if (!std::isfinite(b) || !std::isfinite(lambda)) return false;
   terms.B[k] = b;
   terms.Lambda[k] = lambda;

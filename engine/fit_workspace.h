@@ -44,7 +44,7 @@ struct FitWorkspace {
   // The model.
   int ModelNo = 1;                 // 1..12
   int ParamCount = 2;              // see ModelParamCount()
-  bool NonlinearKinetics = false;  // true for models 10-12
+  bool NonlinearKinetics = false;  // true for models 10-12 (the engine goes by ModelNo)
   // y_init of the Michaelis-Menten integration: Dose for route 0, 0 for routes 1 and 2.
   float InitialAmount = 0;
 

@@ -69,6 +69,13 @@ int CompartmentCount(int model_no) {
   }
 }
 
+void SelectModel(FitWorkspace& ws, int model_no) {
+  ws.ModelNo = model_no;
+  ws.ParamCount = ModelParamCount(model_no, ws.RouteCode);
+  ws.NonlinearKinetics = IsNonlinearModel(model_no);
+  ws.InitialAmount = ws.RouteCode == 0 ? ws.Dose : 0;
+}
+
 float ModelConcentration(const FitWorkspace& ws, float t) {
   const ParamArray& p = ws.Params;
   float c = 0;

@@ -20,6 +20,10 @@ int CompartmentCount(int model_no);
 // Models 10-12 are integrated numerically.
 inline bool IsNonlinearModel(int model_no) { return model_no >= 10; }
 
+// Chooses a model for the curve in ws: ModelNo, ParamCount (after ws.RouteCode),
+// NonlinearKinetics, and InitialAmount (ws.Dose for route 0, 0 for routes 1 and 2).
+void SelectModel(FitWorkspace& ws, int model_no);
+
 // Concentration of models 1-9 at time t with ws.Params; negative values are clipped to 0.
 float ModelConcentration(const FitWorkspace& ws, float t);
 

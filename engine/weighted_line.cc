@@ -4,7 +4,7 @@
 
 namespace felk {
 
-Line WeightedLine(std::span<const float> x, std::span<const float> y, std::span<const float> w) {
+StraightLine WeightedLine(std::span<const float> x, std::span<const float> y, std::span<const float> w) {
   float s = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
   for (std::size_t j = 0; j < x.size(); ++j) {
     s += w[j];
@@ -15,9 +15,9 @@ Line WeightedLine(std::span<const float> x, std::span<const float> y, std::span<
   }
   const float lxx = sxx - sx * sx / s;
   const float lxy = sxy - sx * sy / s;
-  Line line;
-  line.slope = lxy / lxx;
-  line.intercept = (sy - line.slope * sx) / s;
+  StraightLine line;
+  line.Slope = lxy / lxx;
+  line.Intercept = (sy - line.Slope * sx) / s;
   return line;
 }
 

@@ -8,9 +8,11 @@ namespace felk {
 
 void PutInt16LE(std::uint8_t* dst, int value);  // value is cut to 16 bits two's complement
 int GetInt16LE(const std::uint8_t* src);
-// float -> MBF: exact for every float MBF can hold; too large saturates to the largest MBF
-// magnitude, too small becomes 0; NaN is written as 0 (callers never pass one).
+// float -> MBF: exact for every float MBF can hold; too large (infinities included) saturates
+// to the largest MBF magnitude with its sign, too small becomes 0; NaN is written as 0.
 void PutMbf(std::uint8_t* dst, float value);
-float GetMbf(const std::uint8_t* src);  // MBF -> float (exact; every MBF single fits a float)
+// MBF -> float: exact, except that the two smallest MBF exponents lie in the float's denormal
+// range and keep only the bits a denormal can hold.
+float GetMbf(const std::uint8_t* src);
 
 }  // namespace felk

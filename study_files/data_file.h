@@ -10,6 +10,8 @@
 
 namespace felk {
 
+struct StudyTitle;
+
 constexpr int kCtRecordLength = 300;
 constexpr int kMaxPairs = 30;
 
@@ -43,20 +45,34 @@ void EncodeCtRecord(const CtRecord& record, int record_no, std::uint8_t* bytes);
 void DecodeCtRecord(const std::uint8_t* bytes, CtRecord& record);
 bool CtRecordDamaged(const CtRecord& record);  // PairCount < 0 or > 30
 
+// Shown by the computation programs when asked for data record 0.
+constexpr const char* kBadSubjectNo = "Bad Subject no.";
+
 class DataFile {
  public:
   // Opens "BASE.INP" (matched ignoring case), creating it when `create`.
   Status Open(const std::string& file_name, bool create = false);
   void Close() { file_.Close(); }
-  // Record n >= 1; beyond the end gives a zero record. A damaged PairCount is an error that
-  // names the file and the record.
+  // Record n >= 1; beyond the end gives a zero record. Record 0 (or below) gives the error
+  // kBadSubjectNo; a damaged PairCount an error that names the file and the record. On any
+  // error `record` keeps its values.
   Status Read(int record_no, CtRecord& record) const;
-  Status Write(int record_no, const CtRecord& record);  // DataNo is set to record_no
+  // DataNo is set to record_no. Refused (nothing written) for record 0 or a PairCount outside
+  // 0-30.
+  Status Write(int record_no, const CtRecord& record);
   long RecordCount() const { return file_.RecordCount(); }
 
  private:
   RecordFile file_;
   std::string name_;
 };
+
+// The computation programs' read of one record: open the file, read record n, close it.
+// Record 0 is refused with kBadSubjectNo and `record` keeps its values.
+Status LoadCtRecord(const std::string& file_name, int record_no, CtRecord& record);
+
+// Data record numbers of a study: group g's mean data is record g; subject j (1-based) of
+// group g is record GroupCount + N(1) + ... + N(g - 1) + j.
+int SubjectDataRecord(const StudyTitle& title, int group, int subject);
 
 }  // namespace felk

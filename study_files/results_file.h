@@ -13,7 +13,7 @@ namespace felk {
 struct StudyTitle;
 
 constexpr int kResultsRecordLength = 94;
-constexpr int kMaxParams = 6;
+constexpr int kResultsParamPairs = 6;  // P(k), SE(k) pairs in a record
 constexpr int kAlgorithmSimplex = 0;
 constexpr int kAlgorithmMarquardt = 1;
 constexpr int kAlgorithmHartley = 2;
@@ -50,8 +50,8 @@ struct ResultsRecord {
   int ModelNo = 0;
   int ParamCount = 0;
   float MaxRelErrorPct = 0;
-  std::array<float, kMaxParams> Params{};     // Params[k - 1] is P(k)
-  std::array<float, kMaxParams> StdErrors{};  // StdErrors[k - 1] is SE(k)
+  std::array<float, kResultsParamPairs> Params{};     // Params[k - 1] is P(k)
+  std::array<float, kResultsParamPairs> StdErrors{};  // StdErrors[k - 1] is SE(k)
   bool HasResult() const { return ParamCount != 0 && AlgorithmCode != kAlgorithmFailed; }
 };
 

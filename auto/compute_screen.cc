@@ -1,0 +1,114 @@
+#include "auto/compute_screen.h"
+
+#include <string>
+
+#include "study_files/number_text.h"
+
+namespace felk::compute {
+namespace {
+
+constexpr int kLeftCol = 3;
+constexpr int kLeftWidth = 36;
+constexpr int kRightCol = 41;
+constexpr int kRightWidth = 37;
+constexpr int kListRows = 19;  // rows 4 to 22 of the right panel
+
+}  // namespace
+
+void DrawFrame(Platform& p, std::string_view title) {
+  p.Color(kLightGreen, kBlue);
+  p.Cls();
+  p.PrintAt(2, 2, Cp437(201) + Cp437(205, 76) + Cp437(187));
+  for (int row = 3; row <= 22; ++row) {
+    p.PrintAt(row, 2, Cp437(186));
+    p.PrintAt(row, 40, Cp437(179));
+    p.PrintAt(row, 79, Cp437(186));
+  }
+  p.PrintAt(20, 3, Cp437(196, 37));
+  p.PrintAt(23, 2, Cp437(200) + Cp437(205, 76) + Cp437(188));
+  p.Color(kLightMagenta, kBlue);
+  p.PrintAt(1, 3, "FELK");
+  p.PrintAt(1, 60, p.TimeText());
+  p.PrintAt(1, 69, p.DateText());
+  p.PrintAt(1, 35, title);
+  p.Color(kLightGreen, kBlue);
+}
+
+void Blanks(Platform& p, int row, int col, int count) {
+  p.PrintAt(row, col, std::string(static_cast<std::size_t>(count), ' '));
+}
+
+void BlankPromptLines(Platform& p) {
+  Blanks(p, 21, kLeftCol, kLeftWidth);
+  Blanks(p, 22, kLeftCol, kLeftWidth);
+}
+
+void BlankLeftPanel(Platform& p, int from_row, int to_row) {
+  for (int row = from_row; row <= to_row; ++row) Blanks(p, row, kLeftCol, kLeftWidth);
+}
+
+void BlankRightPanel(Platform& p, int from_row, int to_row) {
+  for (int row = from_row; row <= to_row; ++row) Blanks(p, row, kRightCol, kRightWidth);
+}
+
+bool WaitYesNo(Platform& p) {
+  for (;;) {
+    const Key key = p.WaitKey();
+    if (key.Is('y') || key.Is('Y')) return true;
+    if (key.Is('n') || key.Is('N')) return false;
+  }
+}
+
+std::string AskFileName(Platform& p, int confirm_col) {
+  for (;;) {
+    p.Color(kYellow, kBlue);
+    p.PrintAt(21, 4, "File Name  :");
+    p.Color(kLightMagenta, kBlue);
+    p.Locate(21, 18);
+    p.ShowCursor(true);
+    const std::string typed = p.InputLine();
+    p.Color(kYellow, kBlue);
+    p.PrintAt(22, 4, "Are you sure  (y/n) ");
+    p.Locate(22, confirm_col);
+    const bool sure = WaitYesNo(p);
+    p.ShowCursor(false);
+    BlankPromptLines(p);
+    if (sure) return typed;
+  }
+}
+
+void ShowDataList(Platform& p, const FitWorkspace& ws, const DataListFormat& format) {
+  p.Color(kLightRed, kBlue);
+  p.PrintAt(3, 44, format.heading);
+  // Nineteen rows hold the list; a longer curve shows its points from 20 onward.
+  const int first = ws.PairCount > kListRows ? kListRows + 1 : 1;
+  for (int k = first; k <= ws.PairCount; ++k) {
+    const int row = k > kListRows ? k - 16 : k + 3;
+    p.PrintAt(row, 43,
+              PictureNumber(format.number_picture, static_cast<float>(k)) +
+                  PictureNumber(format.time_picture, ws.Times[k]) +
+                  PictureNumber(format.conc_picture, ws.Concentrations[k]));
+  }
+}
+
+int StopWithMessage(Platform& p, const std::string& message, std::string_view launcher_file) {
+  p.Color(kYellow, kBlue);
+  BlankPromptLines(p);
+  p.PrintAt(21, 4, message);
+  p.Tone(400, 5);
+  p.PrintAt(22, 4, "Press any key to continue");
+  p.WaitKey();
+  StartNext(p, launcher_file);
+  return 1;
+}
+
+int StartNext(Platform& p, std::string_view program_file) {
+  const Status started = p.StartProgram(program_file);
+  if (started) return 0;
+  p.Color(kYellow, kBlue);
+  BlankPromptLines(p);
+  p.PrintAt(21, 4, started.message);
+  return 1;
+}
+
+}  // namespace felk::compute

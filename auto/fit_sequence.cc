@@ -1,0 +1,52 @@
+#include "auto/fit_sequence.h"
+
+#include "engine/fit_statistics.h"
+#include "engine/fitters.h"
+#include "engine/michaelis_menten.h"
+#include "engine/models.h"
+#include "engine/objective.h"
+
+namespace felk::compute {
+
+bool FirstEvaluation(FitWorkspace& ws) {
+  if (IsNonlinearModel(ws.ModelNo)) return PredictNonlinear(ws);
+  ws.OverflowFlag = false;
+  ExponentGuard(ws);
+  if (ws.OverflowFlag) return false;
+  WeightedSumOfSquares(ws);
+  return true;
+}
+
+FitRun FitMarquardtThenSimplex(FitWorkspace& ws, ProgramVariant variant, FitProgress& progress,
+                               const ParamArray& saved, const ParamArray& stripping) {
+  const bool automatic = variant == ProgramVariant::Automatic;
+  FitOptions marquardt;
+  marquardt.Progress = &progress;
+  marquardt.RelaxWhileAtMostTenth = !automatic;
+  marquardt.SwitchToModelWithoutLag = automatic;
+  marquardt.StrippingEstimates = stripping;
+
+  FitRun run;
+  const FitResult first = MarquardtFit(ws, marquardt);
+  if (first.Finished()) {
+    run.AlgorithmCode = 1;
+  } else {
+    // The guard after the switch to the model without lag fails the fit; every other
+    // Unsuitable hands over to the Simplex fitter.
+    if (first.SwitchedModel && first.Termination == FitTermination::Overflow) return run;
+    FitOptions simplex;
+    simplex.Progress = &progress;
+    simplex.ResetPrecisionOnEntry = true;
+    simplex.ReloadSavedEstimates = true;
+    simplex.SavedEstimates = saved;
+    simplex.RaisePrecisionAt100And200 = true;
+    simplex.SwitchToModelWithoutLag = automatic;
+    simplex.StrippingEstimates = stripping;
+    if (!SimplexFit(ws, simplex).Finished()) return run;
+    run.AlgorithmCode = 0;
+  }
+  run.Ok = FitStatistics(ws) == FitOutcome::Finished;
+  return run;
+}
+
+}  // namespace felk::compute

@@ -1,0 +1,159 @@
+// Time per Marquardt fit from the automatic estimates, and per group of the automatic
+// computation (nonlinearity test, the three models with the three weights, moments).
+// Targets on one core: a linear fit under 50 microseconds, a Michaelis-Menten fit under 2 ms.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "engine/curve_stripping.h"
+#include "engine/fit_statistics.h"
+#include "engine/fitters.h"
+#include "engine/initial_estimate.h"
+#include "engine/michaelis_menten.h"
+#include "engine/mm_estimate.h"
+#include "engine/models.h"
+#include "engine/moments.h"
+#include "engine/objective.h"
+
+namespace felk {
+namespace {
+
+struct Study {
+  int model;
+  int route;
+  ParamArray params;
+  std::vector<float> times;
+};
+
+const std::vector<float> kTimes12 = {0.25f, 0.5f, 1, 1.5f, 2, 3, 4, 6, 8, 10, 12, 16};
+const std::vector<float> kTimes15 = {0.5f, 0.75f, 1, 1.5f, 2, 2.5f, 3, 4,
+                                     5,    6,     8, 10,   12, 16,   24};
+const std::vector<float> kTimes24 = {0.1f, 0.2f, 0.3f, 0.5f, 0.75f, 1,  1.5f, 2,  2.5f, 3,  4,  5,
+                                     6,    8,    10,   12,   15,    18, 21,   24, 30,   36, 42, 48};
+
+const Study kModel2 = {2, 0, {0, 8, 1.2f, 2, 0.15f}, kTimes12};
+const Study kModel3 = {3, 0, {0, 10, 3, 5, 0.6f, 2, 0.08f}, kTimes24};
+const Study kModel9 = {9, 2, {0, 6, 0.8f, 2, 0.1f, 3}, kTimes15};
+const Study kModel10 = {10, 0, {0, 2, 3, 5}, kTimes12};
+
+// Measured data scatter about the curve: a fixed pattern of relative errors up to 4%.
+constexpr float kScatter[] = {0.02f,  -0.03f, 0.01f,  0.04f, -0.02f, -0.01f, 0.03f, -0.04f,
+                              0.015f, -0.025f, 0.035f, 0.0f,  -0.015f, 0.025f, -0.035f};
+
+FitWorkspace StudyData(const Study& s) {
+  FitWorkspace ws;
+  ws.ModelNo = s.model;
+  ws.RouteCode = s.route;
+  ws.ParamCount = ModelParamCount(s.model, s.route);
+  ws.NonlinearKinetics = IsNonlinearModel(s.model);
+  ws.Dose = 100;
+  ws.InitialAmount = s.route == 0 ? ws.Dose : 0;
+  ws.PairCount = static_cast<int>(s.times.size());
+  ws.Params = s.params;
+  for (int i = 1; i <= ws.PairCount; ++i) ws.Times[i] = s.times[i - 1];
+  const auto n = s.times.size();
+  if (ws.NonlinearKinetics) {
+    MichaelisMentenCurve(MmSystem::FromWorkspace(ws), ws.InitialAmount,
+                         std::span<const float>(ws.Times.data() + 1, n),
+                         std::span<float>(ws.Concentrations.data() + 1, n));
+  } else {
+    for (int i = 1; i <= ws.PairCount; ++i) {
+      ws.Concentrations[i] = ModelConcentration(ws, ws.Times[i]);
+    }
+  }
+  for (int i = 1; i <= ws.PairCount; ++i) {
+    ws.Concentrations[i] *= 1 + kScatter[static_cast<std::size_t>(i - 1) % std::size(kScatter)];
+  }
+  ws.Params = {};
+  ws.WeightCode = 1;
+  return ws;
+}
+
+// The workspace ready for the fit: automatic estimates, weights, first evaluation.
+FitWorkspace Prepared(const Study& s) {
+  FitWorkspace ws = StudyData(s);
+  if (ws.NonlinearKinetics) {
+    ApplyMmEstimate(MmEstimate(ws), ws);
+  } else {
+    EstimateInitialValues(ws, {.AutomaticRules = true});
+  }
+  ws.ConvergentPrecision = 0.001f;
+  SetWeights(ws);
+  EvaluateFit(ws);
+  return ws;
+}
+
+void BM_MarquardtFit(benchmark::State& state, const Study& study) {
+  const FitWorkspace start = Prepared(study);
+  for (auto _ : state) {
+    FitWorkspace ws = start;
+    const FitResult result = MarquardtFit(ws);
+    benchmark::DoNotOptimize(result);
+    benchmark::DoNotOptimize(ws.Wss);
+  }
+}
+BENCHMARK_CAPTURE(BM_MarquardtFit, model2_12_points, kModel2);
+BENCHMARK_CAPTURE(BM_MarquardtFit, model3_24_points, kModel3);
+BENCHMARK_CAPTURE(BM_MarquardtFit, model9_15_points, kModel9);
+BENCHMARK_CAPTURE(BM_MarquardtFit, model10_12_points, kModel10);
+
+void BM_InitialEstimate(benchmark::State& state, const Study& study) {
+  const FitWorkspace data = StudyData(study);
+  for (auto _ : state) {
+    FitWorkspace ws = data;
+    const InitialEstimate est = EstimateInitialValues(ws, {.AutomaticRules = true});
+    benchmark::DoNotOptimize(est);
+  }
+}
+BENCHMARK_CAPTURE(BM_InitialEstimate, model3_24_points, kModel3);
+BENCHMARK_CAPTURE(BM_InitialEstimate, model9_15_points, kModel9);
+
+// One group of the automatic computation, route 0: the test for Michaelis-Menten kinetics, the
+// models 1, 2, 3 with the weights 1, 1/C, 1/C^2 (Marquardt, the Simplex fitter where it gives
+// up), and the moments.
+void BM_AutoGroup(benchmark::State& state) {
+  const FitWorkspace data = StudyData(kModel2);
+  int fits_finished = 0;
+  for (auto _ : state) {
+    FitWorkspace group = data;
+    benchmark::DoNotOptimize(NonlinearityTest(group));
+    for (int model = 1; model <= 3; ++model) {
+      for (int weight = 0; weight <= 2; ++weight) {
+        FitWorkspace ws = group;
+        ws.ModelNo = model;
+        ws.ParamCount = ModelParamCount(model, ws.RouteCode);
+        ws.WeightCode = weight;
+        const InitialEstimate est = EstimateInitialValues(ws, {.AutomaticRules = true});
+        if (est.Failed()) continue;
+        const ParamArray saved = ws.Params;
+        ws.ConvergentPrecision = 0.001f;
+        ws.IterationCount = 0;
+        ws.OverflowFlag = false;
+        SetWeights(ws);
+        if (!EvaluateFit(ws)) continue;
+        FitOptions marquardt;
+        marquardt.SwitchToModelWithoutLag = true;
+        marquardt.StrippingEstimates = StrippingEstimatesOf(est.BestTerms.Terms);
+        FitResult result = MarquardtFit(ws, marquardt);
+        if (!result.Finished()) {
+          FitOptions simplex = marquardt;
+          simplex.ResetPrecisionOnEntry = true;
+          simplex.ReloadSavedEstimates = true;
+          simplex.SavedEstimates = saved;
+          simplex.RaisePrecisionAt100And200 = true;
+          result = SimplexFit(ws, simplex);
+        }
+        if (result.Finished() && FitStatistics(ws) == FitOutcome::Finished) ++fits_finished;
+      }
+    }
+    benchmark::DoNotOptimize(StatisticalMoments(group));
+  }
+  state.counters["fits_per_group"] =
+      benchmark::Counter(fits_finished, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_AutoGroup);
+
+}  // namespace
+}  // namespace felk
+
+BENCHMARK_MAIN();

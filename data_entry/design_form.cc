@@ -1,0 +1,99 @@
+#include "data_entry/design_form.h"
+
+#include "data_entry/screen_parts.h"
+#include "study_files/number_text.h"
+
+namespace felk {
+
+namespace {
+
+enum DesignField { kSubjects = 0, kDose = 1, kInfusion = 2 };
+constexpr int kSubjectCol = 27, kDoseCol = 49, kInfusionCol = 61;
+constexpr int kMaxSubjectsShown = 999;  // the field holds three digits
+
+int GroupRow(int group) { return group + 7; }
+
+}  // namespace
+
+void DrawDesignForm(Platform& p, const StudyTitle& title) {
+  p.Cls();
+  DrawDoubleFrame(p, 1, 22);
+  PrintIn(p, 13, 1, 2, 30, "DATA  STRUCTURE ");
+  p.Color(7, 9);
+  DrawRule(p, 4, 2, 78);
+  p.PrintAt(5, 12, "Group");
+  p.PrintAt(5, 26, "No. of Subjects");
+  p.PrintAt(5, 48, "Dose");
+  p.PrintAt(5, 60, "Infusion Time");
+  DrawRule(p, 6, 2, 78);
+  for (int g = 1; g <= title.GroupCount; ++g) {
+    const GroupDesign& group = title.GroupTable[g - 1];
+    const int row = GroupRow(g);
+    p.PrintAt(row, 12, FreeNumber(static_cast<float>(g)));
+    p.PrintAt(row, 26, FreeNumber(static_cast<float>(group.SubjectCount)));
+    p.PrintAt(row, 48, FreeNumber(group.Dose));
+    if (group.InfusionTime > 0) p.PrintAt(row, 60, FreeNumber(group.InfusionTime));
+  }
+  DrawRule(p, title.GroupCount + 9, 2, 78);
+}
+
+FormRules DesignFormRules(Platform& p, StudyTitle& title) {
+  FormRules rules;
+  rules.keys = KeySet::kNumeric;
+  rules.fields = [&title](int row, int col) -> std::optional<FieldSpan> {
+    const int group = row - 7;
+    if (group < 1 || group > title.GroupCount) return std::nullopt;
+    if (col < 40) return FieldSpan{kSubjects, group, 27, 29};
+    if (col > 60) return FieldSpan{kInfusion, group, 61, 72};
+    return FieldSpan{kDose, group, 49, 56};
+  };
+  rules.draw = [&p, &title] {
+    p.Color(7, 9);
+    DrawDesignForm(p, title);
+  };
+  rules.store = [&title](const EditOutcome& out) {
+    GroupDesign& group = title.GroupTable[out.field.index - 1];
+    switch (out.field.kind) {
+      case kSubjects:
+        group.SubjectCount = FieldCount(out.text, kMaxSubjectsShown);
+        break;
+      case kDose:
+        group.Dose = FieldNumber(out.text);
+        break;
+      default:
+        group.InfusionTime = FieldNumber(out.text);
+        break;
+    }
+    return false;
+  };
+  rules.redraw_row = [&title] { return title.GroupCount + 8; };
+  return rules;
+}
+
+void EnterDesignForm(Platform& p, StudyTitle& title, int first_group) {
+  FormRules rules = DesignFormRules(p, title);
+  rules.draw();
+  for (int g = first_group; g <= title.GroupCount; ++g) {
+    GroupDesign& group = title.GroupTable[g - 1];
+    p.Color(7, 9);
+    group.SubjectCount = FieldCount(EnterField(p, rules, GroupRow(g), kSubjectCol),
+                                    kMaxSubjectsShown);
+    p.Color(7, 9);
+    group.Dose = FieldNumber(EnterField(p, rules, GroupRow(g), kDoseCol));
+    if (title.RouteCode == 1) {
+      p.Color(7, 9);
+      group.InfusionTime = FieldNumber(EnterField(p, rules, GroupRow(g), kInfusionCol));
+    } else {
+      group.InfusionTime = 0;
+    }
+  }
+  ModifyForm(p, rules);
+  ClearInfusionTimesOffRoute(title);
+}
+
+void ClearInfusionTimesOffRoute(StudyTitle& title) {
+  if (title.RouteCode == 1) return;
+  for (GroupDesign& group : title.GroupTable) group.InfusionTime = 0;
+}
+
+}  // namespace felk

@@ -1,0 +1,160 @@
+#include "data_entry/new_study.h"
+
+#include <string>
+
+#include "data_entry/design_form.h"
+#include "data_entry/line_input.h"
+#include "data_entry/record_entry.h"
+#include "data_entry/screen_parts.h"
+#include "data_entry/study_access.h"
+#include "data_entry/title_form.h"
+#include "platform/files.h"
+#include "study_files/number_text.h"
+#include "study_files/study_names.h"
+
+namespace felk {
+
+namespace {
+
+// "Number of Dosage Groups": 1 to 10; anything else redraws the box and asks again.
+int AskGroupCount(Platform& p, const StudyTitle& title) {
+  for (;;) {
+    p.Cls();
+    p.PrintAt(3, 11, Cp437(220, 60));
+    for (int row = 4; row <= 8; ++row) {
+      p.PrintAt(row, 11, Cp437(219));
+      p.PrintAt(row, 70, Cp437(219));
+    }
+    p.PrintAt(9, 11, Cp437(223, 60));
+    p.ShowCursor(true);
+    PrintIn(p, 13, 1, 6, 13, "Number of Dosage Groups");
+    p.Color(14, 1);
+    p.Print(" in" + title.RouteName + " Route");
+    const std::optional<int> count = LineWholeNumber(p.InputLine(8));
+    p.Color(7, 9);
+    if (!count) continue;
+    if (*count >= 1 && *count <= kMaxGroups) return *count;
+    p.Beep();
+  }
+}
+
+// A number other than 0 typed at (row, col) after `prompt`; asked again at the same place.
+// The typed text stays inside the box (right side at column 59).
+float AskNonZeroAt(Platform& p, int row, int col, const std::string& prompt) {
+  const int blank = 59 - col;
+  const std::size_t max_length = static_cast<std::size_t>(blank) - prompt.size();
+  for (;;) {
+    const std::optional<float> value = LineNumber(AskLine(p, row, col, prompt, blank, max_length));
+    if (value && *value != 0) return *value;
+  }
+}
+
+// Enters every record of a new study: the group means, then the subjects group by group.
+void EnterAllRecords(Platform& p, EntrySession& s) {
+  p.Cls();
+  DataFile file;
+  if (!OpenStudyData(p, s, file, true)) return;
+  CtRecord& record = s.current;
+  int data_no = 1;
+  auto enter = [&](int group) {
+    const Status status = EnterCtRecord(p, s.title, data_no, group, record, file);
+    if (!status) ShowFailure(p, status.message);
+    ++data_no;
+    return status.ok;
+  };
+  for (int g = 1; g <= s.title.GroupCount; ++g) {
+    if (g != 1) record.Concentrations.fill(0);
+    if (!enter(g)) return;
+  }
+  for (int g = 1; g <= s.title.GroupCount; ++g) {
+    for (int j = 1; j <= s.title.GroupTable[g - 1].SubjectCount; ++j) {
+      record.Concentrations.fill(0);
+      if (!enter(g)) return;
+    }
+  }
+}
+
+}  // namespace
+
+void SelectRoute(Platform& p, StudyTitle& title) {
+  p.Color(7, 9);
+  p.Cls();
+  DrawOptionBox(p);
+  PrintIn(p, 13, 1, 5, 18, "PLEASE SELECT THE ROUTE OF ADMINISTRATION:");
+  p.ShowCursor(true);
+  for (int k = 1; k <= 3; ++k) {
+    PrintIn(p, 12, 1, 5 + 2 * k, 28, FreeNumber(static_cast<float>(k)) + ".");
+    PrintIn(p, 10, 1, 5 + 2 * k, 35, RouteNameOf(k - 1));
+  }
+  for (;;) {
+    PrintIn(p, 14, 1, 15, 25, "Please Select the Option  ");
+    Key key = p.WaitKey();
+    while (key.NumericValue() < 1 || key.NumericValue() > 3) {
+      p.Beep();
+      key = p.WaitKey();
+    }
+    p.Color(10, 1);
+    BlankAt(p, 15, 25, 35);
+    p.PrintAt(15, 25, "Option " + key.Text() + ", are you sure (y/n)");
+    if (IsYes(p.InputLine(8))) {
+      title.RouteCode = key.NumericValue() - 1;
+      title.RouteName = RouteNameOf(title.RouteCode);
+      return;
+    }
+    BlankAt(p, 15, 25, 35);
+  }
+}
+
+void NewStudyInput(Platform& p, EntrySession& s) {
+  s.title = BlankStudyTitle();
+  p.Cls();
+  EnterTitleForm(p, s.title);
+  SelectRoute(p, s.title);
+  s.title.GroupCount = AskGroupCount(p, s.title);
+  EnterDesignForm(p, s.title, 1);
+  s.title.SubjectTotal = 0;
+  for (int g = 0; g < s.title.GroupCount; ++g) {
+    s.title.SubjectTotal += s.title.GroupTable[g].SubjectCount;
+  }
+  SetStudyNames(s, SafeBaseName(s.title.TitleItems[0].value), true);
+  if (!SaveStudyTitle(p, s)) return;
+  EnterAllRecords(p, s);
+}
+
+int SimplifiedInput(Platform& p, EntrySession& s) {
+  s.title = BlankStudyTitle();
+  p.Cls();
+  EnterTitleForm(p, s.title);
+  SelectRoute(p, s.title);
+  s.base = kSimpleBaseName;
+  s.TitleFileName = ResolveNoCase("SIMPLE.tit");
+  s.DataFileName = ResolveNoCase("SIMPLE.inp");
+  s.title.GroupCount = 1;
+  s.title.SubjectTotal = 1;
+  GroupDesign& group = s.title.GroupTable[0];
+  group.SubjectCount = 1;
+  p.Cls();
+  DrawFileNameBox(p);
+  p.Color(14, 1);
+  group.Dose = AskNonZeroAt(p, 6, 19, "Dose = ");
+  group.InfusionTime = 0;
+  if (s.title.RouteCode == 1) group.InfusionTime = AskNonZeroAt(p, 8, 19, "Infusion Time = ");
+  p.Color(7, 9);
+  if (!SaveStudyTitle(p, s)) return 1;
+  DataFile file;
+  if (!OpenStudyData(p, s, file, true)) return 1;
+  const Status written = EnterCtRecord(p, s.title, 1, 1, s.current, file);
+  file.Close();
+  if (!written) {
+    ShowFailure(p, written.message);
+    return 1;
+  }
+  const Status started = p.StartProgram("A:FELKAUTO.exe");
+  if (!started) {
+    ShowFailure(p, started.message);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace felk

@@ -1,0 +1,267 @@
+// Behaviour of the three fitters that the recovery table does not show: start rules, stopping
+// rules, the program variants and the failure paths.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/engine_test_util.h"
+#include "engine/fitters.h"
+
+namespace felk {
+namespace {
+
+using testing::CurveSpec;
+using testing::MakeCurve;
+
+// Records what a fitter reports.
+struct RecordingProgress : FitProgress {
+  std::vector<FitterKind> titles;
+  std::vector<int> iterations;
+  std::vector<float> precisions;
+  std::vector<PrecisionChange> changes;
+  int switches = 0;
+
+  void OnTitle(FitterKind fitter) override { titles.push_back(fitter); }
+  void OnIteration(FitterKind, int count, float) override { iterations.push_back(count); }
+  void OnPrecision(FitterKind, PrecisionChange why, float epsilon) override {
+    changes.push_back(why);
+    precisions.push_back(epsilon);
+  }
+  void OnModelSwitch(const FitWorkspace&) override { ++switches; }
+};
+
+const CurveSpec kOneCompartment = {1, 0, {10, 0.3f}, {0.5, 1, 2, 3, 4, 6, 8}};
+
+// Observations off the curve, so that the least-squares solution has Wss > 0.
+FitWorkspace NoisyOneCompartment() {
+  FitWorkspace ws = MakeCurve(kOneCompartment);
+  const float noise[] = {0.2f, -0.1f, 0.15f, -0.2f, 0.05f, 0.1f, -0.05f};
+  for (int i = 1; i <= ws.PairCount; ++i) ws.Concentrations[i] += noise[i - 1];
+  SetWeights(ws);
+  EvaluateFit(ws);
+  return ws;
+}
+
+TEST(SimplexTest, ZeroEstimateStartsAtHalf) {
+  FitWorkspace ws = MakeCurve(kOneCompartment);
+  ws.Params[2] = 0;  // a simplex of 1.5 x 0 would never leave k = 0
+  EvaluateFit(ws);
+  ws.ConvergentPrecision = 1E-06f;
+  const FitResult result = SimplexFit(ws);
+  ASSERT_TRUE(result.Finished());
+  EXPECT_NEAR(ws.Params[2], 0.3, 0.01);
+}
+
+TEST(SimplexTest, PerfectStartRunsToTheIterationLimit) {
+  FitWorkspace ws = MakeCurve(kOneCompartment);
+  RecordingProgress progress;
+  const FitResult result = SimplexFit(ws, {.Progress = &progress});
+  ASSERT_TRUE(result.Finished());
+  EXPECT_EQ(result.Termination, FitTermination::IterationLimit);
+  EXPECT_EQ(ws.IterationCount, 301);
+  EXPECT_EQ(ws.Wss, 0);
+  EXPECT_EQ(ws.Params[1], 10);
+  EXPECT_EQ(ws.Params[2], 0.3f);
+  EXPECT_EQ(progress.titles, std::vector<FitterKind>{FitterKind::Simplex});
+  EXPECT_EQ(progress.changes, std::vector<PrecisionChange>{PrecisionChange::Start});
+}
+
+TEST(SimplexTest, EqualValuesStopAtOnce) {
+  // So late that every vertex predicts 0: all values equal and positive.
+  FitWorkspace ws = testing::MakeWorkspace({1, 0, {10, 0.3f}, {1000, 2000}});
+  ws.Concentrations = {0, 1, 1};
+  SetWeights(ws);
+  EvaluateFit(ws);
+  const FitResult result = SimplexFit(ws);
+  EXPECT_EQ(result.Termination, FitTermination::SpreadConverged);
+  EXPECT_EQ(ws.IterationCount, 1);
+}
+
+TEST(SimplexTest, FinishLeavesTheEvaluationOfTheBestVertex) {
+  FitWorkspace ws = NoisyOneCompartment();
+  ws.Params = {0, 8, 0.4f};
+  EvaluateFit(ws);
+  ASSERT_TRUE(SimplexFit(ws).Finished());
+  FitWorkspace check = ws;
+  WeightedSumOfSquares(check);
+  EXPECT_EQ(ws.Wss, check.Wss);
+  EXPECT_EQ(ws.PredictedConc, check.PredictedConc);
+  EXPECT_EQ(ws.LastFitter, FitterKind::Simplex);
+}
+
+TEST(SimplexTest, OverflowIsUnsuitable) {
+  FitWorkspace ws = testing::MakeWorkspace({1, 0, {10, -1}, {1, 31}});
+  ws.Concentrations = {0, 1, 1};
+  SetWeights(ws);
+  ws.OverflowFlag = true;  // cleared on entry, then set by the first vertex
+  const FitResult result = SimplexFit(ws);
+  EXPECT_EQ(result.Outcome, FitOutcome::Unsuitable);
+  EXPECT_EQ(result.Termination, FitTermination::Overflow);
+}
+
+TEST(SimplexTest, AutomaticVariantReloadsAndRaisesThePrecision) {
+  FitWorkspace ws = MakeCurve(kOneCompartment);
+  FitOptions options;
+  options.ReloadSavedEstimates = true;
+  options.SavedEstimates = ws.Params;
+  options.ResetPrecisionOnEntry = true;
+  options.RaisePrecisionAt100And200 = true;
+  RecordingProgress progress;
+  options.Progress = &progress;
+  ws.Params = {0, 3, 3};  // replaced by the saved estimates
+  ws.ConvergentPrecision = 0.5f;
+  ASSERT_TRUE(SimplexFit(ws, options).Finished());
+  EXPECT_EQ(ws.Params[1], 10);
+  EXPECT_EQ(ws.Wss, 0);
+  const std::vector<PrecisionChange> changes = {PrecisionChange::Start, PrecisionChange::Raised,
+                                                PrecisionChange::Raised};
+  EXPECT_EQ(progress.changes, changes);
+  ASSERT_EQ(progress.precisions.size(), 3u);
+  EXPECT_FLOAT_EQ(progress.precisions[0], 0.001f);
+  EXPECT_FLOAT_EQ(progress.precisions[1], 0.01f);
+  EXPECT_FLOAT_EQ(progress.precisions[2], 0.1f);
+}
+
+TEST(SimplexTest, NegativeLagSwitchesToTheModelWithoutLag) {
+  FitWorkspace ws = MakeCurve({6, 2, {20, 0.2f, 1.5f, -0.5f}, {0.5, 1, 2, 3, 4, 6, 8, 12}});
+  FitOptions options;
+  options.SwitchToModelWithoutLag = true;
+  options.StrippingEstimates = {0, -20, 1.5f, 22, 0.2f};
+  RecordingProgress progress;
+  options.Progress = &progress;
+  const FitResult result = SimplexFit(ws, options);
+  ASSERT_TRUE(result.Finished());
+  EXPECT_TRUE(result.SwitchedModel);
+  EXPECT_EQ(progress.switches, 1);
+  EXPECT_EQ(ws.ModelNo, 7);
+  EXPECT_EQ(ws.ParamCount, 3);
+  EXPECT_EQ(ws.Params[4], 0);
+  EXPECT_LE(ws.IterationCount, 301);
+  // Without the option the lag time stays negative.
+  FitWorkspace plain = MakeCurve({6, 2, {20, 0.2f, 1.5f, -0.5f}, {0.5, 1, 2, 3, 4, 6, 8, 12}});
+  ASSERT_TRUE(SimplexFit(plain).Finished());
+  EXPECT_EQ(plain.ModelNo, 6);
+}
+
+TEST(MarquardtTest, LeastSquaresStartReturnsAtTheFirstIteration) {
+  FitWorkspace ws = NoisyOneCompartment();
+  ASSERT_TRUE(MarquardtFit(ws).Finished());
+  ws.IterationCount = 0;
+  const FitResult result = MarquardtFit(ws);
+  ASSERT_TRUE(result.Finished());
+  EXPECT_EQ(result.Termination, FitTermination::ParamsConverged);
+  EXPECT_EQ(ws.IterationCount, 1);
+  EXPECT_EQ(ws.LastFitter, FitterKind::Marquardt);
+}
+
+TEST(MarquardtTest, RelaxationsOfThePrecision) {
+  // A start before the lag time of model 6: the clipped curve defeats every step and shortening.
+  struct Case {
+    bool batch;
+    std::vector<float> relaxed;
+  };
+  const Case cases[] = {
+      {false, {0.001f, 0.01f, 0.1f}},
+      {true, {0.001f, 0.01f, 0.1f, 1.0f}},  // the batch program relaxes while epsilon <= 0.1
+  };
+  for (const Case& c : cases) {
+    FitWorkspace ws = testing::MakeWorkspace(
+        {6, 2, {1.065f, 0.878f, 1.788f, 1.241f}, {0.5, 1, 2, 3, 4, 6}});
+    ws.Concentrations = {0, 9.66f, 5.0f, 6.69f, 3.69f, 1.66f, 1.62f};
+    SetWeights(ws);
+    ASSERT_TRUE(EvaluateFit(ws));
+    ws.ConvergentPrecision = 0.0001f;
+    RecordingProgress progress;
+    FitOptions options;
+    options.Progress = &progress;
+    options.RelaxWhileAtMostTenth = c.batch;
+    const FitResult result = MarquardtFit(ws, options);
+    EXPECT_EQ(result.Outcome, FitOutcome::Unsuitable);
+    EXPECT_EQ(result.Termination, FitTermination::NoConvergence);
+    ASSERT_EQ(progress.precisions.size(), c.relaxed.size()) << "batch " << c.batch;
+    for (std::size_t k = 0; k < c.relaxed.size(); ++k) {
+      EXPECT_FLOAT_EQ(progress.precisions[k], c.relaxed[k]);
+      EXPECT_EQ(progress.changes[k], PrecisionChange::Relaxed);
+    }
+    EXPECT_FLOAT_EQ(ws.ConvergentPrecision, c.relaxed.back());
+  }
+}
+
+TEST(MarquardtTest, IterationLineCountsFromOne) {
+  FitWorkspace ws = NoisyOneCompartment();
+  ws.Params = {0, 5, 0.8f};
+  EvaluateFit(ws);
+  RecordingProgress progress;
+  ASSERT_TRUE(MarquardtFit(ws, {.Progress = &progress}).Finished());
+  ASSERT_FALSE(progress.iterations.empty());
+  for (std::size_t k = 0; k < progress.iterations.size(); ++k)
+    EXPECT_EQ(progress.iterations[k], static_cast<int>(k) + 1);
+  EXPECT_EQ(progress.titles, std::vector<FitterKind>{FitterKind::Marquardt});
+}
+
+TEST(MarquardtTest, NonPositiveDiagonalIsUnsuitable) {
+  FitWorkspace ws = NoisyOneCompartment();
+  ws.Params = {0, 0, 0.3f};  // A = 0 leaves the rate without influence
+  EvaluateFit(ws);
+  const FitResult result = MarquardtFit(ws);
+  EXPECT_EQ(result.Outcome, FitOutcome::Unsuitable);
+  EXPECT_EQ(result.Termination, FitTermination::NonPositiveDiagonal);
+}
+
+TEST(MarquardtTest, NegativeLagSwitchesToModel9KeepingItsParameters) {
+  FitWorkspace ws =
+      MakeCurve({8, 2, {10, 1, 5, 0.1f, 3, -0.3f}, {0.25, 0.5, 1, 2, 3, 4, 6, 8, 12, 24}});
+  FitOptions options;
+  options.SwitchToModelWithoutLag = true;
+  RecordingProgress progress;
+  options.Progress = &progress;
+  ws.Params[6] = -0.25f;
+  EvaluateFit(ws);
+  const FitResult result = MarquardtFit(ws, options);
+  ASSERT_TRUE(result.Finished());
+  EXPECT_TRUE(result.SwitchedModel);
+  EXPECT_EQ(ws.ModelNo, 9);
+  EXPECT_EQ(ws.ParamCount, 5);
+  EXPECT_EQ(ws.Params[6], 0);
+  const std::vector<FitterKind> titles = {FitterKind::Marquardt, FitterKind::Marquardt};
+  EXPECT_EQ(progress.titles, titles);  // the fit starts again at its title
+}
+
+TEST(HartleyTest, ExactFitStopsAtTheFirstTrial) {
+  FitWorkspace ws = MakeCurve(kOneCompartment);
+  ws.IterationCount = 7;  // not reset on entry
+  const FitResult result = HartleyFit(ws);
+  ASSERT_TRUE(result.Finished());
+  EXPECT_EQ(result.Termination, FitTermination::ExactFit);
+  EXPECT_EQ(ws.IterationCount, 8);
+  EXPECT_LE(ws.Wss, 1E-06f);
+  EXPECT_EQ(ws.LastFitter, FitterKind::Hartley);
+}
+
+TEST(HartleyTest, LeastSquaresStartEndsWithItsParameters) {
+  FitWorkspace ws = NoisyOneCompartment();
+  ASSERT_TRUE(MarquardtFit(ws).Finished());
+  const ParamArray solution = ws.Params;
+  ws.IterationCount = 0;
+  ASSERT_TRUE(HartleyFit(ws).Finished());
+  EXPECT_NEAR(ws.Params[1], solution[1], 1e-3 * solution[1]);
+  EXPECT_NEAR(ws.Params[2], solution[2], 1e-3 * solution[2]);
+  FitWorkspace check = ws;
+  WeightedSumOfSquares(check);
+  EXPECT_EQ(ws.Wss, check.Wss);  // the taken point's evaluation
+}
+
+TEST(HartleyTest, BoundsKeepParametersPositive) {
+  // Observations that pull the rate constant towards 0 and beyond.
+  FitWorkspace ws = testing::MakeWorkspace({1, 0, {5, 0.05f}, {1, 2, 4, 8}});
+  ws.Concentrations = {0, 5, 5.2f, 5.5f, 6};
+  SetWeights(ws);
+  EvaluateFit(ws);
+  ASSERT_TRUE(HartleyFit(ws).Finished());
+  EXPECT_GT(ws.Params[2], 0);
+  EXPECT_LT(ws.Params[1], 100000);
+}
+
+}  // namespace
+}  // namespace felk

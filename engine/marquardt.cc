@@ -1,0 +1,168 @@
+#include "engine/marquardt.h"
+
+#include <cmath>
+
+#include "engine/fitter_common.h"
+#include "engine/models.h"
+#include "engine/normal_equations.h"
+#include "engine/objective.h"
+
+namespace felk {
+namespace {
+
+constexpr float kLambdaFloor = 2E-07f;     // lambda falls by 10 while above this
+constexpr float kLambdaCeiling = 20.0f;    // re-solves while lambda is below this
+constexpr float kShortening = 0.25f;       // step fraction of the fallback
+constexpr float kShortestFraction = 1E-16f;
+constexpr float kRelaxationLimit = 0.1f;
+constexpr float kRelaxationRounding = 1E-06f;
+
+class Marquardt {
+ public:
+  Marquardt(FitWorkspace& ws, const FitOptions& options) : ws_(ws), options_(options) {}
+
+  FitResult Run();
+
+ private:
+  enum class Next { Iterate, Relax, Converged, Fail };
+
+  // Steps 2 to 11 of one iteration.
+  Next Iteration();
+  // Params = p0 + fraction x delta, evaluated.
+  bool TryStep(float fraction);
+  // The convergence tests of step 7; sets stop_ to the test that held.
+  bool Converged(float ss0);
+  bool CanRelax() const;
+
+  FitWorkspace& ws_;
+  const FitOptions& options_;
+  float lambda_ = 1;
+  ParamArray p0_{};
+  ParamArray delta_{};
+  FitTermination stop_ = FitTermination::ParamsConverged;
+  FitTermination failure_ = FitTermination::Overflow;
+};
+
+bool Marquardt::TryStep(float fraction) {
+  for (int l = 1; l <= ws_.ParamCount; ++l) ws_.Params[l] = p0_[l] + fraction * delta_[l];
+  if (EvaluateFit(ws_)) return true;
+  failure_ = ws_.OverflowFlag ? FitTermination::Overflow : FitTermination::IntegrationFailed;
+  return false;
+}
+
+bool Marquardt::Converged(float ss0) {
+  const float epsilon = ws_.ConvergentPrecision;
+  stop_ = FitTermination::ParamsConverged;
+  if (ParamsConverged(ws_, delta_, epsilon)) return true;
+  stop_ = FitTermination::WssConverged;
+  const float drop = std::fabs(ss0 - ws_.Wss);
+  if (ss0 <= 1 && drop < epsilon) return true;  // absolute test for small sums
+  return drop / ss0 < epsilon;
+}
+
+bool Marquardt::CanRelax() const {
+  const float epsilon = ws_.ConvergentPrecision;
+  // 0.0001 x 10 x 10 x 10 lands a rounding below 0.1 in single precision: within that
+  // rounding epsilon counts as 0.1, so a typed 0.0001 relaxes three times, and once more in the
+  // batch program.
+  const bool at_limit = std::fabs(epsilon - kRelaxationLimit) <= kRelaxationRounding;
+  if (options_.RelaxWhileAtMostTenth) return epsilon < kRelaxationLimit || at_limit;
+  return epsilon < kRelaxationLimit && !at_limit;
+}
+
+Marquardt::Next Marquardt::Iteration() {
+  // 2.
+  ++ws_.IterationCount;
+  const float ss0 = ws_.Wss;
+  p0_ = ws_.Params;
+  // 3.
+  if (const SolveStatus s = BuildNormalMatrix(ws_); s != SolveStatus::Ok) {
+    failure_ = TerminationOf(s);
+    return Next::Fail;
+  }
+  // 4. The first iteration thus uses lambda = 0.1.
+  if (lambda_ - kLambdaFloor > 0) lambda_ /= 10;
+  // 5.
+  const float lambda_at_start = lambda_;
+  for (;;) {
+    // 6.
+    if (const SolveStatus s = SolveIncrement(ws_, 1 + lambda_, ss0, delta_); s != SolveStatus::Ok) {
+      failure_ = TerminationOf(s);
+      return Next::Fail;
+    }
+    if (!TryStep(1)) return Next::Fail;
+    // 7. Only for the first solve of the iteration; a step that raised Wss may end the fit too.
+    if (!(lambda_ > lambda_at_start) && Converged(ss0)) return Next::Converged;
+    // 8.
+    if (ws_.Wss <= ss0) break;
+    // 9. Re-solve with more damping.
+    if (lambda_ - kLambdaCeiling < 0) {
+      lambda_ *= 10;
+      continue;
+    }
+    // 10. Shorten the last step: 1/4, 1/16, ... of delta.
+    bool improved = false;
+    for (float gamma = kShortening; gamma >= kShortestFraction; gamma *= kShortening) {
+      if (!TryStep(gamma)) return Next::Fail;
+      if (!(ws_.Wss >= ss0)) {
+        improved = true;
+        break;
+      }
+    }
+    if (!improved) return Next::Relax;
+    break;
+  }
+  // 11. Accept.
+  ReportIteration(options_, FitterKind::Marquardt, ws_);
+  return ws_.IterationCount >= options_.MarquardtIterationLimit ? Next::Relax : Next::Iterate;
+}
+
+FitResult Marquardt::Run() {
+  ws_.LastFitter = FitterKind::Marquardt;
+  ReportTitle(options_, FitterKind::Marquardt);
+  FitResult result;
+  lambda_ = 1;  // 1.
+  for (;;) {
+    const Next next = Iteration();
+    if (next == Next::Iterate) continue;
+    if (next == Next::Fail) return UnsuitableResult(failure_);
+    if (next == Next::Relax) {
+      // 12.
+      if (!CanRelax()) return UnsuitableResult(FitTermination::NoConvergence);
+      ws_.ConvergentPrecision *= 10;
+      ws_.IterationCount = 0;
+      ReportPrecision(options_, FitterKind::Marquardt, PrecisionChange::Relaxed,
+                      ws_.ConvergentPrecision);
+      lambda_ = 1;
+      continue;
+    }
+    // Converged.
+    if (!options_.SwitchToModelWithoutLag || !HasNegativeLag(ws_)) break;
+    // The automatic program fits the model without lag when the lag time came out negative.
+    SwitchToModelWithoutLag(ws_, options_.StrippingEstimates, true);
+    result.SwitchedModel = true;
+    ReportModelSwitch(options_, ws_);
+    ExponentGuard(ws_);
+    if (ws_.OverflowFlag) {
+      result.Outcome = FitOutcome::Unsuitable;
+      result.Termination = FitTermination::Overflow;
+      return result;
+    }
+    WeightedSumOfSquares(ws_);
+    ws_.IterationCount = 0;
+    ReportTitle(options_, FitterKind::Marquardt);
+    lambda_ = 1;
+  }
+  const FitResult finished = FinishedResult(ws_, stop_);
+  result.Outcome = finished.Outcome;
+  result.Termination = finished.Termination;
+  return result;
+}
+
+}  // namespace
+
+FitResult MarquardtFit(FitWorkspace& ws, const FitOptions& options) {
+  return Marquardt(ws, options).Run();
+}
+
+}  // namespace felk

@@ -1,0 +1,96 @@
+#include "engine/normal_equations.h"
+
+#include <cmath>
+
+#include "engine/models.h"
+
+namespace felk {
+namespace {
+
+constexpr float kLowerBound = 0;
+constexpr float kUpperBound = 100000;
+constexpr float kBoundMargin = 1E-05f;
+
+// sqrt(SS0) scales the gradient row and cancels again in the back-scaling. A start with Wss = 0
+// has a zero gradient; scaling by 1 then gives the zero increment instead of 0 / 0.
+float GradientScale(float ss0) { return ss0 > 0 ? std::sqrt(ss0) : 1.0f; }
+
+}  // namespace
+
+SolveStatus BuildNormalMatrix(FitWorkspace& ws) {
+  const int n = ws.ParamCount;
+  NormalMatrixArray& a = ws.NormalMatrix;
+  for (int i = 1; i <= n + 1; ++i)
+    for (int l = 1; l <= n; ++l) a[i][l] = 0;
+  if (!BuildJacobian(ws)) return SolveStatus::IntegrationFailed;
+  const JacobianArray& j = ws.Jacobian;
+  for (int l = 1; l <= n; ++l)
+    for (int i = 1; i <= n; ++i)
+      for (int k = 1; k <= ws.PairCount; ++k) a[i][l] += ws.Weights[k] * j[k][l] * j[k][i];
+  for (int l = 1; l <= n; ++l)
+    for (int k = 1; k <= ws.PairCount; ++k) a[n + 1][l] += ws.Weights[k] * j[k][l] * ws.Residuals[k];
+  return SolveStatus::Ok;
+}
+
+SolveStatus ScaleNormalMatrix(FitWorkspace& ws, float diagonal, float ss0) {
+  const int n = ws.ParamCount;
+  const NormalMatrixArray& a = ws.NormalMatrix;
+  NormalMatrixArray& m = ws.SweepMatrix;
+  const float root_ss0 = GradientScale(ss0);
+  for (int l = 1; l <= n; ++l) {
+    m[l][l] = diagonal;
+    if (a[l][l] <= 0) return SolveStatus::NonPositiveDiagonal;
+    m[n + 1][l] = a[n + 1][l] / (root_ss0 * std::sqrt(a[l][l]));
+    for (int i = l + 1; i <= n; ++i) {
+      if (a[i][i] <= 0) return SolveStatus::NonPositiveDiagonal;
+      m[i][l] = a[i][l] / (std::sqrt(a[i][i]) * std::sqrt(a[l][l]));
+      m[l][i] = m[i][l];
+    }
+  }
+  return SolveStatus::Ok;
+}
+
+bool GaussJordanSweep(NormalMatrixArray& m, int n) {
+  for (int k = 1; k <= n; ++k) {
+    if (m[k][k] == 0) return false;
+    for (int i = 1; i <= n + 1; ++i)
+      if (i != k) m[i][k] = m[i][k] / m[k][k];
+    m[k][k] = 1 / m[k][k];
+    for (int l = 1; l <= n; ++l) {
+      if (l == k) continue;
+      for (int i = 1; i <= n + 1; ++i)
+        if (i != k) m[i][l] = m[i][l] - m[i][k] * m[k][l];
+      m[k][l] = -m[k][l] * m[k][k];
+    }
+  }
+  return true;
+}
+
+SolveStatus BackScale(const FitWorkspace& ws, float ss0, ParamArray& delta) {
+  const int n = ws.ParamCount;
+  const float root_ss0 = GradientScale(ss0);
+  for (int l = 1; l <= n; ++l) {
+    const float a_ll = ws.NormalMatrix[l][l];
+    if (a_ll <= 0) return SolveStatus::NonPositiveDiagonal;
+    delta[l] = ws.SweepMatrix[n + 1][l] * root_ss0 / std::sqrt(a_ll);
+  }
+  return SolveStatus::Ok;
+}
+
+SolveStatus SolveIncrement(FitWorkspace& ws, float diagonal, float ss0, ParamArray& delta) {
+  if (const SolveStatus s = ScaleNormalMatrix(ws, diagonal, ss0); s != SolveStatus::Ok) return s;
+  if (!GaussJordanSweep(ws.SweepMatrix, ws.ParamCount)) return SolveStatus::SingularMatrix;
+  return BackScale(ws, ss0, delta);
+}
+
+void ClampIncrement(const ParamArray& params, int n, ParamArray& delta) {
+  for (int j = 1; j <= n; ++j) {
+    if (params[j] + delta[j] - kLowerBound < 0) {
+      delta[j] = (kLowerBound - params[j]) + kBoundMargin;
+    } else if (params[j] + delta[j] - kUpperBound > 0) {
+      delta[j] = (kUpperBound - params[j]) - kBoundMargin;
+    }
+  }
+}
+
+}  // namespace felk

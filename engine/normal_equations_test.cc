@@ -1,0 +1,117 @@
+#include "engine/normal_equations.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/engine_test_util.h"
+
+namespace felk {
+namespace {
+
+using testing::MakeWorkspace;
+
+TEST(GaussJordanSweepTest, OnePivot) {
+  NormalMatrixArray m{};
+  m[1][1] = 4;
+  m[2][1] = 6;
+  ASSERT_TRUE(GaussJordanSweep(m, 1));
+  EXPECT_FLOAT_EQ(m[1][1], 0.25f);
+  EXPECT_FLOAT_EQ(m[2][1], 1.5f);
+}
+
+TEST(GaussJordanSweepTest, InverseAndSolution) {
+  const double a[3][3] = {{2, 0.5, 0.25}, {0.5, 3, 0.4}, {0.25, 0.4, 1.5}};
+  const double b[3] = {1, -2, 0.5};
+  NormalMatrixArray m{};
+  for (int i = 0; i < 3; ++i) {
+    for (int l = 0; l < 3; ++l) m[i + 1][l + 1] = static_cast<float>(a[i][l]);
+    m[4][i + 1] = static_cast<float>(b[i]);
+  }
+  ASSERT_TRUE(GaussJordanSweep(m, 3));
+  for (int i = 0; i < 3; ++i) {
+    double ax = 0;
+    for (int l = 0; l < 3; ++l) {
+      double product = 0;
+      for (int k = 0; k < 3; ++k) product += a[i][k] * m[k + 1][l + 1];
+      EXPECT_NEAR(product, i == l ? 1 : 0, 1e-6);
+      ax += a[i][l] * m[4][l + 1];
+    }
+    EXPECT_NEAR(ax, b[i], 1e-6);
+  }
+}
+
+TEST(GaussJordanSweepTest, ZeroPivotIsReported) {
+  NormalMatrixArray m{};
+  m[1][1] = 1;
+  m[1][2] = m[2][1] = 1;
+  m[2][2] = 1;  // singular: the second pivot becomes 0
+  EXPECT_FALSE(GaussJordanSweep(m, 2));
+}
+
+// The chain of scaling, sweep and back-scaling solves (A + lambda diag(A)) delta = g.
+TEST(NormalEquationsTest, SolvesTheDampedSystem) {
+  FitWorkspace ws = MakeWorkspace({2, 0, {10, 2, 5, 0.1f}, {0.25, 0.5, 1, 2, 4, 8, 12}});
+  ws.Concentrations = {0, 9, 7.5f, 6, 5, 3.7f, 2.5f, 1.7f};
+  ws.WeightCode = 1;
+  SetWeights(ws);
+  WeightedSumOfSquares(ws);
+  ASSERT_EQ(BuildNormalMatrix(ws), SolveStatus::Ok);
+  const int n = ws.ParamCount;
+  for (float lambda : {0.0f, 0.1f, 10.0f}) {
+    ParamArray delta{};
+    ASSERT_EQ(SolveIncrement(ws, 1 + lambda, ws.Wss, delta), SolveStatus::Ok);
+    for (int i = 1; i <= n; ++i) {
+      double lhs = 0;
+      for (int l = 1; l <= n; ++l)
+        lhs += (ws.NormalMatrix[i][l] + (i == l ? lambda * ws.NormalMatrix[i][i] : 0)) * delta[l];
+      EXPECT_NEAR(lhs, ws.NormalMatrix[n + 1][i], 2e-3 * std::fabs(ws.NormalMatrix[n + 1][i]) + 1e-5)
+          << "lambda " << lambda << " row " << i;
+    }
+  }
+}
+
+TEST(NormalEquationsTest, ZeroStartWssGivesZeroIncrement) {
+  FitWorkspace ws = testing::MakeCurve({1, 0, {10, 0.5}, {1, 2, 3}});
+  ASSERT_EQ(ws.Wss, 0);
+  ASSERT_EQ(BuildNormalMatrix(ws), SolveStatus::Ok);
+  ParamArray delta{};
+  ASSERT_EQ(SolveIncrement(ws, 1.1f, ws.Wss, delta), SolveStatus::Ok);
+  EXPECT_EQ(delta[1], 0);
+  EXPECT_EQ(delta[2], 0);
+}
+
+TEST(NormalEquationsTest, ParameterWithoutInfluenceIsNonPositiveDiagonal) {
+  // P1 = 0 makes the rate constant's Jacobian column zero.
+  FitWorkspace ws = MakeWorkspace({1, 0, {0, 0.5}, {1, 2, 3}});
+  ws.Concentrations = {0, 3, 2, 1};
+  SetWeights(ws);
+  WeightedSumOfSquares(ws);
+  ASSERT_EQ(BuildNormalMatrix(ws), SolveStatus::Ok);
+  EXPECT_EQ(ws.NormalMatrix[2][2], 0);
+  ParamArray delta{};
+  EXPECT_EQ(SolveIncrement(ws, 1, ws.Wss, delta), SolveStatus::NonPositiveDiagonal);
+}
+
+TEST(ClampIncrementTest, Bounds) {
+  struct Case {
+    float p, delta, clamped;
+  };
+  const Case cases[] = {
+      {2, -5, -1.99999f},     // new value 0.00001
+      {99999, 5, 0.99999f},   // new value 100000 - 0.00001
+      {2, -1, -1},            // inside the bounds
+      {2, -2, -2},            // exactly 0 is not below
+      {99999, 1, 1},          // exactly 100000 is not above
+  };
+  for (const Case& c : cases) {
+    ParamArray p{}, delta{};
+    p[1] = c.p;
+    delta[1] = c.delta;
+    ClampIncrement(p, 1, delta);
+    EXPECT_NEAR(delta[1], c.clamped, 1e-5 * std::max(1.0f, std::fabs(c.p))) << c.p << " " << c.delta;
+  }
+}
+
+}  // namespace
+}  // namespace felk

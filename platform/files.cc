@@ -1,0 +1,266 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <strings.h>
+
+namespace felk {
+namespace {
+
+std::string ErrnoText(const std::string& what, const std::string& name) {
+  return what + " " + name + ": " + std::strerror(errno);
+}
+
+std::string DirectoryOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ResolveNoCase(const std::string& name, const std::string& dir) {
+  // A name with a folder part is resolved inside that folder.
+  std::string folder = dir;
+  std::string base = name;
+  std::string prefix;
+  if (name.find('/') != std::string::npos) {
+    folder = DirectoryOf(name);
+    base = BaseOf(name);
+    prefix = name.substr(0, name.size() - base.size());
+  }
+  struct stat st;
+  std::string direct = (prefix.empty() && dir != ".") ? dir + "/" + base : prefix + base;
+  if (::stat(direct.c_str(), &st) == 0) return name;
+  DIR* d = ::opendir(folder.c_str());
+  if (d == nullptr) return name;
+  std::string found;
+  while (dirent* e = ::readdir(d)) {
+    if (::strcasecmp(e->d_name, base.c_str()) == 0) {
+      // Prefer the smallest spelling so the choice does not depend on directory order.
+      if (found.empty() || std::string(e->d_name) < found) found = e->d_name;
+    }
+  }
+  ::closedir(d);
+  if (found.empty()) return name;
+  return prefix + found;
+}
+
+bool FileExists(const std::string& name) {
+  struct stat st;
+  return ::stat(ResolveNoCase(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+Status ReadWholeFile(const std::string& name, std::string& contents) {
+  contents.clear();
+  std::string path = ResolveNoCase(name);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Status::Error(ErrnoText("cannot open", name));
+  char buffer[8192];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Status s = Status::Error(ErrnoText("cannot read", name));
+      ::close(fd);
+      return s;
+    }
+    if (n == 0) break;
+    contents.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return Status::Ok();
+}
+
+Status ReplaceFileAtomically(const std::string& name, const std::string& contents) {
+  std::string target = ResolveNoCase(name);
+  std::string dir = DirectoryOf(target);
+  std::random_device rd;
+  std::string temp = (dir == "." && target.find('/') == std::string::npos ? std::string() : dir + "/") +
+                     ".felk-" + BaseOf(target) + "-" + std::to_string(::getpid()) + "-" +
+                     std::to_string(rd() % 1000000) + ".tmp";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return Status::Error(ErrnoText("cannot write", name));
+  // Keep the permissions of the file being replaced.
+  struct stat old;
+  if (::stat(target.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+  bool ok = WriteAll(fd, contents.data(), contents.size());
+  if (!ok) {
+    Status s = Status::Error(ErrnoText("cannot write", name));
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return s;
+  }
+  if (::fsync(fd) != 0) {
+    Status s = Status::Error(ErrnoText("cannot write", name));
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return s;
+  }
+  if (::close(fd) != 0) {
+    Status s = Status::Error(ErrnoText("cannot write", name));
+    ::unlink(temp.c_str());
+    return s;
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    Status s = Status::Error(ErrnoText("cannot replace", name));
+    ::unlink(temp.c_str());
+    return s;
+  }
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);  // the new file is in place; a failing directory sync cannot undo that
+    ::close(dfd);
+  }
+  return Status::Ok();
+}
+
+Status CopyFileAtomically(const std::string& from, const std::string& to) {
+  std::string contents;
+  Status s = ReadWholeFile(from, contents);
+  if (!s) return s;
+  return ReplaceFileAtomically(to, contents);
+}
+
+std::vector<std::string> ListFiles(const std::string& pattern) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(".");
+  if (d == nullptr) return names;
+  while (dirent* e = ::readdir(d)) {
+    std::string n = e->d_name;
+    if (n == "." || n == "..") continue;
+    if (::fnmatch(pattern.c_str(), n.c_str(), FNM_CASEFOLD | FNM_PERIOD) != 0) continue;
+    struct stat st;
+    if (::stat(n.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    names.push_back(n);
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// ---- RecordFile ---------------------------------------------------------------------------
+
+RecordFile::~RecordFile() { Close(); }
+
+RecordFile::RecordFile(RecordFile&& other) noexcept
+    : fd_(other.fd_), record_length_(other.record_length_), name_(std::move(other.name_)) {
+  other.fd_ = -1;
+}
+
+RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    record_length_ = other.record_length_;
+    name_ = std::move(other.name_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+Status RecordFile::Open(const std::string& name, int record_length, bool create) {
+  Close();
+  if (record_length <= 0) return Status::Error("bad record length for " + name);
+  std::string path = ResolveNoCase(name);
+  int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
+  fd_ = ::open(path.c_str(), flags, 0644);
+  if (fd_ < 0) return Status::Error(ErrnoText("cannot open", name));
+  record_length_ = record_length;
+  name_ = path;
+  return Status::Ok();
+}
+
+Status RecordFile::OpenReadOnly(const std::string& name, int record_length) {
+  Close();
+  if (record_length <= 0) return Status::Error("bad record length for " + name);
+  std::string path = ResolveNoCase(name);
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return Status::Error(ErrnoText("cannot open", name));
+  record_length_ = record_length;
+  name_ = path;
+  return Status::Ok();
+}
+
+void RecordFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+Status RecordFile::Read(int record_no, std::uint8_t* buffer) const {
+  std::memset(buffer, 0, static_cast<std::size_t>(record_length_));
+  if (fd_ < 0) return Status::Error("file not open: " + name_);
+  if (record_no < 1) return Status::Error("bad record number in " + name_);
+  off_t offset = static_cast<off_t>(record_no - 1) * record_length_;
+  std::size_t done = 0;
+  auto want = static_cast<std::size_t>(record_length_);
+  while (done < want) {
+    ssize_t n = ::pread(fd_, buffer + done, want - done, offset + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Status::Error(ErrnoText("cannot read", name_));
+    }
+    if (n == 0) break;  // past the end: the rest stays zero
+    done += static_cast<std::size_t>(n);
+  }
+  return Status::Ok();
+}
+
+Status RecordFile::Write(int record_no, const std::uint8_t* buffer) {
+  if (fd_ < 0) return Status::Error("file not open: " + name_);
+  if (record_no < 1) return Status::Error("bad record number in " + name_);
+  off_t offset = static_cast<off_t>(record_no - 1) * record_length_;
+  auto want = static_cast<std::size_t>(record_length_);
+  for (;;) {
+    ssize_t n = ::pwrite(fd_, buffer, want, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Status::Error(ErrnoText("cannot write", name_));
+    if (static_cast<std::size_t>(n) != want) {
+      errno = ENOSPC;
+      return Status::Error(ErrnoText("cannot write", name_));
+    }
+    return Status::Ok();
+  }
+}
+
+long RecordFile::SizeInBytes() const {
+  if (fd_ < 0) return 0;
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return 0;
+  return static_cast<long>(st.st_size);
+}
+
+long RecordFile::RecordCount() const {
+  if (record_length_ <= 0) return 0;
+  long size = SizeInBytes();
+  return (size + record_length_ - 1) / record_length_;
+}
+
+}  // namespace felk

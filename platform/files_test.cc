@@ -1,0 +1,127 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace felk {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::current_path() / ("files_" + std::string(::testing::UnitTest::GetInstance()
+                                                            ->current_test_info()
+                                                            ->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  static void Write(const std::string& name, const std::string& text) {
+    std::ofstream(name, std::ios::binary) << text;
+  }
+  fs::path dir_, old_;
+};
+
+TEST_F(FilesTest, ResolvesNamesIgnoringCase) {
+  Write("Simple", "1\r\n");
+  EXPECT_EQ(ResolveNoCase("SIMPLE"), "Simple");
+  EXPECT_EQ(ResolveNoCase("simple"), "Simple");
+  EXPECT_EQ(ResolveNoCase("NEW.TIT"), "NEW.TIT");  // a new file keeps the package's spelling
+  EXPECT_TRUE(FileExists("SIMplE"));
+  EXPECT_FALSE(FileExists("SIMPLE.TIT"));
+  std::string contents;
+  ASSERT_TRUE(ReadWholeFile("SIMPLE", contents));
+  EXPECT_EQ(contents, "1\r\n");
+  EXPECT_FALSE(ReadWholeFile("MISSING", contents));
+}
+
+TEST_F(FilesTest, ReplacesAtomicallyIntoTheExistingSpelling) {
+  Write("drug.tit", "old");
+  ASSERT_TRUE(ReplaceFileAtomically("DRUG.TIT", "new"));
+  std::string contents;
+  ASSERT_TRUE(ReadWholeFile("drug.tit", contents));
+  EXPECT_EQ(contents, "new");
+  EXPECT_FALSE(fs::exists("DRUG.TIT") && !fs::equivalent("DRUG.TIT", "drug.tit"));
+  // Only the one file remains: no temporary file is left behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+}
+
+TEST_F(FilesTest, FailedReplaceLeavesTheOldFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root can write into a read-only folder";
+  Write("KEEP", "old");
+  ::chmod(".", 0555);
+  Status s = ReplaceFileAtomically("KEEP", "new");
+  ::chmod(".", 0755);
+  EXPECT_FALSE(s);
+  EXPECT_NE(s.message.find("KEEP"), std::string::npos);
+  std::string contents;
+  ASSERT_TRUE(ReadWholeFile("KEEP", contents));
+  EXPECT_EQ(contents, "old");
+}
+
+TEST_F(FilesTest, FailedReplaceIntoMissingFolderReports) {
+  Status s = ReplaceFileAtomically("nofolder/KEEP", "new");
+  EXPECT_FALSE(s);
+  EXPECT_NE(s.message.find("KEEP"), std::string::npos);
+}
+
+TEST_F(FilesTest, CopiesAndListsFiles) {
+  Write("DRUG.TIT", "title");
+  Write("drug.inp", "data");
+  Write("OTHER.TIT", "x");
+  ASSERT_TRUE(CopyFileAtomically("drug.tit", "DRUG.tio"));
+  std::string contents;
+  ASSERT_TRUE(ReadWholeFile("DRUG.TIO", contents));
+  EXPECT_EQ(contents, "title");
+  EXPECT_EQ(ListFiles("DRUG.*"), (std::vector<std::string>{"DRUG.TIT", "DRUG.tio", "drug.inp"}));
+  EXPECT_EQ(ListFiles("*.TI?").size(), 3u);
+  EXPECT_TRUE(ListFiles("NONE*").empty());
+  EXPECT_FALSE(CopyFileAtomically("MISSING", "X"));
+  EXPECT_FALSE(fs::exists("X"));
+}
+
+TEST_F(FilesTest, RecordsReadZeroPastTheEndAndWritesExtend) {
+  RecordFile file;
+  ASSERT_TRUE(file.Open("DATA.INP", 4));
+  EXPECT_EQ(file.RecordCount(), 0);
+  std::uint8_t buffer[4] = {9, 9, 9, 9};
+  ASSERT_TRUE(file.Read(3, buffer));
+  EXPECT_EQ(buffer[0] + buffer[1] + buffer[2] + buffer[3], 0);
+  const std::uint8_t record[4] = {1, 2, 3, 4};
+  ASSERT_TRUE(file.Write(3, record));
+  EXPECT_EQ(file.SizeInBytes(), 12);
+  EXPECT_EQ(file.RecordCount(), 3);
+  ASSERT_TRUE(file.Read(3, buffer));
+  EXPECT_EQ(buffer[3], 4);
+  ASSERT_TRUE(file.Read(1, buffer));
+  EXPECT_EQ(buffer[0], 0);
+  file.Close();
+
+  Write("SHORT", std::string("\x05\x06", 2));  // a short tail counts as a record
+  RecordFile short_file;
+  ASSERT_TRUE(short_file.OpenReadOnly("short", 4));
+  EXPECT_EQ(short_file.RecordCount(), 1);
+  ASSERT_TRUE(short_file.Read(1, buffer));
+  EXPECT_EQ(buffer[0], 5);
+  EXPECT_EQ(buffer[2], 0);
+  EXPECT_FALSE(short_file.Write(1, record));  // read-only
+  RecordFile missing;
+  EXPECT_FALSE(missing.OpenReadOnly("MISSING", 4));
+  EXPECT_FALSE(missing.Open("MISSING", 4, /*create=*/false));
+  EXPECT_FALSE(fs::exists("MISSING"));
+}
+
+}  // namespace
+}  // namespace felk

@@ -1,0 +1,179 @@
+#include "platform/printer.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/files.h"
+#include "platform/printer_sinks.h"
+
+extern char** environ;
+
+namespace felk {
+
+constexpr int kZoneWidth = 14;
+constexpr int kPrinterWidth = 80;
+
+void Printer::Print(std::string_view text) { line_.append(text); }
+
+void Printer::Tab(int col) {
+  if (col < 1) col = 1;
+  if (Column() > col) EndLine();
+  if (Column() < col) line_.append(static_cast<std::size_t>(col - Column()), ' ');
+}
+
+void Printer::NextZone() {
+  int next = ((Column() - 1) / kZoneWidth + 1) * kZoneWidth + 1;
+  // The last zone that still fits on an 80-column line starts at column 71.
+  if (next > kPrinterWidth - kZoneWidth + 1) {
+    EndLine();
+    return;
+  }
+  line_.append(static_cast<std::size_t>(next - Column()), ' ');
+}
+
+void Printer::EndLine() {
+  std::string line;
+  line.swap(line_);
+  Status s = SendLine(line);
+  if (!s && health_) health_ = s;
+}
+
+void Printer::PrintLine(std::string_view text) {
+  Print(text);
+  EndLine();
+}
+
+namespace {
+
+bool WriteAll(int fd, const std::string& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+class FilePrinter : public Printer {
+ public:
+  explicit FilePrinter(std::string path) : path_(std::move(path)) {}
+  ~FilePrinter() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+ protected:
+  Status SendLine(const std::string& cp437_line) override {
+    if (fd_ < 0) {
+      fd_ = ::open(ResolveNoCase(path_).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+      if (fd_ < 0) return Status::Error("cannot open printer file " + path_ + ": " + std::strerror(errno));
+    }
+    if (!WriteAll(fd_, Cp437ToUtf8(cp437_line) + "\n"))
+      return Status::Error("cannot write printer file " + path_ + ": " + std::strerror(errno));
+    return Status::Ok();
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+class PipePrinter : public Printer {
+ public:
+  explicit PipePrinter(std::vector<std::string> words) : words_(std::move(words)) {}
+  ~PipePrinter() override {
+    if (fd_ >= 0) ::close(fd_);
+    if (pid_ > 0) {
+      int status = 0;
+      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+  }
+
+ protected:
+  Status SendLine(const std::string& cp437_line) override {
+    if (words_.empty()) return Status::Error("no printer command given");
+    if (fd_ < 0 && !start_failed_) {
+      Status s = Start();
+      if (!s) return s;
+    }
+    if (fd_ < 0 || !WriteAll(fd_, Cp437ToUtf8(cp437_line) + "\n"))
+      return Status::Error("cannot write to printer command " + words_[0]);
+    return Status::Ok();
+  }
+
+ private:
+  Status Start() {
+    // A printer command that quits must not kill the program: writes then fail with EPIPE.
+    ::signal(SIGPIPE, SIG_IGN);
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+      return Status::Error("cannot start printer command " + words_[0]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    std::vector<char*> argv;
+    for (auto& w : words_) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[0]);
+    if (rc != 0) {
+      ::close(fds[1]);
+      start_failed_ = true;  // do not try again for every line
+      return Status::Error("cannot start printer command " + words_[0] + ": " + std::strerror(rc));
+    }
+    pid_ = pid;
+    fd_ = fds[1];
+    return Status::Ok();
+  }
+
+  std::vector<std::string> words_;
+  int fd_ = -1;
+  pid_t pid_ = 0;
+  bool start_failed_ = false;
+};
+
+class CallbackPrinter : public Printer {
+ public:
+  explicit CallbackPrinter(std::function<Status(const std::string&)> sink) : sink_(std::move(sink)) {}
+
+ protected:
+  Status SendLine(const std::string& cp437_line) override {
+    return sink_(Cp437ToUtf8(cp437_line) + "\n");
+  }
+
+ private:
+  std::function<Status(const std::string&)> sink_;
+};
+
+}  // namespace
+
+std::unique_ptr<Printer> MakePrinterFor(const std::string& setting) {
+  if (!setting.empty() && setting[0] == '|') {
+    std::istringstream in(setting.substr(1));
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return std::make_unique<PipePrinter>(std::move(words));
+  }
+  return std::make_unique<FilePrinter>(setting.empty() ? "PRINTER.TXT" : setting);
+}
+
+std::unique_ptr<Printer> MakeCallbackPrinter(std::function<Status(const std::string&)> sink) {
+  return std::make_unique<CallbackPrinter>(std::move(sink));
+}
+
+}  // namespace felk

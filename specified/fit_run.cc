@@ -1,0 +1,152 @@
+#include "specified/fit_run.h"
+
+#include "engine/fit_statistics.h"
+#include "engine/fitters.h"
+#include "engine/michaelis_menten.h"
+#include "engine/models.h"
+#include "engine/moments.h"
+#include "engine/objective.h"
+#include "engine/results_writer.h"
+#include "specified/spec_screen.h"
+#include "study_files/number_text.h"
+
+namespace felk::spec {
+namespace {
+
+// The fitters' running display at the rows and in the colours of this program.
+class SpecifiedProgress : public FitProgress {
+ public:
+  explicit SpecifiedProgress(Platform& p) : p_(p) {}
+
+  void OnTitle(FitterKind fitter) override {
+    switch (fitter) {
+      case FitterKind::Simplex:
+        p_.Color(kLightCyan, kBlue);
+        p_.PrintAt(12, 4, "  **  Simplex Method  **  ");
+        break;
+      case FitterKind::Marquardt:
+        p_.Color(kYellow, kBlue);
+        p_.PrintAt(12, 4, "  **  Marquardt Method  **  ");
+        break;
+      case FitterKind::Hartley:
+        p_.Color(kLightCyan, kBlue);
+        p_.PrintAt(12, 4, "  **  Hartley  Method  **  ");
+        break;
+      case FitterKind::None:
+        break;
+    }
+    p_.Color(kYellow, kBlue);
+  }
+
+  void OnIteration(FitterKind fitter, int iteration_count, float wss) override {
+    p_.Color(fitter == FitterKind::Marquardt ? kLightMagenta : kLightRed, kBlue);
+    ShowIterationLine(p_, iteration_count, wss);
+    p_.Color(kYellow, kBlue);
+  }
+
+  void OnPrecision(FitterKind, PrecisionChange why, float epsilon) override {
+    if (why == PrecisionChange::Raised) return;
+    p_.PrintAt(18, 4, "Precision :" + FreeNumber(epsilon));
+  }
+
+  // The count at (10, 10) and Wss at (10, 25), each a number and a line end.
+  static void ShowIterationLine(Platform& p, int iteration_count, float wss) {
+    p.Locate(10, 10);
+    p.PrintLine(FreeNumber(static_cast<float>(iteration_count)));
+    p.Locate(10, 25);
+    p.PrintLine(FreeNumber(wss));
+  }
+
+ private:
+  Platform& p_;
+};
+
+bool Unsuitable(Platform& p) {
+  p.Color(kYellow, kBlue);
+  p.PrintAt(21, 4, kUnsuitableMessage);
+  p.Tone(500, 10);
+  return false;
+}
+
+bool Store(Platform& p, SpecRun& run, const ResultsRecord& record) {
+  ResultsFile results;
+  Status status = results.Open(run.files.results);
+  if (status) status = results.Write(run.StoringRecordNo, record);
+  p.Color(kYellow, kBlue);
+  Blanks(p, 21, 4, 33);
+  if (!status) {
+    p.Beep();
+    p.PrintAt(21, 4, status.message.substr(0, 35));
+    return false;
+  }
+  p.PrintAt(21, 4, "  The END of calculation   ");
+  return true;
+}
+
+}  // namespace
+
+bool RunFit(Platform& p, SpecRun& run) {
+  FitWorkspace& ws = run.ws;
+  ws.OverflowFlag = false;
+  BlankLeftPanel(p, 8, 19);
+  BlankMessageArea(p);
+  SetWeights(ws);
+  run.WeightEntries[ws.WeightCode] = WeightLabelOf(ws.WeightCode);
+  p.Color(kYellow, kBlue);
+  p.PrintAt(21, 4, "CALCULATING");
+  p.PrintAt(22, 4, "Please Waiting");
+  p.Color(kLightRed, kBlue);
+  p.PrintAt(8, 4, "No. of iterations ");
+  p.PrintAt(8, 25, "Sum of Squares");
+  p.PrintAt(18, 4, "Precision  :" + FreeNumber(ws.ConvergentPrecision));
+
+  if (IsNonlinearModel(ws.ModelNo)) {
+    if (!PredictNonlinear(ws)) return Unsuitable(p);
+  } else {
+    ExponentGuard(ws);
+    if (ws.OverflowFlag) return Unsuitable(p);
+    WeightedSumOfSquares(ws);
+  }
+  ws.IterationCount = 0;
+  p.Color(kLightMagenta, kBlue);
+  SpecifiedProgress::ShowIterationLine(p, 0, ws.Wss);
+  p.Color(kYellow, kBlue);
+
+  SpecifiedProgress progress(p);
+  FitOptions options;
+  options.Progress = &progress;
+  FitResult result;
+  switch (run.AlgorithmCode) {
+    case 0: result = SimplexFit(ws, options); break;
+    case 1: result = MarquardtFit(ws, options); break;
+    default: result = HartleyFit(ws, options); break;
+  }
+  if (!result.Finished()) return Unsuitable(p);
+  if (FitStatistics(ws) != FitOutcome::Finished) return Unsuitable(p);
+  return Store(p, run, FitRecord(ws, run.record.DataNo, run.AlgorithmCode));
+}
+
+bool RunMoments(Platform& p, SpecRun& run) {
+  FitWorkspace& ws = run.ws;
+  BlankMessageArea(p);
+  BlankLeftPanel(p, 8, 19);
+  p.Color(kLightCyan, kBlue);
+  p.PrintAt(5, 4, " **  Statistical Moments  **");
+  MomentsResult m = StatisticalMoments(ws);
+  if (!m.ok()) return Unsuitable(p);
+  p.Color(kLightRed, kBlue);
+  p.PrintAt(8, 4, "K = " + FreeNumber(m.k));
+  p.PrintAt(8, 22, "R = " + FreeNumber(m.correlation_r));
+  p.PrintAt(9, 4, "S0 = " + FreeNumber(m.s0));
+  p.PrintAt(9, 22, "S1 = " + FreeNumber(m.s1));
+  p.PrintAt(10, 4, "S2 = " + FreeNumber(m.s2));
+  p.PrintAt(11, 4, "P5 = " + FreeNumber(m.p5));
+  // No weight or model was chosen for a moment record.
+  ResultsRecord record = MomentRecord(m, run.record.DataNo);
+  record.WeightCode = -1;
+  record.ModelNo = 0;
+  record.CompartmentCount = 0;
+  return Store(p, run, record);
+}
+
+}  // namespace felk::spec

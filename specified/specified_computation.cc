@@ -1,0 +1,77 @@
+#include "specified/specified_computation.h"
+
+#include <span>
+
+#include "engine/models.h"
+#include "specified/data_plot.h"
+#include "specified/fit_run.h"
+#include "specified/spec_run.h"
+#include "specified/spec_screen.h"
+
+namespace felk {
+namespace spec {
+
+void LoadCurve(SpecRun& run) {
+  FitWorkspace& ws = run.ws;
+  const CtRecord& r = run.record;
+  ws.PairCount = r.PairCount;
+  ws.Times[0] = 0;
+  for (int i = 1; i <= r.PairCount; ++i) {
+    ws.Times[i] = r.Times[i - 1];
+    ws.Concentrations[i] = r.Concentrations[i - 1];
+  }
+  ws.Dose = r.Dose;
+  ws.InfusionTime = r.InfusionTime;
+  ws.RouteCode = r.RouteCode;
+}
+
+namespace {
+
+// The model's parameter count, its kind of kinetics and the start of the integration.
+void SetUpModel(FitWorkspace& ws) {
+  ws.ParamCount = ModelParamCount(ws.ModelNo, ws.RouteCode);
+  ws.NonlinearKinetics = IsNonlinearModel(ws.ModelNo);
+  ws.InitialAmount = ws.Dose;
+}
+
+bool ComputeFit(Platform& p, SpecRun& run) {
+  FitWorkspace& ws = run.ws;
+  DataPlot(p, std::span<const float>(ws.Times.data() + 1, ws.PairCount),
+           std::span<const float>(ws.Concentrations.data() + 1, ws.PairCount), PlotLayout::Full);
+  AskModel(p, run);
+  AskWeight(p, run);
+  AskPrecision(p, run);
+  SetUpModel(ws);
+  AskInitialValueMethod(p, run);
+  GainInitialValues(p, run);
+  return RunFit(p, run);
+}
+
+}  // namespace
+}  // namespace spec
+
+int RunSpecifiedComputation(Platform& p) {
+  using namespace spec;
+  SpecRun run;
+  DrawFrame(p);
+  AskFileName(p, run);
+  AskDataNo(p, run);
+  AskStoringRecord(p, run);
+  LoadCurve(run);
+  AskAlgorithm(p, run);
+  if (run.AlgorithmCode == kAlgorithmMoments) {
+    RunMoments(p, run);
+  } else {
+    ComputeFit(p, run);
+  }
+  PressAnyKey(p, "Press ANY key to continue", kLightMagenta, true);
+  Status started = p.StartProgram("a:felk.exe");
+  if (!started) {
+    p.Color(kLightRed, kBlue);
+    p.PrintAt(21, 4, started.message.substr(0, 35));
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace felk

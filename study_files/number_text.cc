@@ -1,0 +1,294 @@
+#include "study_files/number_text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace felk {
+namespace {
+
+constexpr int kSignificantDigits = 7;  // the package's numbers are single precision
+
+// |value| as seven significant decimal digits d1..d7 and the exponent X of d1.d2...d7 x 10^X.
+struct Decimal {
+  std::string digits;
+  int exponent = 0;
+};
+
+// Uses to_chars, not printf: the terminal backend sets the locale, and a decimal comma must
+// never reach a screen or a file.
+Decimal ToDecimal(float value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, std::fabs(static_cast<double>(value)),
+                                    std::chars_format::scientific, kSignificantDigits - 1);
+  *result.ptr = '\0';
+  Decimal d;
+  d.digits.push_back(text[0]);
+  d.digits.append(text + 2, kSignificantDigits - 1);
+  d.exponent = std::atoi(text + kSignificantDigits + 2);
+  return d;
+}
+
+std::string StripTrailingZeros(std::string digits) {
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  return digits;
+}
+
+// Adds one to a string of decimal digits; returns true when it grew by a digit (999 -> 1000).
+bool IncrementDigits(std::string& digits) {
+  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+    if (*it != '9') {
+      ++*it;
+      return false;
+    }
+    *it = '0';
+  }
+  digits.insert(digits.begin(), '1');
+  return true;
+}
+
+std::string ExponentText(int exponent) {
+  std::string text = exponent < 0 ? "E-" : "E+";
+  const int magnitude = std::abs(exponent);
+  if (magnitude < 10) text += '0';
+  return text + std::to_string(magnitude);
+}
+
+std::string NonFiniteText(float value) {
+  if (std::isnan(value)) return " NaN";
+  return value < 0 ? "-Inf" : " Inf";
+}
+
+// The digits of the number without sign: fixed notation when 1E-03 <= |value| < 1E+07 and the
+// significant digits fit in seven places, else the exponent form.
+std::string UnsignedNumberText(float value) {
+  if (value == 0.0f) return "0";
+  const Decimal d = ToDecimal(value);
+  const std::string digits = StripTrailingZeros(d.digits);
+  const int count = static_cast<int>(digits.size());
+  const int x = d.exponent;
+  const bool fixed = x <= kSignificantDigits - 1 && x >= -3 &&
+                     (x >= 0 || (-x - 1) + count <= kSignificantDigits);
+  if (!fixed) {
+    std::string mantissa = digits.substr(0, 1);
+    if (count > 1) mantissa += "." + digits.substr(1);
+    return mantissa + ExponentText(x);
+  }
+  if (x < 0) return "." + std::string(static_cast<std::size_t>(-x - 1), '0') + digits;
+  const auto integer_digits = static_cast<std::size_t>(x + 1);
+  if (digits.size() <= integer_digits) {
+    return digits + std::string(integer_digits - digits.size(), '0');
+  }
+  return digits.substr(0, integer_digits) + "." + digits.substr(integer_digits);
+}
+
+// One numeric field of a picture: "##.##" or "#.###^^^^".
+struct NumberField {
+  std::size_t start = 0, length = 0;
+  int before = 0;  // "#" before the point
+  bool point = false;
+  int after = 0;   // "#" after the point
+  bool exponent = false;
+};
+
+bool FindNumberField(const std::string& picture, NumberField& field) {
+  std::size_t i = 0;
+  for (; i < picture.size(); ++i) {
+    if (picture[i] == '#') break;
+    if (picture[i] == '.' && i + 1 < picture.size() && picture[i + 1] == '#') break;
+  }
+  if (i == picture.size()) return false;
+  field.start = i;
+  while (i < picture.size() && picture[i] == '#') ++field.before, ++i;
+  if (i < picture.size() && picture[i] == '.') {
+    field.point = true;
+    ++i;
+    while (i < picture.size() && picture[i] == '#') ++field.after, ++i;
+  }
+  if (picture.compare(i, 4, "^^^^") == 0) {
+    field.exponent = true;
+    i += 4;
+  }
+  field.length = i - field.start;
+  return true;
+}
+
+// round_half_away(|value| x 10^after) as a decimal digit string without leading zeros.
+std::string ScaledRounded(float value, int after) {
+  if (value == 0.0f) return "0";
+  const Decimal d = ToDecimal(value);
+  const int integer_digits = d.exponent + 1 + after;  // digits of d left of the rounding point
+  if (integer_digits >= kSignificantDigits) {
+    return d.digits + std::string(static_cast<std::size_t>(integer_digits - kSignificantDigits), '0');
+  }
+  if (integer_digits < 0) return "0";
+  if (integer_digits == 0) return d.digits[0] >= '5' ? "1" : "0";
+  std::string kept = d.digits.substr(0, static_cast<std::size_t>(integer_digits));
+  if (d.digits[static_cast<std::size_t>(integer_digits)] >= '5') IncrementDigits(kept);
+  return kept;
+}
+
+std::string FixedField(const NumberField& field, float value) {
+  const std::string sign = std::signbit(value) && value != 0.0f ? "-" : "";
+  std::string scaled = ScaledRounded(value, field.after);
+  const auto after = static_cast<std::size_t>(field.after);
+  if (scaled.size() < after + 1) scaled.insert(0, after + 1 - scaled.size(), '0');
+  const std::string integer = scaled.substr(0, scaled.size() - after);
+  const std::string fraction = field.point ? "." + scaled.substr(scaled.size() - after) : "";
+  const auto width = field.length;
+  std::string text = sign + integer + fraction;
+  // The zero before the point is shown only where the field has room for it.
+  if (text.size() > width && integer == "0" && field.point) text = sign + fraction;
+  if (text.size() > width) return "%" + sign + integer + fraction;
+  return std::string(width - text.size(), ' ') + text;
+}
+
+std::string ExponentField(const NumberField& field, float value) {
+  // Without an explicit sign character one "#" before the point holds the blank or minus sign.
+  const bool sign_slot = field.before >= 1;
+  const int lead = sign_slot ? field.before - 1 : field.before;
+  const int total = std::max(lead + field.after, 1);
+  std::string digits(static_cast<std::size_t>(total), '0');
+  int exponent = 0;
+  if (value != 0.0f) {
+    const Decimal d = ToDecimal(value);
+    exponent = d.exponent;
+    if (total >= kSignificantDigits) {
+      digits = d.digits + std::string(static_cast<std::size_t>(total - kSignificantDigits), '0');
+    } else {
+      digits = d.digits.substr(0, static_cast<std::size_t>(total));
+      if (d.digits[static_cast<std::size_t>(total)] >= '5' && IncrementDigits(digits)) {
+        digits.pop_back();
+        ++exponent;
+      }
+    }
+    exponent = exponent - lead + 1;
+  }
+  const auto lead_digits = static_cast<std::size_t>(std::min(lead, total));
+  std::string mantissa = digits.substr(0, lead_digits);
+  if (field.point) mantissa += "." + digits.substr(lead_digits);
+  const bool negative = std::signbit(value) && value != 0.0f;
+  std::string sign = negative ? "-" : (sign_slot ? " " : "");
+  std::string text = sign + mantissa + ExponentText(exponent);
+  if (negative && !sign_slot) text = "%" + text;
+  return text;
+}
+
+// Roughly log10 of a plain decimal text "[-]ddd.ddde[-]nn" (positive for values of 1 or more),
+// without overflow for any length of text; used only to tell huge from tiny.
+long DecimalMagnitude(const std::string& number) {
+  long magnitude = 0;
+  std::size_t i = (number[0] == '-' || number[0] == '+') ? 1 : 0;
+  bool seen_nonzero = false;
+  bool after_point = false;
+  for (; i < number.size() && number[i] != 'e'; ++i) {
+    const char c = number[i];
+    if (c == '.') {
+      after_point = true;
+    } else if (!seen_nonzero) {
+      if (c != '0') seen_nonzero = true;
+      if (after_point && c == '0') --magnitude;
+      if (!after_point && c != '0') ++magnitude;
+    } else if (!after_point) {
+      ++magnitude;
+    }
+  }
+  if (i < number.size()) {
+    long exponent = 0;
+    const bool negative = i + 1 < number.size() && number[i + 1] == '-';
+    for (++i; i < number.size(); ++i) {
+      if (std::isdigit(static_cast<unsigned char>(number[i]))) {
+        exponent = std::min(exponent * 10 + (number[i] - '0'), 1000000L);
+      }
+    }
+    magnitude += negative ? -exponent : exponent;
+  }
+  return magnitude;
+}
+
+}  // namespace
+
+std::string NumberText(float value) {
+  if (!std::isfinite(value)) return NonFiniteText(value);
+  return (std::signbit(value) && value != 0.0f ? "-" : " ") + UnsignedNumberText(value);
+}
+
+std::string FreeNumber(float value) { return NumberText(value) + " "; }
+
+std::string FileNumber(float value) {
+  std::string text = NumberText(value);
+  if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+  return text;
+}
+
+std::string PictureNumber(const std::string& picture, float value) {
+  NumberField field;
+  if (!FindNumberField(picture, field)) return picture + NumberText(value);
+  std::string body;
+  if (!std::isfinite(value)) {
+    body = "%" + NumberText(value);
+  } else {
+    body = field.exponent ? ExponentField(field, value) : FixedField(field, value);
+  }
+  return picture.substr(0, field.start) + body + picture.substr(field.start + field.length);
+}
+
+std::string PictureString(int width, const std::string& text) {
+  if (width <= 0) return {};
+  const auto w = static_cast<std::size_t>(width);
+  std::string shown = text.substr(0, w);
+  shown.resize(w, ' ');
+  return shown;
+}
+
+float ParseNumber(const std::string& text, bool* ok) {
+  if (ok) *ok = false;
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+  std::string number;
+  if (i < n && (text[i] == '+' || text[i] == '-')) number += text[i++];
+  int mantissa_digits = 0;
+  while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) number += text[i++], ++mantissa_digits;
+  if (i < n && text[i] == '.') {
+    number += text[i++];
+    while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) number += text[i++], ++mantissa_digits;
+  }
+  if (mantissa_digits == 0) return 0.0f;
+  // Exponent: E or D, an optional sign and digits; "1E" alone counts as 1.
+  if (i < n && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    std::size_t j = i + 1;
+    std::string exponent = "e";
+    if (j < n && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
+    bool exponent_digits = false;
+    while (j < n && std::isdigit(static_cast<unsigned char>(text[j]))) {
+      exponent += text[j++];
+      exponent_digits = true;
+    }
+    if (exponent_digits) number += exponent;
+    i = j;
+  }
+  // from_chars, unlike strtod, ignores the locale and takes no leading "+".
+  const bool minus = number[0] == '-';
+  const std::size_t skip = (number[0] == '-' || number[0] == '+') ? 1 : 0;
+  double parsed = 0;
+  const auto result = std::from_chars(number.data() + skip, number.data() + number.size(), parsed);
+  bool in_range = result.ec == std::errc();
+  if (result.ec == std::errc::result_out_of_range) {
+    // Too small reads as 0, too large as the largest single.
+    parsed = DecimalMagnitude(number) > 0 ? static_cast<double>(FLT_MAX) : 0.0;
+  }
+  if (parsed > FLT_MAX) {
+    parsed = FLT_MAX;
+    in_range = false;
+  }
+  if (minus) parsed = -parsed;
+  while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+  if (ok) *ok = in_range && i == n;
+  return static_cast<float>(parsed);
+}
+
+}  // namespace felk
