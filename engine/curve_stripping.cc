@@ -11,102 +11,133 @@ namespace {
 // A candidate must beat this to be taken at all.
 constexpr float kNoCandidateWss = 1E+15f;
 
-// Fits term `k` to the phase of `count` points starting at index `first`: ln C for the terminal
-// phase, ln |C - slower terms| before it. The slower terms are k+1..TermCount of `terms`.
-// Returns false when a logarithm or the line is undefined.
-bool FitPhase(const StripPoints& p, std::size_t first, std::size_t count, int k, float sign,
-              ExponentialTerms& terms) {
-  if (count < 2 || first + count > p.t.size()) return false;
-  std::array<float, kMaxPoints> y{};
-  const bool terminal = k == terms.TermCount;
-  for (std::size_t j = 0; j < count; ++j) {
-    const std::size_t i = first + j;
-    float left = p.c[i];
-    if (!terminal) {
-      for (int s = k + 1; s <= terms.TermCount; ++s) {
-        left -= terms.B[s] * std::exp(-terms.Lambda[s] * p.t[i]);
-      }
-      left = std::fabs(left);
+// Strips one curve. The values B(k) e^(-Lambda(k) t(i)) of the terms found so far are kept per
+// term, so that each split reuses the slower phases it shares with the splits before it.
+class Stripper {
+ public:
+  Stripper(const StripPoints& p, const StripShape& shape) : p_(p), shape_(shape), n_(p.t.size()) {
+    terms_.TermCount = shape.TermCount;
+  }
+
+  // Every split with m in [m_lo, m_hi] and, for three terms, m2 in [m2_lo, m2_hi(m)]; each
+  // evaluated candidate goes to consider(candidate).
+  template <typename M2High, typename Consider>
+  void ForSplits(std::size_t m_lo, std::size_t m_hi, std::size_t m2_lo, M2High m2_hi,
+                 Consider consider) {
+    if (shape_.TermCount == 1) {
+      if (FitTerm(1, 0, n_, 1.0f)) Finish(0, 0, consider);
+      return;
     }
-    if (!(left > 0) || !std::isfinite(left)) return false;
-    y[j] = std::log(left);
-  }
-  const StraightLine line = WeightedLine(p.t.subspan(first, count), std::span<const float>(y.data(), count),
-                                 p.w.subspan(first, count));
-  const float b = sign * std::exp(line.Intercept);
-  const float lambda = std::fabs(line.Slope);
-  if (!std::isfinite(b) || !std::isfinite(lambda)) return false;
-  terms.B[k] = b;
-  terms.Lambda[k] = lambda;
-  return true;
-}
-
-// A faster phase must not come out slower than the term after it.
-void KeepRateOrder(ExponentialTerms& terms, int k) {
-  if (terms.Lambda[k] < terms.Lambda[k + 1]) terms.Lambda[k] = 2 * terms.Lambda[k + 1];
-}
-
-// EstimateWss and EstimateRR of the terms; false when the sum is not finite.
-bool Evaluate(const StripPoints& p, StripCandidate& cand) {
-  float wss = 0;
-  for (std::size_t i = 0; i < p.t.size(); ++i) {
-    const float fitted = cand.Terms.At(p.t[i]);
-    const float r = fitted > 0 ? p.c[i] - fitted : p.c[i];
-    wss += p.w[i] * r * r;
-  }
-  if (!std::isfinite(wss)) return false;
-  cand.EstimateWss = wss;
-  cand.EstimateRR = 1 - wss / p.Syy;
-  return true;
-}
-
-bool RatesAdmissible(const StripShape& shape, const ExponentialTerms& terms) {
-  return !shape.NeedsDistinctRates || terms.Lambda[1] != terms.Lambda[2];
-}
-
-// Builds and evaluates the candidate of one split; `middle_sign` is the sign of B2 for three
-// terms. Returns false when the candidate is rejected.
-bool MakeCandidate(const StripPoints& p, const StripShape& shape, std::size_t m, std::size_t m2,
-                   float middle_sign, StripCandidate& cand) {
-  const std::size_t n = p.t.size();
-  const float first_sign = shape.Extravascular ? -1.0f : 1.0f;
-  cand = StripCandidate{};
-  cand.Terms.TermCount = shape.TermCount;
-  ExponentialTerms& terms = cand.Terms;
-  switch (shape.TermCount) {
-    case 1:
-      if (!FitPhase(p, 0, n, 1, 1.0f, terms)) return false;
-      break;
-    case 2:
-      if (m + 2 > n || !FitPhase(p, n - m, m, 2, 1.0f, terms) ||
-          !FitPhase(p, 0, n - m, 1, first_sign, terms)) {
-        return false;
+    for (std::size_t m = m_lo; m <= m_hi && m <= n_; ++m) {
+      if (!FitTerm(shape_.TermCount, n_ - m, m, 1.0f)) continue;
+      if (shape_.TermCount == 2) {
+        if (FitFirstPhase(n_ - m)) Finish(m, 0, consider);
+        continue;
       }
-      KeepRateOrder(terms, 1);
-      break;
-    default:
-      if (m + m2 + 2 > n || !FitPhase(p, n - m, m, 3, 1.0f, terms) ||
-          !FitPhase(p, n - m - m2, m2, 2, middle_sign, terms)) {
-        return false;
+      for (std::size_t m2 = m2_lo; m2 <= m2_hi(m) && m + m2 <= n_; ++m2) {
+        if (!FitTerm(2, n_ - m - m2, m2, 1.0f)) continue;
+        KeepRateOrder(2);
+        const float magnitude = terms_.B[2];
+        const std::array<float, kMaxPoints> positive = values_[2];
+        for (int s = 0; s < MiddleSignCount(); ++s) {
+          const float sign = MiddleSign(s);
+          terms_.B[2] = sign * magnitude;
+          for (std::size_t i = 0; i < n_; ++i) values_[2][i] = sign * positive[i];
+          if (FitFirstPhase(n_ - m - m2)) Finish(m, m2, consider);
+        }
       }
-      KeepRateOrder(terms, 2);
-      if (!FitPhase(p, 0, n - m - m2, 1, first_sign, terms)) return false;
-      KeepRateOrder(terms, 1);
-      break;
+    }
   }
-  if (!RatesAdmissible(shape, terms)) return false;
-  cand.Found = true;
-  cand.TerminalCount = shape.TermCount >= 2 ? static_cast<int>(m) : 0;
-  cand.MiddleCount = shape.TermCount == 3 ? static_cast<int>(m2) : 0;
-  return Evaluate(p, cand);
-}
 
-// Signs of B2 tried for three terms: the extravascular models try a negative middle term first.
-int MiddleSignCount(const StripShape& shape) {
-  return shape.TermCount == 3 && shape.Extravascular ? 2 : 1;
-}
-float MiddleSign(const StripShape& shape, int which) {
-  return MiddleSignCount(shape) == 2 && which == 0 ? -1.0f : 1.0f;
+ private:
+  // Signs of B2 tried for three terms: the extravascular models try a negative middle term
+  // first.
+  int MiddleSignCount() const { return shape_.TermCount == 3 && shape_.Extravascular ? 2 : 1; }
+  float MiddleSign(int which) const {
+    return MiddleSignCount() == 2 && which == 0 ? -1.0f : 1.0f;
+  }
+
+  // Fits term k to the phase of `count` points from index `first`: ln C for the terminal phase,
+  // ln |C - slower terms| before it. False when a logarithm or the line is undefined.
+  bool FitTerm(int k, std::size_t first, std::size_t count, float sign) {
+    if (count < 2 || first + count > n_) return false;
+    std::array<float, kMaxPoints> y{};
+    const bool terminal = k == terms_.TermCount;
+    for (std::size_t j = 0; j < count; ++j) {
+      const std::size_t i = first + j;
+      float left = p_.c[i];
+      if (!terminal) {
+        for (int s = k + 1; s <= terms_.TermCount; ++s) left -= values_[s][i];
+        left = std::fabs(left);
+      }
+      if (!(left > 0) || !std::isfinite(left)) return false;
+      y[j] = std::log(left);
+    }
+    const StraightLine line = WeightedLine(p_.t.subspan(first, count),
+                                           std::span<const float>(y.data(), count),
+                                           p_.w.subspan(first, count));
+    const float b = sign * std::exp(line.Intercept);
+    const float lambda = std::fabs(line.Slope);
+    if (!std::isfinite(b) || !std::isfinite(lambda)) return false;
+    terms_.B[k] = b;
+    terms_.Lambda[k] = lambda;
+    StoreValues(k);
+    return true;
+  }
+
+  // The first phase, the fastest term: negative for an absorption.
+  bool FitFirstPhase(std::size_t count) {
+    if (!FitTerm(1, 0, count, shape_.Extravascular ? -1.0f : 1.0f)) return false;
+    KeepRateOrder(1);
+    return !shape_.NeedsDistinctRates || terms_.Lambda[1] != terms_.Lambda[2];
+  }
+
+  // A faster phase must not come out slower than the term after it.
+  void KeepRateOrder(int k) {
+    if (terms_.Lambda[k] < terms_.Lambda[k + 1]) {
+      terms_.Lambda[k] = 2 * terms_.Lambda[k + 1];
+      StoreValues(k);
+    }
+  }
+
+  void StoreValues(int k) {
+    for (std::size_t i = 0; i < n_; ++i) {
+      values_[k][i] = terms_.B[k] * std::exp(-terms_.Lambda[k] * p_.t[i]);
+    }
+  }
+
+  // EstimateWss and EstimateRR of the current terms; a sum that is not finite rejects them.
+  template <typename Consider>
+  void Finish(std::size_t m, std::size_t m2, Consider consider) {
+    float wss = 0;
+    for (std::size_t i = 0; i < n_; ++i) {
+      float fitted = 0;
+      for (int k = 1; k <= terms_.TermCount; ++k) fitted += values_[k][i];
+      const float r = fitted > 0 ? p_.c[i] - fitted : p_.c[i];
+      wss += p_.w[i] * r * r;
+    }
+    if (!std::isfinite(wss)) return;
+    StripCandidate cand;
+    cand.Found = true;
+    cand.Terms = terms_;
+    cand.TerminalCount = static_cast<int>(m);
+    cand.MiddleCount = static_cast<int>(m2);
+    cand.EstimateWss = wss;
+    cand.EstimateRR = 1 - wss / p_.Syy;
+    consider(cand);
+  }
+
+  const StripPoints& p_;
+  const StripShape& shape_;
+  const std::size_t n_;
+  ExponentialTerms terms_;
+  std::array<std::array<float, kMaxPoints>, 4> values_{};
+};
+
+// The working arrays hold the points of one data record.
+bool Admissible(const StripPoints& p) {
+  return p.t.size() <= static_cast<std::size_t>(kMaxPoints) && p.c.size() == p.t.size() &&
+         p.w.size() == p.t.size();
 }
 
 }  // namespace
@@ -138,41 +169,31 @@ StripShape StripShapeOf(int model_no) {
 
 StripCandidate StripCurve(const StripPoints& points, const StripShape& shape) {
   StripCandidate best;
+  if (!Admissible(points)) return best;
   best.EstimateWss = kNoCandidateWss;
-  auto consider = [&](std::size_t m, std::size_t m2, float sign) {
-    StripCandidate cand;
-    if (MakeCandidate(points, shape, m, m2, sign, cand) && cand.EstimateWss <= best.EstimateWss) {
-      best = cand;
-    }
-  };
   const std::size_t n = points.t.size();
-  if (shape.TermCount == 1) {
-    consider(0, 0, 1.0f);
-  } else if (shape.TermCount == 2) {
-    for (std::size_t m = 2; m + 2 <= n; ++m) consider(m, 0, 1.0f);
-  } else {
-    for (std::size_t m = 2; m + 4 <= n; ++m) {
-      for (std::size_t m2 = 2; m + m2 + 2 <= n; ++m2) {
-        for (int s = 0; s < MiddleSignCount(shape); ++s) consider(m, m2, MiddleSign(shape, s));
-      }
-    }
-  }
+  // Every phase keeps at least two points: m = 2 .. N - 2 for two terms; m = 2 .. N - 4 and
+  // m2 = 2 .. N - m - 2 for three.
+  const std::size_t m_hi = shape.TermCount == 2 ? n - 2 : n - 4;
+  Stripper(points, shape)
+      .ForSplits(2, n < 4 ? 0 : m_hi, 2, [n](std::size_t m) { return n - m - 2; },
+                 [&](const StripCandidate& cand) {
+                   if (cand.EstimateWss <= best.EstimateWss) best = cand;
+                 });
   if (!best.Found) best = StripCandidate{};
   return best;
 }
 
 StripCandidate StripCurveAt(const StripPoints& points, const StripShape& shape, int m, int m2) {
   StripCandidate best;
-  if (m < 0 || m2 < 0) return best;
-  const auto um = static_cast<std::size_t>(shape.TermCount >= 2 ? m : 0);
-  const auto um2 = static_cast<std::size_t>(shape.TermCount == 3 ? m2 : 0);
-  for (int s = 0; s < MiddleSignCount(shape); ++s) {
-    StripCandidate cand;
-    if (MakeCandidate(points, shape, um, um2, MiddleSign(shape, s), cand) &&
-        (!best.Found || cand.EstimateWss <= best.EstimateWss)) {
-      best = cand;
-    }
-  }
+  if (m < 0 || m2 < 0 || !Admissible(points)) return best;
+  const auto um = static_cast<std::size_t>(m);
+  const auto um2 = static_cast<std::size_t>(m2);
+  Stripper(points, shape)
+      .ForSplits(um, um, um2, [um2](std::size_t) { return um2; },
+                 [&](const StripCandidate& cand) {
+                   if (!best.Found || cand.EstimateWss <= best.EstimateWss) best = cand;
+                 });
   return best;
 }
 

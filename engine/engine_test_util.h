@@ -21,7 +21,7 @@ inline double RelativeDifference(double a, double b) {
   return scale == 0 ? 0 : std::fabs(a - b) / scale;
 }
 
-struct CurveSpec {
+struct CurveSetup {
   int ModelNo = 1;
   int RouteCode = 0;
   std::vector<float> Params = {};
@@ -30,20 +30,20 @@ struct CurveSpec {
   float InfusionTime = 0;
 };
 
-// A workspace holding `spec`'s model, parameters and times (no concentrations yet).
-inline FitWorkspace MakeWorkspace(const CurveSpec& spec) {
+// A workspace holding `setup`'s model, parameters and times (no concentrations yet).
+inline FitWorkspace MakeWorkspace(const CurveSetup& setup) {
   FitWorkspace ws;
-  ws.ModelNo = spec.ModelNo;
-  ws.RouteCode = spec.RouteCode;
-  ws.ParamCount = ModelParamCount(spec.ModelNo, spec.RouteCode);
-  ws.NonlinearKinetics = IsNonlinearModel(spec.ModelNo);
-  ws.Dose = spec.Dose;
-  ws.InfusionTime = spec.InfusionTime;
-  ws.InitialAmount = spec.RouteCode == 0 ? spec.Dose : 0;
+  ws.ModelNo = setup.ModelNo;
+  ws.RouteCode = setup.RouteCode;
+  ws.ParamCount = ModelParamCount(setup.ModelNo, setup.RouteCode);
+  ws.NonlinearKinetics = IsNonlinearModel(setup.ModelNo);
+  ws.Dose = setup.Dose;
+  ws.InfusionTime = setup.InfusionTime;
+  ws.InitialAmount = setup.RouteCode == 0 ? setup.Dose : 0;
   int j = 1;
-  for (float p : spec.Params) ws.Params[j++] = p;
+  for (float p : setup.Params) ws.Params[j++] = p;
   int i = 1;
-  for (float t : spec.Times) ws.Times[i++] = t;
+  for (float t : setup.Times) ws.Times[i++] = t;
   ws.PairCount = i - 1;
   return ws;
 }
@@ -63,8 +63,8 @@ inline void FillWithModelCurve(FitWorkspace& ws) {
   EvaluateUnguarded(ws);
 }
 
-inline FitWorkspace MakeCurve(const CurveSpec& spec) {
-  FitWorkspace ws = MakeWorkspace(spec);
+inline FitWorkspace MakeCurve(const CurveSetup& setup) {
+  FitWorkspace ws = MakeWorkspace(setup);
   FillWithModelCurve(ws);
   return ws;
 }

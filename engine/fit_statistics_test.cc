@@ -14,8 +14,8 @@ using testing::MakeCurve;
 using testing::MakeWorkspace;
 
 // A workspace as a Marquardt fit leaves it: NormalMatrix diagonal 4, inverse diagonal 0.5.
-FitWorkspace AfterMarquardt(testing::CurveSpec spec) {
-  FitWorkspace ws = MakeWorkspace(spec);
+FitWorkspace AfterMarquardt(testing::CurveSetup setup) {
+  FitWorkspace ws = MakeWorkspace(setup);
   ws.LastFitter = FitterKind::Marquardt;
   for (int i = 1; i <= ws.ParamCount; ++i) {
     ws.NormalMatrix[i][i] = 4;

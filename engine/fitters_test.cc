@@ -11,7 +11,7 @@
 namespace felk {
 namespace {
 
-using testing::CurveSpec;
+using testing::CurveSetup;
 using testing::MakeCurve;
 
 // Records what a fitter reports.
@@ -31,7 +31,7 @@ struct RecordingProgress : FitProgress {
   void OnModelSwitch(const FitWorkspace&) override { ++switches; }
 };
 
-const CurveSpec kOneCompartment = {1, 0, {10, 0.3f}, {0.5, 1, 2, 3, 4, 6, 8}};
+const CurveSetup kOneCompartment = {1, 0, {10, 0.3f}, {0.5, 1, 2, 3, 4, 6, 8}};
 
 // Observations off the curve, so that the least-squares solution has Wss > 0.
 FitWorkspace NoisyOneCompartment() {
@@ -98,6 +98,24 @@ TEST(SimplexTest, OverflowIsUnsuitable) {
   const FitResult result = SimplexFit(ws);
   EXPECT_EQ(result.Outcome, FitOutcome::Unsuitable);
   EXPECT_EQ(result.Termination, FitTermination::Overflow);
+}
+
+TEST(SimplexTest, FailedIntegrationOrInfiniteSumIsUnsuitable) {
+  // Km V + X falls through 0 for the first vertex: the integration gives up.
+  FitWorkspace mm = testing::MakeWorkspace({10, 0, {2, -5, 10}, {1, 2, 4}, 100});
+  mm.Concentrations = {0, 9, 8, 5};
+  SetWeights(mm);
+  const FitResult failed = SimplexFit(mm);
+  EXPECT_EQ(failed.Outcome, FitOutcome::Unsuitable);
+  EXPECT_EQ(failed.Termination, FitTermination::IntegrationFailed);
+  // Squares beyond the float range: Wss is infinite at every vertex.
+  FitWorkspace huge = testing::MakeWorkspace({1, 0, {1E+25f, 0.3f}, {1, 2, 3}});
+  huge.Concentrations = {0, 3, 2, 1};
+  SetWeights(huge);
+  EvaluateFit(huge);
+  const FitResult infinite = SimplexFit(huge);
+  EXPECT_EQ(infinite.Outcome, FitOutcome::Unsuitable);
+  EXPECT_EQ(infinite.Termination, FitTermination::NotFinite);
 }
 
 TEST(SimplexTest, AutomaticVariantReloadsAndRaisesThePrecision) {

@@ -206,6 +206,18 @@ TEST(EstimateInitialValuesTest, ReportsTheBestSplit) {
   EXPECT_FLOAT_EQ(ws.Params[4], est.BestTerms.Terms.Lambda[2]);
   EXPECT_STREQ(ws.WeightLabel, "1/C^2");
   EXPECT_EQ(ws.Weights[10], 1 / (c[9] * c[9]));
+  // Every regression and EstimateWss carry the weights 1/C^2 of the points.
+  Points w;
+  float mean = 0, syy = 0;
+  for (float ci : c) {
+    w.push_back(1 / (ci * ci));
+    mean += ci / static_cast<float>(c.size());
+  }
+  for (float ci : c) syy += (ci - mean) * (ci - mean);
+  const StripCandidate direct = StripCurve({t, c, w, syy}, StripShapeOf(2));
+  EXPECT_EQ(direct.TerminalCount, est.BestTerms.TerminalCount);
+  EXPECT_EQ(direct.Terms.B, est.BestTerms.Terms.B);
+  EXPECT_EQ(direct.EstimateWss, est.BestTerms.EstimateWss);
   // The semi-automatic estimate takes the split it is given.
   const InitialEstimate fixed =
       EstimateInitialValues(ws, {.FixedSplit = true, .TerminalCount = 3});

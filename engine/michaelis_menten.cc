@@ -99,7 +99,8 @@ bool MersonIntegrator(const MmSystem& system, float t_end, float& t0, float& y0)
     t0 += h;
     y0 = step.y5;
     if (64 * step.error <= kStepTolerance) h *= 2;
-    if (t0 + h > t_end) h = t_end - t0;
+    // Never step past the end; times out of order integrate backwards the same way.
+    if (interval > 0 ? t0 + h > t_end : t0 + h < t_end) h = t_end - t0;
   }
   t0 = t_end;
   return true;

@@ -115,7 +115,7 @@ TEST(MichaelisMentenTest, ResidualsAndWssBelongToThePrediction) {
 TEST(MichaelisMentenTest, HopelessRatesFailInsteadOfLooping) {
   struct Case {
     const char* what;
-    testing::CurveSpec spec;
+    testing::CurveSetup setup;
   };
   const Case cases[] = {
       {"Km V + X falls through 0", {10, 0, {2, -5, 10}, {1, 2, 4}, 100}},
@@ -123,10 +123,18 @@ TEST(MichaelisMentenTest, HopelessRatesFailInsteadOfLooping) {
       {"V = 0 divides the absorption", {12, 2, {2, 5, 0, 1}, {1, 2}, 100}},
   };
   for (const Case& c : cases) {
-    FitWorkspace ws = MakeWorkspace(c.spec);
+    FitWorkspace ws = MakeWorkspace(c.setup);
     SetWeights(ws);
     EXPECT_FALSE(PredictNonlinear(ws)) << c.what;
   }
+}
+
+TEST(MichaelisMentenTest, TimesOutOfOrderIntegrateBackwards) {
+  FitWorkspace forward = MakeWorkspace({10, 0, {2, 5, 10}, {1, 2}, 100});
+  FitWorkspace backward = MakeWorkspace({10, 0, {2, 5, 10}, {4, 2}, 100});
+  const std::vector<float> ahead = Predict(forward);
+  const std::vector<float> back = Predict(backward);
+  EXPECT_NEAR(back[1], ahead[1], 1e-3 * ahead[1]);
 }
 
 TEST(MichaelisMentenTest, ForwardDifferenceJacobian) {

@@ -9,7 +9,7 @@
 namespace felk {
 namespace {
 
-using testing::CurveSpec;
+using testing::CurveSetup;
 using testing::MakeWorkspace;
 
 TEST(ModelsTest, ParamCountsAndCompartments) {
@@ -48,7 +48,7 @@ TEST(ModelsTest, SelectModelSetsCountAndInitialAmount) {
 TEST(ModelsTest, ConcentrationMatchesClosedForms) {
   const auto e = [](double x) { return std::exp(x); };
   struct Case {
-    CurveSpec spec;
+    CurveSetup setup;
     double t;
     double expected;
   };
@@ -71,17 +71,17 @@ TEST(ModelsTest, ConcentrationMatchesClosedForms) {
       {{4, 1, {8, 0.3}, {}, 0, 2}, 2, 8 * (1 - e(-0.6))},
   };
   for (const Case& c : cases) {
-    const FitWorkspace ws = MakeWorkspace(c.spec);
+    const FitWorkspace ws = MakeWorkspace(c.setup);
     EXPECT_NEAR(ModelConcentration(ws, static_cast<float>(c.t)), c.expected,
                 1e-5 * std::max(1.0, c.expected))
-        << "model " << c.spec.ModelNo << " t " << c.t;
+        << "model " << c.setup.ModelNo << " t " << c.t;
   }
 }
 
 // The analytic gradient against central differences of the curve, at times where the curve is
 // positive (before the lag time the clipped curve has no useful differences).
 TEST(ModelsTest, GradientMatchesDifferences) {
-  const CurveSpec specs[] = {
+  const CurveSetup setups[] = {
       {1, 0, {10, 0.5}},
       {2, 0, {10, 2, 5, 0.1}},
       {3, 0, {10, 3, 5, 1, 2, 0.1}},
@@ -92,9 +92,9 @@ TEST(ModelsTest, GradientMatchesDifferences) {
       {8, 2, {10, 1, 5, 0.1, 3, 0.25}},
       {9, 2, {10, 1, 5, 0.1, 3}},
   };
-  for (const CurveSpec& spec : specs) {
+  for (const CurveSetup& setup : setups) {
     for (float t : {0.75f, 1.5f, 2.0f, 4.0f, 9.0f}) {
-      FitWorkspace ws = MakeWorkspace(spec);
+      FitWorkspace ws = MakeWorkspace(setup);
       ParamArray d{};
       ModelGradient(ws, t, d);
       for (int j = 1; j <= ws.ParamCount; ++j) {
@@ -107,7 +107,7 @@ TEST(ModelsTest, GradientMatchesDifferences) {
         ws.Params[j] = p;
         const double numeric = (up - down) / (2.0 * h);
         EXPECT_NEAR(d[j], numeric, 2e-3 * std::max(1.0, std::fabs(numeric)))
-            << "model " << spec.ModelNo << " t " << t << " P" << j;
+            << "model " << setup.ModelNo << " t " << t << " P" << j;
       }
     }
   }
@@ -128,7 +128,7 @@ TEST(ModelsTest, JacobianBeforeLagHoldsUnclippedDerivatives) {
 TEST(ModelsTest, ExponentGuardLimits) {
   struct Case {
     const char* what;
-    CurveSpec spec;
+    CurveSetup setup;
     bool flagged;
   };
   const Case cases[] = {
@@ -148,7 +148,7 @@ TEST(ModelsTest, ExponentGuardLimits) {
       {"models 10-12 are not guarded", {10, 0, {-100, -100, -100}, {1, 16}}, false},
   };
   for (const Case& c : cases) {
-    FitWorkspace ws = MakeWorkspace(c.spec);
+    FitWorkspace ws = MakeWorkspace(c.setup);
     ExponentGuard(ws);
     EXPECT_EQ(ws.OverflowFlag, c.flagged) << c.what;
   }

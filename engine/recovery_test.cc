@@ -11,10 +11,10 @@
 namespace felk {
 namespace {
 
-using testing::CurveSpec;
+using testing::CurveSetup;
 
 struct RecoveryCase {
-  CurveSpec truth;
+  CurveSetup truth;
   std::vector<float> start;
 };
 

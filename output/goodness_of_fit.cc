@@ -4,7 +4,7 @@
 
 #include "output/output_names.h"
 #include "output/parameter_sheet.h"
-#include "output/run_test.h"
+#include "output/run_count.h"
 #include "output/screen_parts.h"
 #include "study_files/number_text.h"
 

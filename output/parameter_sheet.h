@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "engine/fit_workspace.h"
 #include "output/output_study.h"
 
 namespace felk {

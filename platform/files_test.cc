@@ -71,6 +71,15 @@ TEST_F(FilesTest, FailedReplaceLeavesTheOldFile) {
   EXPECT_EQ(contents, "old");
 }
 
+TEST_F(FilesTest, FailedReplaceLeavesNoTemporaryFile) {
+  std::filesystem::create_directories("FOLDER/inside");  // rename cannot replace a folder
+  Status s = ReplaceFileAtomically("folder", "new");
+  EXPECT_FALSE(s);
+  EXPECT_NE(s.message.find("folder"), std::string::npos);
+  EXPECT_TRUE(fs::is_directory("FOLDER/inside"));
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+}
+
 TEST_F(FilesTest, FailedReplaceIntoMissingFolderReports) {
   Status s = ReplaceFileAtomically("nofolder/KEEP", "new");
   EXPECT_FALSE(s);

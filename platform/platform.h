@@ -5,6 +5,26 @@
 //
 // Rows and columns are counted from 1, pixels from 0. Text is a std::string of code-page-437
 // bytes. Colours are the 16 text attributes; a foreground of 16 or more blinks.
+//
+// The console is chosen by RunProgram: the terminal (ncurses) when standard input and output
+// are a terminal, else the script console, which reads every byte of standard input as one
+// key ("\r", "\n", "\r\n" Enter; "\x1b[A" up, "\x1b[B" down, "\x1b[C" right, "\x1b[D" left)
+// one byte at a time, so that keys a program does not take are left to the next program.
+// Environment:
+//   FELK_CONSOLE=script  the script console even on a terminal.
+//   FELK_SCREEN_LOG=file script console: snapshots appended before each wait for a key or a
+//                        line when the screen changed, and once at the end (format in
+//                        platform/screen_log.h: "=== <program> <n> text" or "=== <program> <n>
+//                        graphics <png>", n counting this run's snapshots from 1, then the 25
+//                        rows as UTF-8 without trailing blanks; "! beep", "! tone <Hz> <ticks>").
+//   FELK_PLOT_DIR=dir    folder of the PNG files of finished plots (default "plots"), written
+//                        when a program waits on the graphics screen with a changed picture:
+//                        "<program>-<NNN>.png", NNN the first unused number from 001, 640 x 400.
+//   FELK_PRINTER=file    printer lines appended to the file (default PRINTER.TXT), or
+//   FELK_PRINTER="|cmd args"  piped into the command, split into words, no shell.
+//   FELK_CLOCK="YYYY-MM-DD HH:MM:SS"  a fixed clock for headings and timings.
+// At the end of the keys the key readers throw InputEnded; RunProgram then writes
+// "felk: input ended" to standard error and ends with status 3.
 #pragma once
 
 #include <array>
@@ -30,6 +50,7 @@ struct Cell {
   std::uint8_t ch = ' ';
   std::uint8_t fg = 7;  // 0-15, +16 blinks
   std::uint8_t bg = 0;  // as the program set it; shown modulo 8
+  friend bool operator==(const Cell&, const Cell&) = default;
 };
 
 using TextGrid = std::array<std::array<Cell, kScreenCols>, kScreenRows>;
@@ -65,7 +86,9 @@ class Platform {
   int CursorRow() const { return row_; }
   int CursorCol() const { return col_; }
   // Writes text at the cursor in the current colours; the cursor advances, wraps after column
-  // 80 and the screen scrolls up when a line feed or wrap passes row 25.
+  // 80 and the screen scrolls up when a line feed or wrap passes row 25. After a write into
+  // column 80 the cursor stands at column 81 until the next character wraps it, so that an
+  // 80-character PrintLine fills exactly one row. "\n" and "\r" move to the next row.
   void Print(std::string_view text);
   void PrintLine(std::string_view text = {});  // Print, then cursor to column 1 of the next row
   void PrintAt(int row, int col, std::string_view text);
@@ -89,7 +112,8 @@ class Platform {
   std::string InputLine(std::size_t max_length = 255);
 
   // ---- Graphics screen ---------------------------------------------------------------------
-  // Mode 0 is the text screen, mode 2 the 640 x 200 graphics screen. Switching clears both.
+  // Mode 0 is the text screen, mode 2 the 640 x 200 graphics screen. Switching clears both
+  // (asking for the mode already shown changes nothing); Cls in graphics mode clears both too.
   // While in graphics mode, Print/PrintAt also draw the characters into the bitmap in 8 x 8
   // cells, as the original graphics screen did, and keep them in the text grid for the log.
   void Screen(int mode);

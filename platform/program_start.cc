@@ -1,5 +1,6 @@
 #include "platform/program_start.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +49,8 @@ std::string FindProgramBesideSelf(const std::string& mapped_name) {
 }
 
 Status ExecProgram(const std::string& path) {
+  // An ignored SIGPIPE (set while a printer command ran) would outlive the exec.
+  ::signal(SIGPIPE, SIG_DFL);
   char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
   ::execve(path.c_str(), argv, environ);
   return Status::Error("cannot start " + path + ": " + std::strerror(errno));

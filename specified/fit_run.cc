@@ -123,7 +123,7 @@ bool RunFit(Platform& p, SpecRun& run) {
   }
   if (!result.Finished()) return Unsuitable(p);
   if (FitStatistics(ws) != FitOutcome::Finished) return Unsuitable(p);
-  return Store(p, run, FitRecord(ws, run.record.DataNo, run.AlgorithmCode));
+  return Store(p, run, FitResultsRecord(ws, run.record.DataNo, run.AlgorithmCode));
 }
 
 bool RunMoments(Platform& p, SpecRun& run) {
@@ -142,11 +142,11 @@ bool RunMoments(Platform& p, SpecRun& run) {
   p.PrintAt(10, 4, "S2 = " + FreeNumber(m.s2));
   p.PrintAt(11, 4, "P5 = " + FreeNumber(m.p5));
   // No weight or model was chosen for a moment record.
-  ResultsRecord record = MomentRecord(m, run.record.DataNo);
-  record.WeightCode = -1;
-  record.ModelNo = 0;
-  record.CompartmentCount = 0;
-  return Store(p, run, record);
+  ResultsRecord base;
+  base.WeightCode = -1;
+  base.ModelNo = 0;
+  base.CompartmentCount = 0;
+  return Store(p, run, MomentResultsRecord(m, base, run.record.DataNo));
 }
 
 }  // namespace felk::spec

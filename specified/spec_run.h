@@ -11,7 +11,7 @@
 
 namespace felk::spec {
 
-inline constexpr int kAlgorithmMoments = 3;
+
 
 struct SpecRun {
   StudyFileNames files;

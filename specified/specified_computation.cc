@@ -59,7 +59,7 @@ int RunSpecifiedComputation(Platform& p) {
   AskStoringRecord(p, run);
   LoadCurve(run);
   AskAlgorithm(p, run);
-  if (run.AlgorithmCode == kAlgorithmMoments) {
+  if (run.AlgorithmCode == felk::kAlgorithmMoments) {
     RunMoments(p, run);
   } else {
     ComputeFit(p, run);

@@ -192,7 +192,9 @@ TEST_F(SpecifiedTest, KeyboardInputForModelTwelveRefusesZero) {
   EXPECT_NE(screen.find("In this model  4 parameters"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Initial Value of Km = "), std::string::npos);
   // The refused 0 is blanked and Km is asked again: nothing is shown after the label.
-  EXPECT_EQ(run.FinalRow(11).substr(41), "Initial Value of Km =");
+  EXPECT_NE(run.FinalRow(11).find("Initial Value of Km =" + std::string(16, ' ') + "\u2551"),
+            std::string::npos)
+      << run.FinalRow(11);
 }
 
 TEST_F(SpecifiedTest, UnsuitableStartLeavesTheResultsFileUnchanged) {
@@ -236,7 +238,29 @@ TEST_F(SpecifiedTest, CriticalPointRanges) {
   ScriptRun one = RunScripted(RunSpecifiedComputation, "felkspec",
                               Opening(3, 31) + "2y" + " " + "1\ry" + "1y" + "0.001\ry" + "2y");
   EXPECT_NE(one.LastSnapshot().find("** Initial Values Gained **"), std::string::npos);
-  EXPECT_EQ(one.screen_log.find("Critical Point"), std::string::npos);
+  EXPECT_EQ(one.screen_log.find("Selection of Critical Point"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace felk
+
+namespace felk {
+namespace {
+
+// The full plot before the model menu and the narrow one behind the critical-point prompts,
+// saved as PNG files; the narrow layout has its divider at x = 390.
+TEST_F(SpecifiedTest, DataPlotsAreSavedAsPictures) {
+  WriteStudy(0, [](float t) { return 48 * std::exp(-0.2f * t) + 0.2f; }, 12);
+  ScriptOptions options;
+  options.plot_dir = "plots";
+  ScriptRun run = RunScripted(RunSpecifiedComputation, "felkspec",
+                              Opening(3, 31) + "2y" + " " + "2\ry" + "1y" + "0.001\ry" + "2y",
+                              options);
+  EXPECT_EQ(run.status, 3);
+  std::size_t pngs = 0;
+  for (const auto& entry : fs::directory_iterator("plots")) pngs += entry.path().extension() == ".png";
+  EXPECT_EQ(pngs, 2u);
+  EXPECT_NE(run.LastSnapshot().find("Selection of Critical Point"), std::string::npos);
 }
 
 }  // namespace

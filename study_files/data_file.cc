@@ -69,7 +69,7 @@ Status DataFile::Write(int record_no, const CtRecord& record) {
   if (record_no < 1) return Status::Error(kBadSubjectNo);
   if (CtRecordDamaged(record)) {
     return Status::Error("Cannot write record " + std::to_string(record_no) + " of " + name_ +
-                         ": more than 30 pairs");
+                         ": PairCount outside 0-30");
   }
   std::uint8_t bytes[kCtRecordLength];
   EncodeCtRecord(record, record_no, bytes);

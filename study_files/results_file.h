@@ -55,21 +55,32 @@ struct ResultsRecord {
   bool HasResult() const { return ParamCount != 0 && AlgorithmCode != kAlgorithmFailed; }
 };
 
-// Encodes offsets 0-45 and the pairs 1..ParamCount; the other pair bytes are 0. RecordNo is
-// written as record_no. Non-finite reals never reach the file (they are written as 0).
+// Shown when record 0 is asked for.
+constexpr const char* kBadRecordNo = "Bad record No.";
+
+// Encodes offsets 0-45 and the pairs 1..ParamCount (clamped to 0-6); the other pair bytes are
+// 0. RecordNo is written as record_no. No NaN or infinity reaches the file (PutMbf: NaN as 0,
+// infinities as the largest MBF magnitude); programs check ResultsRecordFinite first.
 void EncodeResultsRecord(const ResultsRecord& record, int record_no, std::uint8_t* bytes);
-// Decodes the header and the pairs 1..ParamCount (clamped to 0-6).
+// Decodes the header and the pairs 1..ParamCount (clamped to 0-6); ParamCount as read.
 void DecodeResultsRecord(const std::uint8_t* bytes, ResultsRecord& record);
+bool ResultsRecordDamaged(const ResultsRecord& record);  // ParamCount < 0 or > 6
+// Every statistic and the pairs 1..ParamCount are finite numbers.
+bool ResultsRecordFinite(const ResultsRecord& record);
 
 class ResultsFile {
  public:
   Status Open(const std::string& file_name);  // created empty when missing
   void Close() { file_.Close(); }
-  // Record n >= 1; beyond the end gives a zero record (empty).
+  // Record n >= 1; beyond the end gives a zero record (empty). Record 0 gives the error
+  // kBadRecordNo, a ParamCount outside 0-6 an error naming the file and the record; on any
+  // error `record` keeps its values.
   Status Read(int record_no, ResultsRecord& record) const;
+  // RecordNo is set to record_no. Refused for record 0 or a ParamCount outside 0-6.
   Status Write(int record_no, const ResultsRecord& record);
   // Empty: beyond the end, RecordNo differs from the position, ParamCount 0 or AlgorithmCode
-  // 111. `record` holds what was read.
+  // 111. `record` holds what was read (a damaged or unreadable record counts as empty and
+  // reads with ParamCount 0; for record 0 `record` is left alone).
   bool IsEmpty(int record_no, ResultsRecord& record) const;
   long RecordCount() const { return file_.RecordCount(); }
 
@@ -98,5 +109,11 @@ struct ResultsLayout {
 // route: 3 for models 10-12, else 9 for route 0, else 6.
 int FitsPerGroupFor(int model_no, int route_code);
 ResultsLayout MakeResultsLayout(const StudyTitle& title, int fits_per_group);
+// The layout the output program uses: FitsPerGroup from the ModelNo of record 1 of `file`.
+ResultsLayout ReadResultsLayout(const ResultsFile& file, const StudyTitle& title);
+
+// Opens the results file, writes record n and closes it again, as the computation programs
+// store each result.
+Status StoreResultsRecord(const std::string& file_name, int record_no, const ResultsRecord& record);
 
 }  // namespace felk

@@ -1,4 +1,4 @@
-#include "output/f_test.h"
+#include "output/f_test_table.h"
 
 #include "engine/f_distribution.h"
 #include "output/output_names.h"

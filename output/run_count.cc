@@ -1,4 +1,4 @@
-#include "output/run_test.h"
+#include "output/run_count.h"
 
 #include "output/record_curve.h"
 

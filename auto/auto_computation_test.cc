@@ -1,0 +1,215 @@
+#include "auto/auto_computation.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "auto/compute_test_util.h"
+#include "platform/test_console.h"
+#include "study_files/study_names.h"
+
+namespace felk {
+namespace {
+
+using testing::Curve;
+using testing::Exponentials;
+using testing::ExpectFailure;
+using testing::ExpectFinite;
+using testing::GroupFixture;
+using testing::ReadResult;
+using testing::SampleTimes;
+using testing::ScopedStudyDir;
+
+ScriptRun RunAuto(const std::string& keys) {
+  return RunScripted(RunAutoComputation, "felkauto", keys);
+}
+
+// The checks every fit record shares: its place, data record, weight, model and result.
+void ExpectFit(const ResultsRecord& r, int record_no, int data_no, int weight_code, int model,
+               int param_count, int compartments) {
+  SCOPED_TRACE("record " + std::to_string(record_no));
+  EXPECT_EQ(r.RecordNo, record_no);
+  EXPECT_EQ(r.DataNo, data_no);
+  EXPECT_EQ(r.WeightCode, weight_code);
+  EXPECT_EQ(r.ModelNo, model);
+  EXPECT_EQ(r.ParamCount, param_count);
+  EXPECT_EQ(r.CompartmentCount, compartments);
+  EXPECT_TRUE(r.AlgorithmCode == kAlgorithmMarquardt || r.AlgorithmCode == kAlgorithmSimplex)
+      << r.AlgorithmCode;
+  ExpectFinite(r);
+  EXPECT_GE(r.Wss, 0);
+  EXPECT_GT(r.ConvergentPrecision, 0);
+}
+
+void ExpectMoments(const ResultsRecord& r, int record_no, int data_no, int model) {
+  SCOPED_TRACE("moments record " + std::to_string(record_no));
+  EXPECT_EQ(r.RecordNo, record_no);
+  EXPECT_EQ(r.DataNo, data_no);
+  EXPECT_EQ(r.AlgorithmCode, kAlgorithmMoments);
+  EXPECT_EQ(r.ParamCount, 5);
+  EXPECT_EQ(r.WeightCode, 2);  // what the group's last fit left
+  EXPECT_EQ(r.ModelNo, model);
+  ExpectFinite(r);
+  EXPECT_GT(r.Params[0], 0);  // S0
+  EXPECT_GT(r.Params[3], 0);  // K
+}
+
+Curve TwoCompartment(float scale) {
+  return Exponentials(SampleTimes(), {{10 * scale, 1.5f}, {2 * scale, 0.2f}});
+}
+
+TEST(AutoComputation, RouteZeroTwoGroupsFillRecordsOneToTwenty) {
+  ScopedStudyDir dir("route0");
+  testing::WriteStudy("IVSTUDY", 0, {{100, 0, TwoCompartment(1), {}}, {200, 0, TwoCompartment(2), {}}});
+  const ScriptRun run = RunAuto("ivstudy\ry");
+  EXPECT_EQ(run.started_program, "felk");
+  for (int g = 1; g <= 2; ++g) {
+    for (int w = 1; w <= 3; ++w) {
+      for (int c = 1; c <= 3; ++c) {
+        const int n = (g - 1) * 9 + (w - 1) * 3 + c;
+        ExpectFit(ReadResult("IVSTUDY.out", n), n, g, w - 1, c, 2 * c, c);
+      }
+    }
+    ExpectMoments(ReadResult("IVSTUDY.out", 18 + g), 18 + g, g, 4);
+  }
+  EXPECT_EQ(testing::ResultsRecordCount("IVSTUDY.out"), 20);
+}
+
+TEST(AutoComputation, ExtravascularModelsTakeAlternateRecords) {
+  ScopedStudyDir dir("route2");
+  const Curve curve = Exponentials(SampleTimes(), {{-12, 2.0f}, {12, 0.25f}}, 0.1f);
+  testing::WriteStudy("ORAL", 2, {{100, 0, curve, {}}});
+  const ScriptRun run = RunAuto("oral\ry");
+  for (int w = 1; w <= 3; ++w) {
+    const ResultsRecord one = ReadResult("ORAL.out", 2 * w - 1);
+    ASSERT_TRUE(one.ModelNo == 6 || one.ModelNo == 7) << one.ModelNo;
+    ExpectFit(one, 2 * w - 1, 1, w - 1, one.ModelNo, one.ModelNo == 6 ? 4 : 3, 1);
+    const ResultsRecord two = ReadResult("ORAL.out", 2 * w);
+    if (two.AlgorithmCode == kAlgorithmFailed) continue;
+    ASSERT_TRUE(two.ModelNo == 8 || two.ModelNo == 9) << two.ModelNo;
+    ExpectFit(two, 2 * w, 1, w - 1, two.ModelNo, two.ModelNo == 8 ? 6 : 5, 2);
+  }
+  ExpectMoments(ReadResult("ORAL.out", 7), 7, 1, 10);
+}
+
+// A negative lag time of the one-compartment estimate fits model 7 at every weight; each
+// weight starts again from model 6.
+TEST(AutoComputation, NegativeLagTimeFitsModelSevenAtEveryWeight) {
+  ScopedStudyDir dir("nolag");
+  const Curve curve = Exponentials(SampleTimes(), {{-12, 2.0f}, {12, 0.25f}}, -0.3f);
+  testing::WriteStudy("EARLY", 2, {{100, 0, curve, {}}});
+  const ScriptRun run = RunAuto("early\ry");
+  for (int w = 1; w <= 3; ++w) {
+    ExpectFit(ReadResult("EARLY.out", 2 * w - 1), 2 * w - 1, 1, w - 1, 7, 3, 1);
+    EXPECT_NEAR(ReadResult("EARLY.out", 2 * w - 1).Params[1], 0.25, 0.01);
+  }
+  ExpectMoments(ReadResult("EARLY.out", 7), 7, 1, 10);
+}
+
+// Three points: the one-compartment model is fitted; the models that need 4 and 6 points give
+// failure records with their compartment counts; with too few points for the test of
+// Michaelis-Menten kinetics the group is linear.
+TEST(AutoComputation, ThreePointsFitModelOneOnly) {
+  ScopedStudyDir dir("three");
+  testing::WriteStudy("SHORT", 0, {{100, 0, Exponentials({1, 2, 4}, {{10, 0.5f}}), {}}});
+  RunAuto("short\ry");
+  for (int w = 1; w <= 3; ++w) {
+    const int base = (w - 1) * 3;
+    ExpectFit(ReadResult("SHORT.out", base + 1), base + 1, 1, w - 1, 1, 2, 1);
+    for (int c = 2; c <= 3; ++c) {
+      const ResultsRecord r = ReadResult("SHORT.out", base + c);
+      SCOPED_TRACE(base + c);
+      ExpectFailure(r);
+      EXPECT_EQ(r.RecordNo, base + c);
+      EXPECT_EQ(r.DataNo, 1);
+      EXPECT_EQ(r.ModelNo, c);
+      EXPECT_EQ(r.ParamCount, 2 * c);
+      EXPECT_EQ(r.CompartmentCount, c);
+      EXPECT_EQ(r.WeightCode, w - 1);
+    }
+  }
+  EXPECT_EQ(ReadResult("SHORT.out", 10).DataNo, 1);
+}
+
+// Data from a Michaelis-Menten curve are fitted with the route's nonlinear model, one record per
+// weight; the kind decided on group 1 holds for group 2 even though its data are first-order.
+TEST(AutoComputation, MichaelisMentenStudyUsesThreeRecordsPerGroup) {
+  ScopedStudyDir dir("mm");
+  const std::vector<float> t = {.5f, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12};
+  const Curve mm = testing::MichaelisMenten(t, 0, 1000, {10, 2, 10});
+  testing::WriteStudy("MMSTUDY", 0, {{1000, 0, mm, {}}, {100, 0, TwoCompartment(1), {}}});
+  const ScriptRun run = RunAuto("mmstudy\ry");
+  for (int g = 1; g <= 2; ++g) {
+    for (int w = 1; w <= 3; ++w) {
+      const int n = (g - 1) * 3 + w;
+      const ResultsRecord r = ReadResult("MMSTUDY.out", n);
+      if (g == 2 && r.AlgorithmCode == kAlgorithmFailed) continue;
+      ExpectFit(r, n, g, w - 1, 10, 3, 1);
+    }
+    const ResultsRecord m = ReadResult("MMSTUDY.out", 6 + g);
+    EXPECT_EQ(m.AlgorithmCode, kAlgorithmMoments);
+    EXPECT_EQ(m.ModelNo, 10);
+    EXPECT_EQ(m.DataNo, g);
+  }
+  // The Michaelis-Menten fit of group 1 recovers Vm and Km.
+  const ResultsRecord first = ReadResult("MMSTUDY.out", 1);
+  EXPECT_NEAR(first.Params[0], 10, 0.1);
+  EXPECT_NEAR(first.Params[1], 2, 0.1);
+  EXPECT_EQ(testing::ResultsRecordCount("MMSTUDY.out"), 8);
+}
+
+TEST(AutoComputation, SimplifiedSystemAsksNothingAndStartsTheOutputProgram) {
+  ScopedStudyDir dir("simple");
+  ASSERT_TRUE(WriteSimplifiedFlag(1).ok);
+  testing::WriteStudy("SIMPLE", 0, {{100, 0, TwoCompartment(1), {{TwoCompartment(1)}}}});
+  const ScriptRun run = RunAuto("");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.started_program, "felkout");
+  EXPECT_EQ(run.screen_log.find("File Name"), std::string::npos);
+  EXPECT_EQ(run.screen_log.find("CALCULATING"), std::string::npos);
+  ExpectMoments(ReadResult("SIMPLE.OUT", 10), 10, 1, 4);
+}
+
+TEST(AutoComputation, FileNameIsAskedAgainAfterNo) {
+  ScopedStudyDir dir("again");
+  testing::WriteStudy("IVSTUDY", 0, {{100, 0, TwoCompartment(1), {}}});
+  const ScriptRun run = RunAuto("wrong\rxnivstudy\ry");
+  EXPECT_EQ(run.started_program, "felk");
+  EXPECT_FALSE(std::filesystem::exists("wrong.out"));
+  EXPECT_EQ(ReadResult("IVSTUDY.out", 10).AlgorithmCode, kAlgorithmMoments);
+  // Heading of the run on row 1.
+  EXPECT_EQ(run.FinalRow(1).substr(0, 17), "  FELK   File:ivs");
+}
+
+// A missing title file or data record stops with a message naming it; the records already
+// written stay and nothing is written for the missing one.
+TEST(AutoComputation, MissingFilesStopWithAMessage) {
+  {
+    ScopedStudyDir dir("notitle");
+    const ScriptRun run = RunAuto("nosuch\ry ");
+    EXPECT_NE(run.screen_log.find("nosuch"), std::string::npos);
+    EXPECT_NE(run.screen_log.find("Press any key to continue"), std::string::npos);
+    EXPECT_EQ(run.started_program, "felk");
+    EXPECT_FALSE(std::filesystem::exists("nosuch.out"));
+  }
+  {
+    ScopedStudyDir dir("norecord");
+    testing::WriteStudy("HALF", 0, {{100, 0, TwoCompartment(1), {}}});
+    StudyTitle title;
+    ASSERT_TRUE(ReadTitle("HALF.TIT", title).ok);
+    title.GroupCount = 2;
+    title.GroupTable[1] = {0, 100, 0};
+    ASSERT_TRUE(WriteTitle("HALF.TIT", title).ok);
+    const ScriptRun run = RunAuto("half\ry ");
+    EXPECT_NE(run.screen_log.find("No data in record 2 of half.inp"), std::string::npos);
+    EXPECT_EQ(run.started_program, "felk");
+    // Group 1: fits 1-9 and its moments in record 19; nothing of group 2.
+    EXPECT_EQ(testing::ResultsRecordCount("HALF.out"), 19);
+    EXPECT_EQ(ReadResult("HALF.out", 9).DataNo, 1);
+    EXPECT_EQ(ReadResult("HALF.out", 19).AlgorithmCode, kAlgorithmMoments);
+    EXPECT_EQ(ReadResult("HALF.out", 10).RecordNo, 0);
+  }
+}
+
+}  // namespace
+}  // namespace felk

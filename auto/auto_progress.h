@@ -1,0 +1,27 @@
+// The automatic program's view of a running fit: fitter titles at (12, 4), the iteration line
+// at (10, 10) and (10, 25), the precision at (19, 4).
+#pragma once
+
+#include "engine/fit_progress.h"
+#include "platform/platform.h"
+
+namespace felk::autocomp {
+
+class AutoProgress : public FitProgress {
+ public:
+  explicit AutoProgress(Platform& p) : p_(p) {}
+
+  void OnTitle(FitterKind fitter) override;
+  void OnIteration(FitterKind fitter, int iteration_count, float wss) override;
+  void OnPrecision(FitterKind fitter, PrecisionChange why, float epsilon) override;
+
+ private:
+  Platform& p_;
+};
+
+// "Precision :" and the value at (19, 4).
+void ShowPrecision(Platform& p, float epsilon);
+// The iteration count at (10, 10) and Wss at (10, 25).
+void ShowIterationLine(Platform& p, int iteration_count, float wss);
+
+}  // namespace felk::autocomp

@@ -1,0 +1,3 @@
+#include "auto/auto_computation.h"
+
+int main() { return felk::RunProgram("felkauto", felk::RunAutoComputation); }

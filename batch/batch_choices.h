@@ -1,0 +1,23 @@
+// The batch program's questions: the study's file name, and per dosage group the model and
+// the weight, each confirmed.
+#pragma once
+
+#include <array>
+
+#include "platform/platform.h"
+#include "study_files/title_file.h"
+
+namespace felk::batch {
+
+struct GroupChoice {
+  int ModelNo = 1;     // 1 to 12
+  int WeightCode = 0;  // 0, 1, 2
+};
+using GroupChoices = std::array<GroupChoice, kMaxGroups>;
+
+// The model list and "Select the Option  : " until a confirmed model 1 to 12.
+int AskModel(Platform& p, int g);
+// The weight list and "Select the Option" until a confirmed weight; returns WeightCode 0 to 2.
+int AskWeight(Platform& p, int g);
+
+}  // namespace felk::batch

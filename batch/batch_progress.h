@@ -1,0 +1,26 @@
+// The batch program's view of a running fit: fitter titles at (12, 4) in bright white, the
+// iteration line at (10, 10) and (10, 25) in light red, the precision at (19, 4); the colours
+// return to light cyan on blue.
+#pragma once
+
+#include "engine/fit_progress.h"
+#include "platform/platform.h"
+
+namespace felk::batch {
+
+class BatchProgress : public FitProgress {
+ public:
+  explicit BatchProgress(Platform& p) : p_(p) {}
+
+  void OnTitle(FitterKind fitter) override;
+  void OnIteration(FitterKind fitter, int iteration_count, float wss) override;
+  void OnPrecision(FitterKind fitter, PrecisionChange why, float epsilon) override;
+
+ private:
+  Platform& p_;
+};
+
+void ShowPrecision(Platform& p, float epsilon);
+void ShowIterationLine(Platform& p, int iteration_count, float wss);
+
+}  // namespace felk::batch

@@ -1,0 +1,3 @@
+#include "batch/batch_computation.h"
+
+int main() { return felk::RunProgram("felkbat", felk::RunBatchComputation); }

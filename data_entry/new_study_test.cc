@@ -1,0 +1,143 @@
+// A new study typed key by key through the INPUT MENU, and the simplified input.
+#include <gtest/gtest.h>
+
+#include "data_entry/test_support.h"
+
+namespace felk {
+namespace {
+
+using entry_test::BeepCount;
+using entry_test::FileBytes;
+using entry_test::HandDecode;
+using entry_test::HandRecord;
+using entry_test::RecordKeys;
+using entry_test::Repeat;
+using entry_test::RunEntry;
+using entry_test::ScratchDir;
+
+// Title items 1 and 2 typed, the other nine left empty, then the form confirmed.
+std::string TitleKeys(const std::string& drug, const std::string& species) {
+  return drug + "\r" + species + "\r" + Repeat("\r", 9) + "\ry";
+}
+
+const char kTitleHead[] =
+    "\"Drug or File Name\",\"Aspirin \"\r\n"
+    "\"Experimental Subject\",\"Rat in cage \"\r\n"
+    "\"Research Unit\",\"\"\r\n"
+    "\"Date\",\"\"\r\n"
+    "\"Experimenter\",\"\"\r\n"
+    "\"Operater\",\"\"\r\n"
+    "\"Sensitivity\",\"\"\r\n"
+    "\"Concentration Unit\",\"\"\r\n"
+    "\"Precision(CV%)\",\"\"\r\n"
+    "\"Unit of Time\",\"\"\r\n"
+    "\"Unit of Dose\",\"\"\r\n";
+
+TEST(NewStudy, TwoGroupsOfTwoSubjectsGiveTitleTextAndSixRecords) {
+  ScratchDir dir;
+  // Record 1 is typed; every later record keeps the times by Enter and types new
+  // concentrations (the form shows them cleared).
+  const std::string first = RecordKeys({{"1", "5"}, {"2", "2.5"}, {"4", ".5"}});
+  auto later = [](const std::string& c) { return std::string("3\r") + "\r" + c + "\r\r1\r\r1\r\ry"; };
+  const std::string keys = "9" "1n\r" "1y\r"                      // beep, declined, confirmed
+                           + TitleKeys("Aspirin", "Rat in cage")  //
+                           + "5" "3y\r"                           // route 3: " Extravenous "
+                           + "x\r" "11\r" "2\r"                   // asked again twice
+                           + "2\r100\r" "2\r200\r" "\ry"          // design of two groups
+                           + first + later("6") + later("7") + later("8") + later("9") +
+                           later("10") + "8y\r";
+  const ScriptRun run = RunEntry(keys);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.started_program, "felk");
+  EXPECT_EQ(BeepCount(run), 3);  // the 9 at the menu, the 5 at the route, 11 groups
+
+  EXPECT_EQ(FileBytes("Aspirin.tit"),
+            std::string(kTitleHead) + "2,\" Extravenous \",2\r\n2,100,0\r\n2,200,0\r\n");
+  const std::string data = FileBytes("Aspirin.inp");
+  ASSERT_EQ(data.size(), 6u * 300u);
+  struct Expected {
+    int group;
+    float dose, c1;
+  } expected[] = {{1, 100, 5}, {2, 200, 6}, {1, 100, 7}, {1, 100, 8}, {2, 200, 9}, {2, 200, 10}};
+  for (int r = 1; r <= 6; ++r) {
+    SCOPED_TRACE(r);
+    const HandRecord rec = HandDecode(data, r);
+    EXPECT_EQ(rec.data_no, r);
+    EXPECT_EQ(rec.route, 2);
+    EXPECT_EQ(rec.subjects, 2);
+    EXPECT_EQ(rec.dose, expected[r - 1].dose);
+    EXPECT_EQ(rec.group, expected[r - 1].group);
+    EXPECT_EQ(rec.infusion, 0);
+    ASSERT_EQ(rec.pairs, 3);
+    EXPECT_EQ(rec.times, (std::vector<float>{1, 2, 4}));
+    const float c1 = expected[r - 1].c1;
+    EXPECT_EQ(rec.concs, (r == 1 ? std::vector<float>{5, 2.5f, .5f} : std::vector<float>{c1, 1, 1}));
+  }
+}
+
+TEST(NewStudy, SecondRecordShowsTheTimesAndClearedConcentrations) {
+  ScratchDir dir;
+  // One group of one subject; the keys end at the count of the subject's record.
+  const std::string keys = "1y\r" + TitleKeys("Drug", "Dog") + "1y\r" "1\r" "1\r5\r\ry" +
+                           RecordKeys({{"1", "5"}, {"12.5", "3"}});
+  const ScriptRun run = RunEntry(keys);
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(entry_test::ScreenText(run, 2, 50, 64), "Subject No.: 1 ");
+  EXPECT_EQ(entry_test::ScreenText(run, 3, 1, 30), "Number of Data Pairs   :      ");
+  EXPECT_EQ(entry_test::ScreenText(run, 7, 2, 30), "  1           1         0    ");
+  // Two pairs: the second one is on the right half of the same row.
+  EXPECT_EQ(entry_test::ScreenText(run, 7, 40, 67),
+            " 2" + std::string(14, ' ') + "12.5" + std::string(6, ' ') + "0 ");
+}
+
+TEST(NewStudy, InfusionRouteAsksForInfusionTimes) {
+  ScratchDir dir;
+  const std::string keys = "1y\r" + TitleKeys("LongDrugName", "Man") + "2y\r" "2\r" +
+                           "1\r50\r1.5\r" "0\r60\r2\r" "\ry" + RecordKeys({{"1", "2"}}) +
+                           RecordKeys({{"", "3"}}) + RecordKeys({{"1", "4"}}) + "8y\r";
+  const ScriptRun run = RunEntry(keys);
+  EXPECT_EQ(run.started_program, "felk");
+  const std::string title = FileBytes("LongDrug.tit");  // the first eight characters
+  EXPECT_NE(title.find("1,\" i.v. Infusion\",2\r\n1,50,1.5\r\n0,60,2\r\n"), std::string::npos);
+  const std::string data = FileBytes("LongDrug.inp");
+  ASSERT_EQ(data.size(), 900u);
+  EXPECT_FLOAT_EQ(HandDecode(data, 1).infusion, 1.5f);
+  EXPECT_FLOAT_EQ(HandDecode(data, 2).infusion, 2.0f);
+  EXPECT_EQ(HandDecode(data, 3).group, 1);
+}
+
+TEST(NewStudy, EmptyFirstItemIsAskedAgain) {
+  ScratchDir dir;
+  const ScriptRun run = RunEntry("1y\r" "\r" "\r" + TitleKeys("Xy", "Z") + "1y\r");
+  EXPECT_EQ(BeepCount(run), 2);
+  EXPECT_NE(run.screen_log.find("PLEASE SELECT THE ROUTE OF ADMINISTRATION:"), std::string::npos);
+}
+
+TEST(SimplifiedInput, OneCurveIntoSimpleFilesThenAutoComputation) {
+  ScratchDir dir;
+  entry_test::WriteFlag("1\r\n");
+  const std::string keys = TitleKeys("Aspirin", "Rat in cage") + "2y\r" +
+                           "0\r" "abc\r" "50\r"  // dose: asked again twice
+                           + "0\r" "3\r"         // infusion time
+                           + RecordKeys({{"1", "5"}, {"2", "4"}});
+  const ScriptRun run = RunEntry(keys);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.started_program, "felkauto");
+  EXPECT_EQ(run.screen_log.find("INPUT  MENU"), std::string::npos);
+  EXPECT_EQ(FileBytes("SIMPLE.tit"),
+            std::string(kTitleHead) + "1,\" i.v. Infusion\",1\r\n1,50,3\r\n");
+  const std::string data = FileBytes("SIMPLE.inp");
+  ASSERT_EQ(data.size(), 300u);
+  const HandRecord rec = HandDecode(data, 1);
+  EXPECT_EQ(rec.data_no, 1);
+  EXPECT_EQ(rec.route, 1);
+  EXPECT_EQ(rec.subjects, 1);
+  EXPECT_EQ(rec.dose, 50);
+  EXPECT_EQ(rec.group, 1);
+  EXPECT_EQ(rec.infusion, 3);
+  EXPECT_EQ(rec.times, (std::vector<float>{1, 2}));
+  EXPECT_EQ(rec.concs, (std::vector<float>{5, 4}));
+}
+
+}  // namespace
+}  // namespace felk

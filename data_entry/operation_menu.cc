@@ -1,0 +1,30 @@
+#include "data_entry/operation_menu.h"
+
+#include "data_entry/screen_parts.h"
+
+namespace felk {
+
+int SelectOperation(Platform& p, const OperationMenu& menu) {
+  p.Color(7, 9);
+  p.Cls();
+  DrawOptionBox(p);
+  PrintIn(p, 12, 1, 5, 25, menu.heading);
+  p.Color(10, 1);
+  for (int i = 0; i < 3; ++i) p.PrintAt(7 + 2 * i, menu.option_col, menu.options[i]);
+  for (;;) {
+    PrintIn(p, 14, 1, 15, 25, menu.prompt);
+    p.ShowCursor(true);
+    Key key = p.WaitKey();
+    while (key.NumericValue() < 1 || key.NumericValue() > 3) {
+      if (menu.beep_on_other_keys) p.Beep();
+      key = p.WaitKey();
+    }
+    p.Color(10, 1);
+    BlankAt(p, 15, 25, 35);
+    p.PrintAt(15, 25, "Option " + key.Text() + ", Are You Sure (y/n)");
+    if (IsYes(p.InputLine(8))) return key.NumericValue();
+    BlankAt(p, 15, 25, 35);
+  }
+}
+
+}  // namespace felk

@@ -1,0 +1,20 @@
+#include "data_entry/record_moves.h"
+
+#include "data_entry/screen_parts.h"
+#include "study_files/number_text.h"
+
+namespace felk {
+
+Status MoveRecordsUp(Platform& p, DataFile& file, int first, int last, int distance,
+                     CtRecord& buffer) {
+  for (int r = last; r >= first; --r) {
+    Status status = file.Read(r, buffer);
+    if (status) status = file.Write(r + distance, buffer);
+    if (!status) return status;
+    PrintIn(p, 12, 1, 23, 1, "DATA  :" + FreeNumber(static_cast<float>(r)));
+    PrintIn(p, 10, 1, 23, 15, " is replaced");
+  }
+  return Status::Ok();
+}
+
+}  // namespace felk

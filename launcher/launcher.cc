@@ -1,0 +1,127 @@
+#include "launcher/launcher.h"
+
+#include <array>
+#include <string>
+
+#include "launcher/model_viewer.h"
+#include "launcher/screen_frame.h"
+#include "study_files/number_text.h"
+#include "study_files/study_names.h"
+
+namespace felk {
+namespace {
+
+enum class Action { kStart, kModels, kExit };
+
+struct MenuOption {
+  int digit;
+  const char* text;      // at column 15 of row 3 + 2 * digit
+  Action action;
+  const char* program;   // started for kStart
+  int simplified_flag;   // written to the flag file once the option is confirmed
+};
+
+constexpr std::array<MenuOption, 8> kMainMenu = {{
+    {1, "1.    Input or Modify Data", Action::kStart, "a:felkin.exe", 0},
+    {2, "2.    Computation for Mean C-T Data or Selection of Models", Action::kStart,
+     "a:felkauto.exe", 0},
+    {3, "3.    Computation for Batch or Groups of C-T Data", Action::kStart, "a:felkbat.exe", 0},
+    {4, "4.    Algorithms and Conditions Specified by User", Action::kStart, "a:felkspec.exe", 0},
+    {5, "5.    Output of Computed Results", Action::kStart, "a:felkout.exe", 0},
+    {6, "6.    Simplified System", Action::kStart, "A:FELKIN.exe", 1},
+    {7, "7.    Definition of Pharmacokinetic Models", Action::kModels, nullptr, 0},
+    {8, "8.    Exit", Action::kExit, nullptr, 0},
+}};
+
+constexpr int kPromptRow = 21;
+constexpr int kMessageRow = 23;
+
+void ShowTitleScreen(Platform& p) {
+  p.Color(7, 9, 3);
+  p.Cls();
+  DrawDoubleFrame(p, 3, 20, 9, 70);
+  p.PrintAt(6, 22, "FELK   COMPARTMENT   WORKBENCH");
+  p.PrintAt(8, 36, "( F E L K )");
+  p.PrintAt(15, 35, "Version 1.0");
+  p.Color(14, 1);
+  p.PrintAt(23, 25, "Press [");
+  p.Color(12, 1);
+  p.PrintAt(23, 32, "ANY KEY");
+  p.Color(14, 1);
+  p.PrintAt(23, 39, "] to Continue");
+  p.ShowCursor(true);
+  p.WaitKey();
+  p.Color(7, 9);
+}
+
+void DrawMainMenu(Platform& p) {
+  p.Cls();
+  DrawDoubleFrame(p, 1, 22, 1, 80);
+  p.Color(12, 1);
+  p.PrintAt(3, 35, "MAIN  MENU");
+  p.Color(7, 9);
+  for (const MenuOption& option : kMainMenu) p.PrintAt(3 + 2 * option.digit, 15, option.text);
+}
+
+// A failure the user must see (a missing program, an unwritable flag file): shown below the
+// menu until the menu is drawn again.
+void ShowProblem(Platform& p, const std::string& message) {
+  p.Color(12, 1);
+  p.PrintAt(kMessageRow, 2, message.substr(0, 78));
+  p.Color(7, 9);
+  p.Beep();
+}
+
+void ClearPromptRow(Platform& p) { p.PrintAt(kPromptRow, 2, std::string(76, ' ')); }
+
+// Asks for an option until a digit 1-8 is pressed and confirmed with "y" or "Y".
+const MenuOption& ChooseOption(Platform& p, const std::string& problem) {
+  DrawMainMenu(p);
+  if (!problem.empty()) ShowProblem(p, problem);
+  for (;;) {
+    p.Color(14, 1);
+    p.Locate(kPromptRow, 25);
+    p.ShowCursor(true);
+    p.Print("Please Select the Option ( 1-8 ) :");
+    p.Color(7, 9);
+    int value = p.WaitKey().NumericValue();
+    if (value < 1 || value > 8) {
+      p.Beep();
+      DrawMainMenu(p);
+      continue;
+    }
+    p.Color(10, 1);
+    ClearPromptRow(p);
+    p.PrintAt(kPromptRow, 20, "Option " + FreeNumber(static_cast<float>(value)) +
+                                  ", are you sure (y/n) ");
+    std::string answer = p.InputLine();
+    if (answer == "y" || answer == "Y") return kMainMenu[value - 1];
+    ClearPromptRow(p);
+  }
+}
+
+}  // namespace
+
+int RunLauncher(Platform& p) {
+  ShowTitleScreen(p);
+  std::string problem;
+  for (;;) {
+    const MenuOption& option = ChooseOption(p, problem);
+    problem.clear();
+    Status written = WriteSimplifiedFlag(option.simplified_flag);
+    if (option.action == Action::kExit) return written ? 0 : 1;
+    if (!written) {
+      problem = written.message;
+      continue;
+    }
+    if (option.action == Action::kModels) {
+      ShowModelDefinitions(p);
+      continue;
+    }
+    Status started = p.StartProgram(option.program);
+    if (started) return 0;
+    problem = started.message;
+  }
+}
+
+}  // namespace felk

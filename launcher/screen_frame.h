@@ -1,0 +1,12 @@
+// The double-line frames of the launcher's screens (code page 437: 201 205 187 / 186 / 200 188).
+#pragma once
+
+#include "platform/platform.h"
+
+namespace felk {
+
+// A frame with its corners at rows top and bottom, columns left and right, in the current
+// colours.
+void DrawDoubleFrame(Platform& p, int top, int bottom, int left, int right);
+
+}  // namespace felk

@@ -1,0 +1,50 @@
+// LIST OF COMPUTATION DATA: every written record of 1 ... 2 x LastAutoRecord with its
+// algorithm, weight, compartments and data.
+#include "output/listings.h"
+#include "output/output_names.h"
+#include "output/screen_parts.h"
+#include "study_files/number_text.h"
+
+namespace felk {
+
+void PrintComputationList(Platform& platform, OutputStudy& study) {
+  Printer& lp = platform.Lp();
+  PrintFiveBlankLines(platform);
+  ResultsFile file;
+  if (Status s = file.Open(study.ResultsFileName); !s) {
+    ShowOutputMessage(platform, s.message);
+    return;
+  }
+  lp.Tab(20);
+  lp.PrintLine("LIST OF COMPUTATION DATA");
+  PrintDashes(platform, 74);
+  lp.PrintLine("Record No.    Algorithm     Weight     Compartment          Data");
+  PrintDashes(platform, 74);
+  for (int r = 1; r <= 2 * study.LastAutoRecord; ++r) {
+    ResultsRecord rec;
+    if (!file.Read(r, rec)) continue;
+    if (rec.AlgorithmCode == kAlgorithmFailed) {
+      lp.Print(FreeNumber(float(rec.RecordNo)));
+      lp.NextZone();
+      lp.PrintLine("No Data in record or computation fail");
+      continue;
+    }
+    if (rec.RecordNo != r) continue;  // never written
+    const bool moments = rec.AlgorithmCode == kAlgorithmMoments;
+    lp.Print(FreeNumber(float(rec.RecordNo)));
+    lp.NextZone();
+    lp.Print(AlgorithmName(rec.AlgorithmCode));
+    lp.NextZone();
+    lp.Print(moments ? " " : WeightName(rec.WeightCode));
+    lp.NextZone();
+    lp.Print(moments ? " " : FreeNumber(float(rec.CompartmentCount)));
+    lp.Print(" ");
+    lp.PrintLine(study.IsSubjectData(rec.DataNo)
+                     ? "Subject no. " + FreeNumber(float(rec.DataNo - study.GroupCount()))
+                     : "Mean of group " + FreeNumber(float(rec.DataNo)));
+  }
+  PrintDashes(platform, 74);
+  file.Close();
+}
+
+}  // namespace felk

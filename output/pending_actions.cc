@@ -1,0 +1,24 @@
+// Temporary stand-ins until the plot routines land; they take the keys the real routines take
+// so that scripted sessions stay in step.
+#include "output/menu_actions.h"
+#include "output/screen_parts.h"
+
+namespace felk {
+
+void PlotRecord(Platform& platform, OutputStudy&, bool) {
+  platform.Tone(400, 5);
+  WaitOutputKey(platform);
+}
+void PlotGroupPanels(Platform& platform, OutputStudy&, int, bool) {
+  ContinuePause(platform);
+  WaitOutputKey(platform);
+}
+void PlotNonlinearTwoScale(Platform& platform, OutputStudy&, int) {
+  ContinuePause(platform);
+  WaitOutputKey(platform);
+}
+void PlotDiagnostics(Platform& platform, OutputStudy&) {
+  for (int i = 0; i < 3; ++i) WaitOutputKey(platform);
+}
+
+}  // namespace felk

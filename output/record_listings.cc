@@ -1,0 +1,88 @@
+// Listings of a range of records: the screens of each record, the diagnostic plots, and the
+// full printout of each record.
+#include "output/goodness_of_fit.h"
+#include "output/listings.h"
+#include "output/menu_actions.h"
+#include "output/parameter_tables.h"
+#include "output/screen_parts.h"
+#include "study_files/number_text.h"
+
+namespace felk {
+namespace {
+
+bool HoldsResult(const OutputStudy& study) {
+  return study.Record.RecordNo == study.RecordNo && study.Record.HasResult();
+}
+
+bool IsMomentRecord(const OutputStudy& study) {
+  return study.Record.AlgorithmCode == kAlgorithmMoments;
+}
+
+// first, first + 1, ... stopping after the record that reaches `last`.
+template <typename Show>
+void ForEachRecord(const RecordRange& range, Show show) {
+  for (int r = range.first;; ++r) {
+    show(r);
+    if (r >= range.last) break;
+  }
+}
+
+}  // namespace
+
+void DisplayIndividualRecords(Platform& platform, OutputStudy& study) {
+  const RecordRange range = AskRecordRange(platform);
+  ShowStudyTitleScreen(platform, study);
+  ForEachRecord(range, [&](int r) {
+    if (!LoadRecord(platform, study, r) || !HoldsResult(study)) {
+      ShowNoResultMessage(platform, r);
+    } else if (IsMomentRecord(study)) {
+      ShowMomentRecord(platform, study);
+    } else {
+      ShowGoodnessOfFit(platform, study);
+      ShowComparison(platform, study);
+      ShowParameterTable(platform, study);
+      PlotRecord(platform, study, false);
+      PlotRecord(platform, study, true);
+    }
+  });
+}
+
+void PlotRecordRange(Platform& platform, OutputStudy& study) {
+  const RecordRange range = AskRecordRange(platform);
+  ForEachRecord(range, [&](int r) {
+    if (!LoadRecord(platform, study, r) || !HoldsResult(study)) {
+      ShowNoResultMessage(platform, r);
+    } else if (!IsMomentRecord(study)) {
+      PlotDiagnostics(platform, study);
+    }
+  });
+  platform.Screen(0);
+  platform.Color(7, 9, 3);
+}
+
+void PrintIndividualRecord(Platform& platform, OutputStudy& study) {
+  if (IsMomentRecord(study)) {
+    PrintMomentRecord(platform, study);
+    return;
+  }
+  PrintGoodnessOfFit(platform, study);
+  PrintParameterTable(platform, study);
+  PrintComparison(platform, study);
+  PlotRecord(platform, study, false);
+  PlotRecord(platform, study, true);
+}
+
+void PrintIndividualRecords(Platform& platform, OutputStudy& study) {
+  const RecordRange range = AskRecordRange(platform);
+  PrintFiveBlankLines(platform);
+  ForEachRecord(range, [&](int r) {
+    if (!LoadRecord(platform, study, r) || !HoldsResult(study)) {
+      platform.Lp().Tab(20);
+      platform.Lp().PrintLine("No data or computation fail in record no.:" + FreeNumber(float(r)));
+      return;
+    }
+    PrintIndividualRecord(platform, study);
+  });
+}
+
+}  // namespace felk

@@ -1,0 +1,221 @@
+// The routine printouts of a computed study, driven through the script console.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+#include "output/computed_study_fixture.h"
+#include "output/output_program.h"
+#include "platform/test_console.h"
+
+namespace felk {
+namespace {
+
+using testing::AbsorptionCurve;
+using testing::FitResult;
+using testing::MakeTitle;
+using testing::MomentResult;
+using testing::ScratchDir;
+
+// Extravenous study "DRUGEX": two groups of two subjects, doses 100 and 200. FitsPerGroup 6:
+// mean fits 1-12, mean moments 13-14, subject fits 15-18, subject moments 19-22,
+// LastAutoRecord 22.
+void WriteComputedStudy() {
+  WriteSimplifiedFlag(0);
+  const StudyTitle title = MakeTitle(2, {2, 2}, {100, 200});
+  std::vector<CtRecord> data = {AbsorptionCurve(1, 100, 10), AbsorptionCurve(2, 200, 20),
+                                AbsorptionCurve(1, 100, 10), AbsorptionCurve(1, 100, 12),
+                                AbsorptionCurve(2, 200, 20), AbsorptionCurve(2, 200, 22)};
+  std::vector<std::pair<int, ResultsRecord>> results;
+  // Mean fits: weight w, model 7 (one compartment, 3 parameters) then 9 (two, 5 parameters).
+  const float wss[2][3][2] = {{{10, 4}, {10, 2}, {10, 8}}, {{5, 4.5f}, {6, 0.5f}, {0, 0}}};
+  for (int g = 1; g <= 2; ++g) {
+    for (int w = 0; w < 3; ++w) {
+      const int base = (g - 1) * 6 + w * 2;
+      results.push_back({base + 1, FitResult(g, 7, w, 1, 3, wss[g - 1][w][0], {10, 0.2f, 1})});
+      results.push_back(
+          {base + 2, FitResult(g, 9, w, 2, 5, wss[g - 1][w][1], {10, 0.2f, 0, 0.3f, 1})});
+    }
+    results.push_back({12 + g, MomentResult(g)});
+  }
+  results.push_back({15, FitResult(3, 7, 1, 1, 3, 0.5f, {10, 0.2f, 1})});
+  results.push_back({16, FitResult(4, 7, 1, 1, 3, 0.7f, {12, 0.2f, 1})});
+  results.push_back({17, FitResult(5, 7, 1, 1, 3, 0.6f, {20, 0.25f, 1.25f})});
+  ResultsRecord failed = FitResult(6, 7, 1, 0, 3, 0);
+  failed.AlgorithmCode = kAlgorithmFailed;
+  results.push_back({18, failed});
+  for (int k = 0; k < 4; ++k) results.push_back({19 + k, MomentResult(3 + k)});
+  // Records of the user: one inside the listed range (up to 2 x 22), one beyond it.
+  results.push_back({30, FitResult(4, 6, 0, 1, 4, 0.3f, {12, 0.2f, 1, 0.25f})});
+  results.push_back({50, FitResult(5, 7, 2, 1, 3, 0.3f, {20, 0.25f, 1.25f})});
+  testing::WriteStudy("DRUGEX", title, data, results);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Index of the first line at or after `from` that starts with `prefix`, or -1.
+int Find(const std::vector<std::string>& lines, const std::string& prefix, int from = 0) {
+  for (int i = from; i < static_cast<int>(lines.size()); ++i) {
+    if (lines[i].rfind(prefix, 0) == 0) return i;
+  }
+  return -1;
+}
+
+std::string TrimRight(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// Plots and caption screens take a key each; spare blanks at a menu prompt only beep.
+const std::string kPlotKeys(12, ' ');
+
+TEST(RoutinePrintoutTest, SelectionOfModels) {
+  ScratchDir dir("selection_of_models");
+  WriteComputedStudy();
+  const ScriptRun run =
+      RunScripted(RunOutput, "felkout", "drugex\ry1y2y" + kPlotKeys + "7y5y");
+  EXPECT_EQ(run.started_program, "felk");
+  const std::vector<std::string> lp = Lines(run.printer);
+  int at = Find(lp, "        CRITERIA FOR GOODNESS OF FITTING FOR MEAN ( 1 )");
+  ASSERT_GE(at, 0) << run.printer;
+  const std::vector<std::string> head = {
+      std::string(79, '-'),
+      "Rec.          No.  Weighted                 Goodness  Max.   Max.           Run",
+      "No. Mean WT         Sum of       R     R       of    Error  Error   AIC",
+      "     no.     Comp  Squares          Squares    Fit   C-Cl     %            Test",
+      std::string(79, '-')};
+  for (std::size_t i = 0; i < head.size(); ++i) EXPECT_EQ(lp[at + 1 + i], head[i]);
+  // Six criteria rows, record numbers 1 to 6, then the closing rule.
+  for (int k = 1; k <= 6; ++k) {
+    EXPECT_EQ(lp[at + 5 + k].substr(0, 3), "  " + std::to_string(k)) << lp[at + 5 + k];
+  }
+  EXPECT_EQ(lp[at + 12], std::string(79, '-'));
+  EXPECT_EQ(lp[at + 6].substr(8, 10), "  1    1");
+
+  // Group 1: weight 1 F = 3 / (4/7) = 5.25 (P .0405), weight 1/C F = 14 (P .0036),
+  // weight 1/C/C F = .875.
+  at = Find(lp, "            F TEST    BETWEEN MODELS FOR MEAN ( 1 )", at);
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(lp[at + 1], std::string(52, '-'));
+  EXPECT_EQ(lp[at + 2], "                       Between 1 and 2 compartment");
+  EXPECT_EQ(TrimRight(lp[at + 4]), "F value (Weight   1  )        5.25");
+  EXPECT_EQ(TrimRight(lp[at + 5]), "         P value              P<0.05");
+  EXPECT_EQ(TrimRight(lp[at + 6]), "F value (Weight  1/C )        14");
+  EXPECT_EQ(TrimRight(lp[at + 7]), "         P value              P<0.01");
+  EXPECT_EQ(TrimRight(lp[at + 9]), "         P value              P>0.05");
+  // Group 2 has its own table; its weight 1/C/C has no fits and stays blank.
+  at = Find(lp, "        CRITERIA FOR GOODNESS OF FITTING FOR MEAN ( 2 )", at);
+  ASSERT_GE(at, 0);
+  at = Find(lp, "            F TEST    BETWEEN MODELS FOR MEAN ( 2 )", at);
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(TrimRight(lp[at + 7]), "         P value              P<0.001");
+  EXPECT_EQ(TrimRight(lp[at + 8]), "F value (Weight 1/C/C)");
+}
+
+TEST(RoutinePrintoutTest, BatchRecords) {
+  ScratchDir dir("batch_records");
+  WriteComputedStudy();
+  const ScriptRun run = RunScripted(RunOutput, "felkout", "DRUGEX\ry1y3y7y5y");
+  if (getenv("SHOW")) printf("%s", run.printer.c_str());
+  const std::vector<std::string> lp = Lines(run.printer);
+  int at = Find(lp, "              CRITERIA FOR GOODNESS OF FITTING FOR BATCH DATA");
+  ASSERT_GE(at, 0) << run.printer;
+  EXPECT_EQ(lp[at + 1], "Algorithm : Marquardt");
+  EXPECT_EQ(lp[at + 2], "Model :   One-compartment Model with 1st Order Absrption ");
+  EXPECT_EQ(lp[at + 3], " ");
+  EXPECT_EQ(lp[at + 6], "No. Subj WT         Sum of       R     R       of    Error  Error   AIC");
+  // Subjects 1, 2 of group 1 and 1, 2 of group 2; the last one failed.
+  EXPECT_EQ(lp[at + 9].substr(0, 18), " 15  1  1/C    1  ");
+  EXPECT_EQ(lp[at + 11].substr(0, 8), " 17  1  ");
+  EXPECT_EQ(lp[at + 12], " 18                No data in record");
+
+  at = Find(lp, "                        PRIMARY PHARMACOKINETIC PARAMETERS:", at);
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(TrimRight(lp[at + 3]), "            A           ke          ka");
+  EXPECT_EQ(TrimRight(lp[at + 4]), "            ug/ml       1/h         1/h");
+  EXPECT_EQ(lp[at + 6], "Group  1 ");
+  EXPECT_EQ(lp[at + 7], " 1          10.0000      0.2000      1.0000");
+  EXPECT_EQ(lp[at + 8], " 2          12.0000      0.2000      1.0000");
+  EXPECT_EQ(lp[at + 9], std::string(79, '-'));
+  EXPECT_EQ(lp[at + 10], " Mean      11.0000      0.2000      1.0000");
+  EXPECT_EQ(lp[at + 11], " S.D.       1.4142      0.0000      0.0000");
+  EXPECT_EQ(lp[at + 12], " S.E.       1.0000      0.0000      0.0000");
+  // Group 2: one subject with a result: a mean, no spread.
+  at = Find(lp, "Group  2 ", at);
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(lp[at + 3], " Mean      20.0000      0.2500      1.2500");
+  EXPECT_EQ(lp[at + 4], " S.D.");
+
+  // Secondary parameters of model 7: seven values, two pages.
+  at = Find(lp, "              SECONDARY PHARMACOKINETIC PARAMETERS FOR BATCH DATA:", at);
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(lp[at + 1], std::string(80, '-'));
+  EXPECT_EQ(TrimRight(lp[at + 2]),
+            "        t1/2(ka)     t1/2(ke)     T(peak)      C(max)       AUC          CL/f(s)");
+  EXPECT_EQ(lp[at + 5], " Group  1 ");
+  // Subject 1: ka 1, ke .2, A 10, dose 100: t1/2(ka) = .6931472, AUC = 40, CL/f = 2.5.
+  EXPECT_EQ(lp[at + 6].substr(0, 31), " 1         0.6931      3.4657 ");
+  EXPECT_NE(lp[at + 6].find("     40.0000      2.5000"), std::string::npos) << lp[at + 6];
+  // Group 2 subject 1 uses its own dose 200: CL/f = 200 / (20/.25 - 20/1.25) = 3.125.
+  at = Find(lp, " Group  2 ", at);
+  ASSERT_GE(at, 0);
+  EXPECT_NE(lp[at + 1].find("      3.1250"), std::string::npos) << lp[at + 1];
+  EXPECT_EQ(lp[at + 2], " 2 ");
+  const int page2 =
+      Find(lp, "              SECONDARY PHARMACOKINETIC PARAMETERS FOR BATCH DATA:", at);
+  ASSERT_GE(page2, 0);
+  EXPECT_EQ(lp[page2 + 1], " ");
+  EXPECT_EQ(TrimRight(lp[page2 + 3]), "        V/f(c)");
+}
+
+TEST(RoutinePrintoutTest, ListOfComputationData) {
+  ScratchDir dir("computation_list");
+  WriteComputedStudy();
+  const ScriptRun run = RunScripted(RunOutput, "felkout", "DRUGEX\ry4y5y");
+  if (getenv("SHOW")) printf("%s", run.printer.c_str());
+  const std::vector<std::string> lp = Lines(run.printer);
+  const int at = Find(lp, "                   LIST OF COMPUTATION DATA");
+  ASSERT_GE(at, 0) << run.printer;
+  EXPECT_EQ(lp[at + 1], std::string(74, '-'));
+  EXPECT_EQ(lp[at + 2], "Record No.    Algorithm     Weight     Compartment          Data");
+  EXPECT_EQ(lp[at + 4], " 1            Marquardt      1           1  Mean of group  1 ");
+  EXPECT_EQ(lp[at + 16], " 13            Stat.Mom.     " + std::string(14, ' ') + "  Mean of group  1 ");
+  EXPECT_EQ(lp[at + 18], " 15           Marquardt      1/C         1  Subject no.  1 ");
+  EXPECT_EQ(lp[at + 21], " 18           No Data in record or computation fail");
+  EXPECT_EQ(lp[at + 26], " 30           Marquardt      1           1  Subject no.  2 ");
+  EXPECT_EQ(lp[at + 27], std::string(74, '-'));
+  EXPECT_EQ(run.printer.find(" 50 "), std::string::npos);
+}
+
+TEST(RoutinePrintoutTest, TitleFilesAndUserRecords) {
+  ScratchDir dir("title_files");
+  WriteComputedStudy();
+  const ScriptRun run = RunScripted(RunOutput, "felkout", "DRUGEX\ry1y1y4y7y5y");
+  const std::vector<std::string> lp = Lines(run.printer);
+  ASSERT_GE(lp.size(), 30u) << run.printer;
+  EXPECT_EQ(lp[0], "         A PHARMACOKINETIC STUDY OF Drugex IN rat");
+  EXPECT_EQ(lp[1], "");
+  EXPECT_EQ(lp[2], "   Drug or File Name                    Drugex");
+  EXPECT_EQ(lp[12], "   Unit of Dose                         mg");
+  EXPECT_EQ(lp[18], "   EXPERIMENTAL DESIGN");
+  EXPECT_EQ(lp[19], "   Route of Administration:   extravenous");
+  EXPECT_EQ(lp[20], "   No of Dosage Groups:        2 ");
+  EXPECT_EQ(lp[21], "   Dosage unit:  mg");
+  EXPECT_EQ(lp[23], "   Group     No.       Dose");
+  EXPECT_EQ(lp[24], "    1         2         100 ");
+  EXPECT_EQ(lp[25], "    2         2         200 ");
+  // The user table scans 23 to 46: only record 30 holds a result there.
+  const int at = Find(lp, "    CRITERIA FOR GOODNESS OF FITTING FOR COMPUTATION DEFINED BY USER");
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(lp[at + 2], "Rec Subj           Weighted                 Goodness  Max.   Max.           Run");
+  EXPECT_EQ(lp[at + 6].substr(0, 20), " 30  2 Marquardt   ");
+  EXPECT_EQ(lp[at + 7], std::string(79, '-'));
+}
+
+}  // namespace
+}  // namespace felk

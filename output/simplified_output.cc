@@ -1,0 +1,114 @@
+// The simplified output: the record chosen by the F test of the mean data for a weight, printed
+// in full, then "Try Another Weight (y/n)".
+#include <cmath>
+
+#include "output/listings.h"
+#include "output/output_names.h"
+#include "output/screen_parts.h"
+#include "output/simplified_choice.h"
+#include "study_files/number_text.h"
+
+namespace felk {
+namespace {
+
+constexpr const char* kLauncher = "A:felk.EXE";
+
+// The third character of a P-value cell: '<' significant, '>' not.
+char Significance(const FTestTables& t, int weight, int column) {
+  const std::string& cell = t.Cells[2 * (weight - 1) + 2][column];
+  return cell.size() >= 3 ? cell[2] : ' ';
+}
+
+// Prints the F test of group 1 and the record it chooses for `weight`.
+void PrintChosenRecord(Platform& platform, OutputStudy& study, int weight) {
+  FTestTables tables;
+  CtRecord mean_data;
+  if (!ReadData(study, 1, mean_data)) mean_data = CtRecord();
+  for (int k = 1; k <= study.FitsPerGroup; ++k) {
+    ResultsRecord rec;
+    if (!ReadResults(study, k, rec)) continue;
+    tables.Enter(rec, mean_data.PairCount);
+  }
+  ComputeFTest(tables, study.RouteCode());
+  PrintFTestTable(platform, tables, 1, study.FitsPerGroup, study.RouteCode());
+
+  const int chosen = ChooseSimplifiedRecord(tables, weight, study.FitsPerGroup);
+  if (chosen == 0) {
+    platform.Lp().PrintLine("No data or computation fail in record no.:");
+    return;
+  }
+  if (!LoadRecord(platform, study, chosen) || study.Record.RecordNo != chosen ||
+      !study.Record.HasResult()) {
+    platform.Lp().Tab(20);
+    platform.Lp().PrintLine("No data or computation fail in record no.:" +
+                            FreeNumber(float(chosen)));
+    return;
+  }
+  PrintIndividualRecord(platform, study);
+}
+
+// "Weight = " with the three weights listed; 0 for a value outside 1 to 3.
+int AskWeight(Platform& platform) {
+  DrawMessageBox(platform);
+  for (int w = 1; w <= 3; ++w) {
+    platform.PrintAt(7 + w, 30, FreeNumber(float(w)) + " - " + WeightName(w - 1));
+  }
+  platform.Locate(5, 28);
+  platform.Print("Weight = ");
+  const float value = ParseNumber(platform.InputLine());
+  if (!(value >= 1.0f && value <= 3.0f)) return 0;
+  return static_cast<int>(std::lround(value));
+}
+
+}  // namespace
+
+int ChooseSimplifiedRecord(const FTestTables& t, int w, int fits_per_group) {
+  switch (fits_per_group) {
+    case 3:
+      return w;
+    case 6:
+      switch (Significance(t, w, 1)) {
+        case '<':
+          return 2 * w;
+        case '>':
+          return 2 * w - 1;
+        default:
+          return 0;
+      }
+    case 9: {
+      const char c12 = Significance(t, w, 1);
+      const char c23 = Significance(t, w, 3);
+      if (c12 == '>') return 3 * w - 2;
+      if (c12 == '<' && c23 == '>') return 3 * w - 1;
+      if (c12 == '<' && c23 == '<') return 3 * w;
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+void RunSimplifiedOutput(Platform& platform, OutputStudy& study) {
+  platform.Color(13, 1);
+  platform.PrintAt(7, 30, "Simplified System");
+  int weight = 1;
+  for (;;) {
+    RunListing(platform, study, [weight](Platform& p, OutputStudy& s) {
+      PrintChosenRecord(p, s, weight);
+    });
+    platform.Screen(0);
+    platform.Color(7, 9, 3);
+    PrintFiveBlankLines(platform);
+    DrawMessageBox(platform);
+    platform.ShowCursor(true);
+    platform.Locate(7, 20);
+    platform.Print("Try Another Weight (y/n)");
+    const std::string answer = platform.InputLine();
+    if (answer != "y" && answer != "Y") break;
+    weight = AskWeight(platform);
+    if (weight == 0) break;
+  }
+  platform.StartProgram(kLauncher);
+}
+
+}  // namespace felk
