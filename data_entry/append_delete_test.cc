@@ -85,13 +85,14 @@ void ExpectRecords(const std::vector<Slot>& slots) {
   }
 }
 
-std::string NewRecord(const std::string& conc) { return RecordKeys({{"1", conc}}); }
+// A new record's form shows the record last read or entered: blanks type over the rest.
+std::string NewRecord(const std::string& conc) { return RecordKeys({{"1    ", conc + "    "}}); }
 
 TEST(AppendData, TwoNewGroupsOfOneSubject) {
   ScratchDir dir;
   const StudyBytes before = MakeStudy({2});
   const std::string keys = "4y\r" "TEST\r" "1y\r"
-                           "y9"  // 1 + 9 groups would pass 10: beep, asked again
+                           "y0"  // no groups: beep, asked again
                            "y2y"
                            "1\r300\r" "1\r400\r" "\ry"
                            + NewRecord("50") + NewRecord("60") + NewRecord("70") + NewRecord("80") +
@@ -134,7 +135,8 @@ TEST(DeleteData, GroupOneOfTwo) {
   const StudyTitle title = ReadBack();
   EXPECT_EQ(SubjectCounts(title), (std::vector<int>{2}));
   EXPECT_EQ(title.GroupTable[0].Dose, 200);
-  ExpectRecords({{2, 0, 1}, {4, 0, 1}, {5, 0, 1}, {0, 0, 2, true}, {0, 0, 2, true}});
+  // The records left behind keep the lowered group number they were moved with.
+  ExpectRecords({{2, 0, 1}, {4, 0, 1}, {5, 0, 1}, {0, 0, 1, true}, {0, 0, 1, true}});
 }
 
 TEST(DeleteData, MiddleGroupRenumbersTheLaterOnes) {
@@ -144,7 +146,7 @@ TEST(DeleteData, MiddleGroupRenumbersTheLaterOnes) {
   ExpectBackupsOf(before);
   EXPECT_EQ(SubjectCounts(ReadBack()), (std::vector<int>{1, 1}));
   ExpectRecords(
-      {{1, 0, 1}, {3, 0, 2}, {4, 0, 1}, {6, 0, 2}, {0, 0, 2, true}, {0, 0, 3, true}});
+      {{1, 0, 1}, {3, 0, 2}, {4, 0, 1}, {6, 0, 2}, {0, 0, 2, true}, {0, 0, 2, true}});
 }
 
 TEST(DeleteData, TheOnlyGroupIsRefusedAndDeclinedLeavesFilesAlone) {
@@ -186,8 +188,9 @@ TEST(DeleteData, SubjectListPagesAfterThirtyFourRecords) {
   const ScriptRun run = RunEntry("5y\r" "TEST\r" "2y\r" " " "41\r" "y" "8y\r");
   EXPECT_EQ(run.started_program, "felk");
   EXPECT_NE(run.screen_log.find("Press ANY KEY to CONTINUE"), std::string::npos);
-  EXPECT_NE(run.screen_log.find("    35       1        34       30"), std::string::npos);
-  EXPECT_NE(run.screen_log.find("    41       1        40       30"), std::string::npos);
+  // The second page starts again at row 4, column 5.
+  EXPECT_NE(run.screen_log.find("║    35      1        34        30 "), std::string::npos);
+  EXPECT_NE(run.screen_log.find("║    41      1        40        30 "), std::string::npos);
   EXPECT_EQ(SubjectCounts(ReadBack()), (std::vector<int>{39}));
   EXPECT_EQ(HandDecode(FileBytes("TEST.INP"), 41).pairs, 0);
 }

@@ -1,5 +1,6 @@
 #include "engine/moments.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -205,7 +206,7 @@ MomentsResult StatisticalMoments(std::span<const float> t, std::span<const float
 }
 
 MomentsResult StatisticalMoments(FitWorkspace& ws) {
-  const auto n = static_cast<std::size_t>(ws.PairCount < 0 ? 0 : ws.PairCount);
+  const auto n = static_cast<std::size_t>(std::clamp(ws.PairCount, 0, kMaxPoints));
   const MomentsResult result =
       StatisticalMoments(std::span<const float>(ws.Times.data() + 1, n),
                          std::span<const float>(ws.Concentrations.data() + 1, n), ws.RouteCode,

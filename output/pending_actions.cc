@@ -5,10 +5,6 @@
 
 namespace felk {
 
-void PlotRecord(Platform& platform, OutputStudy&, bool) {
-  platform.Tone(400, 5);
-  WaitOutputKey(platform);
-}
 void PlotGroupPanels(Platform& platform, OutputStudy&, int, bool) {
   ContinuePause(platform);
   WaitOutputKey(platform);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "platform/backend.h"
 #include "platform/platform.h"
@@ -44,6 +45,11 @@ int RunProgram(const char* program_name, int (*run)(Platform&)) {
       platform.Finish();
       std::fputs("felk: input ended\n", stderr);
       return 3;
+    } catch (const std::exception& e) {
+      // Restore the terminal before the message, so that it can be read.
+      platform.Finish();
+      std::fprintf(stderr, "felk: %s: %s\n", program_name, e.what());
+      return 1;
     }
     platform.Finish();
     next_name = platform.PendingProgram();

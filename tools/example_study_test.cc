@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include "platform/files.h"
+#include "study_files/study_names.h"
 
 namespace felk {
 namespace {
@@ -27,7 +29,7 @@ const char kData[] =
 
 TEST(ExampleStudyTest, ParsesTheTextForms) {
   ExampleStudy study;
-  ASSERT_TRUE(ParseExampleStudy(kTitle, kData, "TINY", study)) ;
+  ASSERT_TRUE(ParseExampleStudy(kTitle, kData, "TINY", study));
   ASSERT_EQ(study.records.size(), 3u);
   const CtRecord& subject = study.records[2];
   EXPECT_EQ(subject.DataNo, 3);
@@ -93,9 +95,8 @@ TEST(ExampleStudyTest, ShippedExamplesAreValid) {
     ExampleStudy study;
     Status status = ParseExampleStudy(title_text, data_text, name, study);
     EXPECT_TRUE(status) << status.message;
-    EXPECT_EQ(SafeBaseName(study.title.TitleItems[0].value), std::string(name).substr(0, 8) == name
-                                                                  ? SafeBaseName(study.title.TitleItems[0].value)
-                                                                  : "");
+    // The base name that item 1 gives names the same files, ignoring case.
+    EXPECT_EQ(::strcasecmp(SafeBaseName(study.title.TitleItems[0].value).c_str(), name), 0) << name;
   }
 }
 
