@@ -159,6 +159,47 @@ TEST(AutoComputation, MichaelisMentenStudyUsesThreeRecordsPerGroup) {
   EXPECT_EQ(testing::ResultsRecordCount("MMSTUDY.out"), 8);
 }
 
+// An infusion study of pure first-order elimination is linear: models 4 and 5 in alternate
+// records. Records outside the program's own (here a user record 12) are left as they were.
+TEST(AutoComputation, InfusionStudyLeavesOtherRecordsAlone) {
+  ScopedStudyDir dir("infusion");
+  const float T = 0.5f, a = 20, k = 0.3f;
+  Curve curve;
+  for (float t : SampleTimes()) {
+    curve.t.push_back(t);
+    curve.c.push_back(t <= T ? a * (1 - std::exp(-k * t))
+                             : a * (1 - std::exp(-k * T)) * std::exp(-k * (t - T)));
+  }
+  testing::WriteStudy("INFUSE", 1, {{100, T, curve, {}}});
+  ResultsRecord user;
+  user.DataNo = 1;
+  user.AlgorithmCode = kAlgorithmHartley;
+  user.ModelNo = 4;
+  user.ParamCount = 2;
+  user.Params[0] = 20;
+  user.Params[1] = 0.3f;
+  {
+    ResultsFile results;
+    ASSERT_TRUE(results.Open("INFUSE.OUT").ok);
+    ASSERT_TRUE(results.Write(12, user).ok);
+  }
+  RunAuto("infuse\ry");
+  for (int w = 1; w <= 3; ++w) {
+    ExpectFit(ReadResult("INFUSE.OUT", 2 * w - 1), 2 * w - 1, 1, w - 1, 4, 2, 1);
+    ExpectFit(ReadResult("INFUSE.OUT", 2 * w), 2 * w, 1, w - 1, 5, 4, 2);
+  }
+  const ResultsRecord one = ReadResult("INFUSE.OUT", 1);
+  EXPECT_NEAR(one.Params[0], a, 0.01 * a);
+  EXPECT_NEAR(one.Params[1], k, 0.01 * k);
+  ExpectMoments(ReadResult("INFUSE.OUT", 7), 7, 1, 6);
+  const ResultsRecord kept = ReadResult("INFUSE.OUT", 12);
+  EXPECT_EQ(kept.RecordNo, 12);
+  EXPECT_EQ(kept.AlgorithmCode, kAlgorithmHartley);
+  EXPECT_EQ(kept.Params[1], 0.3f);
+  EXPECT_EQ(ReadResult("INFUSE.OUT", 8).RecordNo, 0);
+  EXPECT_EQ(testing::ResultsRecordCount("INFUSE.OUT"), 12);
+}
+
 TEST(AutoComputation, SimplifiedSystemAsksNothingAndStartsTheOutputProgram) {
   ScopedStudyDir dir("simple");
   ASSERT_TRUE(WriteSimplifiedFlag(1).ok);

@@ -81,5 +81,54 @@ TEST(ComputeScreen, FrameHasBorderDividerAndHeading) {
                                  std::string(17, ' ') + "10:30:00 12-22-2026");
 }
 
+// The name is asked at (21, 4) and typed at (21, 18); n asks again, other keys are ignored.
+TEST(ComputeScreen, FileNameQuestion) {
+  std::string typed;
+  const ScriptRun run = RunScripted(
+      [&](Platform& p) {
+        DrawFrame(p, "* TEST *");
+        typed = AskFileName(p, 25);
+        EXPECT_EQ(p.RowText(21, 3, 38), std::string(36, ' '));
+        EXPECT_EQ(p.RowText(22, 3, 38), std::string(36, ' '));
+        return 0;
+      },
+      "felkauto", "first\rxnsecond\rq!y");
+  EXPECT_EQ(typed, "second");
+  // The snapshot taken while the y/n key is awaited.
+  EXPECT_NE(run.screen_log.find(" ║ File Name  : first"), std::string::npos);
+  EXPECT_NE(run.screen_log.find(" ║ Are you sure  (y/n)"), std::string::npos);
+  EXPECT_NE(run.screen_log.find(" ║ File Name  : second"), std::string::npos);
+}
+
+TEST(ComputeScreen, FileNameColours) {
+  RunScripted(
+      [](Platform& p) {
+        DrawFrame(p, "* TEST *");
+        p.Color(kLightGreen, kBlue);
+        const std::string typed = AskFileName(p, 25);
+        EXPECT_EQ(typed, "ab");
+        return 0;
+      },
+      "felkauto", "ab\ry");
+  // Colours are checked on a screen that keeps the question: one without the answer key.
+  const ScriptRun run = RunScripted(
+      [](Platform& p) {
+        DrawFrame(p, "* TEST *");
+        try {
+          AskFileName(p, 25);
+        } catch (const InputEnded&) {
+          EXPECT_EQ(p.CellAt(21, 4).fg, kYellow);
+          EXPECT_EQ(p.CellAt(21, 18).fg, kLightMagenta);
+          EXPECT_EQ(p.CellAt(22, 4).fg, kYellow);
+          EXPECT_EQ(p.CursorRow(), 22);
+          EXPECT_EQ(p.CursorCol(), 25);
+          throw;
+        }
+        return 0;
+      },
+      "felkauto", "ab\r");
+  EXPECT_EQ(run.status, 3);
+}
+
 }  // namespace
 }  // namespace felk::compute

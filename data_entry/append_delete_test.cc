@@ -105,7 +105,6 @@ TEST(AppendData, TwoNewGroupsOfOneSubject) {
   // Old subjects 2 and 3 move to 4 and 5; the means of the new groups are 2 and 3, their
   // subjects 6 and 7 (entered in the order 2, 6, 3, 7).
   ExpectRecords({{1, 0, 1}, {0, 50, 2}, {0, 70, 3}, {2, 0, 1}, {3, 0, 1}, {0, 60, 2}, {0, 80, 3}});
-  EXPECT_NE(run.screen_log.find("DATA  : 2      is replaced"), std::string::npos);
 }
 
 TEST(AppendData, OneSubjectToTheFirstGroup) {

@@ -1,1 +1,51 @@
+// The real executable driven through the script console: keys on standard input, the screen
+// log, the printer file and the study files in a scratch directory.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "data_entry/test_support.h"
+
+namespace felk {
+namespace {
+
+using entry_test::FileBytes;
+using entry_test::HandDecode;
+using entry_test::RecordKeys;
+using entry_test::Repeat;
+using entry_test::ScratchDir;
+
+TEST(FelkinProgram, NewStudyAndPrinterListingThroughStandardInput) {
+  ScratchDir dir;
+  const char* bin = std::getenv("FELK_BIN_DIR");
+  ASSERT_NE(bin, nullptr);
+  const std::string keys = "1y\r" "Theo\r" + Repeat("\r", 10) + "\ry" + "2y\r" "1\r" +
+                           "1\r" "10\r" "0.5\r" "\ry" + RecordKeys({{"1", "8"}, {"2", "4"}}) +
+                           RecordKeys({{"", "9"}, {"", "3"}}) + "7y\r";
+  std::ofstream("keys.txt", std::ios::binary) << keys;
+  const std::string command = "FELK_CONSOLE=script FELK_SCREEN_LOG=screens.txt "
+                              "FELK_PRINTER=printer.txt FELK_CLOCK='2026-12-22 10:30:00' '" +
+                              std::string(bin) + "/felkin' < keys.txt 2> stderr.txt";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);  // the keys end at the menu
+  EXPECT_EQ(FileBytes("stderr.txt"), "felk: input ended\n");
+
+  EXPECT_NE(FileBytes("Theo.tit").find("1,\" i.v. Infusion\",1\r\n1,10,.5\r\n"),
+            std::string::npos);
+  const std::string data = FileBytes("Theo.inp");
+  ASSERT_EQ(data.size(), 600u);
+  EXPECT_EQ(HandDecode(data, 2).times, (std::vector<float>{1, 2}));
+  EXPECT_EQ(HandDecode(data, 2).concs, (std::vector<float>{9, 3}));
+  EXPECT_FLOAT_EQ(HandDecode(data, 2).infusion, 0.5f);
+
+  const std::string screens = FileBytes("screens.txt");
+  EXPECT_EQ(screens.rfind("=== felkin 1 text\n", 0), 0u);
+  EXPECT_NE(screens.find("INPUT  MENU :"), std::string::npos);
+  EXPECT_NE(FileBytes("printer.txt").find("Infusion Time= .5 "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace felk

@@ -47,14 +47,14 @@ void UndoPostInfusionShift(FitWorkspace& ws, const SavedCurve& saved);
 // three terms.
 int MinimumEstimatePoints(int model_no);
 
-// Converts the stripped terms into ws.Params of ws.ModelNo (models 1-9). For models 8 and 9 it
-// compares two assignments by WeightedSumOfSquares with ws.Weights. With automatic_rules a
-// negative lag time switches ws.ModelNo / ParamCount (6 -> 7, 8 -> 9). Returns the lag time
-// estimated (before the switch) and whether the model switched.
 struct TermsConversion {
-  float LagTime = 0;
+  float LagTime = 0;  // as estimated, before any switch
   bool SwitchedModel = false;
 };
+
+// Converts the stripped terms into ws.Params of ws.ModelNo (models 1-9). For models 8 and 9 it
+// compares two assignments by WeightedSumOfSquares with ws.Weights. With automatic_rules a
+// negative lag time switches ws.ModelNo / ParamCount (6 -> 7, 8 -> 9).
 TermsConversion TermsToParams(FitWorkspace& ws, const ExponentialTerms& terms,
                               bool automatic_rules);
 
@@ -63,10 +63,11 @@ TermsConversion TermsToParams(FitWorkspace& ws, const ExponentialTerms& terms,
 // at time 0 or no zero is met within the search bound.
 float ThreeTermLagTime(const ExponentialTerms& terms, float first_time);
 
-// The whole estimate for ws.ModelNo 1-9 with ws.WeightCode. On success ws.Params[1..ParamCount]
-// hold the initial values and ws.Weights the weights of the chosen code over all points; the
-// points of the curve are as before the call on every path. Models 10-12 are EstimateFailed
-// here (see mm_estimate.h).
+// The whole estimate for ws.ModelNo 1-9 with ws.WeightCode; the infusion models 4 and 5 of a
+// route-1 curve are stripped on the points after the infusion. On success
+// ws.Params[1..ParamCount] hold the initial values and ws.Weights the weights of the chosen code
+// over all points; the points of the curve are as before the call on every path. Models 10-12
+// are EstimateFailed here (see mm_estimate.h).
 InitialEstimate EstimateInitialValues(FitWorkspace& ws, const EstimateOptions& options = {});
 
 }  // namespace felk

@@ -66,6 +66,8 @@ bool Marquardt::CanRelax() const {
   // rounding epsilon counts as 0.1, so a typed 0.0001 relaxes three times, and once more in the
   // batch program.
   const bool at_limit = std::fabs(epsilon - kRelaxationLimit) <= kRelaxationRounding;
+  // A precision of 0 or below never grows to the limit: the fit would relax for ever.
+  if (!(epsilon > 0)) return false;
   if (options_.RelaxWhileAtMostTenth) return epsilon < kRelaxationLimit || at_limit;
   return epsilon < kRelaxationLimit && !at_limit;
 }

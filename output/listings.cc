@@ -6,7 +6,11 @@ namespace felk {
 
 void ShowOutputMessage(Platform& platform, const std::string& message) {
   DrawMessageBox(platform);
-  platform.PrintAt(7, 17, message.substr(0, 46));
+  // Rows 6 to 9 of the box, 46 characters each.
+  constexpr std::size_t kWidth = 46;
+  for (std::size_t at = 0, row = 6; at < message.size() && row <= 9; at += kWidth, ++row) {
+    platform.PrintAt(static_cast<int>(row), 17, message.substr(at, kWidth));
+  }
   ContinuePause(platform);
 }
 

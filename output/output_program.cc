@@ -5,6 +5,7 @@
 
 #include "output/listings.h"
 #include "output/screen_parts.h"
+#include "platform/files.h"
 #include "study_files/study_names.h"
 
 namespace felk {
@@ -39,7 +40,10 @@ int RunOutput(Platform& platform) {
   const std::string typed = simplified ? std::string() : AskFileName(platform);
   SetStudyFileNames(study, typed, simplified);
 
-  if (Status title = ReadOutputTitle(study); !title) {
+  Status title = FileExists(ResolveNoCase(study.TitleFileName))
+                     ? ReadOutputTitle(study)
+                     : Status::Error("File not found: " + study.TitleFileName);
+  if (!title) {
     // Without its title file the study cannot be shown at all.
     ShowOutputMessage(platform, title.message);
     platform.StartProgram(simplified ? "A:felk.EXE" : "a:felk.exe");

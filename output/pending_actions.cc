@@ -5,14 +5,6 @@
 
 namespace felk {
 
-void PlotGroupPanels(Platform& platform, OutputStudy&, int, bool) {
-  ContinuePause(platform);
-  WaitOutputKey(platform);
-}
-void PlotNonlinearTwoScale(Platform& platform, OutputStudy&, int) {
-  ContinuePause(platform);
-  WaitOutputKey(platform);
-}
 void PlotDiagnostics(Platform& platform, OutputStudy&) {
   for (int i = 0; i < 3; ++i) WaitOutputKey(platform);
 }

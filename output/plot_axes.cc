@@ -40,12 +40,15 @@ LogAxis MakeLogAxis(float largest, float smallest) {
   const int bottom_decade = DecadeOf(smallest);
   axis.Top = TenTo(top_decade);
   axis.Bottom = TenTo(bottom_decade);
+  axis.BottomDecade = bottom_decade;
   const float decades = std::floor(std::log10(axis.Top / axis.Bottom) + 0.1f);
   // Decades at the ends of the float range can leave Top or Bottom at infinity or zero.
   axis.Decades = decades >= 1 && decades <= 100 ? static_cast<int>(decades)
                                                  : top_decade - bottom_decade;
   return axis;
 }
+
+float DecadeValue(const LogAxis& axis, int i) { return TenTo(axis.BottomDecade + i); }
 
 TimeAxis MakeTimeAxis(float tmax) {
   if (!UsablePositive(tmax)) tmax = 1;

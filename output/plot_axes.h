@@ -20,8 +20,12 @@ struct LogAxis {
   float Bottom = 1;
   float Top = 10;
   int Decades = 1;
+  int BottomDecade = 0;  // Bottom = 10^BottomDecade
 };
 LogAxis MakeLogAxis(float largest, float smallest);
+// Bottom x 10^i, as the nearest float to the power of ten, so that its label reads ".1", not
+// the digits of a product's rounding residue.
+float DecadeValue(const LogAxis& axis, int i);
 
 // Time axis: step 6 x 10^(INT(log10 tmax) - 1), End the next whole step above tmax.
 struct TimeAxis {

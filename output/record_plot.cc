@@ -99,7 +99,7 @@ void PlotRecord(Platform& platform, OutputStudy& study, bool log_scale) {
   DrawConcTicks(platform, intervals);
   for (int i = 0; i <= intervals; ++i) {
     const std::string label =
-        log_scale ? TickLabel(logarithmic.Bottom * std::pow(10.0f, static_cast<float>(i)))
+        log_scale ? TickLabel(DecadeValue(logarithmic, i))
                   : TickLabel(static_cast<float>(i) * linear.Step, 6);
     DrawConcLabel(platform, label, i, intervals);
   }

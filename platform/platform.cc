@@ -339,6 +339,7 @@ Status Platform::StartProgram(std::string_view program_file) {
 void Platform::Finish() {
   if (finished_) return;
   finished_ = true;
+  printer_->FlushPending();
   backend_->Finish(*this);
 }
 

@@ -20,6 +20,10 @@ class Printer {
   void EndLine();                     // end the line and send it
   // Convenience: Print(text) then EndLine().
   void PrintLine(std::string_view text = {});
+  // Sends a started line that was never ended (called when the program ends).
+  void FlushPending() {
+    if (!line_.empty()) EndLine();
+  }
   int Column() const { return static_cast<int>(line_.size()) + 1; }
   // The first failure to write, if any; programs check it after a listing and say so.
   const Status& Health() const { return health_; }

@@ -125,13 +125,28 @@ TEST(ScriptConsoleTest, PrinterColumnsAndZones) {
         lp.PrintLine("w");
         lp.PrintLine();
         EXPECT_TRUE(lp.Health());
+        lp.Print("not ended");  // sent when the program ends
         return 0;
       },
       "t", "");
   EXPECT_EQ(run.printer, "A             B             C\n"
                          "    x\n"
                          "  y─\n" +
-                         std::string(70, ' ') + "z\n" "w\n" "\n");
+                         std::string(70, ' ') + "z\n" "w\n" "\n" "not ended\n");
+}
+
+TEST(ScriptConsoleTest, PrinterFailureOnDemand) {
+  ScriptOptions options;
+  options.printer_fails = true;
+  ScriptRun run = RunScripted(
+      [](Platform& p) {
+        p.Lp().PrintLine("lost");
+        EXPECT_FALSE(p.Lp().Health());
+        EXPECT_EQ(p.Lp().Health().message, "printer not ready");
+        return 0;
+      },
+      "t", "", options);
+  EXPECT_EQ(run.printer, "");
 }
 
 // Width and height from the PNG file's IHDR chunk, read with libpng.

@@ -129,12 +129,18 @@ class TerminalBackend : public Backend {
     if (!has_colors()) return;
     start_color();
     sixteen_ = COLORS >= 16 && COLOR_PAIRS >= 16 * 8 + 1;
-    colours_ = COLOR_PAIRS >= 8 * 8 + 1;
+    colours_ = COLORS >= 8 && COLOR_PAIRS >= 8 * 8;
     if (!colours_) return;
+    if (COLOR_PAIRS == 8 * 8) {
+      // Exactly 64 pairs: pair 0 becomes black on black, the one pair that cannot be set.
+      pair_base_ = 0;
+      assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+    }
     for (int fg = 0; fg < (sixteen_ ? 16 : 8); ++fg)
       for (int bg = 0; bg < 8; ++bg) {
         short f = static_cast<short>(kCursesColour[fg & 7] + (fg >= 8 ? 8 : 0));
-        init_pair(static_cast<short>(1 + fg * 8 + bg), f, kCursesColour[bg]);
+        short pair = static_cast<short>(pair_base_ + fg * 8 + bg);
+        if (pair > 0) init_pair(pair, f, kCursesColour[bg]);
       }
   }
 
@@ -152,7 +158,7 @@ class TerminalBackend : public Backend {
       attr |= A_BOLD;
       f -= 8;
     }
-    pair = static_cast<short>(1 + f * 8 + b);
+    pair = static_cast<short>(pair_base_ + f * 8 + b);
   }
 
   void Put(int row, int col, char32_t ch, int fg, int bg) {
@@ -232,6 +238,7 @@ class TerminalBackend : public Backend {
   std::string clock_;
   const Platform* last_ = nullptr;
   bool colours_ = false, sixteen_ = false;
+  int pair_base_ = 1;
   std::chrono::steady_clock::time_point last_poll_draw_{};
 };
 

@@ -47,7 +47,8 @@ ScriptRun RunScripted(const std::function<int(Platform&)>& run, const std::strin
   };
   setup.log_sink = [&result](const std::string& text) { result.screen_log += text; };
   setup.plot_dir = options.plot_dir;
-  setup.printer = MakeCallbackPrinter([&result](const std::string& line) {
+  setup.printer = MakeCallbackPrinter([&result, &options](const std::string& line) {
+    if (options.printer_fails) return Status::Error("printer not ready");
     result.printer += line;
     return Status::Ok();
   });

@@ -15,7 +15,8 @@ namespace felk {
 struct ScriptOptions {
   std::string clock = "2026-12-22 10:30:00";  // as FELK_CLOCK
   std::set<std::string> missing_programs;      // mapped names ("felkin") that do not exist
-  std::string plot_dir;                        // empty: no PNG files are written
+  std::string plot_dir;  // empty: no PNG files are written (graphics headers then name "-")
+  bool printer_fails = false;  // every printer line fails, as a printer that is off would
 };
 
 struct ScriptRun {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <vector>
 
 #include "study_files/title_file.h"
@@ -186,6 +187,28 @@ TEST_F(DataFileTest, DamagedPairCountIsReported) {
     EXPECT_EQ(record.PairCount, 2) << c.why;  // untouched
     EXPECT_EQ(record.Dose, 5.0f) << c.why;
   }
+}
+
+// Whatever bytes a file holds, a read gives a usable record or an error, never a PairCount the
+// readers cannot index with.
+TEST_F(DataFileTest, RandomBytesNeverReadAsGarbage) {
+  std::mt19937 random(12345);
+  std::vector<std::uint8_t> bytes(20 * kCtRecordLength);
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+  WriteBytes(kName, bytes);
+  DataFile file;
+  ASSERT_TRUE(file.Open(kName));
+  int damaged = 0;
+  for (int n = 1; n <= 20; ++n) {
+    CtRecord record;
+    if (file.Read(n, record)) {
+      EXPECT_GE(record.PairCount, 0);
+      EXPECT_LE(record.PairCount, kMaxPairs);
+    } else {
+      ++damaged;
+    }
+  }
+  EXPECT_GT(damaged, 0);
 }
 
 TEST_F(DataFileTest, WriteRefusesMoreThanThirtyPairs) {

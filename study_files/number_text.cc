@@ -149,8 +149,9 @@ std::string FixedField(const NumberField& field, float value) {
 std::string ExponentField(const NumberField& field, float value) {
   // Without an explicit sign character one "#" before the point holds the blank or minus sign.
   const bool sign_slot = field.before >= 1;
-  const int lead = sign_slot ? field.before - 1 : field.before;
-  const int total = std::max(lead + field.after, 1);
+  int lead = sign_slot ? field.before - 1 : field.before;
+  if (lead + field.after == 0) lead = 1;  // "#^^^^" still shows one digit
+  const int total = lead + field.after;
   std::string digits(static_cast<std::size_t>(total), '0');
   int exponent = 0;
   if (value != 0.0f) {
@@ -167,7 +168,7 @@ std::string ExponentField(const NumberField& field, float value) {
     }
     exponent = exponent - lead + 1;
   }
-  const auto lead_digits = static_cast<std::size_t>(std::min(lead, total));
+  const auto lead_digits = static_cast<std::size_t>(lead);
   std::string mantissa = digits.substr(0, lead_digits);
   if (field.point) mantissa += "." + digits.substr(lead_digits);
   const bool negative = std::signbit(value) && value != 0.0f;

@@ -57,6 +57,16 @@ TEST(StudyNamesTest, NamesAndCaseInsensitiveMatching) {
   std::remove("Mixed.tit");
 }
 
+// A study typed in with a ten-letter drug name is found again by its eight letters in lower case.
+TEST(StudyNamesTest, DrugNameGivesTheBaseName) {
+  const std::string base = SafeBaseName("Paracetamol ");
+  ASSERT_EQ(base, "Paraceta");
+  std::ofstream(StudyFilesFor(base).title) << "x";
+  EXPECT_EQ(StudyFilesFor(SafeBaseName("paraceta")).title, "Paraceta.TIT");
+  EXPECT_EQ(SafeBaseName("Digoxin "), "Digoxin");  // the ending blank is no part of the name
+  std::remove("Paraceta.TIT");
+}
+
 TEST(SimplifiedFlagTest, WriteAndRead) {
   std::remove("SIMPLE");
   std::remove("Simple");

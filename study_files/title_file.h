@@ -43,13 +43,15 @@ StudyTitle BlankStudyTitle();
 
 // The file's text exactly as the data-entry program writes it.
 std::string FormatTitleFile(const StudyTitle& title);
-// Parses the text; a damaged file (short, bad number, GroupCount outside 1-10, SubjectCount
-// negative, ...) gives an error that names `file_name`.
+// Parses the text; a damaged file (short, bad number, RouteCode outside 0-2, GroupCount
+// outside 1-10, SubjectCount negative, more subjects than 2-byte record numbers can count)
+// gives "Title file NAME is damaged" and leaves `title` as it was.
 Status ParseTitleFile(const std::string& text, const std::string& file_name, StudyTitle& title);
 
 // Reads the title file `file_name` (matched ignoring case). Errors name the file.
 Status ReadTitle(const std::string& file_name, StudyTitle& title);
-// Writes the whole file atomically.
+// Writes the whole file atomically. A title the file cannot carry (a quote, comma or line end
+// in a text, counts out of range) is refused and the old file stays.
 Status WriteTitle(const std::string& file_name, const StudyTitle& title);
 
 }  // namespace felk

@@ -201,6 +201,12 @@ TEST(TitleFileTest, DamagedFilesAreReported) {
   }
 }
 
+TEST(TitleFileTest, FailedWriteIsReported) {
+  Status status = WriteTitle("no_such_folder/X.TIT", GoldenStudy());
+  EXPECT_FALSE(status);
+  EXPECT_NE(status.message.find("X.TIT"), std::string::npos);
+}
+
 TEST(TitleFileTest, MissingFileIsNamed) {
   std::remove("NOSUCH.TIT");
   StudyTitle title;

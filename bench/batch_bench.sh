@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Times the computation programs in the script console on a generated study of 10 i.v. groups
+# of 100 subjects with 12 points each: felkbat fits all 1000 subjects (model 2, weight 1/C^2)
+# with their moments, felkauto the 10 group means (3 models x 3 weights and the moments each).
+# Prints subjects (or groups) per second. Not run by the tests.
+#   bench/batch_bench.sh [BUILD_DIR]      (default: build)
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+cmake --build "$build" --target felkbat felkauto felk_bench_study >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+"$build/bin/felk_bench_study"
+
+# One core, as the target is stated for one core.
+pin=()
+command -v taskset >/dev/null && pin=(taskset -c 0)
+
+# Runs a program with the keys given, prints the elapsed seconds. The launcher that the program
+# starts at its end finds no keys left and ends at once.
+timed() {
+  local program=$1 keys=$2 start end
+  rm -f BENCH.out
+  start=$(date +%s.%N)
+  printf "$keys" | FELK_CONSOLE=script FELK_CLOCK='2026-12-22 10:30:00' \
+    "${pin[@]}" "$build/bin/$program" >/dev/null 2>&1 || true
+  end=$(date +%s.%N)
+  echo "$end - $start" | bc -l
+}
+
+batch_keys="BENCH\ry"
+for _ in $(seq 10); do batch_keys+="2\ry3y"; done
+batch_s=$(timed felkbat "$batch_keys")
+records=$(( $(stat -c %s BENCH.out) / 94 ))
+printf 'felkbat:  1000 subjects in %.3f s = %.0f subjects/s (%d records written)\n' \
+  "$batch_s" "$(echo "1000 / $batch_s" | bc -l)" "$records"
+
+auto_s=$(timed felkauto "BENCH\ry")
+records=$(( $(stat -c %s BENCH.out) / 94 ))
+printf 'felkauto: 10 groups in %.3f s = %.1f groups/s (%d records written)\n' \
+  "$auto_s" "$(echo "10 / $auto_s" | bc -l)" "$records"

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "output/curve_fixture.h"
+#include "output/menu_actions.h"
+#include "output/plot_canvas.h"
+#include "platform/test_console.h"
+
+namespace felk {
+namespace {
+
+using namespace testing_fixture;
+
+// A one-compartment injection curve, C = 10 e^(-0.2 t), observed with small errors.
+StudySpec InjectionStudy() {
+  StudySpec spec;
+  Curve curve;
+  const float times[] = {0.25f, 0.5f, 1, 2, 4, 6, 8, 12, 24};
+  const float errors[] = {1.03f, 0.97f, 1.02f, 0.99f, 1.04f, 0.96f, 1.01f, 0.98f, 1.05f};
+  for (int i = 0; i < 9; ++i)
+    curve.points.push_back({times[i], 10 * std::exp(-0.2f * times[i]) * errors[i]});
+  spec.curves = {curve};
+  spec.results = {{1, FitRecord(1, 1, {10, 0.2f})}};
+  return spec;
+}
+
+struct PlotResult {
+  ScriptRun run;
+  Bitmap pixels{};
+};
+
+PlotResult RunPlot(OutputStudy& study, bool log_scale, const std::string& plot_dir) {
+  PlotResult result;
+  ScriptOptions options;
+  options.plot_dir = plot_dir;
+  result.run = RunScripted(
+      [&](Platform& p) {
+        // Keep the picture as it was at the key, before the plot returns to the text screen.
+        PlotRecord(p, study, log_scale);
+        return 0;
+      },
+      "felkout", " ", options);
+  return result;
+}
+
+TEST(RecordPlotTest, DrawsBothScalesAndEndsWithToneAndKey) {
+  ScratchDir dir("record_plot");
+  OutputStudy study = WriteStudy(InjectionStudy());
+  Select(study, 1);
+  const std::string plots = dir.Path() + "/plots";
+  for (bool log_scale : {false, true}) {
+    PlotResult r = RunPlot(study, log_scale, plots);
+    EXPECT_EQ(r.run.status, 0);
+    ASSERT_EQ(r.run.sounds.size(), 1u);
+    EXPECT_EQ(r.run.sounds[0], "tone 400 5");
+    EXPECT_NE(r.run.screen_log.find(" graphics "), std::string::npos);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(plots),
+                          std::filesystem::directory_iterator()),
+            2);
+}
+
+}  // namespace
+}  // namespace felk
