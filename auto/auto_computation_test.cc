@@ -12,9 +12,9 @@ namespace felk {
 namespace {
 
 using testing::Curve;
-using testing::Exponentials;
 using testing::ExpectFailure;
 using testing::ExpectFinite;
+using testing::Exponentials;
 using testing::GroupFixture;
 using testing::ReadResult;
 using testing::SampleTimes;
@@ -60,7 +60,8 @@ Curve TwoCompartment(float scale) {
 
 TEST(AutoComputation, RouteZeroTwoGroupsFillRecordsOneToTwenty) {
   ScopedStudyDir dir("route0");
-  testing::WriteStudy("IVSTUDY", 0, {{100, 0, TwoCompartment(1), {}}, {200, 0, TwoCompartment(2), {}}});
+  testing::WriteStudy("IVSTUDY", 0,
+                      {{100, 0, TwoCompartment(1), {}}, {200, 0, TwoCompartment(2), {}}});
   const ScriptRun run = RunAuto("ivstudy\ry");
   EXPECT_EQ(run.started_program, "felk");
   for (int g = 1; g <= 2; ++g) {

@@ -22,11 +22,13 @@ TEST(AutoEndToEnd, PipedKeysComputeTheStudy) {
   const char* bin = std::getenv("FELK_BIN_DIR");
   ASSERT_NE(bin, nullptr);
   testing::ScopedStudyDir dir("e2e");
-  testing::WriteStudy("PIPED", 0,
-                      {{100, 0, testing::Exponentials(testing::SampleTimes(), {{10, 1.5f}, {2, .2f}}), {}}});
-  const std::string command = std::string("printf 'piped\\ry' | FELK_CONSOLE=script "
-                                          "FELK_SCREEN_LOG=screens.txt FELK_CLOCK='2026-12-22 "
-                                          "10:30:00' ") +
+  testing::WriteStudy(
+      "PIPED", 0,
+      {{100, 0, testing::Exponentials(testing::SampleTimes(), {{10, 1.5f}, {2, .2f}}), {}}});
+  const std::string command = std::string(
+                                  "printf 'piped\\ry' | FELK_CONSOLE=script "
+                                  "FELK_SCREEN_LOG=screens.txt FELK_CLOCK='2026-12-22 "
+                                  "10:30:00' ") +
                               bin + "/felkauto >out.txt 2>err.txt";
   std::system(command.c_str());
   const std::string log = FileText("screens.txt");

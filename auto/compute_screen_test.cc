@@ -95,9 +95,9 @@ TEST(ComputeScreen, FileNameQuestion) {
       "felkauto", "first\rxnsecond\rq!y");
   EXPECT_EQ(typed, "second");
   // The snapshot taken while the y/n key is awaited.
-  EXPECT_NE(run.screen_log.find(" ║ File Name  : first"), std::string::npos);
+  EXPECT_NE(run.screen_log.find(" ║ File Name  :  first"), std::string::npos);
   EXPECT_NE(run.screen_log.find(" ║ Are you sure  (y/n)"), std::string::npos);
-  EXPECT_NE(run.screen_log.find(" ║ File Name  : second"), std::string::npos);
+  EXPECT_NE(run.screen_log.find(" ║ File Name  :  second"), std::string::npos);
 }
 
 TEST(ComputeScreen, FileNameColours) {

@@ -50,7 +50,8 @@ struct GroupFixture {
 
 // Writes BASE.TIT and BASE.INP: the groups' mean curves in records 1..G, then the subjects
 // group after group.
-inline void WriteStudy(const std::string& base, int route, const std::vector<GroupFixture>& groups) {
+inline void WriteStudy(const std::string& base, int route,
+                       const std::vector<GroupFixture>& groups) {
   StudyTitle title = BlankStudyTitle();
   title.TitleItems[0].value = base + " ";
   title.RouteCode = route;
@@ -80,7 +81,8 @@ inline void WriteStudy(const std::string& base, int route, const std::vector<Gro
     }
     ASSERT_TRUE(data.Write(++record_no, r).ok);
   };
-  for (std::size_t g = 0; g < groups.size(); ++g) put(groups[g].Mean, groups[g], static_cast<int>(g + 1));
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    put(groups[g].Mean, groups[g], static_cast<int>(g + 1));
   for (std::size_t g = 0; g < groups.size(); ++g)
     for (const Curve& s : groups[g].Subjects) put(s, groups[g], static_cast<int>(g + 1));
   data.Close();
@@ -120,8 +122,8 @@ inline Curve MichaelisMenten(const std::vector<float>& t, int route, float dose,
 inline std::string ScreenText(const ScriptRun& run, int row, int from, int to) {
   std::string text;
   for (int col = from; col <= to; ++col)
-    text += static_cast<char>(run.final_screen[static_cast<std::size_t>(row - 1)]
-                                              [static_cast<std::size_t>(col - 1)].ch);
+    text += static_cast<char>(
+        run.final_screen[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)].ch);
   return text;
 }
 

@@ -38,7 +38,9 @@ int main() {
   title.RouteName = felk::RouteNameOf(0);
   title.GroupCount = kGroups;
   title.SubjectTotal = kGroups * kSubjects;
-  for (int g = 0; g < kGroups; ++g) title.GroupTable[static_cast<std::size_t>(g)] = {kSubjects, 100.0f * static_cast<float>(g + 1), 0};
+  for (int g = 0; g < kGroups; ++g)
+    title.GroupTable[static_cast<std::size_t>(g)] = {kSubjects, 100.0f * static_cast<float>(g + 1),
+                                                     0};
   if (felk::Status s = felk::WriteTitle("BENCH.TIT", title); !s) {
     std::fprintf(stderr, "%s\n", s.message.c_str());
     return 1;
@@ -49,10 +51,12 @@ int main() {
     return 1;
   }
   int record_no = 0;
-  for (int g = 1; g <= kGroups; ++g) data.Write(++record_no, Curve(g, 0, 100.0f * static_cast<float>(g)));
+  for (int g = 1; g <= kGroups; ++g)
+    data.Write(++record_no, Curve(g, 0, 100.0f * static_cast<float>(g)));
   for (int g = 1; g <= kGroups; ++g)
     for (int j = 1; j <= kSubjects; ++j) {
-      if (felk::Status s = data.Write(++record_no, Curve(g, j, 100.0f * static_cast<float>(g))); !s) {
+      if (felk::Status s = data.Write(++record_no, Curve(g, j, 100.0f * static_cast<float>(g)));
+          !s) {
         std::fprintf(stderr, "%s\n", s.message.c_str());
         return 1;
       }

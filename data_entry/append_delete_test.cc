@@ -2,6 +2,8 @@
 // the records left empty, and the three backups equal to the files before the operation.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "data_entry/test_support.h"
 #include "study_files/results_file.h"
 
@@ -192,6 +194,19 @@ TEST(DeleteData, SubjectListPagesAfterThirtyFourRecords) {
   EXPECT_NE(run.screen_log.find("║    41      1        40        30 "), std::string::npos);
   EXPECT_EQ(SubjectCounts(ReadBack()), (std::vector<int>{39}));
   EXPECT_EQ(HandDecode(FileBytes("TEST.INP"), 41).pairs, 0);
+}
+
+TEST(AppendData, FileThatCannotBeCopiedStopsBeforeAnythingChanges) {
+  ScratchDir dir;
+  WriteStudy("TEST", 0, {1});
+  const std::string title = FileBytes("TEST.TIT");
+  std::filesystem::remove("TEST.INP");
+  std::filesystem::create_directory("TEST.INP");  // exists, but cannot be read as a file
+  const ScriptRun run = RunEntry("4y\r" "TEST\r" " " "8y\r");
+  EXPECT_EQ(run.started_program, "felk");
+  EXPECT_NE(run.screen_log.find("TEST.INP"), std::string::npos);
+  EXPECT_EQ(run.screen_log.find("APPEND CONCENTRATION-TIME DATA"), std::string::npos);
+  EXPECT_EQ(FileBytes("TEST.TIT"), title);
 }
 
 }  // namespace

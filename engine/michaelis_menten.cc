@@ -15,6 +15,10 @@ constexpr float kStepTolerance = 0.001f;  // largest accepted error estimate of 
 // above the float resolution of the times, so every accepted step moves t0.
 constexpr float kNegligibleTime = 1E-06f;
 constexpr float kStepFloor = 1E-06f;
+// Steps (accepted or not) allowed for one interval. A pharmacokinetic curve needs a few dozen;
+// only a parameter set far outside any real one (a stiff curve, Vm / Km in the thousands per
+// interval) comes near, and it would otherwise stall the whole fit.
+constexpr int kMaxStepsPerInterval = 10000;
 // Jacobian perturbation: Q(j) x 1.001, and the 32-bit value of 1 / 0.001.
 constexpr float kPerturbation = 1.001f;
 constexpr float kInversePerturbation = 999.9999f;
@@ -89,7 +93,8 @@ bool MersonIntegrator(const MmSystem& system, float t_end, float& t0, float& y0)
   if (!std::isfinite(scale)) return false;
   // A fifth of the interval; the step is not carried over from the previous interval.
   float h = interval * 0.2f;
-  while (std::fabs(t_end - t0) > negligible) {
+  for (int steps = 0; std::fabs(t_end - t0) > negligible; ++steps) {
+    if (steps == kMaxStepsPerInterval) return false;
     const MersonStep step = DoMersonStep(system, t0, y0, h);
     if (!(step.error <= kStepTolerance)) {  // a NaN estimate is no small error
       h /= 2;

@@ -24,7 +24,8 @@ struct MmSystem {
 float MichaelisMentenRate(const MmSystem& system, float t, float y);
 
 // Carries (t0, y0) to t_end with the package's step control. Returns false, leaving t0 and y0
-// where the integration stopped, when the step had to be halved below a small floor.
+// where the integration stopped, when the step had to be halved below a small floor or the
+// interval took more than 10000 steps.
 bool MersonIntegrator(const MmSystem& system, float t_end, float& t0, float& y0);
 
 // Predicted concentrations at ascending times (the first interval starts at time 0 with

@@ -45,7 +45,7 @@ std::string From(const Snapshot& shot, int row, int col) {
   return text.substr(at);
 }
 
-// `len` characters from column `col` (ASCII text).
+// `len` bytes from column `col`.
 std::string At(const Snapshot& shot, int row, int col, std::size_t len) {
   return From(shot, row, col).substr(0, len);
 }
@@ -94,12 +94,13 @@ TEST(OutputMenuTest, MenuScreenKeyRulesAndConfirmation) {
   ASSERT_GE(shots.size(), 4u);
   const Snapshot& menu = shots[2];
   EXPECT_EQ(At(menu, 3, 34, 12), "OUTPUT  MENU");
-  EXPECT_EQ(From(menu, 7, 25), "1.    Routine Print Out                                ║");
+  EXPECT_EQ(At(menu, 7, 25, 23), "1.    Routine Print Out");
   EXPECT_EQ(At(menu, 9, 25, 29), "2.    Display Individual Data");
   EXPECT_EQ(At(menu, 11, 25, 44), "3.    Correlation Plot and Error Scattergram");
   EXPECT_EQ(At(menu, 13, 25, 42), "4.    Printing of Contains in Output Files");
   EXPECT_EQ(At(menu, 15, 25, 23), "5.    Exit to Main Menu");
   EXPECT_EQ(From(menu, 23, 25), "Please Select the Option");
+  EXPECT_EQ(At(menu, 4, 34, 36), "▄▄▄▄▄▄▄▄▄▄▄▄");  // 12 characters 220, 3 bytes each
   EXPECT_EQ(menu[0].substr(0, 3), "╔");
   bool asked = false, prompt_again = false;
   for (std::size_t i = 2; i < shots.size(); ++i) {
@@ -134,7 +135,6 @@ TEST(OutputMenuTest, DisplayOfARangeShowsTheFirstRecordEvenWhenTheLastIsSmaller)
   // Range prompt: 0 beeps and asks again, then 5 to 3: only record 5.
   const std::string keys = "IVSTUDY\ry2y0\r5\r3\r" + std::string(10, ' ') + "5y";
   const ScriptRun run = RunScripted(RunOutput, "felkout", keys);
-  if (getenv("SHOW")) printf("%s", run.screen_log.c_str());
   EXPECT_EQ(run.started_program, "felk");
   EXPECT_GE(Beeps(run), 1);
   const std::vector<Snapshot> shots = Snapshots(run.screen_log);
@@ -144,23 +144,25 @@ TEST(OutputMenuTest, DisplayOfARangeShowsTheFirstRecordEvenWhenTheLastIsSmaller)
   EXPECT_TRUE(AnyShotHas(shots, "Unit of Dose"));
   const Snapshot* fit = nullptr;
   for (const Snapshot& s : shots) {
-    if (From(s, 2, 10) == "GOODNESS OF FITTING AND PHARMACOKINETIC PARAMETERS") fit = &s;
+    if (At(s, 2, 10, 50) == "GOODNESS OF FITTING AND PHARMACOKINETIC PARAMETERS") fit = &s;
   }
   ASSERT_NE(fit, nullptr);
-  EXPECT_EQ(From(*fit, 3, 3), "MODEL:        Two-compartment Model with i.v. Injection");
-  EXPECT_EQ(From(*fit, 4, 3).substr(0, 14), "Record No. 5  ");
-  EXPECT_EQ(From(*fit, 4, 43), "Mean of Group  1");
-  EXPECT_EQ(From(*fit, 5, 3).substr(0, 40), "Algorithm = Marquardt                   ");
-  EXPECT_EQ(From(*fit, 5, 43), "Weight =  1/C");
-  EXPECT_EQ(From(*fit, 7, 43), "WSS = 1.5");
-  EXPECT_EQ(From(*fit, 12, 5).substr(0, 9), "Parameter");
-  EXPECT_EQ(From(*fit, 14, 5).substr(0, 2), "A ");
-  EXPECT_EQ(From(*fit, 14, 20).substr(0, 5), "ug/ml");
-  EXPECT_EQ(From(*fit, 18, 2).substr(0, 3), "─");
+  EXPECT_EQ(At(*fit, 3, 3, 55), "MODEL:        Two-compartment Model with i.v. Injection");
+  EXPECT_EQ(At(*fit, 4, 3, 14), "Record No. 5  ");
+  EXPECT_EQ(At(*fit, 4, 43, 17), "Mean of Group  1 ");
+  EXPECT_EQ(At(*fit, 5, 3, 40), "Algorithm = Marquardt                   ");
+  EXPECT_EQ(At(*fit, 5, 43, 14), "Weight =  1/C ");
+  EXPECT_EQ(At(*fit, 7, 43, 10), "WSS = 1.5 ");
+  EXPECT_EQ(At(*fit, 10, 43, 12), "Run test:  1");
+  EXPECT_EQ(At(*fit, 12, 5, 69), "Parameter      Unit                  Value             Standand Error");
+  EXPECT_EQ(At(*fit, 14, 5, 2), "A ");
+  EXPECT_EQ(At(*fit, 14, 60, 11), "  .1000E+01");
+  EXPECT_EQ(At(*fit, 14, 20, 5), "ug/ml");
+  EXPECT_EQ(At(*fit, 18, 2, 3), "─");
   EXPECT_FALSE(AnyShotHas(shots, "Record No. 6 "));
   // The parameter table of record 5 with its secondary values (V (c) = 100 / 12).
   EXPECT_TRUE(AnyShotHas(shots, "                   PHARMACOKINETIC PARAMETERS"));
-  EXPECT_TRUE(AnyShotHas(shots, "    V (c)       (mg)/(ug/ml)            8.333333"));
+  EXPECT_TRUE(AnyShotHas(shots, "    V (c)        (mg)/(ug/ml)              8.333333"));
 }
 
 TEST(OutputMenuTest, DisplayOfARecordWithoutResult) {

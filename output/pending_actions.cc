@@ -5,8 +5,4 @@
 
 namespace felk {
 
-void PlotDiagnostics(Platform& platform, OutputStudy&) {
-  for (int i = 0; i < 3; ++i) WaitOutputKey(platform);
-}
-
 }  // namespace felk
