@@ -93,12 +93,16 @@ std::string NewRecord(const std::string& conc) { return RecordKeys({{"1    ", co
 TEST(AppendData, TwoNewGroupsOfOneSubject) {
   ScratchDir dir;
   const StudyBytes before = MakeStudy({2});
-  const std::string keys = "4y\r" "TEST\r" "1y\r"
-                           "y0"  // no groups: beep, asked again
-                           "y2y"
-                           "1\r300\r" "1\r400\r" "\ry"
-                           + NewRecord("50") + NewRecord("60") + NewRecord("70") + NewRecord("80") +
-                           "8y\r";
+  const std::string keys =
+      "4y\r"
+      "TEST\r"
+      "1y\r"
+      "y0"  // no groups: beep, asked again
+      "y2y"
+      "1\r300\r"
+      "1\r400\r"
+      "\ry" +
+      NewRecord("50") + NewRecord("60") + NewRecord("70") + NewRecord("80") + "8y\r";
   const ScriptRun run = RunEntry(keys);
   EXPECT_EQ(run.started_program, "felk");
   EXPECT_EQ(BeepCount(run), 1);
@@ -112,10 +116,15 @@ TEST(AppendData, TwoNewGroupsOfOneSubject) {
 TEST(AppendData, OneSubjectToTheFirstGroup) {
   ScratchDir dir;
   const StudyBytes before = MakeStudy({2, 2});
-  const std::string keys = "4y\r" "TEST\r" "2y\r"
-                           "0\r" "1\r"  // group 0: beep
-                           "0\r" "1\r"  // no subjects: beep
-                           + NewRecord("55") + "8y\r";
+  const std::string keys =
+      "4y\r"
+      "TEST\r"
+      "2y\r"
+      "0\r"
+      "1\r"  // group 0: beep
+      "0\r"
+      "1\r"  // no subjects: beep
+      + NewRecord("55") + "8y\r";
   const ScriptRun run = RunEntry(keys);
   EXPECT_EQ(BeepCount(run), 2);
   ExpectBackupsOf(before);
@@ -126,10 +135,14 @@ TEST(AppendData, OneSubjectToTheFirstGroup) {
 TEST(DeleteData, GroupOneOfTwo) {
   ScratchDir dir;
   const StudyBytes before = MakeStudy({1, 2});
-  const std::string keys = "5y\r" "TEST\r" "1y\r"
-                           "y1n"  // not confirmed: asked again
-                           "y5y"  // no group 5: beep
-                           "y1y" "8y\r";
+  const std::string keys =
+      "5y\r"
+      "TEST\r"
+      "1y\r"
+      "y1n"  // not confirmed: asked again
+      "y5y"  // no group 5: beep
+      "y1y"
+      "8y\r";
   const ScriptRun run = RunEntry(keys);
   EXPECT_EQ(BeepCount(run), 1);
   ExpectBackupsOf(before);
@@ -143,17 +156,27 @@ TEST(DeleteData, GroupOneOfTwo) {
 TEST(DeleteData, MiddleGroupRenumbersTheLaterOnes) {
   ScratchDir dir;
   const StudyBytes before = MakeStudy({1, 1, 1});
-  RunEntry("5y\r" "TEST\r" "1y\r" "y2y" "8y\r");
+  RunEntry(
+      "5y\r"
+      "TEST\r"
+      "1y\r"
+      "y2y"
+      "8y\r");
   ExpectBackupsOf(before);
   EXPECT_EQ(SubjectCounts(ReadBack()), (std::vector<int>{1, 1}));
-  ExpectRecords(
-      {{1, 0, 1}, {3, 0, 2}, {4, 0, 1}, {6, 0, 2}, {0, 0, 2, true}, {0, 0, 2, true}});
+  ExpectRecords({{1, 0, 1}, {3, 0, 2}, {4, 0, 1}, {6, 0, 2}, {0, 0, 2, true}, {0, 0, 2, true}});
 }
 
 TEST(DeleteData, TheOnlyGroupIsRefusedAndDeclinedLeavesFilesAlone) {
   ScratchDir dir;
   const StudyBytes before = MakeStudy({2});
-  const ScriptRun run = RunEntry("5y\r" "TEST\r" "1y\r" "y1y" "n" "8y\r");
+  const ScriptRun run = RunEntry(
+      "5y\r"
+      "TEST\r"
+      "1y\r"
+      "y1y"
+      "n"
+      "8y\r");
   EXPECT_EQ(BeepCount(run), 1);
   ExpectBackupsOf(before);
   EXPECT_EQ(FileBytes("TEST.TIT"), before.title);
@@ -172,7 +195,9 @@ TEST(DeleteData, OneSubject) {
     SCOPED_TRACE(c.data_no);
     ScratchDir dir;
     const StudyBytes before = MakeStudy({2});
-    const ScriptRun run = RunEntry(std::string("5y\r" "TEST\r" "2y\r") +
+    const ScriptRun run = RunEntry(std::string("5y\r"
+                                               "TEST\r"
+                                               "2y\r") +
                                    "1\r"  // a group mean cannot be deleted here
                                    "4\r"  // beyond the last record
                                    + c.data_no + "\ry" + "8y\r");
@@ -186,7 +211,14 @@ TEST(DeleteData, OneSubject) {
 TEST(DeleteData, SubjectListPagesAfterThirtyFourRecords) {
   ScratchDir dir;
   MakeStudy({40});
-  const ScriptRun run = RunEntry("5y\r" "TEST\r" "2y\r" " " "41\r" "y" "8y\r");
+  const ScriptRun run = RunEntry(
+      "5y\r"
+      "TEST\r"
+      "2y\r"
+      " "
+      "41\r"
+      "y"
+      "8y\r");
   EXPECT_EQ(run.started_program, "felk");
   EXPECT_NE(run.screen_log.find("Press ANY KEY to CONTINUE"), std::string::npos);
   // The second page starts again at row 4, column 5.
@@ -200,13 +232,18 @@ TEST(AppendData, FileThatCannotBeCopiedStopsBeforeAnythingChanges) {
   ScratchDir dir;
   WriteStudy("TEST", 0, {1});
   const std::string title = FileBytes("TEST.TIT");
-  std::filesystem::remove("TEST.INP");
-  std::filesystem::create_directory("TEST.INP");  // exists, but cannot be read as a file
-  const ScriptRun run = RunEntry("4y\r" "TEST\r" " " "8y\r");
+  const std::string data = FileBytes("TEST.INP");
+  std::filesystem::create_directory("TEST.ino");  // the data file's backup cannot be written
+  const ScriptRun run = RunEntry(
+      "4y\r"
+      "TEST\r"
+      " "
+      "8y\r");
   EXPECT_EQ(run.started_program, "felk");
-  EXPECT_NE(run.screen_log.find("TEST.INP"), std::string::npos);
+  EXPECT_NE(run.screen_log.find("TEST.ino"), std::string::npos);
   EXPECT_EQ(run.screen_log.find("APPEND CONCENTRATION-TIME DATA"), std::string::npos);
   EXPECT_EQ(FileBytes("TEST.TIT"), title);
+  EXPECT_EQ(FileBytes("TEST.INP"), data);
 }
 
 }  // namespace

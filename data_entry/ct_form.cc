@@ -45,7 +45,8 @@ void DrawCtForm(Platform& p, const CtFormContext& context, const CtRecord& recor
   p.Color(7, 9);
   p.PrintAt(5, 2, " No.         Time       Conc.          No.          Time       Conc.");
   DrawRule(p, 6, 1, 79);
-  const int n = record.PairCount < 0 ? 0 : (record.PairCount > kMaxPairs ? kMaxPairs : record.PairCount);
+  const int n =
+      record.PairCount < 0 ? 0 : (record.PairCount > kMaxPairs ? kMaxPairs : record.PairCount);
   const int h = LeftHalfPairs(n);
   for (int k = 1; k <= n; ++k) {
     const int row = PairRow(n, k);
@@ -58,8 +59,8 @@ void DrawCtForm(Platform& p, const CtFormContext& context, const CtRecord& recor
   DrawDoubleFrame(p, 4, 22);
 }
 
-FormRules CtFormRules(Platform& p, const CtFormContext& context, CtRecord& record,
-                      int count_from, int count_to) {
+FormRules CtFormRules(Platform& p, const CtFormContext& context, CtRecord& record, int count_from,
+                      int count_to) {
   FormRules rules;
   rules.keys = KeySet::kNumeric;
   rules.fields = [&record, count_from, count_to](int row, int col) -> std::optional<FieldSpan> {

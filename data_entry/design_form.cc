@@ -76,8 +76,8 @@ void EnterDesignForm(Platform& p, StudyTitle& title, int first_group) {
   for (int g = first_group; g <= title.GroupCount; ++g) {
     GroupDesign& group = title.GroupTable[g - 1];
     p.Color(7, 9);
-    group.SubjectCount = FieldCount(EnterField(p, rules, GroupRow(g), kSubjectCol),
-                                    kMaxSubjectsShown);
+    group.SubjectCount =
+        FieldCount(EnterField(p, rules, GroupRow(g), kSubjectCol), kMaxSubjectsShown);
     p.Color(7, 9);
     group.Dose = FieldNumber(EnterField(p, rules, GroupRow(g), kDoseCol));
     if (title.RouteCode == 1) {

@@ -21,20 +21,28 @@ TEST(FelkinProgram, NewStudyAndPrinterListingThroughStandardInput) {
   ScratchDir dir;
   const char* bin = std::getenv("FELK_BIN_DIR");
   ASSERT_NE(bin, nullptr);
-  const std::string keys = "1y\r" "Theo\r" + Repeat("\r", 10) + "\ry" + "2y\r" "1\r" +
-                           "1\r" "10\r" "0.5\r" "\ry" + RecordKeys({{"1", "8"}, {"2", "4"}}) +
-                           RecordKeys({{"", "9"}, {"", "3"}}) + "7y\r";
+  const std::string keys =
+      "1y\r"
+      "Theo\r" +
+      Repeat("\r", 10) + "\ry" +
+      "2y\r"
+      "1\r" +
+      "1\r"
+      "10\r"
+      "0.5\r"
+      "\ry" +
+      RecordKeys({{"1", "8"}, {"2", "4"}}) + RecordKeys({{"", "9"}, {"", "3"}}) + "7y\r";
   std::ofstream("keys.txt", std::ios::binary) << keys;
-  const std::string command = "FELK_CONSOLE=script FELK_SCREEN_LOG=screens.txt "
-                              "FELK_PRINTER=printer.txt FELK_CLOCK='2026-12-22 10:30:00' '" +
-                              std::string(bin) + "/felkin' < keys.txt 2> stderr.txt";
+  const std::string command =
+      "FELK_CONSOLE=script FELK_SCREEN_LOG=screens.txt "
+      "FELK_PRINTER=printer.txt FELK_CLOCK='2026-12-22 10:30:00' '" +
+      std::string(bin) + "/felkin' < keys.txt 2> stderr.txt";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 3);  // the keys end at the menu
   EXPECT_EQ(FileBytes("stderr.txt"), "felk: input ended\n");
 
-  EXPECT_NE(FileBytes("Theo.tit").find("1,\" i.v. Infusion\",1\r\n1,10,.5\r\n"),
-            std::string::npos);
+  EXPECT_NE(FileBytes("Theo.tit").find("1,\" i.v. Infusion\",1\r\n1,10,.5\r\n"), std::string::npos);
   const std::string data = FileBytes("Theo.inp");
   ASSERT_EQ(data.size(), 600u);
   EXPECT_EQ(HandDecode(data, 2).times, (std::vector<float>{1, 2}));

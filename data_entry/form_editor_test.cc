@@ -1,9 +1,10 @@
 // The form editor on the forms themselves: typing over the screen, the value read back at
 // Enter, the arrows and key sets, and the command-line question.
+#include "data_entry/form_editor.h"
+
 #include <gtest/gtest.h>
 
 #include "data_entry/ct_form.h"
-#include "data_entry/form_editor.h"
 #include "data_entry/form_modify.h"
 #include "data_entry/test_support.h"
 #include "data_entry/title_form.h"
@@ -71,10 +72,7 @@ TEST(FormEditor, TitleValueEndsAtTwoBlanks) {
   struct Case {
     std::string keys, expected;
   } cases[] = {
-      {"Two words\r", "Two words "},
-      {"Two  words\r", "Two "},
-      {"\r", ""},
-      {" \r", ""},
+      {"Two words\r", "Two words "}, {"Two  words\r", "Two "}, {"\r", ""}, {" \r", ""},
       {full + "\r", full},  // no blank to end it: all 36 characters
   };
   for (const Case& c : cases) {
@@ -135,8 +133,8 @@ TEST(FormEditor, AnswerOtherThanYesBeepsRedrawsAndKeepsValues) {
 
 TEST(FormEditor, ArrowLimitsAndKeySetsBeep) {
   CtRecord record = OnePair(12.5f, 3);
-  const std::string keys = kLeft        // only the up arrow works on the command line
-                           + "a"        // no typing on the command line
+  const std::string keys = kLeft                    // only the up arrow works on the command line
+                           + "a"                    // no typing on the command line
                            + Repeat(kUp, 21) + kUp  // row 2 is the top
                            + "x"                    // not in the numeric set
                            + "\x1b[Z"               // an extended key without meaning

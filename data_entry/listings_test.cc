@@ -41,7 +41,10 @@ TEST(PrinterListing, ColumnsOfTitleDesignAndPairs) {
   StudyTitle title = WriteStudy("TEST", 1, {5, 0});
   title.GroupTable[1].InfusionTime = 0;
   ASSERT_TRUE(WriteTitle("TEST.TIT", title).ok);
-  const ScriptRun run = RunEntry("7y\r" "TEST\r" "8y\r");
+  const ScriptRun run = RunEntry(
+      "7y\r"
+      "TEST\r"
+      "8y\r");
   EXPECT_EQ(run.started_program, "felk");
   const std::vector<std::string> lines = Lines(run.printer);
   ASSERT_GE(lines.size(), 17u);
@@ -75,7 +78,10 @@ TEST(PrinterListing, ColumnsOfTitleDesignAndPairs) {
 TEST(PrinterListing, MoreThanSevenPairsContinueOnFurtherLines) {
   ScratchDir dir;
   WriteStudy("TEST", 0, {7});  // record 8 holds 8 pairs
-  const ScriptRun run = RunEntry("7y\r" "TEST\r" "8y\r");
+  const ScriptRun run = RunEntry(
+      "7y\r"
+      "TEST\r"
+      "8y\r");
   const std::vector<std::string> lines = Lines(run.printer);
   EXPECT_TRUE(HasLine(lines, Placed({{1, "Time"}, {10, "   88.00"}})));
   EXPECT_TRUE(HasLine(lines, Placed({{11, "    8"}})));
@@ -84,7 +90,12 @@ TEST(PrinterListing, MoreThanSevenPairsContinueOnFurtherLines) {
 TEST(ScreenListing, TitleDesignAndEveryRecord) {
   ScratchDir dir;
   WriteStudy("TEST", 0, {2});
-  const ScriptRun run = RunEntry("6y\r" "TEST\r" "    " " " "8y\r");
+  const ScriptRun run = RunEntry(
+      "6y\r"
+      "TEST\r"
+      "    "
+      " "
+      "8y\r");
   EXPECT_EQ(run.started_program, "felk");
   const std::string& log = run.screen_log;
   const std::size_t title = log.find("A Pharmcokinetics Study of TEST  in ");

@@ -44,7 +44,8 @@ void ModifyDataRecord(Platform& p, EntrySession& s) {
   design.Dose = record.Dose;
   design.InfusionTime = record.InfusionTime;
   design.SubjectCount = record.GroupSubjectCount;
-  if (record.RouteCode >= 0 && record.RouteCode <= 2) title.RouteName = RouteNameOf(record.RouteCode);
+  if (record.RouteCode >= 0 && record.RouteCode <= 2)
+    title.RouteName = RouteNameOf(record.RouteCode);
   ModifyCtForm(p, CtFormContext{&title, data_no, group}, record);
   SetRecordHeader(title, group, record);
   const Status status = file.Write(data_no, record);

@@ -21,13 +21,18 @@ TEST(ModifyStudy, TitleThenRecordWithTheFileNameAskedOnce) {
   ScratchDir dir;
   WriteStudy("TEST", 0, {1});
   const std::string keys =
-      "2y\r" "test\r"                                          // lower case finds TEST.TIT
+      "2y\r"
+      "test\r"                                                   // lower case finds TEST.TIT
       + Repeat(kUp, 16) + "Mouse\r" + Repeat(kDown, 15) + "\ry"  // item 2 on row 7
-      + "3y\r"                                                 // no file name this time
-      + "x\r" "3\r" "0\r" "2\r"                                // two beeps, one asked again
-      + Repeat(kUp, 20) + Repeat(kLeft, 11) + "40\r"           // count 40 refused
-      + Repeat(kUp, 20) + Repeat(kLeft, 11) + "3\r"            // count 3 taken
-      + Repeat(kUp, 16) + Repeat(kLeft, 24) + "9\r"            // t(1) on row 7 after redraw
+      + "3y\r"                                                   // no file name this time
+      +
+      "x\r"
+      "3\r"
+      "0\r"
+      "2\r"                                           // two beeps, one asked again
+      + Repeat(kUp, 20) + Repeat(kLeft, 11) + "40\r"  // count 40 refused
+      + Repeat(kUp, 20) + Repeat(kLeft, 11) + "3\r"   // count 3 taken
+      + Repeat(kUp, 16) + Repeat(kLeft, 24) + "9\r"   // t(1) on row 7 after redraw
       + Repeat(kDown, 15) + "\ry" + "8y\r";
   const ScriptRun run = RunEntry(keys);
   EXPECT_EQ(run.started_program, "felk");
@@ -47,12 +52,16 @@ TEST(ModifyStudy, TitleThenRecordWithTheFileNameAskedOnce) {
   EXPECT_EQ(record.group, 1);
   ASSERT_EQ(record.pairs, 3);
   EXPECT_EQ(record.times, (std::vector<float>{91, 22, 0}));  // 21 typed over as 91
-  EXPECT_EQ(HandDecode(data, 1).pairs, 1);                    // record 1 untouched
+  EXPECT_EQ(HandDecode(data, 1).pairs, 1);                   // record 1 untouched
 }
 
 TEST(ModifyStudy, MissingTitleFileIsNamedAndTheNameAskedAgain) {
   ScratchDir dir;
-  const ScriptRun run = RunEntry("2y\r" "NOPE\r" " " "2y\r");
+  const ScriptRun run = RunEntry(
+      "2y\r"
+      "NOPE\r"
+      " "
+      "2y\r");
   EXPECT_EQ(run.status, 3);
   EXPECT_NE(run.screen_log.find("NOPE.TIT"), std::string::npos);
   EXPECT_GE(BeepCount(run), 1);

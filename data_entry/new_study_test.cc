@@ -38,14 +38,26 @@ TEST(NewStudy, TwoGroupsOfTwoSubjectsGiveTitleTextAndSixRecords) {
   // Record 1 is typed; every later record keeps the times by Enter and types new
   // concentrations (the form shows them cleared).
   const std::string first = RecordKeys({{"1", "5"}, {"2", "2.5"}, {"4", ".5"}});
-  auto later = [](const std::string& c) { return std::string("3\r") + "\r" + c + "\r\r1\r\r1\r\ry"; };
-  const std::string keys = "9" "1n\r" "1y\r"                      // beep, declined, confirmed
-                           + TitleKeys("Aspirin", "Rat in cage")  //
-                           + "5" "3y\r"                           // route 3: " Extravenous "
-                           + "x\r" "11\r" "2\r"                   // asked again twice
-                           + "2\r100\r" "2\r200\r" "\ry"          // design of two groups
-                           + first + later("6") + later("7") + later("8") + later("9") +
-                           later("10") + "8y\r";
+  auto later = [](const std::string& c) {
+    return std::string("3\r") + "\r" + c + "\r\r1\r\r1\r\ry";
+  };
+  const std::string keys =
+      "9"
+      "1n\r"
+      "1y\r"                                 // beep, declined, confirmed
+      + TitleKeys("Aspirin", "Rat in cage")  //
+      +
+      "5"
+      "3y\r"  // route 3: " Extravenous "
+      +
+      "x\r"
+      "11\r"
+      "2\r"  // asked again twice
+      +
+      "2\r100\r"
+      "2\r200\r"
+      "\ry"  // design of two groups
+      + first + later("6") + later("7") + later("8") + later("9") + later("10") + "8y\r";
   const ScriptRun run = RunEntry(keys);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.started_program, "felk");
@@ -71,14 +83,18 @@ TEST(NewStudy, TwoGroupsOfTwoSubjectsGiveTitleTextAndSixRecords) {
     ASSERT_EQ(rec.pairs, 3);
     EXPECT_EQ(rec.times, (std::vector<float>{1, 2, 4}));
     const float c1 = expected[r - 1].c1;
-    EXPECT_EQ(rec.concs, (r == 1 ? std::vector<float>{5, 2.5f, .5f} : std::vector<float>{c1, 1, 1}));
+    EXPECT_EQ(rec.concs,
+              (r == 1 ? std::vector<float>{5, 2.5f, .5f} : std::vector<float>{c1, 1, 1}));
   }
 }
 
 TEST(NewStudy, SecondRecordShowsTheTimesAndClearedConcentrations) {
   ScratchDir dir;
   // One group of one subject; the keys end at the count of the subject's record.
-  const std::string keys = "1y\r" + TitleKeys("Drug", "Dog") + "1y\r" "1\r" "1\r5\r\ry" +
+  const std::string keys = "1y\r" + TitleKeys("Drug", "Dog") +
+                           "1y\r"
+                           "1\r"
+                           "1\r5\r\ry" +
                            RecordKeys({{"1", "5"}, {"12.5", "3"}});
   const ScriptRun run = RunEntry(keys);
   EXPECT_EQ(run.status, 3);
@@ -92,9 +108,14 @@ TEST(NewStudy, SecondRecordShowsTheTimesAndClearedConcentrations) {
 
 TEST(NewStudy, InfusionRouteAsksForInfusionTimes) {
   ScratchDir dir;
-  const std::string keys = "1y\r" + TitleKeys("LongDrugName", "Man") + "2y\r" "2\r" +
-                           "1\r50\r1.5\r" "0\r60\r2\r" "\ry" + RecordKeys({{"1", "2"}}) +
-                           RecordKeys({{"", "3"}}) + RecordKeys({{"1", "4"}}) + "8y\r";
+  const std::string keys = "1y\r" + TitleKeys("LongDrugName", "Man") +
+                           "2y\r"
+                           "2\r" +
+                           "1\r50\r1.5\r"
+                           "0\r60\r2\r"
+                           "\ry" +
+                           RecordKeys({{"1", "2"}}) + RecordKeys({{"", "3"}}) +
+                           RecordKeys({{"1", "4"}}) + "8y\r";
   const ScriptRun run = RunEntry(keys);
   EXPECT_EQ(run.started_program, "felk");
   const std::string title = FileBytes("LongDrug.tit");  // the first eight characters
@@ -108,7 +129,11 @@ TEST(NewStudy, InfusionRouteAsksForInfusionTimes) {
 
 TEST(NewStudy, EmptyFirstItemIsAskedAgain) {
   ScratchDir dir;
-  const ScriptRun run = RunEntry("1y\r" "\r" "\r" + TitleKeys("Xy", "Z") + "1y\r");
+  const ScriptRun run = RunEntry(
+      "1y\r"
+      "\r"
+      "\r" +
+      TitleKeys("Xy", "Z") + "1y\r");
   EXPECT_EQ(BeepCount(run), 2);
   EXPECT_NE(run.screen_log.find("PLEASE SELECT THE ROUTE OF ADMINISTRATION:"), std::string::npos);
 }
@@ -117,8 +142,12 @@ TEST(SimplifiedInput, OneCurveIntoSimpleFilesThenAutoComputation) {
   ScratchDir dir;
   entry_test::WriteFlag("1\r\n");
   const std::string keys = TitleKeys("Aspirin", "Rat in cage") + "2y\r" +
-                           "0\r" "abc\r" "50\r"  // dose: asked again twice
-                           + "0\r" "3\r"         // infusion time
+                           "0\r"
+                           "abc\r"
+                           "50\r"  // dose: asked again twice
+                           +
+                           "0\r"
+                           "3\r"  // infusion time
                            + RecordKeys({{"1", "5"}, {"2", "4"}});
   const ScriptRun run = RunEntry(keys);
   EXPECT_EQ(run.status, 0);

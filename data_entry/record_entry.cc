@@ -15,8 +15,8 @@ void SetRecordHeader(const StudyTitle& title, int group, CtRecord& record) {
   record.RouteCode = title.RouteCode;
 }
 
-Status EnterCtRecord(Platform& p, const StudyTitle& title, int data_no, int group,
-                     CtRecord& record, DataFile& file) {
+Status EnterCtRecord(Platform& p, const StudyTitle& title, int data_no, int group, CtRecord& record,
+                     DataFile& file) {
   const CtFormContext context{&title, data_no, group};
   FormRules rules = CtFormRules(p, context, record, 27, 37);
   rules.draw();

@@ -2,10 +2,10 @@
 // C-T form in modify mode; the record is written when confirmed.
 #pragma once
 
+#include "platform/platform.h"
 #include "platform/status.h"
 #include "study_files/data_file.h"
 #include "study_files/title_file.h"
-#include "platform/platform.h"
 
 namespace felk {
 
@@ -15,7 +15,7 @@ void SetRecordHeader(const StudyTitle& title, int group, CtRecord& record);
 
 // Record `data_no` of group `group`, starting from the values in `record` (the previous
 // record's count and times); written to `file` at the end.
-Status EnterCtRecord(Platform& p, const StudyTitle& title, int data_no, int group,
-                     CtRecord& record, DataFile& file);
+Status EnterCtRecord(Platform& p, const StudyTitle& title, int data_no, int group, CtRecord& record,
+                     DataFile& file);
 
 }  // namespace felk

@@ -20,6 +20,8 @@ int GroupOfRecord(const StudyTitle& title, int record_no) {
   return 0;
 }
 
-int SumSubjectCounts(const StudyTitle& title) { return CumulativeSubjects(title, title.GroupCount); }
+int SumSubjectCounts(const StudyTitle& title) {
+  return CumulativeSubjects(title, title.GroupCount);
+}
 
 }  // namespace felk

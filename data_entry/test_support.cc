@@ -47,9 +47,7 @@ std::string FileBytes(const std::string& name) {
 
 bool HasFile(const std::string& name) { return fs::exists(name); }
 
-void WriteFlag(const std::string& content) {
-  std::ofstream("SIMPLE", std::ios::binary) << content;
-}
+void WriteFlag(const std::string& content) { std::ofstream("SIMPLE", std::ios::binary) << content; }
 
 int HandInt16(const std::string& bytes, std::size_t offset) {
   const int low = static_cast<unsigned char>(bytes.at(offset));
@@ -69,9 +67,15 @@ float HandMbf(const std::string& bytes, std::size_t offset) {
 
 HandRecord HandDecode(const std::string& file, int record_no) {
   const std::size_t at = 300 * static_cast<std::size_t>(record_no - 1);
-  HandRecord r{HandInt16(file, at),        HandInt16(file, at + 2), HandInt16(file, at + 4),
-               HandMbf(file, at + 6),      HandInt16(file, at + 10), HandMbf(file, at + 12),
-               HandInt16(file, at + 16),   {},                       {}};
+  HandRecord r{HandInt16(file, at),
+               HandInt16(file, at + 2),
+               HandInt16(file, at + 4),
+               HandMbf(file, at + 6),
+               HandInt16(file, at + 10),
+               HandMbf(file, at + 12),
+               HandInt16(file, at + 16),
+               {},
+               {}};
   for (int k = 0; k < r.pairs && k < 30; ++k) {
     r.times.push_back(HandMbf(file, at + 18 + 8 * k));
     r.concs.push_back(HandMbf(file, at + 22 + 8 * k));

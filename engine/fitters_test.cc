@@ -173,8 +173,17 @@ TEST(MarquardtTest, LeastSquaresStartReturnsAtTheFirstIteration) {
   EXPECT_EQ(ws.LastFitter, FitterKind::Marquardt);
 }
 
+// A start before the lag time of model 6: the clipped curve defeats every step and shortening.
+FitWorkspace StartBeforeTheLag() {
+  FitWorkspace ws =
+      testing::MakeWorkspace({6, 2, {1.065f, 0.878f, 1.788f, 1.241f}, {0.5, 1, 2, 3, 4, 6}});
+  ws.Concentrations = {0, 9.66f, 5.0f, 6.69f, 3.69f, 1.66f, 1.62f};
+  SetWeights(ws);
+  EvaluateFit(ws);
+  return ws;
+}
+
 TEST(MarquardtTest, RelaxationsOfThePrecision) {
-  // A start before the lag time of model 6: the clipped curve defeats every step and shortening.
   struct Case {
     bool batch;
     std::vector<float> relaxed;
@@ -184,11 +193,7 @@ TEST(MarquardtTest, RelaxationsOfThePrecision) {
       {true, {0.001f, 0.01f, 0.1f, 1.0f}},  // the batch program relaxes while epsilon <= 0.1
   };
   for (const Case& c : cases) {
-    FitWorkspace ws = testing::MakeWorkspace(
-        {6, 2, {1.065f, 0.878f, 1.788f, 1.241f}, {0.5, 1, 2, 3, 4, 6}});
-    ws.Concentrations = {0, 9.66f, 5.0f, 6.69f, 3.69f, 1.66f, 1.62f};
-    SetWeights(ws);
-    ASSERT_TRUE(EvaluateFit(ws));
+    FitWorkspace ws = StartBeforeTheLag();
     ws.ConvergentPrecision = 0.0001f;
     RecordingProgress progress;
     FitOptions options;
@@ -203,6 +208,15 @@ TEST(MarquardtTest, RelaxationsOfThePrecision) {
       EXPECT_EQ(progress.changes[k], PrecisionChange::Relaxed);
     }
     EXPECT_FLOAT_EQ(ws.ConvergentPrecision, c.relaxed.back());
+  }
+}
+
+TEST(MarquardtTest, PrecisionThatCannotGrowEndsTheFit) {
+  for (float precision : {0.0f, -0.001f}) {
+    FitWorkspace ws = StartBeforeTheLag();
+    ws.ConvergentPrecision = precision;
+    const FitResult result = MarquardtFit(ws);
+    EXPECT_EQ(result.Termination, FitTermination::NoConvergence) << precision;
   }
 }
 

@@ -111,7 +111,8 @@ TEST(MichaelisMentenTest, ResidualsAndWssBelongToThePrediction) {
   EXPECT_NEAR(ws.Wss, wss, 1e-5 * wss);
 }
 
-// Parameter sets whose rate is not finite end the integration instead of halving for ever.
+// Parameter sets that the step control cannot follow end the integration instead of halving
+// or stepping for ever.
 TEST(MichaelisMentenTest, HopelessRatesFailInsteadOfLooping) {
   struct Case {
     const char* what;
@@ -121,6 +122,7 @@ TEST(MichaelisMentenTest, HopelessRatesFailInsteadOfLooping) {
       {"Km V + X falls through 0", {10, 0, {2, -5, 10}, {1, 2, 4}, 100}},
       {"infusion time 0", {11, 1, {2, 5, 10}, {1, 2}, 100, 0}},
       {"V = 0 divides the absorption", {12, 2, {2, 5, 0, 1}, {1, 2}, 100}},
+      {"stiff beyond any real curve", {11, 1, {1E+04f, 1E-02f, 1}, {10, 20}, 1E+06f, 20}},
   };
   for (const Case& c : cases) {
     FitWorkspace ws = MakeWorkspace(c.setup);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "output/correlation_plot.h"
 #include "output/graphics_text.h"
 #include "output/menu_actions.h"
 #include "output/plot_axes.h"
@@ -24,17 +25,6 @@ struct Diagnostics {
   PointArray Times{}, Observed{}, Calculated{}, Weighted{};  // [1..Count]; NaN: undefined
 };
 
-float ResidualWeightFactor(int weight_code, float c) {
-  switch (weight_code) {
-    case 1:
-      return 1 / std::sqrt(c);
-    case 2:
-      return 1 / c;
-    default:
-      return 1;
-  }
-}
-
 Diagnostics ComputeDiagnostics(const OutputStudy& study) {
   Diagnostics d;
   CurvePass pass = PrepareCurvePass(study);
@@ -45,9 +35,7 @@ Diagnostics ComputeDiagnostics(const OutputStudy& study) {
     d.Times[i] = t;
     d.Observed[i] = c;
     d.Calculated[i] = CurveConcentration(pass, t, (t - pass.Ws.Times[i - 1]) * 0.2f);
-    float wr = (c - d.Calculated[i]) * ResidualWeightFactor(study.Record.WeightCode, c);
-    if (!std::isfinite(wr)) wr = NAN;  // 1/C at an observed 0: the point has no residual
-    d.Weighted[i] = wr;
+    d.Weighted[i] = WeightedResidual(study.Record.WeightCode, c, d.Calculated[i]);
   }
   return d;
 }
@@ -189,6 +177,14 @@ void PlotResidualsAgainstCalculated(Platform& platform, const OutputStudy& study
 }
 
 }  // namespace
+
+float WeightedResidual(int weight_code, float observed, float calculated) {
+  float factor = 1;
+  if (weight_code == 1) factor = 1 / std::sqrt(observed);
+  if (weight_code == 2) factor = 1 / observed;
+  const float wr = (observed - calculated) * factor;
+  return std::isfinite(wr) ? wr : NAN;  // 1/C at an observed 0: the point has no residual
+}
 
 void PlotDiagnostics(Platform& platform, OutputStudy& study) {
   const Diagnostics d = ComputeDiagnostics(study);

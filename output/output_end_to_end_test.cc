@@ -2,6 +2,8 @@
 // it: standard input, FELK_SCREEN_LOG, FELK_PRINTER and FELK_CLOCK.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>

@@ -6,6 +6,7 @@
 #include "output/menu_actions.h"
 #include "output/peak_search.h"
 #include "output/plot_axes.h"
+#include "output/record_plot.h"
 #include "output/plot_canvas.h"
 #include "output/record_curve.h"
 #include "study_files/number_text.h"
@@ -85,7 +86,7 @@ double LogHeight(float c, const LogAxis& axis) {
 
 }  // namespace
 
-void PlotRecord(Platform& platform, OutputStudy& study, bool log_scale) {
+void DrawRecordPlot(Platform& platform, const OutputStudy& study, bool log_scale) {
   StartPlot(platform, 1, 1);
   DrawFrameAndLegend(platform, study, log_scale);
   CurvePass pass = PrepareCurvePass(study);
@@ -123,6 +124,10 @@ void PlotRecord(Platform& platform, OutputStudy& study, bool log_scale) {
     const double y = row_of(c);
     if (y > 2 && y < kPlotBottom) PlotPixel(platform, t * kPlotWidth / time.End + kPlotLeft, y);
   }
+}
+
+void PlotRecord(Platform& platform, OutputStudy& study, bool log_scale) {
+  DrawRecordPlot(platform, study, log_scale);
   EndPlot(platform, 1, 1);
   platform.Screen(0);
   platform.Color(7, 9);

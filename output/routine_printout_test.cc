@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "output/computed_study_fixture.h"
+#include "output/criteria_tables.h"
 #include "output/output_program.h"
 #include "platform/test_console.h"
+#include "study_files/number_text.h"
 
 namespace felk {
 namespace {
@@ -213,6 +215,81 @@ TEST(RoutinePrintoutTest, TitleFilesAndUserRecords) {
   EXPECT_EQ(lp[at + 2], "Rec Subj           Weighted                 Goodness  Max.   Max.           Run");
   EXPECT_EQ(lp[at + 6].substr(0, 20), " 30  2  Marquardt   ");
   EXPECT_EQ(lp[at + 7], std::string(79, '-'));
+}
+
+TEST(RoutinePrintoutTest, IndividualRecords) {
+  ScratchDir dir("individual_records");
+  WriteComputedStudy();
+  // Records 17 (a subject fit: two plots take a key each) and 18 (failed).
+  const ScriptRun run = RunScripted(RunOutput, "felkout", "DRUGEX\ry1y5y17\r18\r" + kPlotKeys + "7y5y");
+  EXPECT_EQ(run.started_program, "felk");
+  const std::vector<std::string> lp = Lines(run.printer);
+  int at = Find(lp, "   Record No. :  17 ");
+  ASSERT_GE(at, 6) << run.printer;
+  EXPECT_EQ(lp[at - 1], "");
+  EXPECT_EQ(lp[at], "   Record No. :  17                         Subect No. : 3 ");
+  EXPECT_EQ(lp[at + 2], "   PHARMACOKINETIC MODEL ");
+  EXPECT_EQ(lp[at + 3], "   " + std::string("   One-compartment Model with 1st Order Absrption "));
+  EXPECT_EQ(lp[at + 5], "   Algorithm :                              Marquardt");
+  EXPECT_EQ(lp[at + 6], "   Weight:                                  1/C ");
+  EXPECT_EQ(lp[at + 7], "   Convergent precision:                    .001 ");
+  EXPECT_EQ(lp[at + 9], "   CRITERIAN FOR GOODNESS OF FITTING");
+  EXPECT_EQ(lp[at + 11], "   Weighted sum of residual squares:        .6 ");
+  EXPECT_EQ(lp[at + 15], "   Maximum Absolute Error of Concentration:  .4 ug/ml");
+  EXPECT_EQ(lp[at + 16], "   Maximum Relative Error of Concentration:  3.5  %");
+  EXPECT_EQ(lp[at + 18], "   Run Test (+ & - change no.):              1 ");
+  at = Find(lp, "                             PHARMACOKINETIC PARAMETERS ESTIMATED", at);
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(lp[at + 2], "     Parameter     Unit                         Value                S.E.");
+  EXPECT_EQ(lp[at + 4], "     A            ug/ml                   20.00000            2.00000");
+  EXPECT_EQ(lp[at + 7].substr(0, 51), "     t1/2(ka)     h                         .55452");
+  EXPECT_NE(Find(lp, "                   No data or computation fail in record no.: 18 ", at), -1);
+}
+
+TEST(CriteriaRowTest, PicturesFollowTheSizeOfEachValue) {
+  struct Case {
+    float goodness, max_abs, aic;
+    const char *goodness_picture, *max_abs_picture, *aic_picture;
+  };
+  const Case cases[] = {
+      {0.25f, 0.4f, -12.5f, " ##.###", "###.##", "###.###"},
+      {123.4f, -150.5f, -150.25f, "####.#", "####.#", "#####.#"},
+      {99.9f, 99.9f, 99.9f, " ##.###", "###.##", "###.###"},
+  };
+  for (const Case& c : cases) {
+    OutputStudy study;
+    study.Title.GroupCount = 2;
+    study.Record = FitResult(4, 7, 2, 1, 3, 1234.5f, {1, 2, 3});
+    study.Record.RecordNo = 16;
+    study.Record.GoodnessOfFit = c.goodness;
+    study.Record.MaxAbsError = c.max_abs;
+    study.Record.Aic = c.aic;
+    const ScriptRun run = RunScripted(
+        [&](Platform& p) {
+          PrintCriteriaRow(p, study, CriteriaTable::Batch, 3);
+          return 0;
+        },
+        "felkout", "");
+    const std::string row = run.printer;
+    EXPECT_EQ(row.substr(0, 19), " 16  2  1/C/C   1  ");
+    EXPECT_EQ(row.substr(19, 9), PictureNumber("#.###^^^^", 1234.5f));
+    EXPECT_EQ(row.substr(43, 7).find(PictureNumber(c.goodness_picture, c.goodness)), 0u) << row;
+    EXPECT_EQ(row.substr(52, 6).find(PictureNumber(c.max_abs_picture, c.max_abs)), 0u) << row;
+    EXPECT_EQ(row.substr(66, 7).find(PictureNumber(c.aic_picture, c.aic)), 0u) << row;
+    EXPECT_EQ(row.substr(76), " 3\n");
+  }
+  // Never written: an empty line; no result: its number and the message.
+  OutputStudy study;
+  study.Record.RecordNo = 0;
+  ScriptRun run = RunScripted([&](Platform& p) {
+    PrintCriteriaRow(p, study, CriteriaTable::Mean, 0);
+    study.Record.RecordNo = 7;
+    study.Record.AlgorithmCode = kAlgorithmFailed;
+    study.Record.ParamCount = 3;
+    PrintCriteriaRow(p, study, CriteriaTable::Mean, 0);
+    return 0;
+  }, "felkout", "");
+  EXPECT_EQ(run.printer, "\n  7                No data in record\n");
 }
 
 }  // namespace

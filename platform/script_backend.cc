@@ -99,4 +99,15 @@ std::unique_ptr<Backend> MakeStdinScriptBackend(const std::string& program) {
   return std::make_unique<ScriptBackend>(std::move(setup));
 }
 
+std::unique_ptr<Backend> MakeSilentBackend(const std::string& program) {
+  ScriptSetup setup;
+  setup.program = program;
+  setup.next_byte = [] { return -1; };
+  setup.printer = MakeCallbackPrinter(
+      [](const std::string&) { return Status::Error("no printer in a run without screens"); });
+  setup.clock = Env("FELK_CLOCK");
+  setup.find_program = [](const std::string&) { return std::string(); };
+  return std::make_unique<ScriptBackend>(std::move(setup));
+}
+
 }  // namespace felk

@@ -45,4 +45,9 @@ class ScriptBackend : public Backend {
 // FELK_PRINTER and FELK_CLOCK from the environment.
 std::unique_ptr<Backend> MakeStdinScriptBackend(const std::string& program);
 
+// A console with neither keyboard nor screen, for computations run from the command line: the
+// screen is kept but shown nowhere, a wait for a key is the end of input, the printer refuses
+// every line, and no program can be started.
+std::unique_ptr<Backend> MakeSilentBackend(const std::string& program);
+
 }  // namespace felk
