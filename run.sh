@@ -6,7 +6,7 @@ felk_install_packages
 felk_build "$FELK_ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 dir=${1:-$FELK_ROOT/studies}
 mkdir -p "$dir"
-for f in "$FELK_ROOT"/build/examples/*; do
+for f in "$FELK_ROOT"/build/examples/*.TIT "$FELK_ROOT"/build/examples/*.INP; do
   [ -e "$f" ] || continue
   [ -e "$dir/$(basename "$f")" ] || cp "$f" "$dir/"
 done

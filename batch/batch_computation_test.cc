@@ -96,6 +96,24 @@ TEST(BatchComputation, MichaelisMentenModelsFillNineToEighteen) {
   EXPECT_EQ(testing::ResultsRecordCount("MMORAL.out"), 18);
 }
 
+// Groups with a Michaelis-Menten and a linear model share the linear numbering, so that one
+// group's records never overwrite another's: G = 2, S = 20, fits 21-40 and moments 41-60.
+TEST(BatchComputation, MixedModelsKeepTheirRecordsApart) {
+  ScopedStudyDir dir("mixed");
+  const Curve iv = Exponentials(SampleTimes(), {{10, 0.3f}});
+  const std::vector<Curve> ten(10, iv);
+  testing::WriteStudy("MIXED", 0, {{100, 0, iv, ten}, {100, 0, iv, ten}});
+  RunBatch("mixed\ry" + Choose(10, '1') + Choose(1, '1'));
+  EXPECT_EQ(testing::ResultsRecordCount("MIXED.out"), 60);
+  for (int s = 0; s < 20; ++s) {
+    SCOPED_TRACE(s);
+    const ResultsRecord fit = ReadResult("MIXED.out", 21 + s);
+    EXPECT_EQ(fit.DataNo, 3 + s);
+    EXPECT_EQ(fit.ModelNo, s < 10 ? 10 : 1);
+    EXPECT_EQ(ReadResult("MIXED.out", 41 + s).DataNo, 3 + s);
+  }
+}
+
 TEST(BatchComputation, GroupWithoutSubjectsIsSkipped) {
   ScopedStudyDir dir("empty");
   const Curve iv = Exponentials(SampleTimes(), {{10, 0.3f}});

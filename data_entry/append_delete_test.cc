@@ -18,6 +18,9 @@ using entry_test::MarkerOf;
 using entry_test::RecordKeys;
 using entry_test::RunEntry;
 using entry_test::ScratchDir;
+using entry_test::kLeft;
+using entry_test::kUp;
+using entry_test::Repeat;
 using entry_test::WriteStudy;
 
 struct StudyBytes {
@@ -100,12 +103,13 @@ TEST(AppendData, TwoNewGroupsOfOneSubject) {
       "y0"  // no groups: beep, asked again
       "y2y"
       "1\r300\r"
-      "1\r400\r"
-      "\ry" +
+      "1\r400\r" +
+      // group 1's subjects are in the file already: its count stays
+      Repeat(kUp, 15) + Repeat(kLeft, 13) + "9\r" + "\ry" +
       NewRecord("50") + NewRecord("60") + NewRecord("70") + NewRecord("80") + "8y\r";
   const ScriptRun run = RunEntry(keys);
   EXPECT_EQ(run.started_program, "felk");
-  EXPECT_EQ(BeepCount(run), 1);
+  EXPECT_EQ(BeepCount(run), 2);
   ExpectBackupsOf(before);
   EXPECT_EQ(SubjectCounts(ReadBack()), (std::vector<int>{2, 1, 1}));
   // Old subjects 2 and 3 move to 4 and 5; the means of the new groups are 2 and 3, their

@@ -1,5 +1,6 @@
 #include "data_entry/ct_form.h"
 
+#include <algorithm>
 #include <string>
 
 #include "data_entry/screen_parts.h"
@@ -45,8 +46,7 @@ void DrawCtForm(Platform& p, const CtFormContext& context, const CtRecord& recor
   p.Color(7, 9);
   p.PrintAt(5, 2, " No.         Time       Conc.          No.          Time       Conc.");
   DrawRule(p, 6, 1, 79);
-  const int n =
-      record.PairCount < 0 ? 0 : (record.PairCount > kMaxPairs ? kMaxPairs : record.PairCount);
+  const int n = std::clamp(record.PairCount, 0, kMaxPairs);
   const int h = LeftHalfPairs(n);
   for (int k = 1; k <= n; ++k) {
     const int row = PairRow(n, k);

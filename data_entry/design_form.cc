@@ -72,6 +72,12 @@ FormRules DesignFormRules(Platform& p, StudyTitle& title) {
 
 void EnterDesignForm(Platform& p, StudyTitle& title, int first_group) {
   FormRules rules = DesignFormRules(p, title);
+  const auto store = rules.store;
+  rules.store = [&p, store, first_group](const EditOutcome& out) {
+    if (out.field.kind != kSubjects || out.field.index >= first_group) return store(out);
+    p.Beep();
+    return true;
+  };
   rules.draw();
   for (int g = first_group; g <= title.GroupCount; ++g) {
     GroupDesign& group = title.GroupTable[g - 1];

@@ -14,6 +14,12 @@ void ShowOutputMessage(Platform& platform, const std::string& message) {
   ContinuePause(platform);
 }
 
+void StartLauncher(Platform& platform, const char* program_file) {
+  if (Status started = platform.StartProgram(program_file); !started) {
+    ShowOutputMessage(platform, started.message);
+  }
+}
+
 void RunListing(Platform& platform, OutputStudy& study,
                 const std::function<void(Platform&, OutputStudy&)>& listing,
                 bool title_only) {

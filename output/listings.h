@@ -34,6 +34,9 @@ void PrintIndividualRecord(Platform& platform, OutputStudy& study);
 // Record-range prompt, then the full printout of each record of the range.
 void PrintIndividualRecords(Platform& platform, OutputStudy& study);
 
+// Asks for the launcher to run next; a launcher that cannot be started is reported.
+void StartLauncher(Platform& platform, const char* program_file);
+
 // The OUTPUT MENU and the ROUTINE PRINTOUT menu.
 void RunOutputMenu(Platform& platform, OutputStudy& study);
 void RunRoutinePrintoutMenu(Platform& platform, OutputStudy& study);

@@ -81,7 +81,7 @@ void RunOutputMenu(Platform& platform, OutputStudy& study) {
         RunListing(platform, study, PrintComputationList);
         break;
       default:
-        platform.StartProgram("a:felk.exe");
+        StartLauncher(platform, "a:felk.exe");
         return;
     }
   }

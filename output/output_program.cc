@@ -46,7 +46,7 @@ int RunOutput(Platform& platform) {
   if (!title) {
     // Without its title file the study cannot be shown at all.
     ShowOutputMessage(platform, title.message);
-    platform.StartProgram(simplified ? "A:felk.EXE" : "a:felk.exe");
+    StartLauncher(platform, simplified ? "A:felk.EXE" : "a:felk.exe");
     return 0;
   }
   FixResultsLayout(study);

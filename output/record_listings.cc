@@ -33,7 +33,9 @@ void DisplayIndividualRecords(Platform& platform, OutputStudy& study) {
   const RecordRange range = AskRecordRange(platform);
   ShowStudyTitleScreen(platform, study);
   ForEachRecord(range, [&](int r) {
-    if (!LoadRecord(platform, study, r) || !HoldsResult(study)) {
+    if (!LoadRecord(platform, study, r)) {
+      ContinuePause(platform);  // under "Bad record No."
+    } else if (!HoldsResult(study)) {
       ShowNoResultMessage(platform, r);
     } else if (IsMomentRecord(study)) {
       ShowMomentRecord(platform, study);
@@ -50,7 +52,9 @@ void DisplayIndividualRecords(Platform& platform, OutputStudy& study) {
 void PlotRecordRange(Platform& platform, OutputStudy& study) {
   const RecordRange range = AskRecordRange(platform);
   ForEachRecord(range, [&](int r) {
-    if (!LoadRecord(platform, study, r) || !HoldsResult(study)) {
+    if (!LoadRecord(platform, study, r)) {
+      ContinuePause(platform);  // under "Bad record No."
+    } else if (!HoldsResult(study)) {
       ShowNoResultMessage(platform, r);
     } else if (!IsMomentRecord(study)) {
       PlotDiagnostics(platform, study);

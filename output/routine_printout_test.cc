@@ -231,18 +231,18 @@ TEST(RoutinePrintoutTest, IndividualRecords) {
   EXPECT_EQ(lp[at + 2], "   PHARMACOKINETIC MODEL ");
   EXPECT_EQ(lp[at + 3], "   " + std::string("   One-compartment Model with 1st Order Absrption "));
   EXPECT_EQ(lp[at + 5], "   Algorithm :                              Marquardt");
-  EXPECT_EQ(lp[at + 6], "   Weight:                                  1/C ");
-  EXPECT_EQ(lp[at + 7], "   Convergent precision:                    .001 ");
+  EXPECT_EQ(lp[at + 6], "   Weight:                                   1/C ");
+  EXPECT_EQ(lp[at + 7], "   Convergent precision:                     .001 ");
   EXPECT_EQ(lp[at + 9], "   CRITERIAN FOR GOODNESS OF FITTING");
-  EXPECT_EQ(lp[at + 11], "   Weighted sum of residual squares:        .6 ");
+  EXPECT_EQ(lp[at + 11], "   Weighted sum of residual squares:         .6 ");
   EXPECT_EQ(lp[at + 15], "   Maximum Absolute Error of Concentration:  .4 ug/ml");
   EXPECT_EQ(lp[at + 16], "   Maximum Relative Error of Concentration:  3.5  %");
   EXPECT_EQ(lp[at + 18], "   Run Test (+ & - change no.):              1 ");
   at = Find(lp, "                             PHARMACOKINETIC PARAMETERS ESTIMATED", at);
   ASSERT_GE(at, 0);
-  EXPECT_EQ(lp[at + 2], "     Parameter     Unit                         Value                S.E.");
-  EXPECT_EQ(lp[at + 4], "     A            ug/ml                   20.00000            2.00000");
-  EXPECT_EQ(lp[at + 7].substr(0, 51), "     t1/2(ka)     h                         .55452");
+  EXPECT_EQ(lp[at + 2], "     Parameter     Unit                     Value                S.E.");
+  EXPECT_EQ(lp[at + 4], "     A             ug/ml                   20.00000             2.00000");
+  EXPECT_EQ(lp[at + 7].substr(0, 51), "     t1/2(ka)      h                        0.55452");
   EXPECT_NE(Find(lp, "                   No data or computation fail in record no.: 18 ", at), -1);
 }
 

@@ -108,7 +108,7 @@ void RunSimplifiedOutput(Platform& platform, OutputStudy& study) {
     weight = AskWeight(platform);
     if (weight == 0) break;
   }
-  platform.StartProgram(kLauncher);
+  StartLauncher(platform, kLauncher);
 }
 
 }  // namespace felk

@@ -62,9 +62,8 @@ void PutMbf(std::uint8_t* dst, float value) {
 float GetMbf(const std::uint8_t* src) {
   const int exponent = src[3];
   if (exponent == 0) return 0.0f;
-  const std::uint32_t mantissa24 =
-      0x800000u | (static_cast<std::uint32_t>(src[2] & 0x7F) << 16) |
-      (static_cast<std::uint32_t>(src[1]) << 8) | src[0];
+  const std::uint32_t mantissa24 = 0x800000u | (static_cast<std::uint32_t>(src[2] & 0x7F) << 16) |
+                                   (static_cast<std::uint32_t>(src[1]) << 8) | src[0];
   const double magnitude = std::ldexp(static_cast<double>(mantissa24), exponent - kMbfBias - 24);
   const auto result = static_cast<float>(magnitude);  // largest MBF is below FLT_MAX
   return (src[2] & 0x80) ? -result : result;

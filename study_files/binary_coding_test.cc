@@ -24,11 +24,10 @@ TEST(Int16Test, KnownBytes) {
     std::uint8_t lo, hi;
     int read_back;
   } cases[] = {
-      {30, 0x1E, 0x00, 30},          {0, 0x00, 0x00, 0},
-      {-1, 0xFF, 0xFF, -1},          {32767, 0xFF, 0x7F, 32767},
-      {-32768, 0x00, 0x80, -32768},  {300, 0x2C, 0x01, 300},
-      {65536 + 5, 0x05, 0x00, 5},    // cut to 16 bits
-      {32768, 0x00, 0x80, -32768},   // two's complement wrap
+      {30, 0x1E, 0x00, 30},        {0, 0x00, 0x00, 0},           {-1, 0xFF, 0xFF, -1},
+      {32767, 0xFF, 0x7F, 32767},  {-32768, 0x00, 0x80, -32768}, {300, 0x2C, 0x01, 300},
+      {65536 + 5, 0x05, 0x00, 5},   // cut to 16 bits
+      {32768, 0x00, 0x80, -32768},  // two's complement wrap
   };
   for (const Case& c : cases) {
     std::uint8_t bytes[2];
@@ -44,14 +43,10 @@ TEST(MbfTest, KnownBytesBothWays) {
     float value;
     Bytes4 bytes;  // bytes 0..3 as in the file
   } cases[] = {
-      {1.0f, {0x00, 0x00, 0x00, 0x81}},
-      {-1.0f, {0x00, 0x00, 0x80, 0x81}},
-      {0.0f, {0x00, 0x00, 0x00, 0x00}},
-      {0.5f, {0x00, 0x00, 0x00, 0x80}},
-      {2.0f, {0x00, 0x00, 0x00, 0x82}},
-      {3.0f, {0x00, 0x00, 0x40, 0x82}},
-      {10.0f, {0x00, 0x00, 0x20, 0x84}},
-      {-100.0f, {0x00, 0x00, 0xC8, 0x87}},
+      {1.0f, {0x00, 0x00, 0x00, 0x81}},  {-1.0f, {0x00, 0x00, 0x80, 0x81}},
+      {0.0f, {0x00, 0x00, 0x00, 0x00}},  {0.5f, {0x00, 0x00, 0x00, 0x80}},
+      {2.0f, {0x00, 0x00, 0x00, 0x82}},  {3.0f, {0x00, 0x00, 0x40, 0x82}},
+      {10.0f, {0x00, 0x00, 0x20, 0x84}}, {-100.0f, {0x00, 0x00, 0xC8, 0x87}},
       {0.1f, {0xCD, 0xCC, 0x4C, 0x7D}},
   };
   for (const Case& c : cases) {
@@ -84,8 +79,8 @@ TEST(MbfTest, ValuesOutsideTheRange) {
 // the same bytes. Exponents 1 and 2 land in the float's denormal range, where only mantissas
 // without their lowest bits survive.
 TEST(MbfTest, EveryExponentRoundTrips) {
-  const std::uint32_t mantissas[] = {0x000000, 0x000001, 0x000003, 0x2AAAAA, 0x400000,
-                                     0x555555, 0x7FFFFC, 0x7FFFFF};
+  const std::uint32_t mantissas[] = {0x000000, 0x000001, 0x000003, 0x2AAAAA,
+                                     0x400000, 0x555555, 0x7FFFFC, 0x7FFFFF};
   for (int exponent = 1; exponent <= 255; ++exponent) {
     for (std::uint32_t mantissa : mantissas) {
       if (exponent <= 2 && (mantissa & 0x3) != 0) continue;

@@ -34,7 +34,7 @@ struct CtRecord {
   float Dose = 0;
   int GroupNo = 0;
   float InfusionTime = 0;
-  int PairCount = 0;  // 0 marks a record without data
+  int PairCount = 0;                              // 0 marks a record without data
   std::array<float, kMaxPairs> Times{};           // Times[k - 1] is t(k)
   std::array<float, kMaxPairs> Concentrations{};  // Concentrations[k - 1] is c(k)
 };

@@ -70,7 +70,8 @@ std::vector<std::uint8_t> FileBytes(const std::string& name) {
 
 void WriteBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) {
   std::ofstream(name, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 TEST(CtRecordTest, DecodesBytesWrittenByHand) {
@@ -84,8 +85,8 @@ TEST(CtRecordTest, EncodesByteExact) {
   Record bytes;
   bytes.fill(0xEE);
   CtRecord record = GoldenRecord();
-  record.DataNo = 99;          // the writer stores the position instead
-  record.Times[2] = 7.0f;      // beyond PairCount: not written
+  record.DataNo = 99;      // the writer stores the position instead
+  record.Times[2] = 7.0f;  // beyond PairCount: not written
   EncodeCtRecord(record, 3, bytes.data());
   EXPECT_EQ(bytes, GoldenRecordBytes());
 }
@@ -110,13 +111,17 @@ TEST(CtRecordTest, ThirtyPairsFillTheRecordUpTo258) {
   }
   Record bytes;
   EncodeCtRecord(record, 1, bytes.data());
-  EXPECT_EQ(bytes[16], 0x1E);  // PairCount 30
+  EXPECT_EQ(bytes[16], 0x1E);               // PairCount 30
   EXPECT_EQ(bytes[18 + 8 * 29 + 3], 0x85);  // t(30) = 30 = .9375 x 2^5
   EXPECT_EQ(bytes[22 + 8 * 29 + 3], 0x81);  // c(30) = 1
   for (int i = 258; i < kCtRecordLength; ++i) EXPECT_EQ(bytes[i], 0) << i;
   CtRecord back;
   DecodeCtRecord(bytes.data(), back);
-  ExpectSameRecord(back, [&] { CtRecord r = record; r.DataNo = 1; return r; }());
+  ExpectSameRecord(back, [&] {
+    CtRecord r = record;
+    r.DataNo = 1;
+    return r;
+  }());
 }
 
 class DataFileTest : public ::testing::Test {
@@ -174,7 +179,8 @@ TEST_F(DataFileTest, DamagedPairCountIsReported) {
   struct Case {
     const char* why;
     std::uint8_t lo, hi;
-  } cases[] = {{"PairCount 31", 0x1F, 0x00}, {"PairCount -1", 0xFF, 0xFF}, {"PairCount 32767", 0xFF, 0x7F}};
+  } cases[] = {
+      {"PairCount 31", 0x1F, 0x00}, {"PairCount -1", 0xFF, 0xFF}, {"PairCount 32767", 0xFF, 0x7F}};
   for (const Case& c : cases) {
     Record golden = GoldenRecordBytes();
     golden[16] = c.lo;

@@ -70,8 +70,8 @@ std::string UnsignedNumberText(float value) {
   const std::string digits = StripTrailingZeros(d.digits);
   const int count = static_cast<int>(digits.size());
   const int x = d.exponent;
-  const bool fixed = x <= kSignificantDigits - 1 && x >= -3 &&
-                     (x >= 0 || (-x - 1) + count <= kSignificantDigits);
+  const bool fixed =
+      x <= kSignificantDigits - 1 && x >= -3 && (x >= 0 || (-x - 1) + count <= kSignificantDigits);
   if (!fixed) {
     std::string mantissa = digits.substr(0, 1);
     if (count > 1) mantissa += "." + digits.substr(1);
@@ -90,7 +90,7 @@ struct NumberField {
   std::size_t start = 0, length = 0;
   int before = 0;  // "#" before the point
   bool point = false;
-  int after = 0;   // "#" after the point
+  int after = 0;  // "#" after the point
   bool exponent = false;
 };
 
@@ -122,7 +122,8 @@ std::string ScaledRounded(float value, int after) {
   const Decimal d = ToDecimal(value);
   const int integer_digits = d.exponent + 1 + after;  // digits of d left of the rounding point
   if (integer_digits >= kSignificantDigits) {
-    return d.digits + std::string(static_cast<std::size_t>(integer_digits - kSignificantDigits), '0');
+    return d.digits +
+           std::string(static_cast<std::size_t>(integer_digits - kSignificantDigits), '0');
   }
   if (integer_digits < 0) return "0";
   if (integer_digits == 0) return d.digits[0] >= '5' ? "1" : "0";
@@ -253,10 +254,12 @@ float ParseNumber(const std::string& text, bool* ok) {
   std::string number;
   if (i < n && (text[i] == '+' || text[i] == '-')) number += text[i++];
   int mantissa_digits = 0;
-  while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) number += text[i++], ++mantissa_digits;
+  while (i < n && std::isdigit(static_cast<unsigned char>(text[i])))
+    number += text[i++], ++mantissa_digits;
   if (i < n && text[i] == '.') {
     number += text[i++];
-    while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) number += text[i++], ++mantissa_digits;
+    while (i < n && std::isdigit(static_cast<unsigned char>(text[i])))
+      number += text[i++], ++mantissa_digits;
   }
   if (mantissa_digits == 0) return 0.0f;
   // Exponent: E or D, an optional sign and digits; "1E" alone counts as 1.

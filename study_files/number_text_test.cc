@@ -29,13 +29,13 @@ TEST(NumberTextTest, FreeFormat) {
       {999.9999f, " 999.9999 "},
       {123.456f, " 123.456 "},
       {0.001f, " .001 "},
-      {0.0001f, " 1E-04 "},        // below .001 the exponent form is shorter to read
+      {0.0001f, " 1E-04 "},  // below .001 the exponent form is shorter to read
       {0.0123f, " .0123 "},
       {1.0f / 30.0f, " 3.333334E-02 "},  // would need eight places after the point
       {1E10f, " 1E+10 "},
       {-1.5E-20f, "-1.5E-20 "},
       {9999999.0f, " 9999999 "},
-      {1.9999999f, " 2 "},          // rounding to seven digits carries over
+      {1.9999999f, " 2 "},  // rounding to seven digits carries over
       {99999999.0f, " 1E+08 "},
       {3.4028235E38f, " 3.402823E+38 "},
   };
@@ -81,7 +81,7 @@ TEST(NumberTextTest, Pictures) {
       {" ####.###", 0.5f, "    0.500"},
       {" ####.###", -12.5f, "  -12.500"},
       {" ####.###", 12345.6f, " %12345.600"},  // too wide: "%" and the whole number
-      {" ####.##", 2.675f, "    2.68"},         // half away from zero on the printed digits
+      {" ####.##", 2.675f, "    2.68"},        // half away from zero on the printed digits
       {" ####.##", 0.005f, "    0.01"},
       {" ####", 7.0f, "    7"},
       {" ####", 12.5f, "   13"},
@@ -91,11 +91,11 @@ TEST(NumberTextTest, Pictures) {
       {"###.#", -12.25f, "-12.3"},
       {"#.####", 0.99874f, "0.9987"},
       {"#.####", 1.0f, "1.0000"},
-      {"#.####", -0.5f, "-.5000"},               // no room for the zero before the point
+      {"#.####", -0.5f, "-.5000"},  // no room for the zero before the point
       {"#.####", -1.5f, "%-1.5000"},
       {"#.##", -0.001f, "-.00"},
       {"##.##", 9.999f, "10.00"},
-      {"#.##", 9.999f, "%10.00"},                // rounding makes it too wide
+      {"#.##", 9.999f, "%10.00"},  // rounding makes it too wide
       {"#####.#", -150.25f, " -150.3"},
       {"###.###", -12.5f, "-12.500"},
       {"######.#####", 999999.0f, "999999.00000"},
@@ -106,12 +106,12 @@ TEST(NumberTextTest, Pictures) {
       {"#.###^^^^", -0.012345f, "-.123E-01"},
       {"#.###^^^^", 0.0f, " .000E+00"},
       {" ##.##^^^^", 234.56f, "  2.35E+02"},
-      {" ##.##^^^^", 9.999f, "  1.00E+01"},      // rounding carries into the exponent
+      {" ##.##^^^^", 9.999f, "  1.00E+01"},  // rounding carries into the exponent
       {" #.####^^^^", 123456.0f, "  .1235E+06"},
       {" #.#####^^^^", 1234567.0f, "  .12346E+07"},
       {" ###.##^^^^", 1E-7f, "  10.00E-08"},
       {"#^^^^", 5.0f, " 5E+00"},
-      {"Record ###", 42.0f, "Record  42"},    // text around the field is kept
+      {"Record ###", 42.0f, "Record  42"},  // text around the field is kept
       {"(##)", 3.0f, "( 3)"},
   };
   for (const Case& c : cases) {
@@ -164,8 +164,8 @@ TEST(NumberTextTest, Reading) {
 
 // What the package writes, it reads back to the same seven significant digits.
 TEST(NumberTextTest, FileNotationRoundTrips) {
-  const float values[] = {0.5f, 1.0f / 3.0f, 1E-7f, 12345678.0f, -2.5f, 3.4028235E38f,
-                          1.17549435E-38f, 0.1f, 123.456f, 98765.43f};
+  const float values[] = {0.5f,          1.0f / 3.0f,     1E-7f, 12345678.0f, -2.5f,
+                          3.4028235E38f, 1.17549435E-38f, 0.1f,  123.456f,    98765.43f};
   for (float v : values) {
     const float back = ParseNumber(FileNumber(v));
     EXPECT_NEAR(back, v, std::fabs(v) * 5E-7f) << v;

@@ -71,9 +71,14 @@ bool ResultsRecordDamaged(const ResultsRecord& record) {
 }
 
 bool ResultsRecordFinite(const ResultsRecord& record) {
-  const float statistics[] = {record.Wss,    record.CorrelationR,        record.RSquare,
-                              record.GoodnessOfFit, record.MaxAbsError, record.Aic,
-                              record.ConvergentPrecision, record.MaxRelErrorPct};
+  const float statistics[] = {record.Wss,
+                              record.CorrelationR,
+                              record.RSquare,
+                              record.GoodnessOfFit,
+                              record.MaxAbsError,
+                              record.Aic,
+                              record.ConvergentPrecision,
+                              record.MaxRelErrorPct};
   for (float value : statistics) {
     if (!std::isfinite(value)) return false;
   }
@@ -175,7 +180,8 @@ ResultsLayout ReadResultsLayout(const ResultsFile& file, const StudyTitle& title
   return MakeResultsLayout(title, FitsPerGroupFor(first.ModelNo, title.RouteCode));
 }
 
-Status StoreResultsRecord(const std::string& file_name, int record_no, const ResultsRecord& record) {
+Status StoreResultsRecord(const std::string& file_name, int record_no,
+                          const ResultsRecord& record) {
   if (record_no < 1) return Status::Error(kBadRecordNo);
   ResultsFile file;
   Status status = file.Open(file_name);

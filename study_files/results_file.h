@@ -21,22 +21,22 @@ constexpr int kAlgorithmMoments = 3;
 constexpr int kAlgorithmFailed = 111;
 
 namespace results_offset {
-constexpr int kRecordNo = 0;            // int16
-constexpr int kDataNo = 2;              // int16
-constexpr int kAlgorithmCode = 4;       // int16
-constexpr int kWeightCode = 6;          // int16
-constexpr int kCompartmentCount = 8;    // int16
-constexpr int kWss = 10;                // MBF
-constexpr int kCorrelationR = 14;       // MBF
-constexpr int kRSquare = 18;            // MBF
-constexpr int kGoodnessOfFit = 22;      // MBF
-constexpr int kMaxAbsError = 26;        // MBF
-constexpr int kAic = 30;                // MBF
+constexpr int kRecordNo = 0;              // int16
+constexpr int kDataNo = 2;                // int16
+constexpr int kAlgorithmCode = 4;         // int16
+constexpr int kWeightCode = 6;            // int16
+constexpr int kCompartmentCount = 8;      // int16
+constexpr int kWss = 10;                  // MBF
+constexpr int kCorrelationR = 14;         // MBF
+constexpr int kRSquare = 18;              // MBF
+constexpr int kGoodnessOfFit = 22;        // MBF
+constexpr int kMaxAbsError = 26;          // MBF
+constexpr int kAic = 30;                  // MBF
 constexpr int kConvergentPrecision = 34;  // MBF
-constexpr int kModelNo = 38;            // int16
-constexpr int kParamCount = 40;         // int16
-constexpr int kMaxRelErrorPct = 42;     // MBF
-constexpr int kParams = 46;             // P(k) at 46 + 8(k-1), SE(k) at 50 + 8(k-1)
+constexpr int kModelNo = 38;              // int16
+constexpr int kParamCount = 40;           // int16
+constexpr int kMaxRelErrorPct = 42;       // MBF
+constexpr int kParams = 46;               // P(k) at 46 + 8(k-1), SE(k) at 50 + 8(k-1)
 }  // namespace results_offset
 
 struct ResultsRecord {
@@ -101,7 +101,7 @@ struct ResultsLayout {
 
   int MeanFitRecord(int group, int weight, int compartments) const;  // 1-based g, w, c
   int MeanMomentRecord(int group) const;
-  int SubjectFitRecord(int group, int subject) const;     // subject j of group g, 1-based
+  int SubjectFitRecord(int group, int subject) const;  // subject j of group g, 1-based
   int SubjectMomentRecord(int group, int subject) const;
 };
 

@@ -90,7 +90,8 @@ void ExpectSameRecord(const ResultsRecord& a, const ResultsRecord& b) {
 
 void WriteBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) {
   std::ofstream(name, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<std::uint8_t> FileBytes(const std::string& name) {
@@ -109,8 +110,8 @@ TEST(ResultsRecordTest, EncodesByteExact) {
   Record bytes;
   bytes.fill(0xEE);
   ResultsRecord record = GoldenRecord();
-  record.RecordNo = 5;        // the writer stores the position
-  record.Params[2] = 9.0f;    // beyond ParamCount: not written
+  record.RecordNo = 5;      // the writer stores the position
+  record.Params[2] = 9.0f;  // beyond ParamCount: not written
   EncodeResultsRecord(record, 17, bytes.data());
   EXPECT_EQ(bytes, GoldenRecordBytes());
 }
@@ -146,10 +147,10 @@ TEST_F(ResultsFileTest, WriteIsByteExactAndLeavesGaps) {
   ResultsFile file;
   ASSERT_TRUE(file.Open("rs.out"));  // the computation programs' spelling, same file
   ResultsRecord record;
-  EXPECT_TRUE(file.IsEmpty(3, record));    // a gap never written
+  EXPECT_TRUE(file.IsEmpty(3, record));  // a gap never written
   EXPECT_FALSE(file.IsEmpty(17, record));
   ExpectSameRecord(record, GoldenRecord());
-  EXPECT_TRUE(file.IsEmpty(18, record));   // beyond the end
+  EXPECT_TRUE(file.IsEmpty(18, record));  // beyond the end
   EXPECT_EQ(file.RecordCount(), 17);
 }
 
@@ -161,9 +162,15 @@ TEST_F(ResultsFileTest, EmptyRecordTest) {
     bool empty;
   } cases[] = {
       {"a result", [](ResultsRecord&) {}, 17, false},
-      {"moment record", [](ResultsRecord& r) { r.AlgorithmCode = kAlgorithmMoments; r.ParamCount = 5; }, 17, false},
+      {"moment record",
+       [](ResultsRecord& r) {
+         r.AlgorithmCode = kAlgorithmMoments;
+         r.ParamCount = 5;
+       },
+       17, false},
       {"ParamCount 0", [](ResultsRecord& r) { r.ParamCount = 0; }, 17, true},
-      {"failed computation", [](ResultsRecord& r) { r.AlgorithmCode = kAlgorithmFailed; }, 17, true},
+      {"failed computation", [](ResultsRecord& r) { r.AlgorithmCode = kAlgorithmFailed; }, 17,
+       true},
   };
   for (const Case& c : cases) {
     std::remove(kName);
@@ -238,8 +245,8 @@ StudyTitle Design(int route, std::vector<int> subjects) {
 TEST(ResultsLayoutTest, FitsPerGroup) {
   struct Case {
     int model, route, fits;
-  } cases[] = {{1, 0, 9}, {3, 0, 9}, {4, 1, 6}, {7, 2, 6}, {0, 0, 9}, {0, 2, 6},
-               {10, 0, 3}, {11, 1, 3}, {12, 2, 3}};
+  } cases[] = {{1, 0, 9}, {3, 0, 9},  {4, 1, 6},  {7, 2, 6}, {0, 0, 9},
+               {0, 2, 6}, {10, 0, 3}, {11, 1, 3}, {12, 2, 3}};
   for (const Case& c : cases) {
     EXPECT_EQ(FitsPerGroupFor(c.model, c.route), c.fits) << c.model << " " << c.route;
   }

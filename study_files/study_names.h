@@ -22,7 +22,7 @@ std::string SafeBaseName(const std::string& typed);
 
 struct StudyFileNames {
   std::string base;
-  std::string title, data, results;             // BASE.TIT, BASE.INP, BASE.OUT
+  std::string title, data, results;                       // BASE.TIT, BASE.INP, BASE.OUT
   std::string title_backup, data_backup, results_backup;  // BASE.tio, BASE.ino, BASE.ouo
 };
 // Names for a safe base name; each existing file is matched ignoring case.

@@ -21,10 +21,10 @@ TEST(SafeBaseNameTest, Cases) {
     const char* typed;
     const char* base;
   } cases[] = {
-      {"Aspirin ", "Aspirin"},              // the blank that ends a title value
-      {"Paracetamol", "Paraceta"},          // cut to eight
+      {"Aspirin ", "Aspirin"},      // the blank that ends a title value
+      {"Paracetamol", "Paraceta"},  // cut to eight
       {"Amoxicillin ", "Amoxicil"},
-      {"ab      cd", "ab"},                 // cut first, then trailing blanks go
+      {"ab      cd", "ab"},  // cut first, then trailing blanks go
       {"a b", "a_b"},
       {"../etc", "___etc"},
       {"/tmp/x", "_tmp_x"},
@@ -84,8 +84,8 @@ TEST(SimplifiedFlagTest, ReadsOneNumberWhateverTheSpelling) {
   struct Case {
     const char* text;
     int flag;
-  } cases[] = {{"1\r\n", 1}, {" 1 \r\n", 1}, {"1", 1}, {"0\r\n", 0}, {"2\r\n", 2},
-               {"1.5\r\n", 0}, {"yes\r\n", 0}, {"", 0}, {"1,0\r\n", 1}};
+  } cases[] = {{"1\r\n", 1},   {" 1 \r\n", 1}, {"1", 1}, {"0\r\n", 0},  {"2\r\n", 2},
+               {"1.5\r\n", 0}, {"yes\r\n", 0}, {"", 0},  {"1,0\r\n", 1}};
   std::remove("SIMPLE");
   for (const Case& c : cases) {
     std::ofstream("SIMplE", std::ios::binary) << c.text;

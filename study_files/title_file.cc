@@ -8,9 +8,12 @@
 namespace felk {
 
 const std::array<const char*, kTitleItemCount> kTitleLabels = {
-    "Drug or File Name", "Experimental Subject", "Research Unit",      "Date",
-    "Experimenter",      "Operater",             "Sensitivity",        "Concentration Unit",
-    "Precision(CV%)",    "Unit of Time",         "Unit of Dose"};
+    "Drug or File Name", "Experimental Subject",
+    "Research Unit",     "Date",
+    "Experimenter",      "Operater",
+    "Sensitivity",       "Concentration Unit",
+    "Precision(CV%)",    "Unit of Time",
+    "Unit of Dose"};
 
 namespace {
 
@@ -169,8 +172,8 @@ Status ReadTitle(const std::string& file_name, StudyTitle& title) {
 
 Status WriteTitle(const std::string& file_name, const StudyTitle& title) {
   // Refuse what the file could not carry, rather than write a file no reader can read back.
-  bool storable = title.GroupCount >= 1 && title.GroupCount <= kMaxGroups &&
-                  title.RouteCode >= 0 && title.RouteCode <= 2;
+  bool storable = title.GroupCount >= 1 && title.GroupCount <= kMaxGroups && title.RouteCode >= 0 &&
+                  title.RouteCode <= 2;
   int subject_total = 0;
   for (const TitleItem& item : title.TitleItems) {
     storable = storable && StorableText(item.label) && StorableText(item.value);

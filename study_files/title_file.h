@@ -30,7 +30,7 @@ struct StudyTitle {
   std::string RouteName;  // RouteNameOf(RouteCode) for files the package writes
   int GroupCount = 0;     // 1 to 10
   std::array<GroupDesign, kMaxGroups> GroupTable{};
-  int SubjectTotal = 0;   // derived on reading: the sum of SubjectCount
+  int SubjectTotal = 0;  // derived on reading: the sum of SubjectCount
   int RecordCount() const { return GroupCount + SubjectTotal; }
 };
 

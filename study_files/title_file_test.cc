@@ -28,8 +28,8 @@ const char kGoldenTitle[] =
 
 StudyTitle GoldenStudy() {
   StudyTitle title = BlankStudyTitle();
-  const char* values[] = {"Aspirin ", "Rabbit ", "", "12/03/1988 ", "J. Smith ", "",
-                          ".05 ",     "ug/ml ", "5 ", "h ",         "mg/kg "};
+  const char* values[] = {"Aspirin ", "Rabbit ", "",   "12/03/1988 ", "J. Smith ", "",
+                          ".05 ",     "ug/ml ",  "5 ", "h ",          "mg/kg "};
   for (int i = 0; i < kTitleItemCount; ++i) title.TitleItems[i].value = values[i];
   title.RouteCode = 1;
   title.RouteName = RouteNameOf(1);
@@ -77,9 +77,7 @@ TEST(TitleFileTest, LabelsAndRouteNames) {
   EXPECT_STREQ(RouteNameOf(2), " Extravenous ");
 }
 
-TEST(TitleFileTest, FormatIsByteExact) {
-  EXPECT_EQ(FormatTitleFile(GoldenStudy()), kGoldenTitle);
-}
+TEST(TitleFileTest, FormatIsByteExact) { EXPECT_EQ(FormatTitleFile(GoldenStudy()), kGoldenTitle); }
 
 TEST(TitleFileTest, ParsesAFileWrittenByHand) {
   StudyTitle title;

@@ -61,7 +61,8 @@ Status ParseExampleStudy(const std::string& title_text, const std::string& data_
     if (group < 1 || group > title.GroupCount) return fail("no such group");
     const GroupDesign& design = title.GroupTable[static_cast<std::size_t>(group - 1)];
     if (subject < 0 || subject > design.SubjectCount) return fail("no such subject");
-    if (values.empty() || values.size() % 2 != 0) return fail("times and concentrations must pair up");
+    if (values.empty() || values.size() % 2 != 0)
+      return fail("times and concentrations must pair up");
     if (values.size() / 2 > static_cast<std::size_t>(kMaxPairs)) return fail("more than 30 pairs");
     const int record_no = subject == 0 ? group : SubjectDataRecord(title, group, subject);
     CtRecord& record = study.records[static_cast<std::size_t>(record_no - 1)];
@@ -82,13 +83,15 @@ Status ParseExampleStudy(const std::string& title_text, const std::string& data_
   }
   for (std::size_t n = 0; n < study.records.size(); ++n) {
     if (study.records[n].PairCount == 0) {
-      return Status::Error(name + ".data.txt: data record " + std::to_string(n + 1) + " is missing");
+      return Status::Error(name + ".data.txt: data record " + std::to_string(n + 1) +
+                           " is missing");
     }
   }
   return Status::Ok();
 }
 
-Status WriteExampleStudy(const std::string& dir, const std::string& base, const ExampleStudy& study) {
+Status WriteExampleStudy(const std::string& dir, const std::string& base,
+                         const ExampleStudy& study) {
   const std::string prefix = dir + "/" + base;
   Status status = WriteTitle(prefix + ".TIT", study.title);
   if (!status) return status;

@@ -24,6 +24,7 @@ struct ExampleStudy {
 Status ParseExampleStudy(const std::string& title_text, const std::string& data_text,
                          const std::string& name, ExampleStudy& study);
 // Writes DIR/BASE.TIT and a fresh DIR/BASE.INP.
-Status WriteExampleStudy(const std::string& dir, const std::string& base, const ExampleStudy& study);
+Status WriteExampleStudy(const std::string& dir, const std::string& base,
+                         const ExampleStudy& study);
 
 }  // namespace felk

@@ -1,11 +1,11 @@
 #include "tools/example_study.h"
 
 #include <gtest/gtest.h>
+#include <strings.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <strings.h>
-#include <sys/stat.h>
 
 #include "platform/files.h"
 #include "study_files/study_names.h"

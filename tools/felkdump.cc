@@ -1,9 +1,10 @@
 // felkdump [-x] FILE...: prints study files as text, record by record, for developers and
 // failing tests. The kind of file comes from its extension: .TIT/.tio title, .INP/.ino data,
 // .OUT/.ouo results (any letter case). -x adds each record's bytes in hex.
+#include <strings.h>
+
 #include <cstdio>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "platform/files.h"
@@ -69,11 +70,12 @@ int DumpData(const std::string& name) {
     file.Read(n, bytes);
     CtRecord r;
     DecodeCtRecord(bytes, r);
-    std::printf("record %d: DataNo %d RouteCode %d GroupSubjectCount %d Dose %s GroupNo %d "
-                "InfusionTime %s PairCount %d%s\n",
-                n, r.DataNo, r.RouteCode, r.GroupSubjectCount, N(r.Dose).c_str(), r.GroupNo,
-                N(r.InfusionTime).c_str(), r.PairCount,
-                CtRecordDamaged(r) ? "  DAMAGED" : (r.PairCount == 0 ? "  (no data)" : ""));
+    std::printf(
+        "record %d: DataNo %d RouteCode %d GroupSubjectCount %d Dose %s GroupNo %d "
+        "InfusionTime %s PairCount %d%s\n",
+        n, r.DataNo, r.RouteCode, r.GroupSubjectCount, N(r.Dose).c_str(), r.GroupNo,
+        N(r.InfusionTime).c_str(), r.PairCount,
+        CtRecordDamaged(r) ? "  DAMAGED" : (r.PairCount == 0 ? "  (no data)" : ""));
     for (int k = 0; k < r.PairCount && k < kMaxPairs; ++k) {
       std::printf("  %2d  t %-12s c %s\n", k + 1, N(r.Times[static_cast<std::size_t>(k)]).c_str(),
                   N(r.Concentrations[static_cast<std::size_t>(k)]).c_str());
@@ -105,18 +107,21 @@ int DumpResults(const std::string& name) {
                        : r.RecordNo != n       ? "  (RecordNo differs: empty)"
                        : !r.HasResult()        ? "  (no result)"
                                                : "";
-    std::printf("record %d: RecordNo %d DataNo %d AlgorithmCode %d WeightCode %d "
-                "CompartmentCount %d ModelNo %d ParamCount %d%s\n",
-                n, r.RecordNo, r.DataNo, r.AlgorithmCode, r.WeightCode, r.CompartmentCount,
-                r.ModelNo, r.ParamCount, note);
-    std::printf("  Wss %s  r %s  R2 %s  GoodnessOfFit %s  MaxAbsError %s  MaxRelErrorPct %s  "
-                "Aic %s  ConvergentPrecision %s\n",
-                N(r.Wss).c_str(), N(r.CorrelationR).c_str(), N(r.RSquare).c_str(),
-                N(r.GoodnessOfFit).c_str(), N(r.MaxAbsError).c_str(), N(r.MaxRelErrorPct).c_str(),
-                N(r.Aic).c_str(), N(r.ConvergentPrecision).c_str());
+    std::printf(
+        "record %d: RecordNo %d DataNo %d AlgorithmCode %d WeightCode %d "
+        "CompartmentCount %d ModelNo %d ParamCount %d%s\n",
+        n, r.RecordNo, r.DataNo, r.AlgorithmCode, r.WeightCode, r.CompartmentCount, r.ModelNo,
+        r.ParamCount, note);
+    std::printf(
+        "  Wss %s  r %s  R2 %s  GoodnessOfFit %s  MaxAbsError %s  MaxRelErrorPct %s  "
+        "Aic %s  ConvergentPrecision %s\n",
+        N(r.Wss).c_str(), N(r.CorrelationR).c_str(), N(r.RSquare).c_str(),
+        N(r.GoodnessOfFit).c_str(), N(r.MaxAbsError).c_str(), N(r.MaxRelErrorPct).c_str(),
+        N(r.Aic).c_str(), N(r.ConvergentPrecision).c_str());
     for (int k = 0; k < r.ParamCount && k < kResultsParamPairs; ++k) {
-      std::printf("  P(%d) %-14s SE(%d) %s\n", k + 1, N(r.Params[static_cast<std::size_t>(k)]).c_str(),
-                  k + 1, N(r.StdErrors[static_cast<std::size_t>(k)]).c_str());
+      std::printf("  P(%d) %-14s SE(%d) %s\n", k + 1,
+                  N(r.Params[static_cast<std::size_t>(k)]).c_str(), k + 1,
+                  N(r.StdErrors[static_cast<std::size_t>(k)]).c_str());
     }
     PrintHex(bytes, kResultsRecordLength);
   }
