@@ -44,10 +44,8 @@ int RunAutoComputation(Platform& p) {
   if (Status read = ReadTitle(title_file, study.Title); !read) {
     return StopWithMessage(p, read.message, kLauncher);
   }
-  for (int g = 1; g <= study.Title.GroupCount; ++g) {
-    if (Status computed = autocomp::ComputeGroup(p, study, g); !computed) {
-      return StopWithMessage(p, computed.message, kLauncher);
-    }
+  if (Status computed = autocomp::ComputeStudy(p, study); !computed) {
+    return StopWithMessage(p, computed.message, kLauncher);
   }
   return StartNext(p, simplified ? kOutputProgram : kLauncher);
 }

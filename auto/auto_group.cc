@@ -197,4 +197,12 @@ Status ComputeGroup(Platform& p, AutoStudy& study, int g) {
   return GroupComputation(p, study, g).Run();
 }
 
+Status ComputeStudy(Platform& p, AutoStudy& study, const std::function<void(int)>& after_group) {
+  for (int g = 1; g <= study.Title.GroupCount; ++g) {
+    if (Status computed = ComputeGroup(p, study, g); !computed) return computed;
+    if (after_group) after_group(g);
+  }
+  return Status::Ok();
+}
+
 }  // namespace felk::autocomp

@@ -2,6 +2,7 @@
 // Michaelis-Menten kinetics, every model of the route with the three weights, and the moments.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/mm_estimate.h"
@@ -26,5 +27,10 @@ struct AutoStudy {
 // study.Kind and study.Layout. An error (a missing data record, a write that failed) carries
 // the message to show; the records written before it stay.
 Status ComputeGroup(Platform& p, AutoStudy& study, int g);
+
+// Every group in turn; `after_group` (may be empty) is called with g after group g is stored.
+// Stops at the first error.
+Status ComputeStudy(Platform& p, AutoStudy& study,
+                    const std::function<void(int)>& after_group = {});
 
 }  // namespace felk::autocomp

@@ -4,7 +4,6 @@
 
 #include "auto/compute_screen.h"
 #include "batch/batch_choices.h"
-#include "batch/batch_layout.h"
 #include "batch/batch_subject.h"
 #include "study_files/study_names.h"
 #include "study_files/title_file.h"
@@ -45,15 +44,8 @@ int RunBatchComputation(Platform& p) {
   p.PrintAt(22, 4, "Please Waiting");
   BlankRightPanel(p, 3, 22);
   BlankLeftPanel(p, 3, 19);
-  study.Layout = batch::BatchResultsLayout(study.Title, study.Choices);
-  int data_no = groups + 1;
-  for (int g = 1; g <= groups; ++g) {
-    const int subjects = study.Title.GroupTable[static_cast<std::size_t>(g - 1)].SubjectCount;
-    for (int j = 1; j <= subjects; ++j, ++data_no) {
-      if (Status computed = batch::ComputeSubject(p, study, g, j, data_no); !computed) {
-        return StopWithMessage(p, computed.message, kLauncher);
-      }
-    }
+  if (Status computed = batch::ComputeAllSubjects(p, study); !computed) {
+    return StopWithMessage(p, computed.message, kLauncher);
   }
   return StartNext(p, kLauncher);
 }

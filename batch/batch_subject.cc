@@ -5,6 +5,7 @@
 #include "auto/compute_screen.h"
 #include "auto/fit_sequence.h"
 #include "auto/study_access.h"
+#include "batch/batch_layout.h"
 #include "batch/batch_progress.h"
 #include "engine/curve_stripping.h"
 #include "engine/initial_estimate.h"
@@ -155,6 +156,21 @@ Status SubjectComputation::Run() {
 
 Status ComputeSubject(Platform& p, const BatchStudy& study, int g, int j, int data_no) {
   return SubjectComputation(p, study, g, j, data_no).Run();
+}
+
+Status ComputeAllSubjects(Platform& p, BatchStudy& study,
+                          const std::function<void(int)>& after_subject) {
+  study.Layout = BatchResultsLayout(study.Title, study.Choices);
+  const int groups = study.Title.GroupCount;
+  int data_no = groups + 1;
+  for (int g = 1; g <= groups; ++g) {
+    const int subjects = study.Title.GroupTable[static_cast<std::size_t>(g - 1)].SubjectCount;
+    for (int j = 1; j <= subjects; ++j, ++data_no) {
+      if (Status computed = ComputeSubject(p, study, g, j, data_no); !computed) return computed;
+      if (after_subject) after_subject(data_no);
+    }
+  }
+  return Status::Ok();
 }
 
 }  // namespace felk::batch

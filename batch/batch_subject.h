@@ -3,6 +3,7 @@
 // record.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "batch/batch_choices.h"
@@ -24,5 +25,11 @@ struct BatchStudy {
 // Subject j of group g, held in data record data_no. An error (a missing data record, a
 // write that failed) carries the message to show.
 Status ComputeSubject(Platform& p, const BatchStudy& study, int g, int j, int data_no);
+
+// Fixes study.Layout from the design and the choices, then computes every subject in
+// data-record order; `after_subject` (may be empty) is called with the data number after each.
+// Stops at the first error.
+Status ComputeAllSubjects(Platform& p, BatchStudy& study,
+                          const std::function<void(int)>& after_subject = {});
 
 }  // namespace felk::batch

@@ -54,6 +54,12 @@ void ShowIfFailed(Platform& p, const Status& status) {
   if (!status) ShowFailure(p, status.message);
 }
 
+bool RecordsReadable(Platform& p, const DataFile& file, int last) {
+  const Status status = CheckRecordsReadable(file, 1, last);
+  ShowIfFailed(p, status);
+  return status.ok;
+}
+
 void AppendGroups(Platform& p, EntrySession& s) {
   p.Color(7, 9, 3);
   if (!LoadStudyTitle(p, s)) return;
@@ -69,7 +75,8 @@ void AppendGroups(Platform& p, EntrySession& s) {
   EnterDesignForm(p, title, g0 + 1);
   title.SubjectTotal = SumSubjectCounts(title);
   DataFile file;
-  if (!OpenStudyData(p, s, file, true) || !SaveStudyTitle(p, s)) return;
+  if (!OpenStudyData(p, s, file, true) || !RecordsReadable(p, file, g0 + s0)) return;
+  if (!SaveStudyTitle(p, s)) return;
   p.Cls();
   Status status = MoveRecordsUp(p, file, g0 + 1, g0 + s0, *k, s.current);
   for (int g = g0 + 1; status && g <= title.GroupCount; ++g) {
@@ -104,7 +111,7 @@ void AppendSubjects(Platform& p, EntrySession& s) {
     return v >= 1 && title.RecordCount() + v <= kMaxRecords;
   });
   DataFile file;
-  if (!OpenStudyData(p, s, file, true)) return;
+  if (!OpenStudyData(p, s, file, true) || !RecordsReadable(p, file, title.RecordCount())) return;
   const int last_of_group = title.GroupCount + CumulativeSubjects(title, g);
   // The title with the new count goes first, so that the file's order always matches a title
   // on disk while the new subjects are typed.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "data_entry/test_support.h"
 #include "study_files/results_file.h"
@@ -14,13 +15,13 @@ using entry_test::BeepCount;
 using entry_test::FileBytes;
 using entry_test::HandDecode;
 using entry_test::HandRecord;
-using entry_test::MarkerOf;
-using entry_test::RecordKeys;
-using entry_test::RunEntry;
-using entry_test::ScratchDir;
 using entry_test::kLeft;
 using entry_test::kUp;
+using entry_test::MarkerOf;
+using entry_test::RecordKeys;
 using entry_test::Repeat;
+using entry_test::RunEntry;
+using entry_test::ScratchDir;
 using entry_test::WriteStudy;
 
 struct StudyBytes {
@@ -105,8 +106,8 @@ TEST(AppendData, TwoNewGroupsOfOneSubject) {
       "1\r300\r"
       "1\r400\r" +
       // group 1's subjects are in the file already: its count stays
-      Repeat(kUp, 15) + Repeat(kLeft, 13) + "9\r" + "\ry" +
-      NewRecord("50") + NewRecord("60") + NewRecord("70") + NewRecord("80") + "8y\r";
+      Repeat(kUp, 15) + Repeat(kLeft, 13) + "9\r" + "\ry" + NewRecord("50") + NewRecord("60") +
+      NewRecord("70") + NewRecord("80") + "8y\r";
   const ScriptRun run = RunEntry(keys);
   EXPECT_EQ(run.started_program, "felk");
   EXPECT_EQ(BeepCount(run), 2);
@@ -248,6 +249,24 @@ TEST(AppendData, FileThatCannotBeCopiedStopsBeforeAnythingChanges) {
   EXPECT_EQ(run.screen_log.find("APPEND CONCENTRATION-TIME DATA"), std::string::npos);
   EXPECT_EQ(FileBytes("TEST.TIT"), title);
   EXPECT_EQ(FileBytes("TEST.INP"), data);
+}
+
+TEST(DeleteData, DamagedRecordStopsBeforeAnythingChanges) {
+  ScratchDir dir;
+  MakeStudy({1, 2});
+  std::string data = FileBytes("TEST.INP");
+  data[4 * 300 + 16] = 99;  // record 5 claims 99 pairs
+  std::ofstream("TEST.INP", std::ios::binary) << data;
+  const std::string title = FileBytes("TEST.TIT");
+  const ScriptRun run = RunEntry(
+      "5y\rTEST\r1y\r"
+      "y1y"
+      " "
+      "8y\r");
+  EXPECT_EQ(run.started_program, "felk");
+  EXPECT_NE(run.screen_log.find("Record 5 of TEST.INP"), std::string::npos);
+  EXPECT_EQ(FileBytes("TEST.INP"), data);
+  EXPECT_EQ(FileBytes("TEST.TIT"), title);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "data_entry/line_input.h"
 #include "data_entry/operation_menu.h"
 #include "data_entry/record_layout.h"
+#include "data_entry/record_moves.h"
 #include "data_entry/screen_parts.h"
 #include "data_entry/study_access.h"
 #include "study_files/number_text.h"
@@ -84,7 +85,8 @@ void DeleteGroup(Platform& p, EntrySession& s) {
   if (!g) return;
   DataFile file;
   if (!OpenStudyData(p, s, file, false)) return;
-  const Status status = DeleteGroupRecords(file, title, *g);
+  Status status = CheckRecordsReadable(file, 1, title.RecordCount());
+  if (status) status = DeleteGroupRecords(file, title, *g);
   if (!status) {
     ShowFailure(p, status.message);
     return;
@@ -163,7 +165,8 @@ void DeleteSubject(Platform& p, EntrySession& s) {
   p.PrintAt(23, 1, "Data " + Free(x) + " will be deleted, are you sure (y/n) :");
   if (!IsYesKey(p.WaitKey())) return;
   const int group = GroupOfRecord(title, x);
-  const Status status = RemoveSubjectRecord(file, x, title.RecordCount());
+  Status status = CheckRecordsReadable(file, x, title.RecordCount());
+  if (status) status = RemoveSubjectRecord(file, x, title.RecordCount());
   if (!status) {
     ShowFailure(p, status.message);
     return;

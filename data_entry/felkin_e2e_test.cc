@@ -21,17 +21,11 @@ TEST(FelkinProgram, NewStudyAndPrinterListingThroughStandardInput) {
   ScratchDir dir;
   const char* bin = std::getenv("FELK_BIN_DIR");
   ASSERT_NE(bin, nullptr);
-  const std::string keys =
-      "1y\r"
-      "Theo\r" +
-      Repeat("\r", 10) + "\ry" +
-      "2y\r"
-      "1\r" +
-      "1\r"
-      "10\r"
-      "0.5\r"
-      "\ry" +
-      RecordKeys({{"1", "8"}, {"2", "4"}}) + RecordKeys({{"", "9"}, {"", "3"}}) + "7y\r";
+  std::string keys = "1y\rTheo\r" + Repeat("\r", 10) + "\ry";  // the title
+  keys += "2y\r1\r";                                           // infusion, one group
+  keys += "1\r10\r0.5\r\ry";                                   // one subject, dose, time
+  keys += RecordKeys({{"1", "8"}, {"2", "4"}}) + RecordKeys({{"", "9"}, {"", "3"}});
+  keys += "7y\r";  // the printer listing, then the keys end at the menu
   std::ofstream("keys.txt", std::ios::binary) << keys;
   const std::string command =
       "FELK_CONSOLE=script FELK_SCREEN_LOG=screens.txt "

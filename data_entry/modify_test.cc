@@ -20,20 +20,14 @@ using entry_test::WriteStudy;
 TEST(ModifyStudy, TitleThenRecordWithTheFileNameAskedOnce) {
   ScratchDir dir;
   WriteStudy("TEST", 0, {1});
-  const std::string keys =
-      "2y\r"
-      "test\r"                                                   // lower case finds TEST.TIT
-      + Repeat(kUp, 16) + "Mouse\r" + Repeat(kDown, 15) + "\ry"  // item 2 on row 7
-      + "3y\r"                                                   // no file name this time
-      +
-      "x\r"
-      "3\r"
-      "0\r"
-      "2\r"                                           // two beeps, one asked again
-      + Repeat(kUp, 20) + Repeat(kLeft, 11) + "40\r"  // count 40 refused
-      + Repeat(kUp, 20) + Repeat(kLeft, 11) + "3\r"   // count 3 taken
-      + Repeat(kUp, 16) + Repeat(kLeft, 24) + "9\r"   // t(1) on row 7 after redraw
-      + Repeat(kDown, 15) + "\ry" + "8y\r";
+  std::string keys = "2y\rtest\r";                                  // lower case finds TEST.TIT
+  keys += Repeat(kUp, 16) + "Mouse\r" + Repeat(kDown, 15) + "\ry";  // item 2 on row 7
+  keys += "3y\r";                                                   // no file name this time
+  keys += "x\r3\r0\r2\r";                                           // asked again, then two beeps
+  keys += Repeat(kUp, 20) + Repeat(kLeft, 11) + "40\r";             // count 40 refused
+  keys += Repeat(kUp, 20) + Repeat(kLeft, 11) + "3\r";              // count 3 taken
+  keys += Repeat(kUp, 16) + Repeat(kLeft, 24) + "9\r";  // t(1) on row 7 after the redraw
+  keys += Repeat(kDown, 15) + "\ry" + "8y\r";
   const ScriptRun run = RunEntry(keys);
   EXPECT_EQ(run.started_program, "felk");
   EXPECT_EQ(BeepCount(run), 3);

@@ -41,23 +41,15 @@ TEST(NewStudy, TwoGroupsOfTwoSubjectsGiveTitleTextAndSixRecords) {
   auto later = [](const std::string& c) {
     return std::string("3\r") + "\r" + c + "\r\r1\r\r1\r\ry";
   };
-  const std::string keys =
-      "9"
-      "1n\r"
-      "1y\r"                                 // beep, declined, confirmed
-      + TitleKeys("Aspirin", "Rat in cage")  //
-      +
-      "5"
-      "3y\r"  // route 3: " Extravenous "
-      +
-      "x\r"
-      "11\r"
-      "2\r"  // asked again twice
-      +
-      "2\r100\r"
-      "2\r200\r"
-      "\ry"  // design of two groups
-      + first + later("6") + later("7") + later("8") + later("9") + later("10") + "8y\r";
+  std::string keys = "9";  // not an option: beep
+  keys += "1n\r";          // declined
+  keys += "1y\r";          // Input Data
+  keys += TitleKeys("Aspirin", "Rat in cage");
+  keys += "53y\r";                // 5 beeps; route 3, " Extravenous "
+  keys += "x\r11\r2\r";           // groups: asked again twice
+  keys += "2\r100\r2\r200\r\ry";  // the design of two groups
+  keys += first + later("6") + later("7") + later("8") + later("9") + later("10");
+  keys += "8y\r";
   const ScriptRun run = RunEntry(keys);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.started_program, "felk");
@@ -91,11 +83,10 @@ TEST(NewStudy, TwoGroupsOfTwoSubjectsGiveTitleTextAndSixRecords) {
 TEST(NewStudy, SecondRecordShowsTheTimesAndClearedConcentrations) {
   ScratchDir dir;
   // One group of one subject; the keys end at the count of the subject's record.
-  const std::string keys = "1y\r" + TitleKeys("Drug", "Dog") +
-                           "1y\r"
-                           "1\r"
-                           "1\r5\r\ry" +
-                           RecordKeys({{"1", "5"}, {"12.5", "3"}});
+  std::string keys = "1y\r" + TitleKeys("Drug", "Dog");
+  keys += "1y\r1\r";    // route 1, one group
+  keys += "1\r5\r\ry";  // one subject, dose 5
+  keys += RecordKeys({{"1", "5"}, {"12.5", "3"}});
   const ScriptRun run = RunEntry(keys);
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(entry_test::ScreenText(run, 2, 50, 64), "Subject No.: 1 ");
@@ -108,14 +99,11 @@ TEST(NewStudy, SecondRecordShowsTheTimesAndClearedConcentrations) {
 
 TEST(NewStudy, InfusionRouteAsksForInfusionTimes) {
   ScratchDir dir;
-  const std::string keys = "1y\r" + TitleKeys("LongDrugName", "Man") +
-                           "2y\r"
-                           "2\r" +
-                           "1\r50\r1.5\r"
-                           "0\r60\r2\r"
-                           "\ry" +
-                           RecordKeys({{"1", "2"}}) + RecordKeys({{"", "3"}}) +
-                           RecordKeys({{"1", "4"}}) + "8y\r";
+  std::string keys = "1y\r" + TitleKeys("LongDrugName", "Man");
+  keys += "2y\r2\r";                    // route 2, " i.v. Infusion"; two groups
+  keys += "1\r50\r1.5\r0\r60\r2\r\ry";  // subjects, dose, infusion time of each group
+  keys += RecordKeys({{"1", "2"}}) + RecordKeys({{"", "3"}}) + RecordKeys({{"1", "4"}});
+  keys += "8y\r";
   const ScriptRun run = RunEntry(keys);
   EXPECT_EQ(run.started_program, "felk");
   const std::string title = FileBytes("LongDrug.tit");  // the first eight characters
@@ -127,13 +115,22 @@ TEST(NewStudy, InfusionRouteAsksForInfusionTimes) {
   EXPECT_EQ(HandDecode(data, 3).group, 1);
 }
 
+TEST(NewStudy, OneGroupWithoutSubjectsAndTheListingNeedsNoFileName) {
+  ScratchDir dir;
+  std::string keys = "1y\r" + TitleKeys("Solo", "Dog") + "1y\r1\r";
+  keys += "0\r7\r\ry";  // no subjects, dose 7
+  keys += RecordKeys({{"1", "2"}});
+  keys += "6y\r   8y\r";  // the screen listing: title, design, one record; exit
+  const ScriptRun run = RunEntry(keys);
+  EXPECT_EQ(run.started_program, "felk");
+  EXPECT_EQ(run.screen_log.find("File name ="), std::string::npos);
+  EXPECT_NE(FileBytes("Solo.tit").find("0,\" i.v. Injection \",1\r\n0,7,0\r\n"), std::string::npos);
+  EXPECT_EQ(FileBytes("Solo.inp").size(), 300u);
+}
+
 TEST(NewStudy, EmptyFirstItemIsAskedAgain) {
   ScratchDir dir;
-  const ScriptRun run = RunEntry(
-      "1y\r"
-      "\r"
-      "\r" +
-      TitleKeys("Xy", "Z") + "1y\r");
+  const ScriptRun run = RunEntry("1y\r" + std::string("\r\r") + TitleKeys("Xy", "Z") + "1y\r");
   EXPECT_EQ(BeepCount(run), 2);
   EXPECT_NE(run.screen_log.find("PLEASE SELECT THE ROUTE OF ADMINISTRATION:"), std::string::npos);
 }
@@ -141,14 +138,10 @@ TEST(NewStudy, EmptyFirstItemIsAskedAgain) {
 TEST(SimplifiedInput, OneCurveIntoSimpleFilesThenAutoComputation) {
   ScratchDir dir;
   entry_test::WriteFlag("1\r\n");
-  const std::string keys = TitleKeys("Aspirin", "Rat in cage") + "2y\r" +
-                           "0\r"
-                           "abc\r"
-                           "50\r"  // dose: asked again twice
-                           +
-                           "0\r"
-                           "3\r"  // infusion time
-                           + RecordKeys({{"1", "5"}, {"2", "4"}});
+  std::string keys = TitleKeys("Aspirin", "Rat in cage") + "2y\r";
+  keys += "0\rabc\r50\r";  // dose: asked again twice
+  keys += "0\r3\r";        // infusion time: asked again once
+  keys += RecordKeys({{"1", "5"}, {"2", "4"}});
   const ScriptRun run = RunEntry(keys);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.started_program, "felkauto");

@@ -5,6 +5,15 @@
 
 namespace felk {
 
+Status CheckRecordsReadable(const DataFile& file, int first, int last) {
+  CtRecord record;
+  for (int r = first; r <= last; ++r) {
+    const Status status = file.Read(r, record);
+    if (!status) return status;
+  }
+  return Status::Ok();
+}
+
 Status MoveRecordsUp(Platform& p, DataFile& file, int first, int last, int distance,
                      CtRecord& buffer) {
   for (int r = last; r >= first; --r) {

@@ -8,6 +8,10 @@
 
 namespace felk {
 
+// Reads records first to last, so that an operation stops before it changes anything when
+// one of them is damaged.
+Status CheckRecordsReadable(const DataFile& file, int first, int last);
+
 // For r = last down to first: record r is written at r + distance. `buffer` ends holding the
 // record read last.
 Status MoveRecordsUp(Platform& p, DataFile& file, int first, int last, int distance,

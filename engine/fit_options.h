@@ -16,14 +16,15 @@ struct FitOptions {
   // On entry Params = SavedEstimates[1..ParamCount] (the program's initial estimates).
   bool ReloadSavedEstimates = false;
   ParamArray SavedEstimates{};
-  // After the stop tests pass at exactly iteration 100 or 200, epsilon x 10.
+  // At exactly iteration 100 or 200, epsilon x 10 before the spread test (not shown).
   bool RaisePrecisionAt100And200 = false;
 
   // --- Marquardt, batch program: relax while epsilon <= 0.1 instead of < 0.1 ---
   bool RelaxWhileAtMostTenth = false;
 
   // --- Simplex and Marquardt, automatic program: a negative lag time of model 6 or 8 switches
-  // the fit to model 7 or 9, started again from the curve-stripping estimates E(1..6) ---
+  // the fit to model 7 or 9, started again from the curve-stripping estimates E(1..6) (the
+  // Marquardt fitter's model 9 keeps P1..P5 instead) ---
   bool SwitchToModelWithoutLag = false;
   ParamArray StrippingEstimates{};
 
@@ -37,20 +38,20 @@ struct FitOptions {
 // Why a fitter stopped; each reason belongs to one outcome.
 enum class FitTermination {
   // Finished.
-  ParamsConverged,       // every |change / P| <= epsilon
-  WssConverged,          // |SS0 - Wss| (absolute when SS0 <= 1) or relative change < epsilon
-  SpreadConverged,       // Simplex: |F(HI) - F(LO)| < epsilon |F(LO)|
-  IterationLimit,        // Simplex above 300, Hartley at 50 iterations
-  WssLimit,              // Simplex: last Wss above 1E+20
-  ExactFit,              // Hartley: a trial Wss <= 1E-06
-  NoImprovement,         // Hartley: no trial point improved after 15 evaluations
+  ParamsConverged,  // every |change / P| <= epsilon
+  WssConverged,     // |SS0 - Wss| (absolute when SS0 <= 1) or relative change < epsilon
+  SpreadConverged,  // Simplex: |F(HI) - F(LO)| < epsilon |F(LO)|
+  IterationLimit,   // Simplex above 300, Hartley at 50 iterations
+  WssLimit,         // Simplex: last Wss above 1E+20
+  ExactFit,         // Hartley: a trial Wss <= 1E-06
+  NoImprovement,    // Hartley: no trial point improved after 15 evaluations
   // Unsuitable.
-  Overflow,              // ExponentGuard set OverflowFlag
-  NonPositiveDiagonal,   // a diagonal element of NormalMatrix <= 0
-  SingularMatrix,        // a zero pivot in the Gauss-Jordan sweep
-  NoConvergence,         // Marquardt: no convergence at a precision of 0.1 (batch: 1)
-  IntegrationFailed,     // Michaelis-Menten integration step below its floor
-  NotFinite,             // parameters or Wss not finite at the end
+  Overflow,             // ExponentGuard set OverflowFlag
+  NonPositiveDiagonal,  // a diagonal element of NormalMatrix <= 0
+  SingularMatrix,       // a zero pivot in the Gauss-Jordan sweep
+  NoConvergence,        // Marquardt: no convergence at a precision of 0.1 (batch: 1)
+  IntegrationFailed,    // Michaelis-Menten integration step below its floor
+  NotFinite,            // parameters or Wss not finite at the end
 };
 
 struct FitResult {

@@ -77,22 +77,22 @@ FitOutcome FitStatistics(FitWorkspace& ws) {
   const int np = ws.ParamCount;
   const float count = static_cast<float>(n);
   const float degrees_of_freedom = static_cast<float>(n - np);
-  const bool with_std_errors = ws.LastFitter == FitterKind::Marquardt ||
-                               ws.LastFitter == FitterKind::Hartley;
+  const bool with_std_errors =
+      ws.LastFitter == FitterKind::Marquardt || ws.LastFitter == FitterKind::Hartley;
 
-  // 1. Standard errors; with no degrees of freedom they are undefined and stay 0.
+  // Standard errors; with no degrees of freedom they are undefined and stay 0.
   for (int i = 1; i <= np; ++i) {
     ws.StdErrors[i] = 0;
     if (with_std_errors && degrees_of_freedom > 0) {
-      ws.StdErrors[i] = std::sqrt(ws.SweepMatrix[i][i] /
-                                  (ws.NormalMatrix[i][i] * degrees_of_freedom) * ws.Wss);
+      ws.StdErrors[i] =
+          std::sqrt(ws.SweepMatrix[i][i] / (ws.NormalMatrix[i][i] * degrees_of_freedom) * ws.Wss);
     }
   }
-  // 2. Ordering of exponentials; 3. no standard errors after the Simplex fitter.
+  // Ordering of exponentials; no standard errors after the Simplex fitter.
   OrderExponentials(ws, with_std_errors);
   ws.CompartmentCount = CompartmentCount(ws.ModelNo);
 
-  // 4.-6. Unweighted correlation of observed and predicted concentrations.
+  // Unweighted correlation of observed and predicted concentrations.
   float c_sum = 0, p_sum = 0;
   for (int i = 1; i <= n; ++i) {
     c_sum += ws.Concentrations[i];
@@ -110,13 +110,11 @@ FitOutcome FitStatistics(FitWorkspace& ws) {
   }
   // Constant observations or predictions leave r and R^2 undefined: 0.
   ws.CorrelationR = syy * spp > 0 ? syp / std::sqrt(syy * spp) : 0.0f;
-  // 7. Weighted Wss against the unweighted Syy, so R^2 may leave [0, 1] under 1/C^2.
+  // Weighted Wss against the unweighted Syy, so R^2 may leave [0, 1] under 1/C^2.
   ws.RSquare = syy > 0 ? 1 - ws.Wss / syy : 0.0f;
-  // 8.
   ws.GoodnessOfFit = degrees_of_freedom > 0 ? std::sqrt(ws.Wss / degrees_of_freedom) : 0.0f;
-  // 9.
   ws.Aic = ws.Wss == 0 ? kAicOfPerfectFit : count * std::log(ws.Wss) + 2.0f * np;
-  // 10. Largest residuals, replaced only by a strictly larger value.
+  // Largest residuals, replaced only by a strictly larger value.
   ws.MaxAbsError = 0;
   ws.MaxRelErrorPct = 0;
   for (int i = 1; i <= n; ++i) {

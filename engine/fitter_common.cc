@@ -84,19 +84,32 @@ void ReportModelSwitch(const FitOptions& options, const FitWorkspace& ws) {
 
 const char* TerminationName(FitTermination termination) {
   switch (termination) {
-    case FitTermination::ParamsConverged: return "parameters converged";
-    case FitTermination::WssConverged: return "Wss converged";
-    case FitTermination::SpreadConverged: return "simplex spread converged";
-    case FitTermination::IterationLimit: return "iteration limit";
-    case FitTermination::WssLimit: return "Wss limit";
-    case FitTermination::ExactFit: return "exact fit";
-    case FitTermination::NoImprovement: return "no improvement";
-    case FitTermination::Overflow: return "exponent overflow";
-    case FitTermination::NonPositiveDiagonal: return "non-positive diagonal";
-    case FitTermination::SingularMatrix: return "singular matrix";
-    case FitTermination::NoConvergence: return "no convergence";
-    case FitTermination::IntegrationFailed: return "integration failed";
-    case FitTermination::NotFinite: return "not finite";
+    case FitTermination::ParamsConverged:
+      return "parameters converged";
+    case FitTermination::WssConverged:
+      return "Wss converged";
+    case FitTermination::SpreadConverged:
+      return "simplex spread converged";
+    case FitTermination::IterationLimit:
+      return "iteration limit";
+    case FitTermination::WssLimit:
+      return "Wss limit";
+    case FitTermination::ExactFit:
+      return "exact fit";
+    case FitTermination::NoImprovement:
+      return "no improvement";
+    case FitTermination::Overflow:
+      return "exponent overflow";
+    case FitTermination::NonPositiveDiagonal:
+      return "non-positive diagonal";
+    case FitTermination::SingularMatrix:
+      return "singular matrix";
+    case FitTermination::NoConvergence:
+      return "no convergence";
+    case FitTermination::IntegrationFailed:
+      return "integration failed";
+    case FitTermination::NotFinite:
+      return "not finite";
   }
   return "";
 }

@@ -1,12 +1,13 @@
 // Behaviour of the three fitters that the recovery table does not show: start rules, stopping
 // rules, the program variants and the failure paths.
+#include "engine/fitters.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "engine/engine_test_util.h"
-#include "engine/fitters.h"
 
 namespace felk {
 namespace {

@@ -9,9 +9,9 @@
 namespace felk {
 namespace {
 
-constexpr float kExactWss = 1E-06f;        // a trial value at or below this ends the fit
-constexpr float kFirstFraction = 0.5f;     // v at the start of an iteration
-constexpr float kFractionRetry = 0.25f;    // v x 0.25 for each retry
+constexpr float kExactWss = 1E-06f;      // a trial value at or below this ends the fit
+constexpr float kFirstFraction = 0.5f;   // v at the start of an iteration
+constexpr float kFractionRetry = 0.25f;  // v x 0.25 for each retry
 constexpr int kEvaluationLimit = 15;
 
 class Hartley {
@@ -24,9 +24,8 @@ class Hartley {
   enum class Next { Iterate, Finish, Fail };
 
   Next Iteration();
-  // Params = from + fraction x step, evaluated; its Wss in `wss`. Ends the fit when exact.
-  Next Trial(const ParamArray& from, float fraction, const ParamArray& step,
-             EvaluatedPoint& point);
+  // Params = from + fraction x step, evaluated and kept in `point`. Ends the fit when exact.
+  Next Trial(const ParamArray& from, float fraction, const ParamArray& step, EvaluatedPoint& point);
 
   FitWorkspace& ws_;
   const FitOptions& options_;
@@ -53,13 +52,12 @@ Hartley::Next Hartley::Trial(const ParamArray& from, float fraction, const Param
 
 Hartley::Next Hartley::Iteration() {
   const int n = ws_.ParamCount;
-  // 1.
   ++ws_.IterationCount;
   evaluations_ = 1;
   float v = kFirstFraction;
   const EvaluatedPoint start = EvaluatedPoint::Of(ws_);
   const float q0 = start.Wss;
-  // 2. The undamped increment, kept inside the bounds.
+  // The undamped increment, kept inside the bounds.
   ParamArray delta{};
   SolveStatus status = BuildNormalMatrix(ws_);
   if (status == SolveStatus::Ok) status = SolveIncrement(ws_, 1, q0, delta);
@@ -71,19 +69,18 @@ Hartley::Next Hartley::Iteration() {
 
   for (;;) {
     EvaluatedPoint a, b, c;
-    // 3., 4. Trial points at v and 2v along delta.
+    // Trial points at v and 2v along delta.
     if (const Next next = Trial(start.Params, v, delta, a); next != Next::Iterate) return next;
     if (const Next next = Trial(a.Params, v, delta, b); next != Next::Iterate) return next;
-    // 5. Minimum of the parabola through (0, Q0), (v, Qa), (2v, Qb), in units of 2v x delta.
+    // Minimum of the parabola through (0, Q0), (v, Qa), (2v, Qb), in units of 2v x delta.
     const float den = q0 - 2 * a.Wss + b.Wss;
     const float vmin = den != 0 ? 0.5f + 0.25f * (q0 - b.Wss) / den : 0.5f;
-    // 6. The move from b to that minimum.
+    // The move from b to that minimum.
     ParamArray move{};
     for (int l = 1; l <= n; ++l) move[l] = delta[l] * 2 * (vmin - 1) * v;
     ClampIncrement(b.Params, n, move);
-    // 7.
     if (const Next next = Trial(b.Params, 1, move, c); next != Next::Iterate) return next;
-    // 8. Choice of the point to take.
+    // Choice of the point to take.
     const EvaluatedPoint* taken = nullptr;
     if (c.Wss < q0) {
       if (c.Wss < b.Wss) {
@@ -106,7 +103,7 @@ Hartley::Next Hartley::Iteration() {
       continue;
     }
     taken->RestoreTo(ws_);
-    // 9. The relative test divides by the new Wss.
+    // The relative test divides by the new Wss.
     if (ParamsConverged(ws_, move, ws_.ConvergentPrecision)) {
       stop_ = FitTermination::ParamsConverged;
       return Next::Finish;
@@ -115,7 +112,6 @@ Hartley::Next Hartley::Iteration() {
       stop_ = FitTermination::WssConverged;
       return Next::Finish;
     }
-    // 10.
     ReportIteration(options_, FitterKind::Hartley, ws_);
     if (ws_.IterationCount >= options_.HartleyIterationLimit) {
       stop_ = FitTermination::IterationLimit;

@@ -10,9 +10,9 @@
 namespace felk {
 namespace {
 
-constexpr float kLambdaFloor = 2E-07f;     // lambda falls by 10 while above this
-constexpr float kLambdaCeiling = 20.0f;    // re-solves while lambda is below this
-constexpr float kShortening = 0.25f;       // step fraction of the fallback
+constexpr float kLambdaFloor = 2E-07f;   // lambda falls by 10 while above this
+constexpr float kLambdaCeiling = 20.0f;  // re-solves while lambda is below this
+constexpr float kShortening = 0.25f;     // step fraction of the fallback
 constexpr float kShortestFraction = 1E-16f;
 constexpr float kRelaxationLimit = 0.1f;
 constexpr float kRelaxationRounding = 1E-06f;
@@ -26,11 +26,11 @@ class Marquardt {
  private:
   enum class Next { Iterate, Relax, Converged, Fail };
 
-  // Steps 2 to 11 of one iteration.
+  // One iteration from P0: solve, re-solve with more damping, shorten, accept.
   Next Iteration();
   // Params = p0 + fraction x delta, evaluated.
   bool TryStep(float fraction);
-  // The convergence tests of step 7; sets stop_ to the test that held.
+  // The convergence tests after the first solve; sets stop_ to the test that held.
   bool Converged(float ss0);
   bool CanRelax() const;
 
@@ -73,36 +73,31 @@ bool Marquardt::CanRelax() const {
 }
 
 Marquardt::Next Marquardt::Iteration() {
-  // 2.
   ++ws_.IterationCount;
   const float ss0 = ws_.Wss;
   p0_ = ws_.Params;
-  // 3.
   if (const SolveStatus s = BuildNormalMatrix(ws_); s != SolveStatus::Ok) {
     failure_ = TerminationOf(s);
     return Next::Fail;
   }
-  // 4. The first iteration thus uses lambda = 0.1.
+  // The first iteration thus uses lambda = 0.1.
   if (lambda_ - kLambdaFloor > 0) lambda_ /= 10;
-  // 5.
   const float lambda_at_start = lambda_;
   for (;;) {
-    // 6.
     if (const SolveStatus s = SolveIncrement(ws_, 1 + lambda_, ss0, delta_); s != SolveStatus::Ok) {
       failure_ = TerminationOf(s);
       return Next::Fail;
     }
     if (!TryStep(1)) return Next::Fail;
-    // 7. Only for the first solve of the iteration; a step that raised Wss may end the fit too.
+    // Only for the first solve of the iteration; a step that raised Wss may end the fit too.
     if (!(lambda_ > lambda_at_start) && Converged(ss0)) return Next::Converged;
-    // 8.
     if (ws_.Wss <= ss0) break;
-    // 9. Re-solve with more damping.
+    // Re-solve with more damping.
     if (lambda_ - kLambdaCeiling < 0) {
       lambda_ *= 10;
       continue;
     }
-    // 10. Shorten the last step: 1/4, 1/16, ... of delta.
+    // Shorten the last step: 1/4, 1/16, ... of delta.
     bool improved = false;
     for (float gamma = kShortening; gamma >= kShortestFraction; gamma *= kShortening) {
       if (!TryStep(gamma)) return Next::Fail;
@@ -114,7 +109,7 @@ Marquardt::Next Marquardt::Iteration() {
     if (!improved) return Next::Relax;
     break;
   }
-  // 11. Accept.
+  // Accept.
   ReportIteration(options_, FitterKind::Marquardt, ws_);
   return ws_.IterationCount >= options_.MarquardtIterationLimit ? Next::Relax : Next::Iterate;
 }
@@ -123,13 +118,13 @@ FitResult Marquardt::Run() {
   ws_.LastFitter = FitterKind::Marquardt;
   ReportTitle(options_, FitterKind::Marquardt);
   FitResult result;
-  lambda_ = 1;  // 1.
+  lambda_ = 1;
   for (;;) {
     const Next next = Iteration();
     if (next == Next::Iterate) continue;
     if (next == Next::Fail) return UnsuitableResult(failure_);
     if (next == Next::Relax) {
-      // 12.
+      // Relax the precision tenfold and start again.
       if (!CanRelax()) return UnsuitableResult(FitTermination::NoConvergence);
       ws_.ConvergentPrecision *= 10;
       ws_.IterationCount = 0;

@@ -122,8 +122,8 @@ bool PredictNonlinear(FitWorkspace& ws) {
   const int n = ws.PairCount;
   const MmSystem system = MmSystem::FromWorkspace(ws);
   const std::span<const float> times(ws.Times.data() + 1, n);
-  const bool ok =
-      MichaelisMentenCurve(system, ws.InitialAmount, times, std::span(ws.PredictedConc).subspan(1, n));
+  const bool ok = MichaelisMentenCurve(system, ws.InitialAmount, times,
+                                       std::span(ws.PredictedConc).subspan(1, n));
   ws.Wss = 0;
   for (int i = 1; i <= n; ++i) {
     ws.Residuals[i] = ws.Concentrations[i] - ws.PredictedConc[i];
@@ -147,7 +147,8 @@ bool NonlinearJacobian(FitWorkspace& ws) {
     if (!MichaelisMentenCurve(system, ws.InitialAmount, times, std::span(perturbed).subspan(1, n)))
       return false;
     for (int i = 1; i <= n; ++i)
-      ws.Jacobian[i][j] = (perturbed[i] - ws.PredictedConc[i]) * kInversePerturbation / ws.Params[j];
+      ws.Jacobian[i][j] =
+          (perturbed[i] - ws.PredictedConc[i]) * kInversePerturbation / ws.Params[j];
   }
   return true;
 }

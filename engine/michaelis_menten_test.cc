@@ -47,8 +47,8 @@ TEST(MichaelisMentenTest, BolusAgreesWithLambertW) {
   // Saturated, mixed and nearly linear elimination.
   const Case cases[] = {{5, 0.5, 10, 200}, {2, 5, 10, 100}, {1, 40, 4, 20}};
   for (const Case& c : cases) {
-    FitWorkspace ws = MakeWorkspace(
-        {10, 0, {c.vm, c.km, c.v}, {0.25, 0.5, 1, 2, 3, 4, 6, 8, 10, 12}, c.dose});
+    FitWorkspace ws =
+        MakeWorkspace({10, 0, {c.vm, c.km, c.v}, {0.25, 0.5, 1, 2, 3, 4, 6, 8, 10, 12}, c.dose});
     const std::vector<float> conc = Predict(ws);
     for (int i = 1; i <= ws.PairCount; ++i) {
       const double expected = BolusConcentration(c.vm, c.km, c.dose / c.v, ws.Times[i]);
@@ -74,9 +74,9 @@ TEST(MichaelisMentenTest, FirstOrderLimitOfEveryRoute) {
         expected = dose / v * std::exp(-k * t);
       } else if (route == 1) {
         const double rate = dose / (v * infusion);
-        expected = t <= infusion ? rate / k * (1 - std::exp(-k * t))
-                                 : rate / k * (1 - std::exp(-k * infusion)) *
-                                       std::exp(-k * (t - infusion));
+        expected = t <= infusion
+                       ? rate / k * (1 - std::exp(-k * t))
+                       : rate / k * (1 - std::exp(-k * infusion)) * std::exp(-k * (t - infusion));
       } else {
         expected = ka * dose / (v * (ka - k)) * (std::exp(-k * t) - std::exp(-ka * t));
       }

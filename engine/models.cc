@@ -183,8 +183,7 @@ void ExponentGuard(FitWorkspace& ws) {
   const auto below = [](float exponent) { return exponent < kExponentLimit; };
   bool overflow = false;
   if (m != 6 && m != 8) {
-    overflow = below(tn * p[2]) ||
-               ((m == 2 || m == 3 || m == 5 || m == 9) && below(tn * p[4])) ||
+    overflow = below(tn * p[2]) || ((m == 2 || m == 3 || m == 5 || m == 9) && below(tn * p[4])) ||
                (m == 3 && below(tn * p[6])) || (m == 7 && below(tn * p[3])) ||
                (m == 9 && below(tn * p[5]));
   } else if (m == 6) {

@@ -17,10 +17,21 @@ TEST(ModelsTest, ParamCountsAndCompartments) {
     int model, route, params, compartments;
   };
   const Case cases[] = {
-      {1, 0, 2, 1}, {2, 0, 4, 2}, {3, 0, 6, 3}, {4, 1, 2, 1},  {5, 1, 4, 2},  {6, 2, 4, 1},
-      {7, 2, 3, 1}, {8, 2, 6, 2}, {9, 2, 5, 2}, {10, 0, 3, 1}, {11, 1, 3, 1}, {12, 2, 4, 1},
+      {1, 0, 2, 1},
+      {2, 0, 4, 2},
+      {3, 0, 6, 3},
+      {4, 1, 2, 1},
+      {5, 1, 4, 2},
+      {6, 2, 4, 1},
+      {7, 2, 3, 1},
+      {8, 2, 6, 2},
+      {9, 2, 5, 2},
+      {10, 0, 3, 1},
+      {11, 1, 3, 1},
+      {12, 2, 4, 1},
       // The Michaelis-Menten variant follows the route, not the model number.
-      {12, 0, 3, 1}, {10, 2, 4, 1},
+      {12, 0, 3, 1},
+      {10, 2, 4, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ModelParamCount(c.model, c.route), c.params) << "model " << c.model;

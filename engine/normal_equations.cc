@@ -28,7 +28,8 @@ SolveStatus BuildNormalMatrix(FitWorkspace& ws) {
     for (int i = 1; i <= n; ++i)
       for (int k = 1; k <= ws.PairCount; ++k) a[i][l] += ws.Weights[k] * j[k][l] * j[k][i];
   for (int l = 1; l <= n; ++l)
-    for (int k = 1; k <= ws.PairCount; ++k) a[n + 1][l] += ws.Weights[k] * j[k][l] * ws.Residuals[k];
+    for (int k = 1; k <= ws.PairCount; ++k)
+      a[n + 1][l] += ws.Weights[k] * j[k][l] * ws.Residuals[k];
   return SolveStatus::Ok;
 }
 

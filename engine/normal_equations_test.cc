@@ -65,7 +65,8 @@ TEST(NormalEquationsTest, SolvesTheDampedSystem) {
       double lhs = 0;
       for (int l = 1; l <= n; ++l)
         lhs += (ws.NormalMatrix[i][l] + (i == l ? lambda * ws.NormalMatrix[i][i] : 0)) * delta[l];
-      EXPECT_NEAR(lhs, ws.NormalMatrix[n + 1][i], 2e-3 * std::fabs(ws.NormalMatrix[n + 1][i]) + 1e-5)
+      EXPECT_NEAR(lhs, ws.NormalMatrix[n + 1][i],
+                  2e-3 * std::fabs(ws.NormalMatrix[n + 1][i]) + 1e-5)
           << "lambda " << lambda << " row " << i;
     }
   }
@@ -98,18 +99,19 @@ TEST(ClampIncrementTest, Bounds) {
     float p, delta, clamped;
   };
   const Case cases[] = {
-      {2, -5, -1.99999f},     // new value 0.00001
-      {99999, 5, 0.99999f},   // new value 100000 - 0.00001
-      {2, -1, -1},            // inside the bounds
-      {2, -2, -2},            // exactly 0 is not below
-      {99999, 1, 1},          // exactly 100000 is not above
+      {2, -5, -1.99999f},    // new value 0.00001
+      {99999, 5, 0.99999f},  // new value 100000 - 0.00001
+      {2, -1, -1},           // inside the bounds
+      {2, -2, -2},           // exactly 0 is not below
+      {99999, 1, 1},         // exactly 100000 is not above
   };
   for (const Case& c : cases) {
     ParamArray p{}, delta{};
     p[1] = c.p;
     delta[1] = c.delta;
     ClampIncrement(p, 1, delta);
-    EXPECT_NEAR(delta[1], c.clamped, 1e-5 * std::max(1.0f, std::fabs(c.p))) << c.p << " " << c.delta;
+    EXPECT_NEAR(delta[1], c.clamped, 1e-5 * std::max(1.0f, std::fabs(c.p)))
+        << c.p << " " << c.delta;
   }
 }
 

@@ -21,9 +21,13 @@ TEST(ObjectiveTest, WeightsAndLabels) {
     const char* label;
   };
   const Case cases[] = {
-      {0, 4, 1, "1"},       {1, 4, 0.25f, "1/C"},   {2, 4, 0.0625f, "1/C^2"},
+      {0, 4, 1, "1"},
+      {1, 4, 0.25f, "1/C"},
+      {2, 4, 0.0625f, "1/C^2"},
       // A concentration of 0 gets weight 1 under every code: no weight is infinite.
-      {0, 0, 1, "1"},       {1, 0, 1, "1/C"},       {2, 0, 1, "1/C^2"},
+      {0, 0, 1, "1"},
+      {1, 0, 1, "1/C"},
+      {2, 0, 1, "1/C^2"},
   };
   for (const Case& c : cases) {
     FitWorkspace ws;

@@ -30,7 +30,8 @@ class Simplex {
   bool Evaluate(int row);  // F(row) = Wss of S(row); false: Unsuitable
   void Initialise();
   void Order();
-  // One pass from step 4 to step 12; returns the step to go on with (Fail: Unsuitable).
+  // One iteration: stop tests, then reflection, contraction or expansion, and a shrink or the
+  // replacement of the highest vertex. Returns what comes next (Fail: Unsuitable).
   Step Iterate();
 
   FitWorkspace& ws_;
@@ -80,10 +81,10 @@ void Simplex::Order() {
 }
 
 Simplex::Step Simplex::Iterate() {
-  // 4. Iteration line with the value of the last evaluation.
+  // Iteration line with the value of the last evaluation.
   ++ws_.IterationCount;
   ReportIteration(options_, FitterKind::Simplex, ws_);
-  // 5. Stop tests.
+  // Stop tests.
   if (ws_.IterationCount > options_.SimplexIterationLimit) {
     stop_ = FitTermination::IterationLimit;
     return Step::Finish;
@@ -103,7 +104,7 @@ Simplex::Step Simplex::Iterate() {
     return Step::Finish;
   }
   const int reflected = n_ + 2, accepted = n_ + 3, expanded = n_ + 4;
-  // 6. Reflection through the centroid of the other vertices.
+  // Reflection through the centroid of the other vertices.
   for (int j = 1; j <= n_; ++j) {
     float sum = 0;
     for (int i = 1; i <= n_ + 1; ++i) sum += s_[i][j];
@@ -111,16 +112,16 @@ Simplex::Step Simplex::Iterate() {
   }
   if (!Evaluate(reflected)) return Step::Fail;
   if (f_[reflected] >= f_[nh_]) {
-    // 7. Contraction towards the reflected point.
+    // Contraction towards the reflected point.
     for (int j = 1; j <= n_; ++j)
       s_[accepted][j] = (1 - kContraction) * s_[hi_][j] + kContraction * s_[reflected][j];
     if (!Evaluate(accepted)) return Step::Fail;
   } else if ((1 - kExpansion) * f_[hi_] + kExpansion * f_[reflected] >= f_[lo_]) {
-    // 8. The value extrapolated along the reflection is not below the lowest: take the reflection.
+    // The value extrapolated along the reflection is not below the lowest: take the reflection.
     s_[accepted] = s_[reflected];
     f_[accepted] = f_[reflected];
   } else {
-    // 9., 10. Expansion.
+    // Expansion.
     for (int j = 1; j <= n_; ++j)
       s_[expanded][j] = (1 - kExpansion) * s_[hi_][j] + kExpansion * s_[reflected][j];
     if (!Evaluate(expanded)) return Step::Fail;
@@ -129,13 +130,13 @@ Simplex::Step Simplex::Iterate() {
     f_[accepted] = f_[better];
   }
   if (f_[accepted] >= f_[nh_]) {
-    // 11. Shrink halfway towards the lowest vertex.
+    // Shrink halfway towards the lowest vertex.
     const ParamArray lowest = s_[lo_];
     for (int i = 1; i <= n_ + 1; ++i)
       for (int j = 1; j <= n_; ++j) s_[i][j] = 0.5f * lowest[j] + 0.5f * s_[i][j];
     return Step::EvaluateAll;
   }
-  // 12. Replace the highest vertex.
+  // Replace the highest vertex.
   s_[hi_] = s_[accepted];
   f_[hi_] = f_[accepted];
   return Step::Order;
@@ -165,7 +166,7 @@ FitResult Simplex::Run() {
       step = Iterate();
       if (step == Step::Fail) return UnsuitableResult(failure_);
     }
-    // 13. The best vertex, evaluated once more so that Wss belongs to Params.
+    // The best vertex, evaluated once more so that Wss belongs to Params.
     for (int j = 1; j <= n_; ++j) ws_.Params[j] = s_[lo_][j];
     if (!EvaluateUnguarded(ws_)) return UnsuitableResult(FitTermination::IntegrationFailed);
     if (!options_.SwitchToModelWithoutLag || !HasNegativeLag(ws_)) break;

@@ -95,7 +95,6 @@ void PlotCorrelation(Platform& platform, const OutputStudy& study, const Diagnos
                  kPlotBottom - LogPosition(d.Calculated[i], y_axis) * kPlotHeight, 2);
     }
   }
-  EndPlot(platform, 1, 1);
 }
 
 // The residual axis with its eleven ticks, labels above and below the zero line (the lower
@@ -143,7 +142,6 @@ void PlotResidualsAgainstTime(Platform& platform, const OutputStudy& study, cons
     PlotCircle(platform, d.Times[i] * kPlotWidth / time.End + kPlotLeft,
                ResidualY(d.Weighted[i], axis), 2);
   }
-  EndPlot(platform, 1, 1);
 }
 
 void PlotResidualsAgainstCalculated(Platform& platform, const OutputStudy& study,
@@ -173,7 +171,6 @@ void PlotResidualsAgainstCalculated(Platform& platform, const OutputStudy& study
     PlotCircle(platform, d.Calculated[i] * kPlotWidth / conc.Top + kPlotLeft,
                ResidualY(d.Weighted[i], axis), 2);
   }
-  EndPlot(platform, 1, 1);
 }
 
 }  // namespace
@@ -186,16 +183,31 @@ float WeightedResidual(int weight_code, float observed, float calculated) {
   return std::isfinite(wr) ? wr : NAN;  // 1/C at an observed 0: the point has no residual
 }
 
-void PlotDiagnostics(Platform& platform, OutputStudy& study) {
+void DrawDiagnosticPlot(Platform& platform, const OutputStudy& study, DiagnosticPlot plot) {
   const Diagnostics d = ComputeDiagnostics(study);
-  PlotCorrelation(platform, study, d);
+  if (plot == DiagnosticPlot::Correlation) {
+    PlotCorrelation(platform, study, d);
+    return;
+  }
+  // Both residual plots share one residual scale.
   float rmax = 0;
   for (int i = 1; i <= d.Count; ++i) {
     if (std::fabs(d.Weighted[i]) > rmax) rmax = std::fabs(d.Weighted[i]);
   }
   const ResidualAxis axis = MakeResidualAxis(rmax);
-  PlotResidualsAgainstTime(platform, study, d, axis);
-  PlotResidualsAgainstCalculated(platform, study, d, axis);
+  if (plot == DiagnosticPlot::ResidualsByTime) {
+    PlotResidualsAgainstTime(platform, study, d, axis);
+  } else {
+    PlotResidualsAgainstCalculated(platform, study, d, axis);
+  }
+}
+
+void PlotDiagnostics(Platform& platform, OutputStudy& study) {
+  for (DiagnosticPlot plot : {DiagnosticPlot::Correlation, DiagnosticPlot::ResidualsByTime,
+                              DiagnosticPlot::ResidualsByCalculated}) {
+    DrawDiagnosticPlot(platform, study, plot);
+    EndPlot(platform, 1, 1);
+  }
 }
 
 }  // namespace felk

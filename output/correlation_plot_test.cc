@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "output/correlation_plot.h"
 #include "output/curve_fixture.h"
+#include "output/font8x8.h"
 #include "output/menu_actions.h"
 #include "platform/test_console.h"
 
@@ -38,6 +40,95 @@ TEST(DiagnosticPlotsTest, ThreePlotsEachEndingWithToneAndKey) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.unread_keys, "");
   EXPECT_EQ(run.sounds.size(), 3u);
+}
+
+TEST(DiagnosticPlotsTest, WeightedResiduals) {
+  struct Case {
+    int weight;
+    float observed, calculated, expected;
+  };
+  const std::vector<Case> cases = {
+      {0, 16, 14, 2}, {1, 16, 14, 0.5f}, {2, 16, 14, 0.125f}, {1, 4, 5, -0.5f}};
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(WeightedResidual(c.weight, c.observed, c.calculated), c.expected) << c.weight;
+  // An observed 0 has no 1/C weight: the point is left out.
+  EXPECT_TRUE(std::isnan(WeightedResidual(1, 0, 1)));
+  EXPECT_TRUE(std::isnan(WeightedResidual(2, 0, 1)));
+  EXPECT_FLOAT_EQ(WeightedResidual(0, 0, 1), -1);
+}
+
+Bitmap Draw(const OutputStudy& study, DiagnosticPlot plot) {
+  Bitmap pixels{};
+  RunScripted(
+      [&](Platform& p) {
+        DrawDiagnosticPlot(p, study, plot);
+        pixels = p.Pixels();
+        return 0;
+      },
+      "felkout", "");
+  return pixels;
+}
+
+bool HasGlyph(const Bitmap& pixels, int x, int y, unsigned char code) {
+  const auto& rows = GraphicsGlyph(code);
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c)
+      if (static_cast<bool>(pixels[y + r][x + c]) != static_cast<bool>((rows[r] >> (7 - c)) & 1))
+        return false;
+  return true;
+}
+
+int LitInside(const Bitmap& pixels, int x1, int y1, int x2, int y2) {
+  int lit = 0;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) lit += pixels[y][x] != 0;
+  return lit;
+}
+
+TEST(DiagnosticPlotsTest, ResidualScaleLabels) {
+  ScratchDir dir("residual_scale");
+  // Residuals up to 0.034 (weight 1): Rtop 4, F = 100.
+  StudySpec spec;
+  spec.curves = {Curve{{{1, 5.034f}, {2, 4.99f}, {4, 5.01f}}}};
+  spec.results = {{1, FitRecord(1, 1, {5, 0})}};
+  OutputStudy study = WriteStudy(spec);
+  Select(study, 1);
+  const Bitmap pixels = Draw(study, DiagnosticPlot::ResidualsByTime);
+  // "SCALE : 100" centred in 360 .. 456 from x = 368.5, y = 24.5.
+  EXPECT_TRUE(HasGlyph(pixels, 369, 25, 'S'));
+  EXPECT_TRUE(HasGlyph(pixels, 369 + 8 * 8, 25, '1'));
+  // " .8" above (y = 69) and below (y = 99) the zero line, from x = 36; " 4" at the ends.
+  for (int y : {69, 99}) {
+    EXPECT_TRUE(HasGlyph(pixels, 44, y, '.')) << y;
+    EXPECT_TRUE(HasGlyph(pixels, 52, y, '8')) << y;
+  }
+  for (int y : {9, 159}) EXPECT_TRUE(HasGlyph(pixels, 48, y, '4')) << y;
+  // The largest residual, at t = 1 of Tend 4.2 (x = 208.6), 0.034 x 100 x 75 / 4 = 63.75
+  // above the zero line.
+  EXPECT_GT(LitInside(pixels, 205, 22, 213, 27), 0);
+  EXPECT_EQ(LitInside(pixels, 205, 28, 213, 60), 0);
+}
+
+TEST(DiagnosticPlotsTest, DegenerateRecords) {
+  ScratchDir dir("degenerate_diagnostics");
+  StudySpec spec;
+  const Curve curve{{{1, 4}, {2, 2}, {4, 1}}};
+  spec.curves = {curve};
+  // Record 1 calculates 0 everywhere; record 2 fits every point exactly.
+  spec.results = {{1, FitRecord(1, 1, {0, 0.5f})},
+                  {2, FitRecord(1, 1, {4, 0})}};
+  OutputStudy study = WriteStudy(spec);
+  Select(study, 1);
+  // No point on the correlation plot: the inside of the box stays dark.
+  EXPECT_EQ(LitInside(Draw(study, DiagnosticPlot::Correlation), 81, 2, 629, 162), 0);
+  // A perfect fit: every residual on the zero line (circles centred on y = 88).
+  spec.curves = {Curve{{{1, 4}, {2, 4}, {4, 4}}}};
+  study = WriteStudy(spec);
+  Select(study, 2);
+  const Bitmap flat = Draw(study, DiagnosticPlot::ResidualsByTime);
+  EXPECT_GT(LitInside(flat, 100, 85, 630, 87), 0);
+  EXPECT_EQ(LitInside(flat, 81, 40, 629, 84), 0);
+  EXPECT_EQ(LitInside(flat, 81, 92, 629, 140), 0);
 }
 
 }  // namespace

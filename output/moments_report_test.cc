@@ -61,16 +61,16 @@ TEST(MomentReportTest, PrinterBlockOfOneRecord) {
   const std::string d80(80, '-'), d79(79, '-');
   const std::string heading =
       d80 + "\n" +
-      "  Record No.      AUC(S0)      AUMC(S1)     S2           MRT          VRT\n"
-      "                (ug/ml)*h                              h            h\n" +
+      "  Record No.      AUC(S0)      AUMC(S1)     S2           MRT          VRT      \n"
+      "               (ug/ml)*h                                  h            h       \n" +
       d80 + "\n";
   EXPECT_EQ(run.printer,
             blanks + "                             STATISTICAL MOMENT\n\n" +
                 "                             Area (0 - Infinite )\n" + heading +
-                " 10     20.0000      60.0000     400.0000       3.0000      11.0000\n" + d79 +
+                "   10              20.0000      60.0000     400.0000       3.0000      11.0000\n" + d79 +
                 "\n" + blanks + "                             STATISTICAL MOMENT\n\n" +
                 "                             Area (0 - T[n] )\n" + heading +
-                " 10     19.0000      50.0000     296.0000       2.6316       5.6648\n" + d79 +
+                "   10              19.0000      50.0000     296.0000       2.6316       8.6537\n" + d79 +
                 "\n");
 }
 
@@ -88,9 +88,10 @@ TEST(MomentReportTest, ScreenShowsBothAreasWithK) {
   const std::string last = run.LastSnapshot();
   EXPECT_NE(last.find("Area ( 0 - T[n] )"), std::string::npos);
   EXPECT_NE(last.find("Record No.:  10"), std::string::npos);
-  EXPECT_NE(last.find("   K (Terminal)  1/h"), std::string::npos);
-  EXPECT_NE(last.find("    .500000"), std::string::npos) << last;
-  EXPECT_NE(last.find("  296.000000"), std::string::npos) << last;
+  EXPECT_NE(last.find("   K (Terminal)     1/h                 0.500000"), std::string::npos)
+      << last;
+  EXPECT_NE(last.find("   S2                                 296.000000"), std::string::npos)
+      << last;
 }
 
 TEST(MomentReportTest, TablesOfMeanDataAndSubjects) {
@@ -112,11 +113,21 @@ TEST(MomentReportTest, TablesOfMeanDataAndSubjects) {
       },
       "felkout", "");
   const std::string& out = run.printer;
-  EXPECT_NE(out.find("    1      20.0000     60.0000     400.0000"), std::string::npos) << out;
-  EXPECT_NE(out.find("No data or computation fail in record no.: 29 "), std::string::npos);
-  EXPECT_NE(out.find("    3      19.0000     50.0000     296.0000"), std::string::npos);
-  EXPECT_NE(out.find(" Group  1 \n"), std::string::npos);
-  EXPECT_NE(out.find(" 1          20.0000      60.0000"), std::string::npos) << out;
+  EXPECT_NE(out.find("      1             20.0000     60.0000    400.0000      3.0000     11.0000\n"
+                     "                   No data or computation fail in record no.: 29 \n"
+                     "      3             20.0000     60.0000    400.0000      3.0000     11.0000\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("      3             19.0000     50.0000    296.0000      2.6316      8.6537\n"),
+            std::string::npos);
+  // Subject 2 of group 1 has no moments: one row, the statistics of one value.
+  EXPECT_NE(out.find(" Group  1 \n"
+                     "  1        20.0000      60.0000     400.0000       3.0000      11.0000\n" +
+                     std::string(79, '-') +
+                     "\n Mean      20.0000      60.0000     400.0000       3.0000      11.0000\n"
+                     " S.D.  \n S.E.  \n"),
+            std::string::npos)
+      << out;
   // Group 2 (one subject) has its line only; group 3 (none) its statistics rows left blank.
   EXPECT_NE(out.find(" Group  2 \n Group  3 \n" + std::string(79, '-') + "\n Mean  \n S.D.  \n S.E.  \n"),
             std::string::npos)

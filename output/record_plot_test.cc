@@ -6,6 +6,7 @@
 #include "output/curve_fixture.h"
 #include "output/menu_actions.h"
 #include "output/plot_canvas.h"
+#include "output/record_plot.h"
 #include "platform/test_console.h"
 
 namespace felk {
@@ -60,6 +61,34 @@ TEST(RecordPlotTest, DrawsBothScalesAndEndsWithToneAndKey) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(plots),
                           std::filesystem::directory_iterator()),
             2);
+}
+
+TEST(RecordPlotTest, NoFittedPixelsBeforeTheLagTime) {
+  ScratchDir dir("lag_plot");
+  StudySpec spec;
+  spec.route = 2;
+  spec.curves = {Curve{{{3, 5}, {4, 6}, {6, 5}, {8, 4}, {12, 2}}}};
+  // Model 6: A, k, ka, tlag = 2; Tend 18, so the lag ends at x = 80 + 2 x 30 = 140.
+  spec.results = {{1, FitRecord(1, 6, {12, 0.15f, 1.2f, 2})}};
+  OutputStudy study = WriteStudy(spec);
+  Select(study, 1);
+  for (bool log_scale : {false, true}) {
+    Bitmap pixels{};
+    RunScripted(
+        [&](Platform& p) {
+          DrawRecordPlot(p, study, log_scale);
+          pixels = p.Pixels();
+          return 0;
+        },
+        "felkout", "");
+    int before_lag = 0, after_lag = 0;
+    for (int y = 3; y <= 161; ++y) {
+      for (int x = 82; x <= 138; ++x) before_lag += pixels[y][x] != 0;
+      for (int x = 142; x <= 160; ++x) after_lag += pixels[y][x] != 0;
+    }
+    EXPECT_EQ(before_lag, 0) << log_scale;
+    EXPECT_GT(after_lag, 0) << log_scale;
+  }
 }
 
 }  // namespace

@@ -83,9 +83,7 @@ void AskStoringRecord(Platform& p, SpecRun& run) {
     p.Color(kYellow, kBlue);
     p.PrintAt(21, 4, "Storing Record Number > ");
     p.Color(kLightMagenta, kBlue);
-    p.Print(FreeNumber(static_cast<float>(run.SuggestedRecord)));
-    p.Color(kYellow, kBlue);
-    p.Print(": ");
+    p.Print(FreeNumber(static_cast<float>(run.SuggestedRecord)) + ": ");
     int record_no = RoundedValue(ReadLineAt(p, 21, 35, kLightGreen));
     // Records up to the suggested one belong to the automatic and batch computations.
     if (record_no <= run.SuggestedRecord) {
@@ -202,7 +200,6 @@ void AskPrecision(Platform& p, SpecRun& run) {
     float precision = TypedValue(ReadLineAt(p, 21, 26, kYellow));
     // A precision that is not positive could never be met by the convergence tests.
     if (!(precision > 0) || !std::isfinite(precision)) {
-      p.Beep();
       BlankMessageArea(p);
       continue;
     }

@@ -18,6 +18,8 @@ class SpecifiedProgress : public FitProgress {
  public:
   explicit SpecifiedProgress(Platform& p) : p_(p) {}
 
+  // Only the Simplex and Hartley titles set a colour; the Marquardt title and the precisions
+  // are written in the colour in force.
   void OnTitle(FitterKind fitter) override {
     switch (fitter) {
       case FitterKind::Simplex:
@@ -25,7 +27,6 @@ class SpecifiedProgress : public FitProgress {
         p_.PrintAt(12, 4, "  **  Simplex Method  **  ");
         break;
       case FitterKind::Marquardt:
-        p_.Color(kYellow, kBlue);
         p_.PrintAt(12, 4, "  **  Marquardt Method  **  ");
         break;
       case FitterKind::Hartley:
@@ -35,7 +36,6 @@ class SpecifiedProgress : public FitProgress {
       case FitterKind::None:
         break;
     }
-    p_.Color(kYellow, kBlue);
   }
 
   void OnIteration(FitterKind fitter, int iteration_count, float wss) override {
@@ -69,6 +69,8 @@ bool Unsuitable(Platform& p) {
 }
 
 bool Store(Platform& p, SpecRun& run, const ResultsRecord& record) {
+  // A result that is not a number is no result: nothing is stored.
+  if (record.AlgorithmCode == kAlgorithmFailed) return Unsuitable(p);
   ResultsFile results;
   Status status = results.Open(run.files.results);
   if (status) status = results.Write(run.StoringRecordNo, record);
@@ -110,7 +112,6 @@ bool RunFit(Platform& p, SpecRun& run) {
   ws.IterationCount = 0;
   p.Color(kLightMagenta, kBlue);
   SpecifiedProgress::ShowIterationLine(p, 0, ws.Wss);
-  p.Color(kYellow, kBlue);
 
   SpecifiedProgress progress(p);
   FitOptions options;

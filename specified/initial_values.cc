@@ -29,9 +29,10 @@ std::span<const float> ConcsOf(const FitWorkspace& ws) {
   return {ws.Concentrations.data() + 1, static_cast<std::size_t>(ws.PairCount)};
 }
 
-// Points the estimate works on: for an infusion, those after its end.
+// Points the estimate works on: for the infusion models of an infusion study, those after its
+// end.
 int PointsInUse(const FitWorkspace& ws) {
-  if (ws.RouteCode != 1) return ws.PairCount;
+  if (ws.RouteCode != 1 || (ws.ModelNo != 4 && ws.ModelNo != 5)) return ws.PairCount;
   FitWorkspace copy = ws;
   PostInfusionShift(copy);
   return copy.PairCount;
@@ -50,33 +51,52 @@ struct CriticalPoints {
   int second = 0;  // m + m2, two points only
 };
 
-CriticalPoints SelectCriticalPoints(Platform& p, const FitWorkspace& ws) {
+// The ranges a critical point is taken from. Besides the ranges over all N points, every phase
+// keeps at least two of the points the estimate uses, so that each has its regression.
+struct CriticalRanges {
+  bool two = false;
+  int first_low = 2, first_high = 0;
+  int second_low = 4, second_high = 0;  // the lowest is raised to the first point + 2
+
+  bool Possible() const { return first_low <= first_high && (!two || second_low <= second_high); }
+};
+
+CriticalRanges CriticalRangesOf(const FitWorkspace& ws) {
   const int n = ws.PairCount;
   const int in_use = PointsInUse(ws);
-  const bool two = ws.ParamCount >= 5;
+  CriticalRanges r;
+  r.two = ws.ParamCount >= 5;
+  if (!r.two) {
+    r.first_high = std::min(n - 2, in_use - 2);
+  } else {
+    r.second_high = std::min(n - 2, in_use - 2);
+    r.first_high = std::min(n - 5, r.second_high - 2);
+  }
+  return r;
+}
+
+CriticalPoints SelectCriticalPoints(Platform& p, const FitWorkspace& ws, const CriticalRanges& r) {
   DataPlot(p, TimesOf(ws), ConcsOf(ws), PlotLayout::Narrow);
   p.PrintAt(3, 51, "Selection of Critical Point");
   p.PrintAt(4, 53, "Order from right to left");
   for (;;) {
     CriticalPoints cp;
-    if (!two) {
-      // The first phase keeps at least two of the points the estimate uses.
+    if (!r.two) {
       while (cp.first == 0) {
         p.PrintAt(6, 51, "Critical Point  : ");
-        cp.first = CriticalValue(p.InputLine(), 2, std::min(n - 2, in_use - 2));
+        cp.first = CriticalValue(p.InputLine(), r.first_low, r.first_high);
         if (cp.first == 0) p.PrintAt(6, 69, std::string(11, ' '));
       }
     } else {
       while (cp.first == 0) {
         p.PrintAt(6, 51, "Critical Point 1  : ");
-        cp.first = CriticalValue(p.InputLine(), 2, n - 5);
+        cp.first = CriticalValue(p.InputLine(), r.first_low, r.first_high);
         if (cp.first == 0) p.PrintAt(6, 71, std::string(9, ' '));
       }
-      // The middle phase needs two points and the first phase two of the points in use.
       while (cp.second == 0) {
         p.PrintAt(8, 51, "Critical Point 2  : ");
-        cp.second = CriticalValue(p.InputLine(), std::max(4, cp.first + 2),
-                                  std::min(n - 2, in_use - 2));
+        cp.second =
+            CriticalValue(p.InputLine(), std::max(r.second_low, cp.first + 2), r.second_high);
         if (cp.second == 0) p.PrintAt(8, 71, std::string(9, ' '));
       }
     }
@@ -272,7 +292,17 @@ void GainLinear(Platform& p, SpecRun& run) {
   CriticalPoints cp;
   if (run.InitialValueMethod == 2) {
     options.FixedSplit = true;
-    if (ws.ParamCount != 2) cp = SelectCriticalPoints(p, ws);
+    if (ws.ParamCount != 2) {
+      const CriticalRanges ranges = CriticalRangesOf(ws);
+      if (!ranges.Possible()) {
+        // Too few points to split the curve into its phases: no critical point can be taken.
+        EstimateFailedMessage(p, "Initial values cannot be estimated");
+        KeyboardLinear(p, ws);
+        ShowGainedValues(p, run, 0, 0);
+        return;
+      }
+      cp = SelectCriticalPoints(p, ws, ranges);
+    }
     options.TerminalCount = cp.first;
     options.MiddleCount = cp.second > 0 ? cp.second - cp.first : 0;
   }
@@ -306,10 +336,12 @@ void GainNonlinear(Platform& p, SpecRun& run) {
       ApplyMmEstimate(estimate, ws);
       wss = estimate.LastRss;
       rr = estimate.LastRSquare;
+    } else if (estimate.Status == MmEstimateStatus::TooFewPoints) {
+      // On the line below "Please Waiting", where the keyboard input leaves it standing.
+      p.PrintAt(23, 1, kTooFewMmPointsMessage);
+      KeyboardNonlinear(p, ws);
     } else {
-      EstimateFailedMessage(p, estimate.Status == MmEstimateStatus::TooFewPoints
-                                   ? kTooFewMmPointsMessage
-                                   : "Initial values cannot be estimated");
+      EstimateFailedMessage(p, "Initial values cannot be estimated");
       KeyboardNonlinear(p, ws);
     }
   } else {

@@ -265,3 +265,19 @@ TEST_F(SpecifiedTest, DataPlotsAreSavedAsPictures) {
 
 }  // namespace
 }  // namespace felk
+
+namespace felk {
+namespace {
+TEST_F(SpecifiedTest, ZZDump) {
+  WriteStudy(0, TwoPhase, 10);
+  ScriptRun a = RunScripted(RunSpecifiedComputation, "felkspec",
+                              Opening(3, 31) + "3y" + " " + "2\ry" + "3y" + "0.001\ry" + "2y" +
+                                  "5\ry" + " " + " ");
+  std::ofstream("/tmp/dump_a.txt") << a.screen_log;
+  ScriptRun b = RunScripted(RunSpecifiedComputation, "felkspec",
+                              Opening(3, 32) + "2y" + " " + "3\ry" + "1y" + "0.001\ry" + "1y" +
+                                  "10\r1.5\r2\r0.5\r1\r0.2\ry" + " " + " ");
+  std::ofstream("/tmp/dump_b.txt") << b.screen_log;
+}
+}
+}

@@ -1,8 +1,12 @@
 #include "tool/tool_main.h"
 
+#include <iostream>
 #include <map>
 
+#include <unistd.h>
+
 #include "study_files/study_names.h"
+#include "tool/compute_study.h"
 #include "tool/import_study.h"
 #include "tool/show_study.h"
 
@@ -14,6 +18,7 @@ constexpr const char* kProgramHelp =
     "\n"
     "Commands:\n"
     "  import FILE.csv --name BASE --route iv|infusion|oral   make a study from a CSV file\n"
+    "  compute BASE [--auto] [--batch MODEL/WEIGHT[,...]]   compute as felkauto and felkbat do\n"
     "  show BASE                                            print a study's title, design and data\n"
     "\n"
     "felktool COMMAND --help describes a command.\n";
@@ -32,6 +37,16 @@ constexpr const char* kImportHelp =
     "from --dose and its groups from --group-column.\n"
     "Writes BASE.TIT and BASE.INP. An existing study is refused unless --replace, which first\n"
     "copies its files to BASE.tio, BASE.ino and BASE.ouo and removes its old results.\n";
+
+constexpr const char* kComputeHelp =
+    "usage: felktool compute BASE [--auto] [--batch MODEL/WEIGHT[,MODEL/WEIGHT...]]\n"
+    "\n"
+    "--auto computes the mean data of every dosage group as felkauto does (test for\n"
+    "Michaelis-Menten kinetics, every model of the route with the three weights, moments).\n"
+    "--batch computes every subject as felkbat does, with one MODEL/WEIGHT pair per group or one\n"
+    "pair for all groups: MODEL 1 to 12, WEIGHT 1 (weight 1), 2 (1/C) or 3 (1/C^2).\n"
+    "The records are written to BASE.OUT at the numbers the programs use; one summary line is\n"
+    "printed per record. A progress bar is drawn on standard error when it is a terminal.\n";
 
 constexpr const char* kShowHelp =
     "usage: felktool show BASE\n"
@@ -136,6 +151,33 @@ int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream
   return kExitOk;
 }
 
+int Compute(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  ParsedArgs a;
+  if (!Parse(args, 1, {{"--auto", false}, {"--batch", true}}, a, err)) return kExitUsage;
+  if (a.help) {
+    out << kComputeHelp;
+    return kExitOk;
+  }
+  ComputeRequest request;
+  request.automatic = a.options.count("--auto") > 0;
+  if (a.positional.size() != 1 || (!request.automatic && !a.options.count("--batch"))) {
+    err << kComputeHelp;
+    return kExitUsage;
+  }
+  if (!BaseName(a.positional[0], request.base, err)) return kExitUsage;
+  if (a.options.count("--batch") && !ParseBatchChoices(a.options["--batch"], request.batch)) {
+    err << "felktool: --batch takes MODEL/WEIGHT pairs such as 2/3,7/1 (model 1-12, weight 1-3)\n";
+    return kExitUsage;
+  }
+  request.progress = &err == &std::cerr && isatty(STDERR_FILENO);
+  Status s = ComputeStudy(request, out, err);
+  if (!s) {
+    err << "felktool: " << s.message << "\n";
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
 int Show(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   ParsedArgs a;
   if (!Parse(args, 1, {}, a, err)) return kExitUsage;
@@ -172,6 +214,7 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return kExitOk;
   }
   if (command == "import") return Import(args, out, err);
+  if (command == "compute") return Compute(args, out, err);
   if (command == "show") return Show(args, out, err);
   err << "felktool: unknown command " << command << "\n" << kProgramHelp;
   return kExitUsage;

@@ -1,0 +1,228 @@
+// Whole sessions through the launcher: one key stream piped into `felk`, the programs starting
+// one another, the study files, the printer file and the screen log checked afterwards.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "tests/e2e_support.h"
+#include "tests/prepared_study.h"
+
+namespace felk::e2e {
+namespace {
+
+constexpr int kGroups = 2;
+constexpr int kSubjects = 4;
+constexpr int kFitsPerGroup = 9;  // route i.v. injection: models 1-3 times three weights
+constexpr int kLastAutoRecord = (kFitsPerGroup + 1) * kGroups + 2 * kSubjects;  // 28
+
+bool AllFinite(const ResultsRecord& r) {
+  bool ok = std::isfinite(r.Wss) && std::isfinite(r.CorrelationR) && std::isfinite(r.RSquare) &&
+            std::isfinite(r.GoodnessOfFit) && std::isfinite(r.MaxAbsError) &&
+            std::isfinite(r.Aic) && std::isfinite(r.ConvergentPrecision) &&
+            std::isfinite(r.MaxRelErrorPct);
+  for (int k = 0; k < r.ParamCount && k < kResultsParamPairs; ++k) {
+    ok = ok && std::isfinite(r.Params[k]) && std::isfinite(r.StdErrors[k]);
+  }
+  return ok;
+}
+
+void ExpectWithin(float actual, float expected, float relative, const std::string& what) {
+  EXPECT_NEAR(actual, expected, relative * std::fabs(expected)) << what;
+}
+
+TEST(TypicalStudy, SessionEndsAtTheLauncherWithoutComplaint) {
+  const PreparedStudy& study = TypicalStudy();
+  EXPECT_EQ(study.run.exit_status, 0) << study.run.Describe();
+  EXPECT_EQ(study.run.stderr_text, "");
+  // Every program of the flow showed its screens, in order, and the launcher came last.
+  const std::string log = ScreenLog(study.dir);
+  std::size_t at = 0;
+  for (const char* header : {"=== felk 1 text", "=== felkin 1 text", "=== felkauto 1 text",
+                             "=== felkbat 1 text", "=== felkout 1 text"}) {
+    at = log.find(header, at);
+    ASSERT_NE(at, std::string::npos) << header;
+  }
+  EXPECT_NE(log.find("=== felk 1 text", at), std::string::npos);
+  EXPECT_EQ(FileBytes(study.dir + "/SIMPLE"), "0\r\n");
+}
+
+TEST(TypicalStudy, TitleAndDataFilesHoldWhatWasTyped) {
+  const PreparedStudy& study = TypicalStudy();
+  const std::string title = FileBytes(study.dir + "/THEOPHYL.tit");
+  EXPECT_NE(title.find("\"Drug or File Name\",\"THEOPHYLLINE \"\r\n"), std::string::npos);
+  EXPECT_NE(title.find("\"Concentration Unit\",\"ug/ml \"\r\n"), std::string::npos);
+  EXPECT_EQ(title.substr(title.find("0,\" i.v.")),
+            "0,\" i.v. Injection \",2\r\n2,100,0\r\n2,200,0\r\n");
+  const std::string data = FileBytes(study.dir + "/THEOPHYL.inp");
+  ASSERT_EQ(data.size(), 6u * 300);
+  // DataNo, group and pair count of each record; the first time of every record is .25,
+  // carried over from record 1 by pressing Enter.
+  const int groups[6] = {1, 2, 1, 1, 2, 2};
+  for (int n = 1; n <= 6; ++n) {
+    const std::string r = data.substr((n - 1) * 300, 300);
+    auto int16 = [&](int at) {
+      return static_cast<int>(static_cast<unsigned char>(r[at]) |
+                              static_cast<unsigned char>(r[at + 1]) << 8);
+    };
+    EXPECT_EQ(int16(0), n);
+    EXPECT_EQ(int16(10), groups[n - 1]) << n;
+    EXPECT_EQ(int16(16), 8) << n;
+    EXPECT_EQ(r.substr(18, 4), std::string("\x00\x00\x00\x7f", 4)) << n;  // .25
+  }
+}
+
+TEST(TypicalStudy, ResultsFileRegionByRegion) {
+  const PreparedStudy& study = TypicalStudy();
+  const std::string out = study.dir + "/THEOPHYL.out";
+  ASSERT_TRUE(Exists(out));
+  EXPECT_EQ(FileBytes(out).size(), static_cast<std::size_t>(kLastAutoRecord) * 94);
+
+  struct Expected {
+    int first, last;   // record numbers of the region
+    int data_no;       // DataNo of the first record; rises by one per record when `step`
+    bool step;
+    int model, weight, params;  // -1: varies, checked below
+    const char* region;
+  };
+  const Expected regions[] = {
+      {1, 9, 1, false, -1, -1, -1, "mean fits of group 1"},
+      {10, 18, 2, false, -1, -1, -1, "mean fits of group 2"},
+      {19, 20, 1, true, -1, -1, 5, "mean moments"},
+      {21, 24, 3, true, 2, 1, 4, "subject fits"},
+      {25, 28, 3, true, -1, -1, 5, "subject moments"},
+  };
+  for (const Expected& e : regions) {
+    for (int n = e.first; n <= e.last; ++n) {
+      const ResultsRecord r = ReadResult(out, n);
+      const std::string what = std::string(e.region) + ", record " + std::to_string(n);
+      EXPECT_EQ(r.RecordNo, n) << what;
+      EXPECT_EQ(r.DataNo, e.step ? e.data_no + n - e.first : e.data_no) << what;
+      EXPECT_TRUE(AllFinite(r)) << what;
+      const bool moments = e.params == 5;
+      if (moments) {
+        EXPECT_EQ(r.AlgorithmCode, kAlgorithmMoments) << what;
+      } else {
+        EXPECT_TRUE(r.AlgorithmCode == kAlgorithmSimplex ||
+                    r.AlgorithmCode == kAlgorithmMarquardt)
+            << what << ": " << r.AlgorithmCode;
+      }
+      if (e.first <= 18) {  // (w - 1) * 3 + c within the group
+        const int c = (n - e.first) % 3 + 1, w = (n - e.first) / 3 + 1;
+        EXPECT_EQ(r.ModelNo, c) << what;
+        EXPECT_EQ(r.CompartmentCount, c) << what;
+        EXPECT_EQ(r.WeightCode, w - 1) << what;
+        EXPECT_EQ(r.ParamCount, 2 * c) << what;
+      } else {
+        EXPECT_EQ(r.ParamCount, e.params) << what;
+        if (e.model >= 0) {
+          EXPECT_EQ(r.ModelNo, e.model) << what;
+        }
+        if (e.weight >= 0) {
+          EXPECT_EQ(r.WeightCode, e.weight) << what;
+        }
+      }
+    }
+  }
+
+  // The numbers: the curves were typed from A e^(-alpha t) + B e^(-beta t), rounded to three
+  // decimals. The fits stop at the precision .001 of the automatic programs, which leaves
+  // about a per cent on the parameters; the moments give the area A / alpha + B / beta.
+  struct Curve {
+    int record;
+    float a, alpha, b, beta;
+  };
+  const Curve curves[] = {{2, 10, 1.5f, 2, .2f},   {11, 20, 1.5f, 4, .2f},
+                          {21, 9, 1.4f, 2.2f, .21f}, {22, 11, 1.6f, 1.8f, .19f},
+                          {23, 21, 1.5f, 4.2f, .21f}, {24, 19, 1.45f, 3.8f, .19f}};
+  for (const Curve& c : curves) {
+    const ResultsRecord r = ReadResult(out, c.record);
+    const std::string what = "record " + std::to_string(c.record);
+    ExpectWithin(r.Params[0], c.a, 0.025f, what + " A");
+    ExpectWithin(r.Params[1], c.alpha, 0.025f, what + " alpha");
+    ExpectWithin(r.Params[2], c.b, 0.025f, what + " B");
+    ExpectWithin(r.Params[3], c.beta, 0.025f, what + " beta");
+    const int moments = c.record <= 18 ? 19 + (c.record - 2) / 9 : c.record + kSubjects;
+    ExpectWithin(ReadResult(out, moments).Params[0], c.a / c.alpha + c.b / c.beta, 0.01f,
+                 "AUC of record " + std::to_string(moments));
+  }
+}
+
+TEST(TypicalStudy, PrinterMatchesTheGoldenListing) {
+  const PreparedStudy& study = TypicalStudy();
+  ExpectMatchesGolden(Printer(study.dir), "typical_study_printer.txt");
+}
+
+TEST(SpecifiedFlow, EachFitterStoresAboveTheAutomaticRecordsAndIsListed) {
+  const std::string dir = FreshDir("specified");
+  CopyDir(TypicalStudy().dir, dir);
+  std::remove((dir + "/printer.txt").c_str());
+  std::remove((dir + "/screens.txt").c_str());
+  const std::string before = FileBytes(dir + "/THEOPHYL.out");
+  const ProgramRun run = RunProgram("felk", dir, Keys("specified"));
+  EXPECT_EQ(run.exit_status, 0) << run.Describe();
+  EXPECT_EQ(run.stderr_text, "");
+  // The suggested storing record is LastAutoRecord.
+  EXPECT_NE(ScreenLog(dir).find("Storing Record Number >  28 :"), std::string::npos);
+
+  const std::string out = dir + "/THEOPHYL.out";
+  const std::string after = FileBytes(out);
+  ASSERT_EQ(after.size(), 31u * 94);
+  EXPECT_EQ(after.substr(0, before.size()), before) << "automatic records changed";
+  for (int algorithm = 0; algorithm < 3; ++algorithm) {
+    const int n = 29 + algorithm;
+    const ResultsRecord r = ReadResult(out, n);
+    EXPECT_EQ(r.RecordNo, n);
+    EXPECT_EQ(r.DataNo, 3);
+    EXPECT_EQ(r.AlgorithmCode, algorithm);
+    EXPECT_EQ(r.ModelNo, 2);
+    EXPECT_EQ(r.WeightCode, 0);
+    EXPECT_EQ(r.ParamCount, 4);
+    EXPECT_TRUE(AllFinite(r)) << n;
+    ExpectWithin(r.Params[0], 9, 0.01f, "A of record " + std::to_string(n));
+    ExpectWithin(r.Params[3], .21f, 0.02f, "beta of record " + std::to_string(n));
+    if (algorithm == kAlgorithmSimplex) {
+      EXPECT_EQ(r.StdErrors[0], 0.0f);
+    }
+  }
+  ExpectMatchesGolden(Printer(dir), "specified_printer.txt");
+}
+
+TEST(SimplifiedFlow, OneCurveComputedReportedForTwoWeightsThenTheMenuAgain) {
+  const std::string dir = FreshDir("simplified");
+  const ProgramRun run = RunProgram("felk", dir, Keys("simplified"));
+  EXPECT_EQ(run.exit_status, 0) << run.Describe();
+  EXPECT_EQ(run.stderr_text, "");
+
+  // One group of one subject; only record 1 of the data file.
+  EXPECT_EQ(FileBytes(dir + "/SIMPLE.inp").size(), 300u);
+  const std::string title = FileBytes(dir + "/SIMPLE.tit");
+  EXPECT_NE(title.find("0,\" i.v. Injection \",1\r\n1,100,0\r\n"), std::string::npos) << title;
+  // felkauto computed the mean-data region of one i.v. group: nine fits and the moments.
+  const std::string out = dir + "/SIMPLE.OUT";
+  EXPECT_EQ(FileBytes(out).size(), 10u * 94);
+  for (int n = 1; n <= 9; ++n) EXPECT_TRUE(ReadResult(out, n).HasResult()) << n;
+
+  // The F test picks two compartments: weight 1 prints record 2, then weight 1/C record 5.
+  const std::string printer = Printer(dir);
+  const std::size_t first = printer.find("   Record No. :  2 ");
+  const std::size_t second = printer.find("   Record No. :  5 ");
+  ASSERT_NE(first, std::string::npos) << printer;
+  ASSERT_NE(second, std::string::npos) << printer;
+  EXPECT_LT(first, second);
+  ExpectMatchesGolden(printer, "simplified_printer.txt");
+
+  // After "n" the launcher; option 1 then shows the INPUT MENU, since the flag is 0 again.
+  const std::string log = ScreenLog(dir);
+  const std::size_t ask = log.rfind("Try Another Weight (y/n)");
+  ASSERT_NE(ask, std::string::npos);
+  const std::size_t launcher = log.find("=== felk 1 text", ask);
+  ASSERT_NE(launcher, std::string::npos);
+  const std::size_t entry = log.find("=== felkin 1 text", launcher);
+  ASSERT_NE(entry, std::string::npos);
+  EXPECT_NE(log.find("INPUT  MENU :", entry), std::string::npos);
+  EXPECT_EQ(FileBytes(dir + "/SIMPLE"), "0\r\n");
+}
+
+}  // namespace
+}  // namespace felk::e2e

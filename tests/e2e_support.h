@@ -1,0 +1,58 @@
+// Helpers for driving the real executables the way a person replays a key file:
+//   FELK_CONSOLE=script ... build/bin/felk < tests/keys/NAME.keys
+// Each run gets its own folder (the study's drive A:), a fixed clock, the screen log, the
+// printer file and the plot folder inside it.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "study_files/results_file.h"
+
+namespace felk::e2e {
+
+struct ProgramRun {
+  int exit_status = -1;  // -1 when the program did not exit normally
+  int signal = 0;        // the signal that ended it, if one did
+  bool timed_out = false;
+  std::string stderr_text;
+  std::string Describe() const;  // for failure messages
+};
+
+// The key file tests/keys/NAME.keys, as bytes.
+std::string Keys(const std::string& name);
+// The part of `keys` up to and including the `occurrence`-th (1-based) `marker`; the whole
+// marker must be found, so a changed key file makes the test fail instead of testing less.
+std::string KeysThrough(const std::string& keys, const std::string& marker, int occurrence = 1);
+
+// A fresh empty folder `name` below the test's working directory; returns its path.
+std::string FreshDir(const std::string& name);
+void CopyDir(const std::string& from, const std::string& to);
+
+// Runs bin/`program` in `dir` with `keys` on standard input and the script console.
+// `extra_env` entries ("NAME=value") are added to the environment.
+ProgramRun RunProgram(const std::string& program, const std::string& dir, const std::string& keys,
+               const std::vector<std::string>& extra_env = {});
+
+std::string FileBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+bool Exists(const std::string& path);
+
+// The study files of a folder (title, data, results, backups, flag), name -> bytes; the screen
+// log, the printer file and the plots are left out.
+std::map<std::string, std::string> StudyFiles(const std::string& dir);
+// "name: N bytes" lines of the files that differ between two such snapshots, for messages.
+std::string DescribeDifference(const std::map<std::string, std::string>& expected,
+                               const std::map<std::string, std::string>& actual);
+
+// Results record n of the file at `path` read through the package's own decoder.
+ResultsRecord ReadResult(const std::string& path, int record_no);
+
+// Text of the folder's screen log and printer file.
+std::string ScreenLog(const std::string& dir);
+std::string Printer(const std::string& dir);
+// The last snapshot of the screen log (header included).
+std::string LastSnapshot(const std::string& dir);
+
+}  // namespace felk::e2e

@@ -1,0 +1,130 @@
+#include "tool/compute_study.h"
+
+#include <sstream>
+
+#include "auto/auto_group.h"
+#include "batch/batch_subject.h"
+#include "output/output_names.h"
+#include "platform/platform.h"
+#include "platform/script_backend.h"
+#include "study_files/study_files.h"
+#include "tool/record_region.h"
+
+namespace felk::tool {
+namespace {
+
+void DrawBar(std::ostream& out, const std::string& what, int done, int total) {
+  constexpr int kWidth = 30;
+  const int filled = total > 0 ? done * kWidth / total : kWidth;
+  out << "\r" << what << " [" << std::string(static_cast<std::size_t>(filled), '#')
+      << std::string(static_cast<std::size_t>(kWidth - filled), '-') << "] " << done << "/"
+      << total << (done == total ? "\n" : "") << std::flush;
+}
+
+std::string Trim(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// One line per record: where it lies, what it holds.
+void Summarise(const std::string& results_name, const ResultsLayout& layout, int from, int to,
+               std::ostream& out) {
+  ResultsFile results;
+  if (!results.Open(results_name)) return;
+  for (int n = from; n <= to; ++n) {
+    ResultsRecord r;
+    if (!results.Read(n, r) || r.RecordNo != n) continue;
+    const RecordRegion region = RegionOf(layout, n);
+    out << "record " << n << ": " << region.name << " of group " << region.group;
+    if (region.subject > 0) out << " subject " << region.subject;
+    if (r.AlgorithmCode == kAlgorithmFailed) {
+      out << ", model " << r.ModelNo << ": computation failed\n";
+    } else if (r.AlgorithmCode == kAlgorithmMoments) {
+      out << ", moments: AUC" << FreeNumber(r.Params[0]) << "K" << FreeNumber(r.Params[3]) << "\n";
+    } else {
+      out << ", model " << r.ModelNo << ", weight " << Trim(WeightName(r.WeightCode)) << ", "
+          << Trim(AlgorithmName(r.AlgorithmCode)) << ", Wss" << FreeNumber(r.Wss) << "\n";
+    }
+  }
+}
+
+Status Computation(const std::function<Status()>& run) {
+  try {
+    return run();
+  } catch (const InputEnded&) {
+    // A computation that stops to ask something has met a file it cannot use.
+    return Status::Error("the computation stopped to wait for a key");
+  }
+}
+
+}  // namespace
+
+bool ParseBatchChoices(const std::string& text, std::vector<BatchChoice>& choices) {
+  choices.clear();
+  std::stringstream in(text);
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    const auto slash = item.find('/');
+    if (slash == std::string::npos) return false;
+    bool model_ok = false, weight_ok = false;
+    const float model = ParseNumber(item.substr(0, slash), &model_ok);
+    const float weight = ParseNumber(item.substr(slash + 1), &weight_ok);
+    if (!model_ok || !weight_ok || model != static_cast<int>(model) ||
+        weight != static_cast<int>(weight) || model < 1 || model > 12 || weight < 1 || weight > 3) {
+      return false;
+    }
+    choices.push_back({static_cast<int>(model), static_cast<int>(weight) - 1});
+  }
+  return !choices.empty() && !text.empty() && text.back() != ',';
+}
+
+Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostream& progress_out) {
+  const StudyFileNames names = StudyFilesFor(request.base);
+  StudyTitle title;
+  if (Status read = ReadTitle(names.title, title); !read) return read;
+  Platform platform(MakeSilentBackend("felktool"), "felktool");
+
+  if (request.automatic) {
+    autocomp::AutoStudy study;
+    study.Title = title;
+    study.DataFile = names.data;
+    study.ResultsFile = names.results;
+    const int groups = title.GroupCount;
+    Status s = Computation([&] {
+      return autocomp::ComputeStudy(platform, study, [&](int g) {
+        if (request.progress) DrawBar(progress_out, "mean data", g, groups);
+      });
+    });
+    if (!s) return s;
+    Summarise(names.results, study.Layout, 1, study.Layout.FitsPerGroup * groups + groups, out);
+  }
+
+  if (!request.batch.empty()) {
+    if (request.batch.size() != 1 && static_cast<int>(request.batch.size()) != title.GroupCount) {
+      return Status::Error("--batch needs one MODEL/WEIGHT for every group, or one for all");
+    }
+    batch::BatchStudy study;
+    study.Title = title;
+    study.DataFile = names.data;
+    study.ResultsFile = names.results;
+    for (int g = 0; g < title.GroupCount; ++g) {
+      const BatchChoice& c = request.batch[request.batch.size() == 1 ? 0 : g];
+      study.Choices[static_cast<std::size_t>(g)] = {c.ModelNo, c.WeightCode};
+    }
+    const int subjects = title.SubjectTotal;
+    int done = 0;
+    Status s = Computation([&] {
+      return batch::ComputeAllSubjects(platform, study, [&](int) {
+        if (request.progress) DrawBar(progress_out, "subjects", ++done, subjects);
+      });
+    });
+    if (!s) return s;
+    Summarise(names.results, study.Layout, study.Layout.FirstSubjectRecord,
+              study.Layout.LastAutoRecord, out);
+  }
+  platform.Finish();
+  return Status::Ok();
+}
+
+}  // namespace felk::tool

@@ -1,0 +1,33 @@
+// The automatic and batch computations of a study run without screens, by the programs' own
+// code, so that the records are the same the screen programs write.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/status.h"
+
+namespace felk::tool {
+
+struct BatchChoice {
+  int ModelNo = 1;     // 1 to 12
+  int WeightCode = 0;  // 0 (1), 1 (1/C), 2 (1/C^2)
+};
+
+struct ComputeRequest {
+  std::string base;
+  bool automatic = false;
+  // One choice per group, or one for every group; empty: no batch computation.
+  std::vector<BatchChoice> batch;
+  bool progress = false;  // draw a progress bar on `progress_out`
+};
+
+// Runs the requested computations and prints one summary line per record written to `out`.
+Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostream& progress_out);
+
+// "2/3,1/1": model/weight pairs, the weight as the batch program's menu numbers it (1 = 1,
+// 2 = 1/C, 3 = 1/C^2). Returns false for any other text.
+bool ParseBatchChoices(const std::string& text, std::vector<BatchChoice>& choices);
+
+}  // namespace felk::tool

@@ -1,0 +1,85 @@
+// felktool compute writes the same records as the screen programs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "auto/auto_computation.h"
+#include "batch/batch_computation.h"
+#include "platform/files.h"
+#include "platform/test_console.h"
+#include "tool/compute_study.h"
+#include "tool/tool_main.h"
+
+namespace felk::tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Bytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Two oral groups of 3 and 2 subjects.
+std::string OralCsv() {
+  std::string csv = "ID,GROUP,TIME,CONC,DOSE\n";
+  const float times[] = {0.25f, 0.5f, 1, 1.5f, 2, 3, 4, 6, 8, 12};
+  const struct {
+    const char* id;
+    int group;
+    float scale, ka;
+  } subjects[] = {{"a", 1, 1, 1.8f}, {"b", 1, 1.2f, 2.2f}, {"c", 1, .9f, 1.5f},
+                  {"d", 2, 2, 2.0f}, {"e", 2, 2.4f, 1.6f}};
+  for (const auto& s : subjects) {
+    for (float t : times) {
+      float c = 10 * s.scale * (std::exp(-0.25f * t) - std::exp(-s.ka * t));
+      csv += std::string(s.id) + "," + std::to_string(s.group) + "," + std::to_string(t) + "," +
+             std::to_string(c) + "," + (s.group == 1 ? "100" : "200") + "\n";
+    }
+  }
+  return csv;
+}
+
+TEST(ComputeStudyTest, SameRecordsAsTheScreenPrograms) {
+  const fs::path old = fs::current_path();
+  fs::remove_all("roundtrip");
+  fs::create_directories("roundtrip");
+  fs::current_path("roundtrip");
+  std::ofstream("oral.csv") << OralCsv();
+  std::ostringstream out, err;
+  ASSERT_EQ(RunTool({"import", "oral.csv", "--name", "ORAL", "--route", "oral"}, out, err), 0)
+      << err.str();
+  ASSERT_EQ(RunTool({"compute", "ORAL", "--auto", "--batch", "7/3,9/2"}, out, err), 0) << err.str();
+  EXPECT_NE(out.str().find("record 1: mean-data fit of group 1, model "), std::string::npos)
+      << out.str();
+  EXPECT_NE(out.str().find("subject moments of group 2 subject 2"), std::string::npos);
+  const std::string by_tool = Bytes("ORAL.OUT");
+
+  fs::rename("ORAL.OUT", "tool.OUT");
+  ScriptRun automatic = RunScripted(RunAutoComputation, "felkauto", "ORAL\ry");
+  ASSERT_EQ(automatic.status, 0) << automatic.LastSnapshot();
+  ScriptRun batch = RunScripted(RunBatchComputation, "felkbat", "ORAL\ry7\ry3y9\ry2y");
+  ASSERT_EQ(batch.status, 0) << batch.LastSnapshot();
+  // The programs spell the file "ORAL.out"; names match ignoring case.
+  EXPECT_EQ(Bytes(ResolveNoCase("ORAL.OUT")), by_tool);
+  EXPECT_EQ(by_tool.size(), 24u * 94u);
+  fs::current_path(old);
+}
+
+TEST(ComputeStudyTest, BatchChoices) {
+  std::vector<BatchChoice> c;
+  EXPECT_TRUE(ParseBatchChoices("2/3,10/1", c));
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(c[0].ModelNo, 2);
+  EXPECT_EQ(c[0].WeightCode, 2);
+  EXPECT_EQ(c[1].ModelNo, 10);
+  for (const char* bad : {"", "2", "2/4", "13/1", "0/1", "2/3,", "x/1", "2.5/1"}) {
+    EXPECT_FALSE(ParseBatchChoices(bad, c)) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace felk::tool
