@@ -17,11 +17,11 @@ namespace {
 using namespace testing_fixture;
 
 OutputStudy OneRecordStudy(const Curve& curve, const ResultsRecord& record, int route = 0) {
-  StudySpec spec;
-  spec.route = route;
-  spec.curves = {curve};
-  spec.results = {{1, record}};
-  OutputStudy study = WriteStudy(spec);
+  StudyPlan plan;
+  plan.route = route;
+  plan.curves = {curve};
+  plan.results = {{1, record}};
+  OutputStudy study = WriteStudy(plan);
   Select(study, 1);
   return study;
 }
@@ -36,7 +36,8 @@ TEST(CurveEvaluationTest, ClosedFormsAndTheMichaelisMentenPass) {
   }
   {
     // Model 6 (A, k, ka, tlag 1.5) before its lag time: the curve is 0 there.
-    OutputStudy study = OneRecordStudy(Curve{{{1, 0}, {3, 2}}}, FitRecord(1, 6, {10, 0.2f, 1.5f, 1.5f}), 2);
+    OutputStudy study =
+        OneRecordStudy(Curve{{{1, 0}, {3, 2}}}, FitRecord(1, 6, {10, 0.2f, 1.5f, 1.5f}), 2);
     CurvePass pass = PrepareCurvePass(study);
     EXPECT_EQ(CurveConcentration(pass, 1, 0.2f), 0.0f);
     EXPECT_GT(CurveConcentration(pass, 3, 0.4f), 0.0f);

@@ -1,11 +1,12 @@
 // The diagnostic plots of a fitted record: calculated against observed concentrations on
 // logarithmic axes, and the weighted residuals against time and against the calculated
 // concentration.
+#include "output/correlation_plot.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "output/correlation_plot.h"
 #include "output/graphics_text.h"
 #include "output/menu_actions.h"
 #include "output/plot_axes.h"
@@ -79,8 +80,8 @@ void PlotCorrelation(Platform& platform, const OutputStudy& study, const Diagnos
       platform.Line(ToPixel(x), kPlotBottom, ToPixel(x), kPlotBottom + 4);
       const std::string label = TickLabel(DecadeValue(x_axis, k));
       const double shift = label.size() < 5 ? 0 : 8;  // long labels start a cell further left
-      DrawGraphicsText(platform, kTextRight, x - shift - 4.0 * static_cast<double>(label.size()),
-                       0, 169, 0, label);
+      DrawGraphicsText(platform, kTextRight, x - shift - 4.0 * static_cast<double>(label.size()), 0,
+                       169, 0, label);
     }
     for (int k = 0; k <= y_axis.Decades; ++k) {
       const int y = ToPixel(kPlotBottom - static_cast<double>(k) / y_axis.Decades * kPlotHeight);
@@ -133,8 +134,8 @@ void PlotResidualsAgainstTime(Platform& platform, const OutputStudy& study, cons
     const double x = j * time.Step * kPlotWidth / time.End + kPlotLeft;
     platform.Line(ToPixel(x), kPlotBottom, ToPixel(x), kPlotBottom + 4);
     const std::string label = TickLabel(static_cast<float>(j) * time.Step, 4);
-    DrawGraphicsText(platform, kTextRight, x - 4.0 * static_cast<double>(label.size()), 0, 169,
-                     0, label);
+    DrawGraphicsText(platform, kTextRight, x - 4.0 * static_cast<double>(label.size()), 0, 169, 0,
+                     label);
   }
   DrawResidualAxis(platform, axis);
   for (int i = 1; i <= d.Count; ++i) {
@@ -162,8 +163,8 @@ void PlotResidualsAgainstCalculated(Platform& platform, const OutputStudy& study
     const double x = j * conc.Step * kPlotWidth / conc.Top + kPlotLeft;
     platform.Line(ToPixel(x), kPlotBottom, ToPixel(x), kPlotBottom + 4);
     const std::string label = TickLabel(static_cast<float>(j) * conc.Step, 5);
-    DrawGraphicsText(platform, kTextRight, x - 4.0 * static_cast<double>(label.size()), 0, 169,
-                     0, label);
+    DrawGraphicsText(platform, kTextRight, x - 4.0 * static_cast<double>(label.size()), 0, 169, 0,
+                     label);
   }
   DrawResidualAxis(platform, axis);
   for (int i = 1; i <= d.Count; ++i) {

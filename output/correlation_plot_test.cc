@@ -1,8 +1,9 @@
+#include "output/correlation_plot.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "output/correlation_plot.h"
 #include "output/curve_fixture.h"
 #include "output/font8x8.h"
 #include "output/menu_actions.h"
@@ -13,16 +14,16 @@ namespace {
 
 using namespace testing_fixture;
 
-StudySpec DiagnosticStudy(int weight_code) {
-  StudySpec spec;
+StudyPlan DiagnosticStudy(int weight_code) {
+  StudyPlan plan;
   Curve curve;
   const float times[] = {0.5f, 1, 2, 3, 4, 6, 8, 12};
   const float errors[] = {1.05f, 0.95f, 1.03f, 0.98f, 1.04f, 0.97f, 1.02f, 0.96f};
   for (int i = 0; i < 8; ++i)
     curve.points.push_back({times[i], 20 * std::exp(-0.25f * times[i]) * errors[i]});
-  spec.curves = {curve};
-  spec.results = {{1, FitRecord(1, 1, {20, 0.25f}, weight_code)}};
-  return spec;
+  plan.curves = {curve};
+  plan.results = {{1, FitRecord(1, 1, {20, 0.25f}, weight_code)}};
+  return plan;
 }
 
 TEST(DiagnosticPlotsTest, ThreePlotsEachEndingWithToneAndKey) {
@@ -88,10 +89,10 @@ int LitInside(const Bitmap& pixels, int x1, int y1, int x2, int y2) {
 TEST(DiagnosticPlotsTest, ResidualScaleLabels) {
   ScratchDir dir("residual_scale");
   // Residuals up to 0.034 (weight 1): Rtop 4, F = 100.
-  StudySpec spec;
-  spec.curves = {Curve{{{1, 5.034f}, {2, 4.99f}, {4, 5.01f}}}};
-  spec.results = {{1, FitRecord(1, 1, {5, 0})}};
-  OutputStudy study = WriteStudy(spec);
+  StudyPlan plan;
+  plan.curves = {Curve{{{1, 5.034f}, {2, 4.99f}, {4, 5.01f}}}};
+  plan.results = {{1, FitRecord(1, 1, {5, 0})}};
+  OutputStudy study = WriteStudy(plan);
   Select(study, 1);
   const Bitmap pixels = Draw(study, DiagnosticPlot::ResidualsByTime);
   // "SCALE : 100" centred in 360 .. 456 from x = 368.5, y = 24.5.
@@ -111,19 +112,18 @@ TEST(DiagnosticPlotsTest, ResidualScaleLabels) {
 
 TEST(DiagnosticPlotsTest, DegenerateRecords) {
   ScratchDir dir("degenerate_diagnostics");
-  StudySpec spec;
+  StudyPlan plan;
   const Curve curve{{{1, 4}, {2, 2}, {4, 1}}};
-  spec.curves = {curve};
+  plan.curves = {curve};
   // Record 1 calculates 0 everywhere; record 2 fits every point exactly.
-  spec.results = {{1, FitRecord(1, 1, {0, 0.5f})},
-                  {2, FitRecord(1, 1, {4, 0})}};
-  OutputStudy study = WriteStudy(spec);
+  plan.results = {{1, FitRecord(1, 1, {0, 0.5f})}, {2, FitRecord(1, 1, {4, 0})}};
+  OutputStudy study = WriteStudy(plan);
   Select(study, 1);
   // No point on the correlation plot: the inside of the box stays dark.
   EXPECT_EQ(LitInside(Draw(study, DiagnosticPlot::Correlation), 81, 2, 629, 162), 0);
   // A perfect fit: every residual on the zero line (circles centred on y = 88).
-  spec.curves = {Curve{{{1, 4}, {2, 4}, {4, 4}}}};
-  study = WriteStudy(spec);
+  plan.curves = {Curve{{{1, 4}, {2, 4}, {4, 4}}}};
+  study = WriteStudy(plan);
   Select(study, 2);
   const Bitmap flat = Draw(study, DiagnosticPlot::ResidualsByTime);
   EXPECT_GT(LitInside(flat, 100, 85, 630, 87), 0);

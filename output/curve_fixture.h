@@ -69,36 +69,36 @@ inline ResultsRecord FitRecord(int data_no, int model_no, std::vector<float> par
 
 // A study "TEST": drug "Theophylline", subject "Rabbits", units ug/ml, h and mg; one data
 // record per curve (all in group 1 unless `subjects` says otherwise) and the results records.
-struct StudySpec {
+struct StudyPlan {
   int route = 0;
   std::vector<int> subjects = {0};  // SubjectCount per group
   std::vector<Curve> curves;        // data records 1, 2, ...
   std::vector<std::pair<int, ResultsRecord>> results;
 };
 
-inline OutputStudy WriteStudy(const StudySpec& spec) {
+inline OutputStudy WriteStudy(const StudyPlan& plan) {
   StudyTitle title = BlankStudyTitle();
-  const char* values[kTitleItemCount] = {"Theophylline ", "Rabbits ", "", "", "", "", "",
+  const char* values[kTitleItemCount] = {"Theophylline ", "Rabbits ", "",   "",   "", "", "",
                                          "ug/ml ",        "",         "h ", "mg "};
   for (int k = 0; k < kTitleItemCount; ++k) title.TitleItems[k].value = values[k];
-  title.RouteCode = spec.route;
-  title.RouteName = RouteNameOf(spec.route);
-  title.GroupCount = static_cast<int>(spec.subjects.size());
+  title.RouteCode = plan.route;
+  title.RouteName = RouteNameOf(plan.route);
+  title.GroupCount = static_cast<int>(plan.subjects.size());
   title.SubjectTotal = 0;
-  for (std::size_t g = 0; g < spec.subjects.size(); ++g) {
-    title.GroupTable[g].SubjectCount = spec.subjects[g];
+  for (std::size_t g = 0; g < plan.subjects.size(); ++g) {
+    title.GroupTable[g].SubjectCount = plan.subjects[g];
     title.GroupTable[g].Dose = 100;
-    title.SubjectTotal += spec.subjects[g];
+    title.SubjectTotal += plan.subjects[g];
   }
   WriteTitle("TEST.TIT", title);
   DataFile data;
   data.Open("TEST.INP", true);
-  for (std::size_t i = 0; i < spec.curves.size(); ++i)
-    data.Write(static_cast<int>(i) + 1, MakeCtRecord(spec.curves[i]));
+  for (std::size_t i = 0; i < plan.curves.size(); ++i)
+    data.Write(static_cast<int>(i) + 1, MakeCtRecord(plan.curves[i]));
   data.Close();
   ResultsFile results;
   results.Open("TEST.OUT");
-  for (const auto& [no, record] : spec.results) results.Write(no, record);
+  for (const auto& [no, record] : plan.results) results.Write(no, record);
   results.Close();
 
   OutputStudy study;

@@ -79,7 +79,8 @@ PanelScale MakePanelScale(const OutputStudy& first, bool log_scale) {
     float cmax = 0;
     for (int i = 0; i < n; ++i) cmax = std::max(cmax, data.Concentrations[i]);
     const int model = first.Record.ModelNo;
-    if (model == 4 || model == 5) cmax = std::max(cmax, FindCurvePeak(first.Record, data).Concentration);
+    if (model == 4 || model == 5)
+      cmax = std::max(cmax, FindCurvePeak(first.Record, data).Concentration);
     scale.Top = 1.2 * cmax;
   } else {
     double largest = -HUGE_VAL, smallest = HUGE_VAL;
@@ -105,8 +106,7 @@ struct Panel {
 };
 
 double PanelY(const Panel& panel, const PanelScale& scale, double v) {
-  return panel.Rows - (v - scale.Bottom) / (scale.Top - scale.Bottom) * panel.Rows +
-         panel.YOffset;
+  return panel.Rows - (v - scale.Bottom) / (scale.Top - scale.Bottom) * panel.Rows + panel.YOffset;
 }
 
 void DrawObservedPoints(Platform& platform, const CtRecord& data, double span,
@@ -152,7 +152,7 @@ class PanelLabels {
 
 // The group's fit records with their data records, the first record first.
 struct GroupFits {
-  OutputStudy First;                 // record (g - 1) x FitsPerGroup + 1 with its data
+  OutputStudy First;  // record (g - 1) x FitsPerGroup + 1 with its data
   std::vector<OutputStudy> WithResult;
 };
 
@@ -163,7 +163,8 @@ GroupFits ReadGroupFits(const OutputStudy& study, int group) {
     OutputStudy one = study;
     one.RecordNo = r;
     if (!ReadResults(study, r, one.Record)) one.Record = ResultsRecord();
-    if (one.Record.DataNo < 1 || !ReadData(study, one.Record.DataNo, one.Data)) one.Data = CtRecord();
+    if (one.Record.DataNo < 1 || !ReadData(study, one.Record.DataNo, one.Data))
+      one.Data = CtRecord();
     if (r == first_no) fits.First = one;
     if (one.Record.RecordNo == r && one.Record.HasResult()) fits.WithResult.push_back(one);
   }
@@ -179,8 +180,7 @@ double TimeSpan(const CtRecord& data) {
 void PrintFigureCaption(Platform& platform, const OutputStudy& first) {
   Printer& lp = platform.Lp();
   lp.Tab(2);
-  lp.PrintLine("Fig." + FreeNumber(static_cast<float>(first.Data.DataNo)) + kCaption +
-               kCaptionEnd);
+  lp.PrintLine("Fig." + FreeNumber(static_cast<float>(first.Data.DataNo)) + kCaption + kCaptionEnd);
 }
 
 }  // namespace

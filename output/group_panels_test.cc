@@ -13,21 +13,20 @@ using namespace testing_fixture;
 
 // Mean data of group 1 of an injection study, C = 8 e^(-1.2 t) + 2 e^(-0.15 t), with the nine
 // fits of the three weights and one to three compartments (record 3 w + c).
-StudySpec LinearGroupStudy() {
-  StudySpec spec;
+StudyPlan LinearGroupStudy() {
+  StudyPlan plan;
   Curve curve;
   for (float t : {0.25f, 0.5f, 1.0f, 1.5f, 2.0f, 3.0f, 4.0f, 6.0f, 8.0f, 12.0f})
     curve.points.push_back({t, 8 * std::exp(-1.2f * t) + 2 * std::exp(-0.15f * t)});
-  spec.curves = {curve};
+  plan.curves = {curve};
   for (int w = 0; w < 3; ++w) {
-    spec.results.push_back({3 * w + 1, FitRecord(1, 1, {7.5f, 0.45f}, w, 1)});
-    spec.results.push_back({3 * w + 2, FitRecord(1, 2, {8, 1.2f, 2, 0.15f}, w, 2)});
-    spec.results.push_back(
-        {3 * w + 3, FitRecord(1, 3, {6, 1.5f, 2.2f, 0.8f, 1.9f, 0.15f}, w, 3)});
+    plan.results.push_back({3 * w + 1, FitRecord(1, 1, {7.5f, 0.45f}, w, 1)});
+    plan.results.push_back({3 * w + 2, FitRecord(1, 2, {8, 1.2f, 2, 0.15f}, w, 2)});
+    plan.results.push_back({3 * w + 3, FitRecord(1, 3, {6, 1.5f, 2.2f, 0.8f, 1.9f, 0.15f}, w, 3)});
   }
   // Weight 1/C/C of three compartments failed: its panel keeps the points only.
-  spec.results.back().second.AlgorithmCode = kAlgorithmFailed;
-  return spec;
+  plan.results.back().second.AlgorithmCode = kAlgorithmFailed;
+  return plan;
 }
 
 TEST(GroupPanelsTest, LinearPanelsOnBothScalesWithTheirPrinterCaptions) {
@@ -59,14 +58,14 @@ TEST(GroupPanelsTest, LinearPanelsOnBothScalesWithTheirPrinterCaptions) {
 
 TEST(GroupPanelsTest, NonlinearTwoScalePicture) {
   ScratchDir dir("two_scale");
-  StudySpec spec;
+  StudyPlan plan;
   Curve curve;
   for (float t : {0.5f, 1.0f, 2.0f, 3.0f, 4.0f, 6.0f, 8.0f, 10.0f})
     curve.points.push_back({t, 10 - 1.1f * t > 0.3f ? 10 - 1.1f * t : 0.3f});
-  spec.curves = {curve};
+  plan.curves = {curve};
   for (int w = 0; w < 3; ++w)
-    spec.results.push_back({w + 1, FitRecord(1, 10, {1.2f + 0.1f * w, 2, 10}, w, 1)});
-  OutputStudy study = WriteStudy(spec);
+    plan.results.push_back({w + 1, FitRecord(1, 10, {1.2f + 0.1f * w, 2, 10}, w, 1)});
+  OutputStudy study = WriteStudy(plan);
   ASSERT_EQ(study.FitsPerGroup, 3);
   ScriptOptions options;
   options.plot_dir = dir.Path() + "/plots";

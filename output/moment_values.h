@@ -14,8 +14,8 @@ enum class MomentArea { Infinite = 1, LastTime = 2 };
 constexpr int kMomentValueCount = 6;  // AUC, AUMC, S2, MRT, VRT, K
 
 struct MomentValues {
-  std::array<float, kMomentValueCount + 1> Value{};    // [1..6]
-  std::array<bool, kMomentValueCount + 1> Defined{};   // false for a division by 0, overflow
+  std::array<float, kMomentValueCount + 1> Value{};   // [1..6]
+  std::array<bool, kMomentValueCount + 1> Defined{};  // false for a division by 0, overflow
 };
 
 // From P(1) = S0, P(2) = S1, P(3) = S2, P(4) = K and the last point of `data`.

@@ -22,8 +22,8 @@ std::string TableValue(const MomentValues& mv, int k) {
 
 // The heading of a moment table: column 0 (first_label, empty unit) when first_label is given,
 // then the moment values 1-5, each cell a 12-character string at its print column.
-void PrintMomentTableHeading(Platform& platform, const UnitStrings& units,
-                             const char* first_label, const std::vector<int>& columns) {
+void PrintMomentTableHeading(Platform& platform, const UnitStrings& units, const char* first_label,
+                             const std::vector<int>& columns) {
   Printer& lp = platform.Lp();
   PrintDashes(platform, 80);
   const std::size_t first_value = first_label ? 1 : 0;
@@ -31,8 +31,10 @@ void PrintMomentTableHeading(Platform& platform, const UnitStrings& units,
     for (std::size_t c = 0; c < columns.size(); ++c) {
       const int k = static_cast<int>(c + 1 - first_value);
       std::string cell;
-      if (k == 0) cell = line == 0 ? first_label : "";
-      else cell = line == 0 ? MomentLabel(k) : MomentUnit(units, k);
+      if (k == 0)
+        cell = line == 0 ? first_label : "";
+      else
+        cell = line == 0 ? MomentLabel(k) : MomentUnit(units, k);
       lp.Tab(columns[c]);
       lp.Print(PictureString(12, cell));
     }
@@ -82,7 +84,8 @@ void ShowMomentRecord(Platform& platform, OutputStudy& study) {
       const int row = 11 + k;
       platform.PrintAt(row, 15, PictureString(15, MomentLabel(k)));
       platform.PrintAt(row, 32, PictureString(13, MomentUnit(study.Units, k)));
-      if (mv.Defined[k]) platform.PrintAt(row, 45, PictureNumber(" ##########.######", mv.Value[k]));
+      if (mv.Defined[k])
+        platform.PrintAt(row, 45, PictureNumber(" ##########.######", mv.Value[k]));
     }
     platform.PrintAt(19, 2, ScreenRule());
     DrawScreenFrame(platform);

@@ -33,18 +33,18 @@ TEST(MomentValuesTest, InfiniteAndLastTimeAreas) {
       ComputeMomentValues(MomentRecord(1, 20, 60, 400, 0), data, MomentArea::LastTime);
   EXPECT_FALSE(no_rate.Defined[1]);
   EXPECT_FALSE(no_rate.Defined[4]);
-  EXPECT_TRUE(ComputeMomentValues(MomentRecord(1, 20, 60, 400, 0), data, MomentArea::Infinite)
-                  .Defined[4]);
+  EXPECT_TRUE(
+      ComputeMomentValues(MomentRecord(1, 20, 60, 400, 0), data, MomentArea::Infinite).Defined[4]);
 }
 
 // One group of two subjects (moment records 4 and 5 after the fits 2 and 3 of the subjects),
 // route 0 with a model-1 first record: FitsPerGroup 9, mean moment record 10.
-StudySpec MomentStudy() {
-  StudySpec spec;
-  spec.subjects = {2};
-  spec.curves = {Curve{{{1, 4}, {8, 0.5f}}}, Curve{{{1, 4}, {8, 0.5f}}}, Curve{{{2, 3}, {8, 1}}}};
-  spec.results = {{1, FitRecord(1, 1, {10, 0.5f})}, {10, MomentRecord(1, 20, 60, 400, 0.5f)}};
-  return spec;
+StudyPlan MomentStudy() {
+  StudyPlan plan;
+  plan.subjects = {2};
+  plan.curves = {Curve{{{1, 4}, {8, 0.5f}}}, Curve{{{1, 4}, {8, 0.5f}}}, Curve{{{2, 3}, {8, 1}}}};
+  plan.results = {{1, FitRecord(1, 1, {10, 0.5f})}, {10, MomentRecord(1, 20, 60, 400, 0.5f)}};
+  return plan;
 }
 
 TEST(MomentReportTest, PrinterBlockOfOneRecord) {
@@ -67,11 +67,11 @@ TEST(MomentReportTest, PrinterBlockOfOneRecord) {
   EXPECT_EQ(run.printer,
             blanks + "                             STATISTICAL MOMENT\n\n" +
                 "                             Area (0 - Infinite )\n" + heading +
-                "   10              20.0000      60.0000     400.0000       3.0000      11.0000\n" + d79 +
-                "\n" + blanks + "                             STATISTICAL MOMENT\n\n" +
+                "   10              20.0000      60.0000     400.0000       3.0000      11.0000\n" +
+                d79 + "\n" + blanks + "                             STATISTICAL MOMENT\n\n" +
                 "                             Area (0 - T[n] )\n" + heading +
-                "   10              19.0000      50.0000     296.0000       2.6316       8.6537\n" + d79 +
-                "\n");
+                "   10              19.0000      50.0000     296.0000       2.6316       8.6537\n" +
+                d79 + "\n");
 }
 
 TEST(MomentReportTest, ScreenShowsBothAreasWithK) {
@@ -96,11 +96,11 @@ TEST(MomentReportTest, ScreenShowsBothAreasWithK) {
 
 TEST(MomentReportTest, TablesOfMeanDataAndSubjects) {
   ScratchDir dir("moment_tables");
-  StudySpec spec = MomentStudy();
+  StudyPlan plan = MomentStudy();
   // Groups: 1 with two subjects (one computed), 2 with one subject, 3 with none; group 2's
   // mean moments were never computed.
-  spec.subjects = {2, 1, 0};
-  OutputStudy study = WriteStudy(spec);
+  plan.subjects = {2, 1, 0};
+  OutputStudy study = WriteStudy(plan);
   // Layout: FitsPerGroup 9, 3 groups: mean moments 28-30, subjects' fits from 31, moments from 34.
   StoreResultsRecord("TEST.OUT", 27 + 1, MomentRecord(1, 20, 60, 400, 0.5f));
   StoreResultsRecord("TEST.OUT", 27 + 3, MomentRecord(1, 20, 60, 400, 0.5f));
@@ -113,13 +113,15 @@ TEST(MomentReportTest, TablesOfMeanDataAndSubjects) {
       },
       "felkout", "");
   const std::string& out = run.printer;
-  EXPECT_NE(out.find("      1             20.0000     60.0000    400.0000      3.0000     11.0000\n"
-                     "                   No data or computation fail in record no.: 29 \n"
-                     "      3             20.0000     60.0000    400.0000      3.0000     11.0000\n"),
-            std::string::npos)
+  EXPECT_NE(
+      out.find("      1             20.0000     60.0000    400.0000      3.0000     11.0000\n"
+               "                   No data or computation fail in record no.: 29 \n"
+               "      3             20.0000     60.0000    400.0000      3.0000     11.0000\n"),
+      std::string::npos)
       << out;
-  EXPECT_NE(out.find("      3             19.0000     50.0000    296.0000      2.6316      8.6537\n"),
-            std::string::npos);
+  EXPECT_NE(
+      out.find("      3             19.0000     50.0000    296.0000      2.6316      8.6537\n"),
+      std::string::npos);
   // Subject 2 of group 1 has no moments: one row, the statistics of one value.
   EXPECT_NE(out.find(" Group  1 \n"
                      "  1        20.0000      60.0000     400.0000       3.0000      11.0000\n" +
@@ -129,8 +131,9 @@ TEST(MomentReportTest, TablesOfMeanDataAndSubjects) {
             std::string::npos)
       << out;
   // Group 2 (one subject) has its line only; group 3 (none) its statistics rows left blank.
-  EXPECT_NE(out.find(" Group  2 \n Group  3 \n" + std::string(79, '-') + "\n Mean  \n S.D.  \n S.E.  \n"),
-            std::string::npos)
+  EXPECT_NE(
+      out.find(" Group  2 \n Group  3 \n" + std::string(79, '-') + "\n Mean  \n S.D.  \n S.E.  \n"),
+      std::string::npos)
       << out;
 }
 

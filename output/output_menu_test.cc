@@ -76,7 +76,9 @@ void WriteIntravenousStudy() {
                                     1.0f + 0.1f * k, {10, 0.5f, 2, 0.1f, 1, 0.05f})});
   }
   results.push_back({10, MomentResult(1)});
-  results.push_back({11, FitResult(2, 1, 0, 1, 2, 0.5f, {10, 0.5f})});
+  ResultsRecord simplex = FitResult(2, 1, 0, 1, 2, 0.5f, {10, 0.5f});
+  simplex.AlgorithmCode = kAlgorithmSimplex;
+  results.push_back({11, simplex});
   testing::WriteStudy("IVSTUDY", MakeTitle(0, {2}, {100}),
                       {AbsorptionCurve(1, 100, 10), AbsorptionCurve(1, 100, 10),
                        AbsorptionCurve(1, 100, 12)},
@@ -172,6 +174,47 @@ TEST(OutputMenuTest, DisplayOfARecordWithoutResult) {
   EXPECT_EQ(run.started_program, "felk");
   EXPECT_TRUE(AnyShotHas(Snapshots(run.screen_log),
                          "No data or computation fail in record no.: 12"));
+}
+
+TEST(OutputMenuTest, SimplexRecordShowsNoStandardErrorsOnTheScreenButPrintsThem) {
+  ScratchDir dir("display_simplex");
+  WriteIntravenousStudy();
+  const std::string spare(8, ' ');
+  const ScriptRun run = RunScripted(
+      RunOutput, "felkout", "IVSTUDY\ry2y11\r11\r" + spare + "1y5y11\r11\r" + spare + "7y5y");
+  EXPECT_EQ(run.started_program, "felk");
+  const std::vector<Snapshot> shots = Snapshots(run.screen_log);
+  bool fit_screen = false, table_screen = false;
+  for (const Snapshot& s : shots) {
+    if (At(s, 2, 10, 50) == "GOODNESS OF FITTING AND PHARMACOKINETIC PARAMETERS") {
+      fit_screen = true;
+      EXPECT_EQ(At(s, 5, 3, 21), "Algorithm =  Simplex ");
+      EXPECT_EQ(At(s, 14, 5, 2), "C0");
+      EXPECT_EQ(At(s, 14, 60, 20), std::string(20, ' '));
+    }
+    if (At(s, 1, 1, 45) == "                   PHARMACOKINETIC PARAMETERS") {
+      table_screen = true;
+      EXPECT_EQ(From(s, 5, 1), "    C0           ug/ml                    10.000000");
+    }
+  }
+  EXPECT_TRUE(fit_screen);
+  EXPECT_TRUE(table_screen);
+  EXPECT_NE(run.printer.find("     C0            ug/ml                   10.00000             1.00000"),
+            std::string::npos)
+      << run.printer;
+}
+
+TEST(OutputMenuTest, AMissingResultsFileIsNamedAndTheMenuComesBack) {
+  ScratchDir dir("missing_results");
+  WriteSimplifiedFlag(0);
+  WriteTitle("ONLYTIT.TIT", MakeTitle(0, {1}, {10}));
+  const ScriptRun run = RunScripted(RunOutput, "felkout", "ONLYTIT\ry4y 1y1y7y5y");
+  EXPECT_EQ(run.started_program, "felk");
+  const std::vector<Snapshot> shots = Snapshots(run.screen_log);
+  EXPECT_TRUE(AnyShotHas(shots, "File not found: ONLYTIT.INP"));
+  // The title files print without the other two.
+  EXPECT_NE(run.printer.find("A PHARMACOKINETIC STUDY OF Drugex IN rat"), std::string::npos);
+  EXPECT_EQ(run.printer.find("LIST OF COMPUTATION DATA"), std::string::npos);
 }
 
 // The simplified system: one group of one subject, extravenous, FitsPerGroup 6.

@@ -43,8 +43,8 @@ LogAxis MakeLogAxis(float largest, float smallest) {
   axis.BottomDecade = bottom_decade;
   const float decades = std::floor(std::log10(axis.Top / axis.Bottom) + 0.1f);
   // Decades at the ends of the float range can leave Top or Bottom at infinity or zero.
-  axis.Decades = decades >= 1 && decades <= 100 ? static_cast<int>(decades)
-                                                 : top_decade - bottom_decade;
+  axis.Decades =
+      decades >= 1 && decades <= 100 ? static_cast<int>(decades) : top_decade - bottom_decade;
   return axis;
 }
 

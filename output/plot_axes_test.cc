@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-
 #include <string>
 #include <vector>
 
@@ -50,7 +49,10 @@ TEST(PlotAxesTest, TimeAxis) {
   };
   const std::vector<Case> cases = {
       {24, 6, 30, 5, {" 0", " 6", " 12", " 18", " 24", " 30"}},
-      {7, 0.6f, 7.2f, 12,
+      {7,
+       0.6f,
+       7.2f,
+       12,
        {" 0", " .6", " 1.2", " 1.8", " 2.4", " 3", " 3.6", " 4.2", " 4.8", " 5.4", " 6", " 6.6",
         " 7.2"}},
       // A whole multiple of the step still gets one step more.
@@ -103,10 +105,10 @@ bool HasGlyph(const Bitmap& pixels, int x, int y, unsigned char code) {
 // Observations up to 37.5 at times up to 24: the plot's ticks and labels on the bitmap.
 TEST(PlotAxesTest, RecordPlotTicksAndLabelsOnTheBitmap) {
   ScratchDir dir("plot_axes");
-  StudySpec spec;
-  spec.curves = {Curve{{{1, 37.5f}, {4, 20}, {12, 5}, {24, 0.42f}}}};
-  spec.results = {{1, FitRecord(1, 1, {40, 0.18f})}};
-  OutputStudy study = WriteStudy(spec);
+  StudyPlan plan;
+  plan.curves = {Curve{{{1, 37.5f}, {4, 20}, {12, 5}, {24, 0.42f}}}};
+  plan.results = {{1, FitRecord(1, 1, {40, 0.18f})}};
+  OutputStudy study = WriteStudy(plan);
   Select(study, 1);
   for (bool log_scale : {false, true}) {
     Bitmap pixels{};

@@ -1,4 +1,6 @@
 // The concentration-time plot of one fitted record, on the normal or the logarithmic scale.
+#include "output/record_plot.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -6,7 +8,6 @@
 #include "output/menu_actions.h"
 #include "output/peak_search.h"
 #include "output/plot_axes.h"
-#include "output/record_plot.h"
 #include "output/plot_canvas.h"
 #include "output/record_curve.h"
 #include "study_files/number_text.h"
@@ -61,8 +62,8 @@ void DrawTimeAxis(Platform& platform, const TimeAxis& time, int label_y) {
     const double x = j * time.Step * kPlotWidth / time.End + kPlotLeft;
     platform.Line(ToPixel(x), kPlotBottom, ToPixel(x), kPlotBottom + 4);
     const std::string label = TickLabel(static_cast<float>(j) * time.Step, 4);
-    DrawGraphicsText(platform, kTextRight, x - 4.0 * static_cast<double>(label.size()), 0,
-                     label_y, 0, label);
+    DrawGraphicsText(platform, kTextRight, x - 4.0 * static_cast<double>(label.size()), 0, label_y,
+                     0, label);
   }
 }
 
@@ -99,9 +100,8 @@ void DrawRecordPlot(Platform& platform, const OutputStudy& study, bool log_scale
   const int intervals = log_scale ? logarithmic.Decades : linear.Intervals;
   DrawConcTicks(platform, intervals);
   for (int i = 0; i <= intervals; ++i) {
-    const std::string label =
-        log_scale ? TickLabel(DecadeValue(logarithmic, i))
-                  : TickLabel(static_cast<float>(i) * linear.Step, 6);
+    const std::string label = log_scale ? TickLabel(DecadeValue(logarithmic, i))
+                                        : TickLabel(static_cast<float>(i) * linear.Step, 6);
     DrawConcLabel(platform, label, i, intervals);
   }
 

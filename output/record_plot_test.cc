@@ -1,3 +1,5 @@
+#include "output/record_plot.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include "output/curve_fixture.h"
 #include "output/menu_actions.h"
 #include "output/plot_canvas.h"
-#include "output/record_plot.h"
 #include "platform/test_console.h"
 
 namespace felk {
@@ -15,16 +16,16 @@ namespace {
 using namespace testing_fixture;
 
 // A one-compartment injection curve, C = 10 e^(-0.2 t), observed with small errors.
-StudySpec InjectionStudy() {
-  StudySpec spec;
+StudyPlan InjectionStudy() {
+  StudyPlan plan;
   Curve curve;
   const float times[] = {0.25f, 0.5f, 1, 2, 4, 6, 8, 12, 24};
   const float errors[] = {1.03f, 0.97f, 1.02f, 0.99f, 1.04f, 0.96f, 1.01f, 0.98f, 1.05f};
   for (int i = 0; i < 9; ++i)
     curve.points.push_back({times[i], 10 * std::exp(-0.2f * times[i]) * errors[i]});
-  spec.curves = {curve};
-  spec.results = {{1, FitRecord(1, 1, {10, 0.2f})}};
-  return spec;
+  plan.curves = {curve};
+  plan.results = {{1, FitRecord(1, 1, {10, 0.2f})}};
+  return plan;
 }
 
 struct PlotResult {
@@ -65,12 +66,12 @@ TEST(RecordPlotTest, DrawsBothScalesAndEndsWithToneAndKey) {
 
 TEST(RecordPlotTest, NoFittedPixelsBeforeTheLagTime) {
   ScratchDir dir("lag_plot");
-  StudySpec spec;
-  spec.route = 2;
-  spec.curves = {Curve{{{3, 5}, {4, 6}, {6, 5}, {8, 4}, {12, 2}}}};
+  StudyPlan plan;
+  plan.route = 2;
+  plan.curves = {Curve{{{3, 5}, {4, 6}, {6, 5}, {8, 4}, {12, 2}}}};
   // Model 6: A, k, ka, tlag = 2; Tend 18, so the lag ends at x = 80 + 2 x 30 = 140.
-  spec.results = {{1, FitRecord(1, 6, {12, 0.15f, 1.2f, 2})}};
-  OutputStudy study = WriteStudy(spec);
+  plan.results = {{1, FitRecord(1, 6, {12, 0.15f, 1.2f, 2})}};
+  OutputStudy study = WriteStudy(plan);
   Select(study, 1);
   for (bool log_scale : {false, true}) {
     Bitmap pixels{};

@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/test_console.h"
 #include "study_files/study_files.h"
@@ -43,7 +45,9 @@ class SpecifiedTest : public ::testing::Test {
     ASSERT_TRUE(WriteTitle("STUDY.TIT", title).ok);
     DataFile data;
     ASSERT_TRUE(data.Open("STUDY.INP", true).ok);
+    // Beyond the twelfth point the samples go on every 2 hours.
     static const float kTimes[] = {0.25f, 0.5f, 1, 1.5f, 2, 3, 4, 6, 8, 12, 16, 24};
+    auto time_of = [](int i) { return i < 12 ? kTimes[i] : 24.0f + 2.0f * (i - 11); };
     for (int n = 1; n <= 7; ++n) {
       CtRecord r;
       r.RouteCode = route;
@@ -53,8 +57,8 @@ class SpecifiedTest : public ::testing::Test {
       r.InfusionTime = route == 1 ? 1.0f : 0.0f;
       r.PairCount = points;
       for (int i = 0; i < points; ++i) {
-        r.Times[i] = kTimes[i];
-        r.Concentrations[i] = curve(kTimes[i]);
+        r.Times[i] = time_of(i);
+        r.Concentrations[i] = curve(time_of(i));
       }
       ASSERT_TRUE(data.Write(n, r).ok);
     }
@@ -76,7 +80,18 @@ class SpecifiedTest : public ::testing::Test {
   fs::path old_, dir_;
 };
 
+// `length` characters of the final screen from (row, col), as code-page-437 text.
+std::string TextAt(const ScriptRun& run, int row, int col, int length) {
+  std::string text;
+  for (int c = col; c < col + length; ++c) {
+    text += static_cast<char>(run.final_screen[row - 1][c - 1].ch);
+  }
+  return text;
+}
+
 float TwoPhase(float t) { return 10 * std::exp(-1.5f * t) + 2 * std::exp(-0.2f * t); }
+// The two-phase curve with a deterministic scatter of up to 5 per cent.
+float Scattered(float t) { return TwoPhase(t) * (1 + 0.05f * std::sin(5 * t)); }
 float OnePhase(float t) { return 12 * std::exp(-0.3f * t); }
 
 // Keys up to and including the storing record.
@@ -140,12 +155,23 @@ TEST_F(SpecifiedTest, MomentsNeedNoPlotNorModel) {
 }
 
 TEST_F(SpecifiedTest, EachFitterStoresItsRecord) {
-  WriteStudy(0, TwoPhase);
+  WriteStudy(0, Scattered);
+  struct Case {
+    const char* title;
+    int title_fg, line_fg;  // the Marquardt title takes the colour in force, light magenta
+  };
+  const Case cases[] = {{"  **  Simplex Method  **  ", 11, 12},
+                        {"  **  Marquardt Method  **  ", 13, 13},
+                        {"  **  Hartley  Method  **  ", 11, 12}};
   float wss[3] = {};
   for (int algorithm = 1; algorithm <= 3; ++algorithm) {
+    const Case& k = cases[algorithm - 1];
     ScriptRun run = RunScripted(RunSpecifiedComputation, "felkspec",
                                 Opening(3, 30 + algorithm) + AutomaticFit(algorithm, 2, 1));
     ASSERT_EQ(run.status, 0) << run.LastSnapshot();
+    EXPECT_EQ(TextAt(run, 12, 4, static_cast<int>(std::strlen(k.title))), k.title);
+    EXPECT_EQ(run.final_screen[11][3].fg, k.title_fg) << k.title;
+    EXPECT_EQ(run.final_screen[9][24].fg, k.line_fg) << k.title;
     ResultsRecord r = ReadResult(30 + algorithm);
     EXPECT_EQ(r.AlgorithmCode, algorithm - 1);
     EXPECT_EQ(r.ModelNo, 2);
@@ -159,8 +185,9 @@ TEST_F(SpecifiedTest, EachFitterStoresItsRecord) {
     }
     wss[algorithm - 1] = r.Wss;
   }
-  // Marquardt and Hartley reach the same minimum.
-  EXPECT_NEAR(wss[1], wss[2], 1e-4f + 1e-3f * wss[1]);
+  // Marquardt and Hartley reach the same minimum, within the precision of 0.0001.
+  EXPECT_GT(wss[1], 1e-3f);
+  EXPECT_NEAR(wss[1], wss[2], 1e-4f * wss[1]);
 }
 
 TEST_F(SpecifiedTest, ModelTwelveOnAnInjectionStudyIsIntegratedAsInjection) {
@@ -217,28 +244,83 @@ TEST_F(SpecifiedTest, UnsuitableStartLeavesTheResultsFileUnchanged) {
   EXPECT_EQ(ResultsBytes(), before);
 }
 
-TEST_F(SpecifiedTest, CriticalPointRanges) {
-  WriteStudy(0, TwoPhase, 10);
-  // Model 2, ten points: 9, 1 and "a" are refused, 8 is taken.
-  ScriptRun two = RunScripted(RunSpecifiedComputation, "felkspec",
-                              Opening(3, 31) + "2y" + " " + "2\ry" + "1y" + "0.001\ry" + "2y" +
-                                  "9\r1\ra\r8\r");
-  EXPECT_EQ(two.status, 3);
-  EXPECT_NE(two.LastSnapshot().find("Are you sure (y/n)"), two.LastSnapshot().npos);
-  // Model 3: 6 is refused for the first point, 5 taken; 9 refused for the second, 8 taken;
-  // n asks the first point again.
-  ScriptRun three = RunScripted(RunSpecifiedComputation, "felkspec",
-                                Opening(3, 31) + "2y" + " " + "3\ry" + "1y" + "0.001\ry" + "2y" +
-                                    "6\r5\r9\r8\rn");
-  EXPECT_EQ(three.status, 3);
-  std::string screen = three.LastSnapshot();
-  EXPECT_NE(screen.find("Critical Point 1  :"), std::string::npos);
-  EXPECT_EQ(screen.find("Critical Point 2  :"), std::string::npos) << screen;
-  // Model 1 asks no critical point: the semi-automatic estimate goes straight to its screen.
-  ScriptRun one = RunScripted(RunSpecifiedComputation, "felkspec",
-                              Opening(3, 31) + "2y" + " " + "1\ry" + "1y" + "0.001\ry" + "2y");
-  EXPECT_NE(one.LastSnapshot().find("** Initial Values Gained **"), std::string::npos);
-  EXPECT_EQ(one.screen_log.find("Selection of Critical Point"), std::string::npos);
+// Keys up to the choice of the way to gain initial values, with a precision of 0.001.
+std::string UpToMethod(int algorithm, int model, int weight, int method) {
+  return Opening(3, 31) + std::to_string(algorithm) + "y" + " " + std::to_string(model) + "\ry" +
+         std::to_string(weight) + "y" + "0.001\ry" + std::to_string(method) + "y";
+}
+
+TEST_F(SpecifiedTest, CriticalPointsOverTheNarrowPlot) {
+  struct Case {
+    int route, model, points;
+    const char* keys;  // typed after the semi-automatic method is confirmed
+    std::vector<std::string> shown, not_shown;  // in the last snapshot
+  };
+  const Case cases[] = {
+      // Ten points, model 2: 9, 1 and "a" are refused, 8 is taken; 2 is the lowest taken.
+      {0, 2, 10, "9\r1\ra\r8\ry", {"Critical Point :  8 ", "** Initial Values Gained **"}, {}},
+      {0, 2, 10, "2\ry", {"Critical Point :  2 "}, {}},
+      // A critical point with a fraction is refused.
+      {0, 2, 10, "3.5\r3\ry", {"Critical Point :  3 "}, {}},
+      // Model 3: the first point 2 to 5, the second 4 to 8; 5 and 8 leave a first phase of 2.
+      {0, 3, 10, "6\r5\r9\r8\ry", {"Critical Point 1 :  5 ", "Critical Point 2 :  8 "}, {}},
+      // A middle phase of one point (second = first + 1) is refused.
+      {0, 3, 10, "5\r6\r7\ry", {"Critical Point 1 :  5 ", "Critical Point 2 :  7 "}, {}},
+      // n after the second point blanks both prompts and asks the first again.
+      {0, 3, 10, "5\r8\rn", {"Critical Point 1  :"}, {"Critical Point 2  :", "Are you sure"}},
+      {0, 3, 10, "5\r8\rn2\r4\ry", {"Critical Point 1 :  2 ", "Critical Point 2 :  4 "}, {}},
+      // Infusion of 1 hour, model 5: two of the ten points fall in the infusion, so the
+      // estimate works on eight and a first phase of two allows at most 6.
+      {1, 5, 10, "8\r7\r", {"Critical Point  :"}, {"Are you sure"}},
+      {1, 5, 10, "8\r7\r6\r", {"Critical Point  : 6", "Are you sure (y/n)"}, {}},
+      // Models 1 and 4 ask no critical point.
+      {0, 1, 10, "", {"** Initial Values Gained **", "Total Point :  10 "}, {}},
+      {1, 4, 10, "", {"** Initial Values Gained **", "Infusion Time =  1 "}, {}},
+      // Six points cannot give model 3 three phases: the values are typed in instead.
+      {0, 3, 6, "", {"Initial values cannot be estimated"}, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string("model ") + std::to_string(k.model) + " keys " + k.keys);
+    WriteStudy(k.route, TwoPhase, k.points);
+    ScriptRun run =
+        RunScripted(RunSpecifiedComputation, "felkspec", UpToMethod(2, k.model, 1, 2) + k.keys);
+    EXPECT_EQ(run.status, 3);
+    const std::string screen = run.LastSnapshot();
+    for (const std::string& text : k.shown) EXPECT_NE(screen.find(text), screen.npos) << text << screen;
+    for (const std::string& text : k.not_shown) EXPECT_EQ(screen.find(text), screen.npos) << text << screen;
+    const bool asked = run.screen_log.find("Selection of Critical Point") != std::string::npos;
+    EXPECT_EQ(asked, k.model != 1 && k.model != 4 && k.points == 10);
+  }
+}
+
+TEST_F(SpecifiedTest, WeighingFactorShownWithTheInitialValues) {
+  struct Case {
+    int method;
+    const char* keys;
+    const char* shown;
+  };
+  // An estimate puts the short label in place of the menu entry; keyboard input does not.
+  for (const Case& k : {Case{3, "", "Weighing Factor : 1/C^2"},
+                        Case{1, "10\r.3\ry", "Weighing Factor : 3.   1/C/C"}}) {
+    WriteStudy(0, OnePhase);
+    ScriptRun run =
+        RunScripted(RunSpecifiedComputation, "felkspec", UpToMethod(2, 1, 3, k.method) + k.keys);
+    EXPECT_EQ(TextAt(run, 4, 4, static_cast<int>(std::strlen(k.shown))), k.shown);
+    EXPECT_NE(run.FinalRow(21).find("** Initial Values Gained **"), std::string::npos);
+  }
+}
+
+// More than 19 points: the points from the 20th on are shown after the first key.
+TEST_F(SpecifiedTest, LongDataListHasASecondPage) {
+  WriteStudy(0, OnePhase, 25);
+  ScriptRun run = RunScripted(RunSpecifiedComputation, "felkspec",
+                              UpToMethod(2, 1, 1, 1) + "10\r.3\ry" + " ");
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.screen_log.find(" 19          38.00 "), std::string::npos);
+  EXPECT_NE(run.FinalRow(4).find(" 20          40.00 "), std::string::npos) << run.LastSnapshot();
+  EXPECT_NE(run.FinalRow(9).find(" 25          50.00 "), std::string::npos);
+  EXPECT_EQ(run.FinalRow(10).find("26"), std::string::npos);
+  EXPECT_EQ(TextAt(run, 22, 4, 25), "Press any key to continue");
 }
 
 }  // namespace
@@ -266,18 +348,3 @@ TEST_F(SpecifiedTest, DataPlotsAreSavedAsPictures) {
 }  // namespace
 }  // namespace felk
 
-namespace felk {
-namespace {
-TEST_F(SpecifiedTest, ZZDump) {
-  WriteStudy(0, TwoPhase, 10);
-  ScriptRun a = RunScripted(RunSpecifiedComputation, "felkspec",
-                              Opening(3, 31) + "3y" + " " + "2\ry" + "3y" + "0.001\ry" + "2y" +
-                                  "5\ry" + " " + " ");
-  std::ofstream("/tmp/dump_a.txt") << a.screen_log;
-  ScriptRun b = RunScripted(RunSpecifiedComputation, "felkspec",
-                              Opening(3, 32) + "2y" + " " + "3\ry" + "1y" + "0.001\ry" + "1y" +
-                                  "10\r1.5\r2\r0.5\r1\r0.2\ry" + " " + " ");
-  std::ofstream("/tmp/dump_b.txt") << b.screen_log;
-}
-}
-}

@@ -32,7 +32,7 @@ void ExpectWithin(float actual, float expected, float relative, const std::strin
 }
 
 TEST(TypicalStudy, SessionEndsAtTheLauncherWithoutComplaint) {
-  const PreparedStudy& study = TypicalStudy();
+  const PreparedStudy& study = Prepared(Flow::kTypical);
   EXPECT_EQ(study.run.exit_status, 0) << study.run.Describe();
   EXPECT_EQ(study.run.stderr_text, "");
   // Every program of the flow showed its screens, in order, and the launcher came last.
@@ -48,7 +48,7 @@ TEST(TypicalStudy, SessionEndsAtTheLauncherWithoutComplaint) {
 }
 
 TEST(TypicalStudy, TitleAndDataFilesHoldWhatWasTyped) {
-  const PreparedStudy& study = TypicalStudy();
+  const PreparedStudy& study = Prepared(Flow::kTypical);
   const std::string title = FileBytes(study.dir + "/THEOPHYL.tit");
   EXPECT_NE(title.find("\"Drug or File Name\",\"THEOPHYLLINE \"\r\n"), std::string::npos);
   EXPECT_NE(title.find("\"Concentration Unit\",\"ug/ml \"\r\n"), std::string::npos);
@@ -73,7 +73,7 @@ TEST(TypicalStudy, TitleAndDataFilesHoldWhatWasTyped) {
 }
 
 TEST(TypicalStudy, ResultsFileRegionByRegion) {
-  const PreparedStudy& study = TypicalStudy();
+  const PreparedStudy& study = Prepared(Flow::kTypical);
   const std::string out = study.dir + "/THEOPHYL.out";
   ASSERT_TRUE(Exists(out));
   EXPECT_EQ(FileBytes(out).size(), static_cast<std::size_t>(kLastAutoRecord) * 94);
@@ -149,17 +149,15 @@ TEST(TypicalStudy, ResultsFileRegionByRegion) {
 }
 
 TEST(TypicalStudy, PrinterMatchesTheGoldenListing) {
-  const PreparedStudy& study = TypicalStudy();
+  const PreparedStudy& study = Prepared(Flow::kTypical);
   ExpectMatchesGolden(Printer(study.dir), "typical_study_printer.txt");
 }
 
 TEST(SpecifiedFlow, EachFitterStoresAboveTheAutomaticRecordsAndIsListed) {
-  const std::string dir = FreshDir("specified");
-  CopyDir(TypicalStudy().dir, dir);
-  std::remove((dir + "/printer.txt").c_str());
-  std::remove((dir + "/screens.txt").c_str());
-  const std::string before = FileBytes(dir + "/THEOPHYL.out");
-  const ProgramRun run = RunProgram("felk", dir, Keys("specified"));
+  const std::string before = FileBytes(Prepared(Flow::kTypical).dir + "/THEOPHYL.out");
+  const PreparedStudy& study = Prepared(Flow::kSpecified);
+  const std::string& dir = study.dir;
+  const ProgramRun& run = study.run;
   EXPECT_EQ(run.exit_status, 0) << run.Describe();
   EXPECT_EQ(run.stderr_text, "");
   // The suggested storing record is LastAutoRecord.
@@ -189,8 +187,9 @@ TEST(SpecifiedFlow, EachFitterStoresAboveTheAutomaticRecordsAndIsListed) {
 }
 
 TEST(SimplifiedFlow, OneCurveComputedReportedForTwoWeightsThenTheMenuAgain) {
-  const std::string dir = FreshDir("simplified");
-  const ProgramRun run = RunProgram("felk", dir, Keys("simplified"));
+  const PreparedStudy& study = Prepared(Flow::kSimplified);
+  const std::string& dir = study.dir;
+  const ProgramRun& run = study.run;
   EXPECT_EQ(run.exit_status, 0) << run.Describe();
   EXPECT_EQ(run.stderr_text, "");
 
@@ -222,6 +221,28 @@ TEST(SimplifiedFlow, OneCurveComputedReportedForTwoWeightsThenTheMenuAgain) {
   ASSERT_NE(entry, std::string::npos);
   EXPECT_NE(log.find("INPUT  MENU :", entry), std::string::npos);
   EXPECT_EQ(FileBytes(dir + "/SIMPLE"), "0\r\n");
+}
+
+TEST(ModifyDeleteFlow, BackupsHoldTheStudyBeforeTheSubjectIsDeleted) {
+  const PreparedStudy& before = Prepared(Flow::kTypical);
+  const PreparedStudy& study = Prepared(Flow::kModifyDelete);
+  EXPECT_EQ(study.run.exit_status, 0) << study.run.Describe();
+  EXPECT_EQ(study.run.stderr_text, "");
+  const std::string old_title = FileBytes(before.dir + "/THEOPHYL.tit");
+  const std::string old_data = FileBytes(before.dir + "/THEOPHYL.inp");
+  EXPECT_EQ(FileBytes(study.dir + "/THEOPHYL.tio"), old_title);
+  EXPECT_EQ(FileBytes(study.dir + "/THEOPHYL.ino"), old_data);
+  EXPECT_EQ(FileBytes(study.dir + "/THEOPHYL.ouo"), FileBytes(before.dir + "/THEOPHYL.out"));
+  // Record 3 was confirmed unchanged; subject 4 (record 6, the last) is deleted: group 2
+  // keeps one subject and the record reads with PairCount 0; the results stay as they were.
+  const std::string title = FileBytes(study.dir + "/THEOPHYL.tit");
+  EXPECT_EQ(title.substr(title.find("0,\" i.v.")),
+            "0,\" i.v. Injection \",2\r\n2,100,0\r\n1,200,0\r\n");
+  const std::string data = FileBytes(study.dir + "/THEOPHYL.inp");
+  ASSERT_EQ(data.size(), old_data.size());
+  EXPECT_EQ(data.substr(0, 5 * 300), old_data.substr(0, 5 * 300));
+  EXPECT_EQ(data.substr(5 * 300 + 16, 2), std::string("\0\0", 2));
+  EXPECT_EQ(FileBytes(study.dir + "/THEOPHYL.out"), FileBytes(before.dir + "/THEOPHYL.out"));
 }
 
 }  // namespace

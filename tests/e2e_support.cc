@@ -31,11 +31,6 @@ std::string EnvOr(const char* name, const std::string& fallback) {
   return value ? value : fallback;
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string NameOf(const std::string& entry) {
   return entry.substr(0, entry.find('='));
 }
@@ -78,11 +73,6 @@ std::string FreshDir(const std::string& name) {
   }
   fs::create_directories(path);
   return path.string();
-}
-
-void CopyDir(const std::string& from, const std::string& to) {
-  fs::create_directories(to);
-  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
 ProgramRun RunProgram(const std::string& program, const std::string& dir, const std::string& keys,
@@ -158,15 +148,10 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 bool Exists(const std::string& path) { return fs::exists(path); }
 
 std::map<std::string, std::string> StudyFiles(const std::string& dir) {
-  static const std::vector<std::string> kExtensions = {".TIT", ".INP", ".OUT",
-                                                        ".TIO", ".INO", ".OUO"};
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    const std::string ext = Upper(entry.path().extension().string());
-    const bool study = std::find(kExtensions.begin(), kExtensions.end(), ext) !=
-                       kExtensions.end();
-    if ((study || Upper(name) == "SIMPLE") && entry.is_regular_file()) {
+    if (entry.is_regular_file() && name != "screens.txt" && name != "printer.txt") {
       files[name] = FileBytes(entry.path().string());
     }
   }

@@ -28,7 +28,6 @@ std::string KeysThrough(const std::string& keys, const std::string& marker, int 
 
 // A fresh empty folder `name` below the test's working directory; returns its path.
 std::string FreshDir(const std::string& name);
-void CopyDir(const std::string& from, const std::string& to);
 
 // Runs bin/`program` in `dir` with `keys` on standard input and the script console.
 // `extra_env` entries ("NAME=value") are added to the environment.
@@ -39,8 +38,9 @@ std::string FileBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
 
-// The study files of a folder (title, data, results, backups, flag), name -> bytes; the screen
-// log, the printer file and the plots are left out.
+// Every file of a folder, name -> bytes, but the screen log and the printer file (and the
+// plots, which are in a folder of their own): the study files, backups, the flag, and any
+// temporary file a program left behind.
 std::map<std::string, std::string> StudyFiles(const std::string& dir);
 // "name: N bytes" lines of the files that differ between two such snapshots, for messages.
 std::string DescribeDifference(const std::map<std::string, std::string>& expected,

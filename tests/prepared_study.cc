@@ -3,11 +3,33 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <vector>
 
 namespace felk::e2e {
 namespace {
+
+struct FlowInfo {
+  Flow flow;
+  const char* keys;
+  const char* folder;
+  bool on_typical;  // starts from a copy of the typical study's files
+};
+
+constexpr FlowInfo kFlows[] = {
+    {Flow::kTypical, "typical_study", "flow_typical", false},
+    {Flow::kSimplified, "simplified", "flow_simplified", false},
+    {Flow::kSpecified, "specified", "flow_specified", true},
+    {Flow::kModifyDelete, "modify_delete", "flow_modify_delete", true},
+};
+
+const FlowInfo& InfoOf(Flow flow) {
+  for (const FlowInfo& info : kFlows) {
+    if (info.flow == flow) return info;
+  }
+  return kFlows[0];
+}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -18,14 +40,22 @@ std::vector<std::string> Lines(const std::string& text) {
 
 }  // namespace
 
-const PreparedStudy& TypicalStudy() {
-  static const PreparedStudy study = [] {
-    PreparedStudy s;
-    s.dir = FreshDir("typical_study");
-    s.run = RunProgram("felk", s.dir, Keys("typical_study"));
-    return s;
-  }();
-  return study;
+const char* KeysOf(Flow flow) { return InfoOf(flow).keys; }
+
+void CopyStudyFiles(const std::string& from, const std::string& to) {
+  for (const auto& [name, bytes] : StudyFiles(from)) WriteBytes(to + "/" + name, bytes);
+}
+
+const PreparedStudy& Prepared(Flow flow) {
+  static std::map<Flow, PreparedStudy> done;
+  auto it = done.find(flow);
+  if (it != done.end()) return it->second;
+  const FlowInfo& info = InfoOf(flow);
+  PreparedStudy study;
+  study.dir = FreshDir(info.folder);
+  if (info.on_typical) CopyStudyFiles(Prepared(Flow::kTypical).dir, study.dir);
+  study.run = RunProgram("felk", study.dir, Keys(info.keys));
+  return done.emplace(flow, study).first->second;
 }
 
 void ExpectMatchesGolden(const std::string& text, const std::string& name) {

@@ -1,4 +1,5 @@
-// The typical study, typed and computed once per test process through the launcher, and
+// The key files of tests/keys replayed once per test process, each in its own folder, so that
+// the flow tests and the interrupted runs can compare against the files they leave; and
 // golden files of printer listings.
 #pragma once
 
@@ -8,14 +9,24 @@
 
 namespace felk::e2e {
 
+enum class Flow {
+  kTypical,       // typical_study.keys from an empty folder: THEOPHYL.tit/.inp/.out
+  kSimplified,    // simplified.keys from an empty folder: the SIMPLE files
+  kSpecified,     // specified.keys on a copy of the typical study: records 29-31 added
+  kModifyDelete,  // modify_delete.keys on a copy of the typical study: backups, one subject less
+};
+
 struct PreparedStudy {
-  std::string dir;  // folder holding THEOPHYL.tit/.inp/.out after tests/keys/typical_study.keys
+  std::string dir;  // the folder after the run
   ProgramRun run;
 };
 
-// Runs the session on first use; later calls return the same folder. Tests that change files
+// Runs the flow on first use; later calls return the same folder. Tests that change files
 // copy the folder first.
-const PreparedStudy& TypicalStudy();
+const PreparedStudy& Prepared(Flow flow);
+const char* KeysOf(Flow flow);
+// Copies the study files (not the screen log, printer file or plots) of `from` into `to`.
+void CopyStudyFiles(const std::string& from, const std::string& to);
 
 // Compares `text` with tests/golden/`name`, line by line, reporting the first difference.
 // With FELK_UPDATE_GOLDEN=1 in the environment the golden file is written instead.

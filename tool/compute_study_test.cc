@@ -66,6 +66,24 @@ TEST(ComputeStudyTest, SameRecordsAsTheScreenPrograms) {
   // The programs spell the file "ORAL.out"; names match ignoring case.
   EXPECT_EQ(Bytes(ResolveNoCase("ORAL.OUT")), by_tool);
   EXPECT_EQ(by_tool.size(), 24u * 94u);
+
+  // The export decodes every record, with the derived values and the second analysis.
+  out.str("");
+  ASSERT_EQ(RunTool({"export", "ORAL", "--format", "csv"}, out, err), 0) << err.str();
+  std::istringstream csv(out.str());
+  std::string header, line;
+  std::getline(csv, header);
+  EXPECT_EQ(header.rfind("record,region,group,subject,data_no,algorithm,weight,model,", 0), 0u);
+  int rows = 0;
+  while (std::getline(csv, line)) ++rows;
+  EXPECT_EQ(rows, 24);
+  EXPECT_NE(out.str().find(",moment record,"), std::string::npos);
+  out.str("");
+  ASSERT_EQ(RunTool({"export", "ORAL", "--format", "json", "--output", "oral.json"}, out, err), 0);
+  const std::string json = Bytes("oral.json");
+  EXPECT_NE(json.find("\"route_name\": \"Extravenous\""), std::string::npos);
+  EXPECT_NE(json.find("\"nca_lambda_z\": 0.2"), std::string::npos) << json.substr(0, 3000);
+  EXPECT_NE(json.find("\"p1_cv_pct\": "), std::string::npos);
   fs::current_path(old);
 }
 

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include "study_files/study_names.h"
+#include <fstream>
+
 #include "tool/compute_study.h"
+#include "tool/export_results.h"
 #include "tool/import_study.h"
 #include "tool/show_study.h"
 
@@ -19,6 +22,7 @@ constexpr const char* kProgramHelp =
     "Commands:\n"
     "  import FILE.csv --name BASE --route iv|infusion|oral   make a study from a CSV file\n"
     "  compute BASE [--auto] [--batch MODEL/WEIGHT[,...]]   compute as felkauto and felkbat do\n"
+    "  export BASE [--format csv|json] [--output FILE]     every results record decoded\n"
     "  show BASE                                            print a study's title, design and data\n"
     "\n"
     "felktool COMMAND --help describes a command.\n";
@@ -47,6 +51,20 @@ constexpr const char* kComputeHelp =
     "pair for all groups: MODEL 1 to 12, WEIGHT 1 (weight 1), 2 (1/C) or 3 (1/C^2).\n"
     "The records are written to BASE.OUT at the numbers the programs use; one summary line is\n"
     "printed per record. A progress bar is drawn on standard error when it is a terminal.\n";
+
+constexpr const char* kExportHelp =
+    "usage: felktool export BASE [--format csv|json] [--output FILE]\n"
+    "\n"
+    "Every written record of BASE.OUT decoded: record number, region, data number, group,\n"
+    "subject, algorithm, weight, model, compartments, every statistic, the parameters with\n"
+    "their labels, units, standard errors and CV% (SE / value x 100; none after a Simplex fit),\n"
+    "the secondary parameters and moment values the output program derives, the run test, and\n"
+    "a non-compartmental analysis of the record's data beside the stored spline moments: AUC by\n"
+    "the linear-up/log-down trapezoid rule, lambda-z by the best adjusted R^2 (at least 3 points\n"
+    "after the peak unless the dose was a bolus), half-life, AUC to infinity, % extrapolated,\n"
+    "AUMC, MRT, CL and Vz. A value that cannot be computed carries its reason instead.\n"
+    "CSV (the default) has one row per record; JSON one object per record, with the study's\n"
+    "title and design. The output goes to standard output unless --output names a file.\n";
 
 constexpr const char* kShowHelp =
     "usage: felktool show BASE\n"
@@ -178,6 +196,45 @@ int Compute(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   return kExitOk;
 }
 
+int Export(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  ParsedArgs a;
+  if (!Parse(args, 1, {{"--format", true}, {"--output", true}}, a, err)) return kExitUsage;
+  if (a.help) {
+    out << kExportHelp;
+    return kExitOk;
+  }
+  std::string base;
+  if (a.positional.size() != 1) {
+    err << kExportHelp;
+    return kExitUsage;
+  }
+  if (!BaseName(a.positional[0], base, err)) return kExitUsage;
+  const std::string format = a.options.count("--format") ? a.options["--format"] : "csv";
+  if (format != "csv" && format != "json") {
+    err << "felktool: --format must be csv or json\n";
+    return kExitUsage;
+  }
+  std::ofstream file;
+  if (a.options.count("--output")) {
+    file.open(a.options["--output"], std::ios::binary);
+    if (!file) {
+      err << "felktool: cannot write " << a.options["--output"] << "\n";
+      return kExitFailed;
+    }
+  }
+  std::ostream& target = file.is_open() ? file : out;
+  Status s = ExportResults(base, format == "json" ? ExportFormat::Json : ExportFormat::Csv, target);
+  if (s && file.is_open()) {
+    file.close();
+    if (!file) s = Status::Error("cannot write " + a.options["--output"]);
+  }
+  if (!s) {
+    err << "felktool: " << s.message << "\n";
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
 int Show(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   ParsedArgs a;
   if (!Parse(args, 1, {}, a, err)) return kExitUsage;
@@ -215,6 +272,7 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   }
   if (command == "import") return Import(args, out, err);
   if (command == "compute") return Compute(args, out, err);
+  if (command == "export") return Export(args, out, err);
   if (command == "show") return Show(args, out, err);
   err << "felktool: unknown command " << command << "\n" << kProgramHelp;
   return kExitUsage;
