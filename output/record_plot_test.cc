@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "output/curve_fixture.h"
+#include "output/font8x8.h"
 #include "output/menu_actions.h"
 #include "output/plot_canvas.h"
 #include "platform/test_console.h"
@@ -90,6 +91,32 @@ TEST(RecordPlotTest, NoFittedPixelsBeforeTheLagTime) {
     EXPECT_EQ(before_lag, 0) << log_scale;
     EXPECT_GT(after_lag, 0) << log_scale;
   }
+}
+
+// Model 4 peaks at the end of the infusion (t = 2, C = 20 (1 - e^-1) = 12.6), between the
+// observations of at most 4.4: the axis reaches to the peak, step 10, top 20.
+TEST(RecordPlotTest, InfusionAxisHoldsThePeak) {
+  ScratchDir dir("infusion_plot");
+  StudyPlan plan;
+  plan.route = 1;
+  plan.curves = {Curve{{{0.5f, 4.42f}, {6, 1.71f}, {8, 0.63f}}, 100, 2}};
+  plan.results = {{1, FitRecord(1, 4, {20, 0.5f})}};
+  OutputStudy study = WriteStudy(plan);
+  Select(study, 1);
+  Bitmap pixels{};
+  RunScripted(
+      [&](Platform& p) {
+        DrawRecordPlot(p, study, false);
+        pixels = p.Pixels();
+        return 0;
+      },
+      "felkout", "");
+  // " 10" from x = 48 - 12 at y = 159 - 75, and the tick of 10 at y = 88.
+  const auto& one = GraphicsGlyph('1');
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c)
+      EXPECT_EQ(pixels[84 + r][44 + c] != 0, ((one[r] >> (7 - c)) & 1) != 0) << r << " " << c;
+  for (int x = 75; x <= 80; ++x) EXPECT_TRUE(pixels[88][x]) << x;
 }
 
 }  // namespace

@@ -117,7 +117,38 @@ TEST_F(SpecifiedTest, SuggestedStoringRecordFollowsTheRoute) {
     ScriptRun run = RunScripted(RunSpecifiedComputation, "felkspec", "STUDY\ry3\ry");
     EXPECT_EQ(run.status, 3);
     EXPECT_NE(run.LastSnapshot().find(k.prompt), std::string::npos) << run.LastSnapshot();
+    // The suggested record and the ": " after it are light magenta, the prompt yellow.
+    EXPECT_EQ(run.final_screen[20][3].fg, 14);
+    for (int col = 28; col <= 33; ++col) EXPECT_EQ(run.final_screen[20][col - 1].fg, 13) << col;
   }
+}
+
+TEST_F(SpecifiedTest, StudyThatCannotBeReadIsAskedAgain) {
+  WriteStudy(0, OnePhase);
+  { std::ofstream("BROKEN.TIT") << "\"only one item\"\r\n"; }
+  struct Case {
+    const char* name;
+    const char* message;
+  };
+  for (const Case& k : {Case{"NOSUCH", "NOSUCH.TIT"}, Case{"BROKEN", "BROKEN.TIT is damaged"}}) {
+    ScriptRun run = RunScripted(RunSpecifiedComputation, "felkspec",
+                                std::string(k.name) + "\ry" + " " + "STUDY\ry");
+    EXPECT_EQ(run.status, 3);
+    EXPECT_NE(run.screen_log.find(k.message), std::string::npos) << run.screen_log;
+    EXPECT_EQ(std::count(run.sounds.begin(), run.sounds.end(), "beep"), 1);
+    EXPECT_NE(run.FinalRow(21).find("Data No. to be Computed :"), std::string::npos);
+    EXPECT_NE(run.FinalRow(1).find("File :STUDY"), std::string::npos);
+  }
+}
+
+// A precision that is not positive is asked again, without a sound.
+TEST_F(SpecifiedTest, PrecisionMustBePositive) {
+  WriteStudy(0, OnePhase);
+  ScriptRun run = RunScripted(RunSpecifiedComputation, "felkspec",
+                              Opening(3, 31) + "2y" + " " + "1\ry" + "1y" + "0\r-1\rx\r.01\ry");
+  EXPECT_EQ(run.status, 3);
+  EXPECT_TRUE(run.sounds.size() == 1 && run.sounds[0] == "tone 400 5");  // the plot's tone
+  EXPECT_NE(run.LastSnapshot().find("Selecting the way to gain"), std::string::npos);
 }
 
 TEST_F(SpecifiedTest, StoringRecordInsideTheAutomaticRegionIsRefused) {
@@ -152,6 +183,16 @@ TEST_F(SpecifiedTest, MomentsNeedNoPlotNorModel) {
   EXPECT_NEAR(r.Params[3], 0.3f, 1e-3);  // K
   EXPECT_NEAR(r.Params[0], 40.0f, 1.0f);  // AUC = 12 / 0.3
   EXPECT_NE(run.screen_log.find("  The END of calculation"), std::string::npos);
+}
+
+// Two points give no terminal rate: nothing is stored.
+TEST_F(SpecifiedTest, MomentsThatCannotBeFormedStoreNothing) {
+  WriteStudy(0, OnePhase, 2);
+  ScriptRun run = RunScripted(RunSpecifiedComputation, "felkspec", Opening(3, 31) + "4y ");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(TextAt(run, 21, 4, 28), "The Conditions Is Unsuitable");
+  EXPECT_NE(std::find(run.sounds.begin(), run.sounds.end(), "tone 500 10"), run.sounds.end());
+  EXPECT_FALSE(fs::exists("STUDY.OUT") && fs::file_size("STUDY.OUT") > 0);
 }
 
 TEST_F(SpecifiedTest, EachFitterStoresItsRecord) {
@@ -207,6 +248,10 @@ TEST_F(SpecifiedTest, ModelTwelveOnAnInjectionStudyIsIntegratedAsInjection) {
   EXPECT_EQ(r.ModelNo, 12);
   EXPECT_EQ(r.ParamCount, 3);
   EXPECT_EQ(r.AlgorithmCode, 1);
+  // The injection variant recovers the curve's Vm, Km and V.
+  EXPECT_NEAR(r.Params[0], 5, 0.25f);
+  EXPECT_NEAR(r.Params[1], 2, 0.2f);
+  EXPECT_NEAR(r.Params[2], 10, 0.5f);
 }
 
 TEST_F(SpecifiedTest, KeyboardInputForModelTwelveRefusesZero) {
@@ -222,6 +267,25 @@ TEST_F(SpecifiedTest, KeyboardInputForModelTwelveRefusesZero) {
   EXPECT_NE(run.FinalRow(11).find("Initial Value of Km =" + std::string(16, ' ') + "\u2551"),
             std::string::npos)
       << run.FinalRow(11);
+  // Km again, then V and Ka: the values gained are the four typed.
+  ScriptRun all = RunScripted(RunSpecifiedComputation, "felkspec",
+                              Opening(3, 25) + "2y" + " " + "12\ry" + "1y" + "0.001\ry" + "1y" +
+                                  "5\r0\r2\r10\r.5\r");
+  EXPECT_EQ(all.status, 3);
+  EXPECT_EQ(TextAt(all, 12, 4, 12), "P( 4 ) = .5 ");
+  EXPECT_EQ(TextAt(all, 13, 4, 4), "    ");
+  EXPECT_EQ(TextAt(all, 21, 4, 27), "** Initial Values Gained **");
+}
+
+// With three points the later half of the curve is too short for the estimate: the message
+// stands below "Please Waiting" and the values are typed in.
+TEST_F(SpecifiedTest, MichaelisMentenEstimateWithTooFewPoints) {
+  WriteStudy(0, OnePhase, 3);
+  ScriptRun run = RunScripted(RunSpecifiedComputation, "felkspec", UpToMethod(2, 10, 1, 2));
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(TextAt(run, 23, 1, 22), "point of data is less\xc8");
+  EXPECT_EQ(std::count(run.sounds.begin(), run.sounds.end(), "beep"), 0);
+  EXPECT_EQ(TextAt(run, 9, 42, 22), "Initial Value of Vm = ");
 }
 
 TEST_F(SpecifiedTest, UnsuitableStartLeavesTheResultsFileUnchanged) {

@@ -64,6 +64,20 @@ std::string KeysThrough(const std::string& keys, const std::string& marker, int 
   return keys.substr(0, at + marker.size());
 }
 
+std::string Printable(const std::string& keys) {
+  std::string text;
+  for (char c : keys) {
+    if (c == '\r') {
+      text += "\\r";
+    } else if (c == '\x1b') {
+      text += "\\x1b";
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
 std::string FreshDir(const std::string& name) {
   const fs::path path = fs::absolute(name);
   if (fs::exists(path)) {

@@ -26,6 +26,9 @@ std::string Keys(const std::string& name);
 // marker must be found, so a changed key file makes the test fail instead of testing less.
 std::string KeysThrough(const std::string& keys, const std::string& marker, int occurrence = 1);
 
+// Keys as they would be written in C: "\r", "\x1b".
+std::string Printable(const std::string& keys);
+
 // A fresh empty folder `name` below the test's working directory; returns its path.
 std::string FreshDir(const std::string& name);
 

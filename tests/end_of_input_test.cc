@@ -1,0 +1,185 @@
+// The keys of a whole session cut short at every kind of prompt of every program: the program
+// that waits must end with status 3 and "felk: input ended", and the study files must be as
+// the last completed step left them, byte for byte, never half-written.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e_support.h"
+#include "tests/prepared_study.h"
+
+namespace felk::e2e {
+namespace {
+
+// One expected file: the first `records` records (or the whole file, -1) of file `name` as
+// the complete flow `from` left it, or the `literal` bytes.
+struct Want {
+  Flow from;
+  const char* name;
+  int records = -1;
+  const char* literal = nullptr;
+};
+
+struct Cut {
+  const char* where;  // the program and the prompt that waits when the keys run out
+  Flow flow;          // whose key file is cut
+  const char* through;  // the keys end after this text ...
+  int occurrence;       // ... at its n-th occurrence (0: no keys at all)
+  std::vector<Want> files;
+};
+
+constexpr Flow T = Flow::kTypical;
+constexpr Flow S = Flow::kSimplified;
+constexpr Flow P = Flow::kSpecified;
+constexpr Flow D = Flow::kModifyDelete;
+
+const Want kFlag{T, "SIMPLE"};
+const Want kTitle{T, "THEOPHYL.tit"};
+const Want kData{T, "THEOPHYL.inp"};
+const Want kMeanResults{T, "THEOPHYL.out", 20};  // auto computation: fits 1-18, moments 19-20
+const Want kResults{T, "THEOPHYL.out"};          // and batch: subjects 21-28
+const std::vector<Want> kTypicalDone = {kFlag, kTitle, kData, kResults};
+const std::vector<Want> kTypicalBackups = {
+    kFlag, kTitle, kData, kResults, {D, "THEOPHYL.tio"}, {D, "THEOPHYL.ino"}, {D, "THEOPHYL.ouo"}};
+
+// The simplified sequence runs with the flag 1; the complete flow ends with option 1 (0).
+const Want kSimpleFlag{S, "SIMPLE", -1, "1\r\n"};
+
+Want Data(int records) { return {T, "THEOPHYL.inp", records}; }
+
+const std::vector<Cut> kCuts = {
+    // felk
+    {"felk title screen key", T, "", 0, {}},
+    {"felk main menu key", T, " ", 1, {}},
+    {"felk confirmation line", T, " 1", 1, {}},
+    {"felk confirmation line, half typed", T, " 1y", 1, {}},
+    // felkin, a new study
+    {"felkin INPUT MENU key", T, " 1y\r", 1, {kFlag}},
+    {"felkin menu confirmation line", T, " 1y\r1", 1, {kFlag}},
+    {"felkin title form, first field", T, " 1y\r1y\r", 1, {kFlag}},
+    {"felkin title form, half typed value", T, "THEOPHYL", 1, {kFlag}},
+    {"felkin title form command line", T, "mg\r", 1, {kFlag}},
+    {"felkin title form Are You Sure key", T, "mg\r\r", 1, {kFlag}},
+    {"felkin route key", T, "mg\r\ry", 1, {kFlag}},
+    {"felkin route confirmation line", T, "mg\r\ry1y", 1, {kFlag}},
+    {"felkin number of groups line", T, "mg\r\ry1y\r", 1, {kFlag}},
+    {"felkin design form field", T, "2\r100\r", 1, {kFlag}},
+    {"felkin design form Are You Sure key", T, "200\r\r", 1, {kFlag}},
+    {"felkin pair count of record 1", T, "200\r\ry", 1, {kFlag, kTitle, Data(0)}},
+    {"felkin time field of record 1", T, "8.775\r", 1, {kFlag, kTitle, Data(0)}},
+    {"felkin C-T form Are You Sure key, record 1", T, "0.181\r\r", 1, {kFlag, kTitle, Data(0)}},
+    {"felkin pair count of record 2", T, "0.181\r\ry", 1, {kFlag, kTitle, Data(1)}},
+    {"felkin concentration field of record 4", T, "0.86\r", 1, {kFlag, kTitle, Data(3)}},
+    {"felkin INPUT MENU after the new study", T, "0.389\r\ry", 1, {kFlag, kTitle, kData}},
+    // felkauto
+    {"felkauto file name line", T, " 2y\r", 1, {kFlag, kTitle, kData}},
+    {"felkauto y/n key", T, " 2y\rTHEOPHYL\r", 1, {kFlag, kTitle, kData}},
+    {"felk title screen after felkauto", T, " 2y\rTHEOPHYL\ry", 1,
+     {kFlag, kTitle, kData, kMeanResults}},
+    // felkbat
+    {"felkbat file name line", T, " 3y\r", 1, {kFlag, kTitle, kData, kMeanResults}},
+    {"felkbat model line of group 1", T, " 3y\rTHEOPHYL\ry", 1,
+     {kFlag, kTitle, kData, kMeanResults}},
+    {"felkbat model y/n key", T, " 3y\rTHEOPHYL\ry2\r", 1, {kFlag, kTitle, kData, kMeanResults}},
+    {"felkbat weight key of group 1", T, " 3y\rTHEOPHYL\ry2\ry", 1,
+     {kFlag, kTitle, kData, kMeanResults}},
+    {"felkbat weight y/n key of group 2", T, "2\ry2y2\ry2", 1,
+     {kFlag, kTitle, kData, kMeanResults}},
+    {"felk title screen after felkbat", T, "2\ry2y2\ry2y", 1, kTypicalDone},
+    // felkout
+    {"felkout file name line", T, " 5y\r", 1, kTypicalDone},
+    {"felkout y/n key", T, " 5y\rTHEOPHYL\r", 1, kTypicalDone},
+    {"felkout OUTPUT MENU key", T, " 5y\rTHEOPHYL\ry", 1, kTypicalDone},
+    {"felkout option confirmation key", T, " 5y\rTHEOPHYL\ry1", 1, kTypicalDone},
+    {"felkout ROUTINE PRINTOUT key", T, " 5y\rTHEOPHYL\ry1y", 1, kTypicalDone},
+    {"felkout caption before a plot", T, "1y2y", 1, kTypicalDone},
+    {"felkout graphics wait of a plot", T, "1y2y ", 1, kTypicalDone},
+    {"felk title screen after felkout", T, "7y5y", 1, kTypicalDone},
+    // felkspec, on the typical study
+    {"felkspec file name line", P, " 4y\r", 1, kTypicalDone},
+    {"felkspec file name confirmation", P, " 4y\rTHEOPHYL\r", 1, kTypicalDone},
+    {"felkspec data number line", P, " 4y\rTHEOPHYL\ry", 1, kTypicalDone},
+    {"felkspec storing record line", P, "3\ry", 1, kTypicalDone},
+    {"felkspec algorithm key", P, "29\ry", 1, kTypicalDone},
+    {"felkspec graphics wait of the data plot", P, "29\ry1y", 1, kTypicalDone},
+    {"felkspec model line", P, "29\ry1y ", 1, kTypicalDone},
+    {"felkspec weight key", P, "29\ry1y 2\ry", 1, kTypicalDone},
+    {"felkspec precision line", P, "29\ry1y 2\ry1y", 1, kTypicalDone},
+    {"felkspec initial-values method key", P, "0.0001\ry", 1, kTypicalDone},
+    {"felkspec initial values screen key", P, "0.0001\ry3y", 1, kTypicalDone},
+    {"felkspec closing key after the store", P, "0.0001\ry3y ", 1,
+     {kFlag, kTitle, kData, {P, "THEOPHYL.out", 29}}},
+    // felkin on an existing study: modify a record, delete a subject
+    {"felkin modify: file name line", D, " 1y\r3y\r", 1, kTypicalDone},
+    {"felkin modify: data number line", D, "THEOPHYL\r", 1, kTypicalDone},
+    {"felkin modify: C-T form command line", D, "THEOPHYL\r3\r", 1, kTypicalDone},
+    {"felkin delete menu key, after the backups", D, "5y\r", 1, kTypicalBackups},
+    {"felkin delete: data number line", D, "5y\r2y\r", 1, kTypicalBackups},
+    {"felkin delete: confirmation key", D, "5y\r2y\r6\r", 1, kTypicalBackups},
+    {"felkin INPUT MENU after the delete", D, "6\ry", 1,
+     {kFlag, {D, "THEOPHYL.tit"}, {D, "THEOPHYL.inp"}, kResults, {D, "THEOPHYL.tio"},
+      {D, "THEOPHYL.ino"}, {D, "THEOPHYL.ouo"}}},
+    // the simplified sequence
+    {"felkin simplified: title form", S, " 6y\r", 1, {kSimpleFlag}},
+    {"felkin simplified: dose line", S, "mg\r\ry1y\r", 1, {kSimpleFlag}},
+    {"felkin simplified: pair count", S, "mg\r\ry1y\r100\r", 1,
+     {kSimpleFlag, {S, "SIMPLE.tit"}, {S, "SIMPLE.inp", 0}}},
+    {"felkout simplified: graphics wait", S, "0.181\r\ry", 1,
+     {kSimpleFlag, {S, "SIMPLE.tit"}, {S, "SIMPLE.inp"}, {S, "SIMPLE.OUT"}}},
+    {"felkout simplified: Try Another Weight line", S, "0.181\r\ry  ", 1,
+     {kSimpleFlag, {S, "SIMPLE.tit"}, {S, "SIMPLE.inp"}, {S, "SIMPLE.OUT"}}},
+    {"felkout simplified: Weight = line", S, "0.181\r\ry  y\r", 1,
+     {kSimpleFlag, {S, "SIMPLE.tit"}, {S, "SIMPLE.inp"}, {S, "SIMPLE.OUT"}}},
+};
+
+std::size_t RecordLength(const std::string& name) {
+  const std::string ext = name.substr(name.find('.') + 1);
+  return ext == "inp" || ext == "INP" ? 300 : 94;
+}
+
+// The files a cut must leave: the named files of the complete flows, cut to their records.
+// An expected data file of 0 records may also be missing (it is created when the first
+// record is about to be written).
+std::map<std::string, std::string> ExpectedFiles(const std::vector<Want>& wants) {
+  std::map<std::string, std::string> files;
+  for (const Want& w : wants) {
+    if (w.literal) {
+      files[w.name] = w.literal;
+      continue;
+    }
+    const std::string whole = FileBytes(Prepared(w.from).dir + "/" + w.name);
+    files[w.name] = w.records < 0 ? whole : whole.substr(0, w.records * RecordLength(w.name));
+  }
+  return files;
+}
+
+TEST(EndOfInput, EveryKindOfPromptEndsWithStatusThreeAndWholeFiles) {
+  for (std::size_t i = 0; i < kCuts.size(); ++i) {
+    const Cut& cut = kCuts[i];
+    SCOPED_TRACE(std::string(cut.where) + " (replay: tests/keys/" + KeysOf(cut.flow) +
+                 ".keys cut after occurrence " + std::to_string(cut.occurrence) + " of \"" +
+                 Printable(cut.through) + "\")");
+    const std::string all = Keys(KeysOf(cut.flow));
+    const std::string keys =
+        cut.occurrence == 0 ? "" : KeysThrough(all, cut.through, cut.occurrence);
+    ASSERT_LT(keys.size(), all.size()) << "the cut must leave keys unread";
+    const std::string dir = FreshDir("cut_" + std::to_string(i));
+    if (cut.flow == Flow::kSpecified || cut.flow == Flow::kModifyDelete) {
+      CopyStudyFiles(Prepared(Flow::kTypical).dir, dir);
+    }
+    const ProgramRun run = RunProgram("felk", dir, keys);
+    EXPECT_EQ(run.exit_status, 3) << run.Describe();
+    EXPECT_EQ(run.stderr_text, "felk: input ended\n");
+
+    const std::map<std::string, std::string> expected = ExpectedFiles(cut.files);
+    std::map<std::string, std::string> actual = StudyFiles(dir);
+    for (const auto& [name, bytes] : expected) {
+      if (bytes.empty() && !actual.count(name)) actual[name] = "";
+    }
+    EXPECT_TRUE(actual == expected) << DescribeDifference(expected, actual);
+  }
+}
+
+}  // namespace
+}  // namespace felk::e2e
