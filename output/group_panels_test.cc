@@ -53,7 +53,11 @@ TEST(GroupPanelsTest, LinearPanelsOnBothScalesWithTheirPrinterCaptions) {
                 " Fig. 1 Concentration-Time Curves of Different Compartments and Weights\n"
                 "                              2.  Logrithmic Scale\n" +
                 blanks);
-  EXPECT_NE(run.screen_log.find("Concentration-Time Curves of"), std::string::npos);
+  // The caption screen before each picture, its scale name at row 14, column 27.
+  EXPECT_NE(run.screen_log.find("\n\u2551                          1.  Normal Scale"),
+            std::string::npos);
+  EXPECT_NE(run.screen_log.find("\n\u2551                          2.  Logrithmic Scale"),
+            std::string::npos);
 }
 
 TEST(GroupPanelsTest, NonlinearTwoScalePicture) {
@@ -80,6 +84,8 @@ TEST(GroupPanelsTest, NonlinearTwoScalePicture) {
             " Fig. 1 Concentration-Time Curves of Different Compartments and Weights\n"
             "                   Upper Graphics ... Normal Scale\n"
             "                   Lower Graphics ... Logrithmic Scale\n \n \n \n \n \n");
+  EXPECT_NE(run.screen_log.find("\u2551                   Upper Graphics ... Normal Scale"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -38,11 +38,10 @@ int PointsInUse(const FitWorkspace& ws) {
   return copy.PairCount;
 }
 
-// A typed critical point: its value when it is a whole number in [low, high], else 0.
+// A typed critical point: its numeric value when that is a whole number in [low, high], else 0.
 int CriticalValue(const std::string& typed, int low, int high) {
-  bool is_number = false;
-  float v = TypedValue(typed, &is_number);
-  if (!is_number || v != std::floor(v) || v < low || v > high) return 0;
+  float v = TypedValue(typed);
+  if (v != std::floor(v) || v < low || v > high) return 0;
   return static_cast<int>(v);
 }
 

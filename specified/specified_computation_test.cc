@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -106,6 +108,12 @@ std::string AutomaticFit(int algorithm, int model, int weight) {
          std::to_string(weight) + "y" + "0.0001\ry" + "3y" + " " + " ";
 }
 
+// Keys up to the choice of the way to gain initial values, with a precision of 0.001.
+std::string UpToMethod(int algorithm, int model, int weight, int method) {
+  return Opening(3, 31) + std::to_string(algorithm) + "y" + " " + std::to_string(model) + "\ry" +
+         std::to_string(weight) + "y" + "0.001\ry" + std::to_string(method) + "y";
+}
+
 TEST_F(SpecifiedTest, SuggestedStoringRecordFollowsTheRoute) {
   struct Case {
     int route;
@@ -161,8 +169,17 @@ TEST_F(SpecifiedTest, StoringRecordInsideTheAutomaticRegionIsRefused) {
 
 TEST_F(SpecifiedTest, DataNumberOutsideTheStudyIsRefused) {
   WriteStudy(0, OnePhase);
-  ScriptRun run = RunScripted(RunSpecifiedComputation, "felkspec", "STUDY\ry0\r8\rx\r3\ry");
-  EXPECT_EQ(std::count(run.sounds.begin(), run.sounds.end(), "beep"), 3);
+  {
+    // Record 4 holds no points.
+    DataFile data;
+    ASSERT_TRUE(data.Open("STUDY.INP").ok);
+    CtRecord empty;
+    empty.PairCount = 0;
+    ASSERT_TRUE(data.Write(4, empty).ok);
+  }
+  ScriptRun run =
+      RunScripted(RunSpecifiedComputation, "felkspec", "STUDY\ry0\r8\rx\r4\r3\ry");
+  EXPECT_EQ(std::count(run.sounds.begin(), run.sounds.end(), "beep"), 4);
   EXPECT_NE(run.LastSnapshot().find("Storing Record Number"), std::string::npos);
 }
 
@@ -232,7 +249,8 @@ TEST_F(SpecifiedTest, EachFitterStoresItsRecord) {
 }
 
 TEST_F(SpecifiedTest, ModelTwelveOnAnInjectionStudyIsIntegratedAsInjection) {
-  // Michaelis-Menten elimination after a bolus: Vm 5, Km 2, V 10, dose 100.
+  // Michaelis-Menten elimination after a bolus, dC/dt = -Vm C / (Km + C): Vm .5, Km 2, V 10
+  // (dose 100, C0 10).
   WriteStudy(0, [](float t) {
     float c = 10, step = 0.001f;
     for (float s = 0; s < t; s += step) c -= step * 0.5f * c / (2 + c);
@@ -249,7 +267,7 @@ TEST_F(SpecifiedTest, ModelTwelveOnAnInjectionStudyIsIntegratedAsInjection) {
   EXPECT_EQ(r.ParamCount, 3);
   EXPECT_EQ(r.AlgorithmCode, 1);
   // The injection variant recovers the curve's Vm, Km and V.
-  EXPECT_NEAR(r.Params[0], 5, 0.25f);
+  EXPECT_NEAR(r.Params[0], 0.5f, 0.025f);
   EXPECT_NEAR(r.Params[1], 2, 0.2f);
   EXPECT_NEAR(r.Params[2], 10, 0.5f);
 }
@@ -283,7 +301,7 @@ TEST_F(SpecifiedTest, MichaelisMentenEstimateWithTooFewPoints) {
   WriteStudy(0, OnePhase, 3);
   ScriptRun run = RunScripted(RunSpecifiedComputation, "felkspec", UpToMethod(2, 10, 1, 2));
   EXPECT_EQ(run.status, 3);
-  EXPECT_EQ(TextAt(run, 23, 1, 22), "point of data is less\xc8");
+  EXPECT_EQ(TextAt(run, 23, 1, 22), "point of data is less\xcd");
   EXPECT_EQ(std::count(run.sounds.begin(), run.sounds.end(), "beep"), 0);
   EXPECT_EQ(TextAt(run, 9, 42, 22), "Initial Value of Vm = ");
 }
@@ -308,12 +326,6 @@ TEST_F(SpecifiedTest, UnsuitableStartLeavesTheResultsFileUnchanged) {
   EXPECT_EQ(ResultsBytes(), before);
 }
 
-// Keys up to the choice of the way to gain initial values, with a precision of 0.001.
-std::string UpToMethod(int algorithm, int model, int weight, int method) {
-  return Opening(3, 31) + std::to_string(algorithm) + "y" + " " + std::to_string(model) + "\ry" +
-         std::to_string(weight) + "y" + "0.001\ry" + std::to_string(method) + "y";
-}
-
 TEST_F(SpecifiedTest, CriticalPointsOverTheNarrowPlot) {
   struct Case {
     int route, model, points;
@@ -326,6 +338,8 @@ TEST_F(SpecifiedTest, CriticalPointsOverTheNarrowPlot) {
       {0, 2, 10, "2\ry", {"Critical Point :  2 "}, {}},
       // A critical point with a fraction is refused.
       {0, 2, 10, "3.5\r3\ry", {"Critical Point :  3 "}, {}},
+      // A typed line counts by its numeric value.
+      {0, 2, 10, "4x\ry", {"Critical Point :  4 "}, {}},
       // Model 3: the first point 2 to 5, the second 4 to 8; 5 and 8 leave a first phase of 2.
       {0, 3, 10, "6\r5\r9\r8\ry", {"Critical Point 1 :  5 ", "Critical Point 2 :  8 "}, {}},
       // A middle phase of one point (second = first + 1) is refused.
@@ -337,6 +351,8 @@ TEST_F(SpecifiedTest, CriticalPointsOverTheNarrowPlot) {
       // estimate works on eight and a first phase of two allows at most 6.
       {1, 5, 10, "8\r7\r", {"Critical Point  :"}, {"Are you sure"}},
       {1, 5, 10, "8\r7\r6\r", {"Critical Point  : 6", "Are you sure (y/n)"}, {}},
+      // Model 2 is stripped on all ten points of the same study.
+      {1, 2, 10, "8\r", {"Critical Point  : 8", "Are you sure (y/n)"}, {}},
       // Models 1 and 4 ask no critical point.
       {0, 1, 10, "", {"** Initial Values Gained **", "Total Point :  10 "}, {}},
       {1, 4, 10, "", {"** Initial Values Gained **", "Infusion Time =  1 "}, {}},
@@ -350,8 +366,8 @@ TEST_F(SpecifiedTest, CriticalPointsOverTheNarrowPlot) {
         RunScripted(RunSpecifiedComputation, "felkspec", UpToMethod(2, k.model, 1, 2) + k.keys);
     EXPECT_EQ(run.status, 3);
     const std::string screen = run.LastSnapshot();
-    for (const std::string& text : k.shown) EXPECT_NE(screen.find(text), screen.npos) << text << screen;
-    for (const std::string& text : k.not_shown) EXPECT_EQ(screen.find(text), screen.npos) << text << screen;
+    for (const std::string& text : k.shown) EXPECT_NE(screen.find(text), screen.npos) << text;
+    for (const std::string& text : k.not_shown) EXPECT_EQ(screen.find(text), screen.npos) << text;
     const bool asked = run.screen_log.find("Selection of Critical Point") != std::string::npos;
     EXPECT_EQ(asked, k.model != 1 && k.model != 4 && k.points == 10);
   }
@@ -387,28 +403,54 @@ TEST_F(SpecifiedTest, LongDataListHasASecondPage) {
   EXPECT_EQ(TextAt(run, 22, 4, 25), "Press any key to continue");
 }
 
-}  // namespace
-}  // namespace felk
-
-namespace felk {
-namespace {
-
 // The full plot before the model menu and the narrow one behind the critical-point prompts,
-// saved as PNG files; the narrow layout has its divider at x = 390.
+// saved as PNG files of 640 x 400 pixels; concentrations fall from 48 to .35 over 24 hours.
 TEST_F(SpecifiedTest, DataPlotsAreSavedAsPictures) {
-  WriteStudy(0, [](float t) { return 48 * std::exp(-0.2f * t) + 0.2f; }, 12);
+  WriteStudy(0, [](float t) { return 48 * std::exp(-0.20717f * (t - 0.25f)); }, 12);
   ScriptOptions options;
   options.plot_dir = "plots";
   ScriptRun run = RunScripted(RunSpecifiedComputation, "felkspec",
-                              Opening(3, 31) + "2y" + " " + "2\ry" + "1y" + "0.001\ry" + "2y",
-                              options);
+                              UpToMethod(2, 2, 1, 2), options);
   EXPECT_EQ(run.status, 3);
-  std::size_t pngs = 0;
-  for (const auto& entry : fs::directory_iterator("plots")) pngs += entry.path().extension() == ".png";
-  EXPECT_EQ(pngs, 2u);
+  std::vector<std::string> pngs;
+  for (const auto& entry : fs::directory_iterator("plots")) {
+    if (entry.path().extension() == ".png") pngs.push_back(entry.path().filename().string());
+  }
+  std::sort(pngs.begin(), pngs.end());
+  EXPECT_EQ(pngs, (std::vector<std::string>{"felkspec-001.png", "felkspec-002.png"}));
+  EXPECT_NE(run.screen_log.find("graphics plots/felkspec-002.png"), std::string::npos);
   EXPECT_NE(run.LastSnapshot().find("Selection of Critical Point"), std::string::npos);
+  EXPECT_NE(run.LastSnapshot().find("Critical Point  :"), std::string::npos);
+}
+
+// The real executable in the script console: keys piped into it, a whole Marquardt fit, the
+// record stored and the launcher started in its place (here a stand-in that leaves a mark).
+TEST_F(SpecifiedTest, PipedKeysIntoTheExecutable) {
+  const char* bin = std::getenv("FELK_BIN_DIR");
+  ASSERT_NE(bin, nullptr);
+  WriteStudy(0, Scattered);
+  fs::create_directories("bin");
+  fs::copy_file(fs::path(bin) / "felkspec", "bin/felkspec");
+  { std::ofstream("bin/felk") << "#!/bin/sh\necho started >felk_started\n"; }
+  fs::permissions("bin/felk", fs::perms::owner_all);
+  const std::string command =
+      "printf 'study\\ry3\\ry31\\ry2y 2\\ry1y.0001\\ry3y  ' | FELK_CONSOLE=script "
+      "FELK_SCREEN_LOG=screens.txt FELK_CLOCK='2026-12-22 10:30:00' bin/felkspec "
+      ">out.txt 2>err.txt";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_TRUE(fs::exists("felk_started"));
+  std::ifstream in("screens.txt");
+  const std::string log(std::istreambuf_iterator<char>(in), {});
+  EXPECT_NE(log.find("SPECIFIED COMPUTATION    10:30:00 12-22-2026"), std::string::npos);
+  EXPECT_NE(log.find("=== felkspec 1 text"), std::string::npos);
+  EXPECT_NE(log.find("  The END of calculation"), std::string::npos);
+  EXPECT_NE(log.find("! tone 400 5"), std::string::npos);
+  ResultsRecord r = ReadResult(31);
+  EXPECT_EQ(r.DataNo, 3);
+  EXPECT_EQ(r.AlgorithmCode, 1);
+  EXPECT_EQ(r.ModelNo, 2);
+  EXPECT_TRUE(r.HasResult());
 }
 
 }  // namespace
 }  // namespace felk
-

@@ -1,0 +1,141 @@
+// Files that cannot be written: a folder standing where a study file, a backup or the flag
+// file must be created (this holds even for root), a printer that cannot be opened, and a
+// read-only study folder (skipped where the user can write anyway, as root can). Each program
+// must say which file failed, go on as its failure rules say, and leave every other file as
+// it was.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/e2e_support.h"
+#include "tests/prepared_study.h"
+
+namespace felk::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The data-entry part of the typical session: the new study THEOPHYL, then option 8.
+std::string NewStudyKeys() {
+  const std::string all = Keys("typical_study");
+  const std::string through_exit = KeysThrough(all, "8y\r");
+  return through_exit.substr(std::string(" 1y\r").size());
+}
+
+struct Blocked {
+  const char* what;
+  const char* program;
+  bool on_typical;      // starts from the typical study's files (else from the flag only)
+  const char* blocked;  // a folder is made under this name, or "" for none
+  std::string keys;
+  const char* named;  // what the message must name
+  std::vector<std::string> env;
+  // Written before the failure and harmless: the title of a new study whose data file
+  // failed, the backups made before the one that failed.
+  std::vector<std::string> may_remain = {};
+};
+
+const std::vector<Blocked>& Cases() {
+  static const std::vector<Blocked> cases = {
+      {"the flag file, option 1", "felk", false, "SIMPLE", " 1y\r", "SIMPLE", {}},
+      {"the flag file, option 8", "felk", false, "SIMPLE", " 8y\r", "SIMPLE", {}},
+      {"the title file of a new study", "felkin", false, "THEOPHYL.tit", NewStudyKeys(),
+       "THEOPHYL.TIT", {}},
+      {"the data file of a new study", "felkin", false, "THEOPHYL.inp", NewStudyKeys(),
+       "THEOPHYL.INP", {}, {"THEOPHYL.tit"}},
+      {"a backup before a delete", "felkin", true, "THEOPHYL.ino",
+       "5y\rTHEOPHYL\r2y\r6\ry8y\r", "THEOPHYL.INO", {}, {"THEOPHYL.tio"}},
+      {"the results file of felkauto", "felkauto", true, "THEOPHYL.out", "THEOPHYL\ry",
+       "THEOPHYL.OUT", {}},
+      {"the results file of felkbat", "felkbat", true, "THEOPHYL.out",
+       "THEOPHYL\ry2\ry2y2\ry2y", "THEOPHYL.OUT", {}},
+      {"the results file of felkspec", "felkspec", true, "THEOPHYL.out",
+       "THEOPHYL\ry3\ry29\ry1y 2\ry1y0.0001\ry3y  ", "THEOPHYL.OUT", {}},
+      {"the printer of the data listing", "felkin", true, "", "7y\rTHEOPHYL\r" + std::string(8, ' ') + "8y\r",
+       "PRINTER", {"FELK_PRINTER=no_such_folder/printer.txt"}},
+  };
+  return cases;
+}
+
+TEST(Unwritable, AFileThatCannotBeCreatedIsNamedAndNothingElseChanges) {
+  int run_no = 0;
+  for (const Blocked& c : Cases()) {
+    SCOPED_TRACE(std::string(c.program) + " cannot write " + c.what + ", keys \"" +
+                 Printable(c.keys) + "\"");
+    const std::string dir = FreshDir("blocked_" + std::to_string(run_no++));
+    if (c.on_typical) {
+      CopyStudyFiles(Prepared(Flow::kTypical).dir, dir);
+      // The results file is what the computation programs create.
+      if (std::string(c.blocked).find(".out") != std::string::npos) {
+        fs::remove(dir + "/THEOPHYL.out");
+      }
+    } else {
+      WriteBytes(dir + "/SIMPLE", "0\r\n");
+    }
+    if (*c.blocked) {
+      fs::remove(dir + "/" + c.blocked);
+      fs::create_directory(dir + "/" + c.blocked);
+    }
+    const auto before = StudyFiles(dir);
+
+    const ProgramRun run = RunProgram(c.program, dir, c.keys, c.env);
+    EXPECT_TRUE(run.exit_status == 0 || run.exit_status == 3) << run.Describe();
+    EXPECT_TRUE(run.stderr_text.empty() || run.stderr_text == "felk: input ended\n")
+        << run.Describe();
+    EXPECT_NE(Upper(ScreenLog(dir)).find(c.named), std::string::npos)
+        << "no message names " << c.named << "; last screen:\n"
+        << LastSnapshot(dir);
+    auto after = StudyFiles(dir);
+    for (const std::string& name : c.may_remain) after.erase(name);
+    EXPECT_TRUE(after == before) << DescribeDifference(before, after);
+  }
+}
+
+TEST(Unwritable, ReadOnlyStudyFolder) {
+  const std::string dir = FreshDir("read_only");
+  CopyStudyFiles(Prepared(Flow::kTypical).dir, dir);
+  fs::remove(dir + "/THEOPHYL.out");
+  const auto before = StudyFiles(dir);
+  ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+  if (::access(dir.c_str(), W_OK) == 0) {
+    ::chmod(dir.c_str(), 0755);
+    GTEST_SKIP() << "this user can write into a read-only folder (root)";
+  }
+  struct Case {
+    const char* program;
+    const char* keys;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"felk", " 1y\r", "SIMPLE"},
+      {"felkauto", "THEOPHYL\ry", "THEOPHYL.OUT"},
+      {"felkin", "2y\rTHEOPHYL\r\ry8y\r", "THEOPHYL.TIT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    // The screen log and printer file go to a writable folder next to it.
+    const ProgramRun run =
+        RunProgram(c.program, dir, c.keys,
+                   {"FELK_SCREEN_LOG=" + dir + ".screens.txt",
+                    "FELK_PRINTER=" + dir + ".printer.txt", "FELK_PLOT_DIR=" + dir + ".plots"});
+    EXPECT_TRUE(run.exit_status == 0 || run.exit_status == 3) << run.Describe();
+    EXPECT_NE(Upper(FileBytes(dir + ".screens.txt")).find(c.named), std::string::npos);
+    fs::remove(dir + ".screens.txt");
+  }
+  ::chmod(dir.c_str(), 0755);
+  const auto after = StudyFiles(dir);
+  EXPECT_TRUE(after == before) << DescribeDifference(before, after);
+}
+
+}  // namespace
+}  // namespace felk::e2e
