@@ -26,6 +26,9 @@ FitRun FitMarquardtThenSimplex(FitWorkspace& ws, ProgramVariant variant, FitProg
   marquardt.SwitchToModelWithoutLag = automatic;
   marquardt.StrippingEstimates = stripping;
 
+  // The saved initial values belong to the model the fit starts with.
+  const int start_model = ws.ModelNo;
+  const int start_param_count = ws.ParamCount;
   FitRun run;
   const FitResult first = MarquardtFit(ws, marquardt);
   if (first.Finished()) {
@@ -34,6 +37,12 @@ FitRun FitMarquardtThenSimplex(FitWorkspace& ws, ProgramVariant variant, FitProg
     // The guard after the switch to the model without lag fails the fit; every other
     // Unsuitable hands over to the Simplex fitter.
     if (first.SwitchedModel && first.Termination == FitTermination::Overflow) return run;
+    // The Simplex fitter runs in place of the whole Marquardt fit: when the Marquardt fitter
+    // had switched 6 -> 7 or 8 -> 9 before it gave up, the Simplex fit starts again from the
+    // model with lag and its saved values, and makes its own switch if the lag comes out
+    // negative again.
+    ws.ModelNo = start_model;
+    ws.ParamCount = start_param_count;
     FitOptions simplex;
     simplex.Progress = &progress;
     simplex.ResetPrecisionOnEntry = true;

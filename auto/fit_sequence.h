@@ -24,8 +24,10 @@ struct FitRun {
 };
 
 // Runs the fitters from ws.Params (evaluated) and, after a finished fit, FitStatistics.
-// `saved` are the initial values the Simplex fitter starts from, `stripping` the curve-stripping
-// estimates E(1..6) the automatic program's switch to the model without lag takes up.
+// `saved` are the initial values the Simplex fitter starts from, with the model ws held on entry
+// (also after the Marquardt fitter switched to the model without lag and then gave up);
+// `stripping` the curve-stripping estimates E(1..6) the automatic program's switch to the model
+// without lag takes up.
 FitRun FitMarquardtThenSimplex(FitWorkspace& ws, ProgramVariant variant, FitProgress& progress,
                                const ParamArray& saved, const ParamArray& stripping);
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "output/curve_fixture.h"
-#include "output/font8x8.h"
+#include "platform/font8x8.h"
 #include "output/menu_actions.h"
 #include "platform/test_console.h"
 
@@ -71,7 +71,7 @@ Bitmap Draw(const OutputStudy& study, DiagnosticPlot plot) {
 }
 
 bool HasGlyph(const Bitmap& pixels, int x, int y, unsigned char code) {
-  const auto& rows = GraphicsGlyph(code);
+  const auto& rows = FontGlyph(code);
   for (int r = 0; r < 8; ++r)
     for (int c = 0; c < 8; ++c)
       if (static_cast<bool>(pixels[y + r][x + c]) != static_cast<bool>((rows[r] >> (7 - c)) & 1))

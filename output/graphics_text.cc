@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "output/font8x8.h"
+#include "platform/font8x8.h"
 
 namespace felk {
 namespace {
@@ -47,7 +47,7 @@ void DrawGlyph(Platform& platform, double x, double y, unsigned char code) {
   const int py = RoundPixel(y);
   if (px <= 0 || py <= 0) return;
   if (px + 7 > kGraphicsWidth - 1 || py + 7 > kGraphicsHeight - 1) return;
-  platform.PutXor(px, py, GraphicsGlyph(code));
+  platform.PutXor(px, py, FontGlyph(code));
 }
 
 void DrawGraphicsText(Platform& platform, int mode, double x1, double x2, double y1, double y2,

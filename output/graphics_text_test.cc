@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "output/font8x8.h"
+#include "platform/font8x8.h"
 #include "platform/test_console.h"
 
 namespace felk {
@@ -32,7 +32,7 @@ Bitmap DrawOn(const std::function<void(Platform&)>& draw, const Bitmap* start = 
 }
 
 bool GlyphAt(const Bitmap& pixels, int x, int y, unsigned char code) {
-  const auto& rows = GraphicsGlyph(code);
+  const auto& rows = FontGlyph(code);
   for (int r = 0; r < 8; ++r)
     for (int c = 0; c < 8; ++c) {
       const bool want = (rows[r] >> (7 - c)) & 1;
@@ -63,19 +63,19 @@ std::pair<int, int> LitColumns(const Bitmap& pixels) {
 
 TEST(GraphicsFontTest, PrintableCodesHaveGlyphsOthersAreBlank) {
   for (int code = 33; code <= 126; ++code) {
-    const auto& rows = GraphicsGlyph(static_cast<std::uint8_t>(code));
+    const auto& rows = FontGlyph(static_cast<std::uint8_t>(code));
     int bits = 0;
     for (auto row : rows) bits |= row;
     EXPECT_NE(bits, 0) << "code " << code;
   }
-  for (int code : {0, 10, 31, 128, 200, 255}) {
-    for (auto row : GraphicsGlyph(static_cast<std::uint8_t>(code))) EXPECT_EQ(row, 0) << code;
+  for (int code : {0, 10, 31, 128, 160, 255}) {
+    for (auto row : FontGlyph(static_cast<std::uint8_t>(code))) EXPECT_EQ(row, 0) << code;
   }
   // Distinct shapes: no two printable characters look alike.
   for (int a = 33; a <= 126; ++a)
     for (int b = a + 1; b <= 126; ++b)
-      EXPECT_NE(GraphicsGlyph(static_cast<std::uint8_t>(a)),
-                GraphicsGlyph(static_cast<std::uint8_t>(b)))
+      EXPECT_NE(FontGlyph(static_cast<std::uint8_t>(a)),
+                FontGlyph(static_cast<std::uint8_t>(b)))
           << a << " " << b;
 }
 

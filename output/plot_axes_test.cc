@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "output/curve_fixture.h"
-#include "output/font8x8.h"
+#include "platform/font8x8.h"
 #include "output/record_plot.h"
 #include "platform/test_console.h"
 
@@ -94,7 +94,7 @@ TEST(PlotAxesTest, RangesWithoutAPositiveMaximumGetAUnitAxis) {
 }
 
 bool HasGlyph(const Bitmap& pixels, int x, int y, unsigned char code) {
-  const auto& rows = GraphicsGlyph(code);
+  const auto& rows = FontGlyph(code);
   for (int r = 0; r < 8; ++r)
     for (int c = 0; c < 8; ++c)
       if (static_cast<bool>(pixels[y + r][x + c]) != static_cast<bool>((rows[r] >> (7 - c)) & 1))

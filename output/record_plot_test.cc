@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "output/curve_fixture.h"
-#include "output/font8x8.h"
+#include "platform/font8x8.h"
 #include "output/menu_actions.h"
 #include "output/plot_canvas.h"
 #include "platform/test_console.h"
@@ -112,7 +112,7 @@ TEST(RecordPlotTest, InfusionAxisHoldsThePeak) {
       },
       "felkout", "");
   // " 10" from x = 48 - 12 at y = 159 - 75, and the tick of 10 at y = 88.
-  const auto& one = GraphicsGlyph('1');
+  const auto& one = FontGlyph('1');
   for (int r = 0; r < 8; ++r)
     for (int c = 0; c < 8; ++c)
       EXPECT_EQ(pixels[84 + r][44 + c] != 0, ((one[r] >> (7 - c)) & 1) != 0) << r << " " << c;

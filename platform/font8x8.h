@@ -1,5 +1,6 @@
-// The 8 x 8 character cells of the graphics screen: row 0 first, most significant bit
-// leftmost, as the text on the 640 x 200 screen is drawn.
+// The package's 8 x 8 font, for every character on the graphics screen: the text printed at
+// text positions and the texts drawn at pixel positions. Row 0 first, most significant bit
+// leftmost. Letters and signs are drawn in font_ascii.cc, line and block characters computed.
 #pragma once
 
 #include <array>

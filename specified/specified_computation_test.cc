@@ -323,6 +323,7 @@ TEST_F(SpecifiedTest, UnsuitableStartLeavesTheResultsFileUnchanged) {
   ASSERT_EQ(run.status, 0);
   EXPECT_NE(run.screen_log.find("The Conditions Is Unsuitable"), std::string::npos);
   EXPECT_NE(std::find(run.sounds.begin(), run.sounds.end(), "tone 500 10"), run.sounds.end());
+  EXPECT_EQ(run.screen_log.find("Method  **"), std::string::npos);  // before any fitter began
   EXPECT_EQ(ResultsBytes(), before);
 }
 

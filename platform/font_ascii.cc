@@ -1,6 +1,6 @@
-// The package's own 8 x 8 font for text on the graphics screen, drawn here row by row:
+// The letters, digits and signs of the package's own 8 x 8 font, drawn here row by row:
 // '#' is a set pixel, the top row first, the leftmost pixel first. Codes 32 to 127.
-#include "output/font8x8.h"
+#include "platform/font_ascii.h"
 
 namespace felk {
 namespace {
@@ -898,11 +898,9 @@ constexpr auto kFont = PackFont();
 
 }  // namespace
 
-const std::array<std::uint8_t, 8>& GraphicsGlyph(std::uint8_t code) {
-  // Codes outside the drawn range (control codes, the upper half of code page 437) show blank.
-  static const std::array<std::uint8_t, 8> kBlank{};
-  if (code < kFirstCode || code >= kFirstCode + kGlyphCount) return kBlank;
-  return kFont[code - kFirstCode];
+const std::array<std::uint8_t, 8>* AsciiGlyph(std::uint8_t code) {
+  if (code < kFirstCode || code >= kFirstCode + kGlyphCount) return nullptr;
+  return &kFont[code - kFirstCode];
 }
 
 }  // namespace felk
