@@ -135,6 +135,8 @@ Status GroupComputation::Run() {
   CtRecord record;
   if (Status loaded = LoadCurve(study_.DataFile, g_, record); !loaded) return loaded;
   PutCurve(record, ws_);
+  // The list's rows are blanked in the list's colour.
+  p_.Color(kLightRed, kBlue);
   BlankRightPanel(p_, 4, 22);
   ShowDataList(p_, ws_, kDataList);
   p_.Color(kLightGreen, kBlue);

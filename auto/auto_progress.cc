@@ -11,6 +11,10 @@ void ShowPrecision(Platform& p, float epsilon) {
   p.PrintAt(19, 4, "Precision :" + FreeNumber(epsilon));
 }
 
+void ShowFitterPrecision(Platform& p, float epsilon) {
+  p.PrintAt(18, 4, "Precision :" + FreeNumber(epsilon));
+}
+
 void ShowIterationLine(Platform& p, int iteration_count, float wss) {
   p.PrintAt(10, 10, FreeNumber(static_cast<float>(iteration_count)));
   p.PrintAt(10, 25, FreeNumber(wss));
@@ -33,7 +37,7 @@ void AutoProgress::OnIteration(FitterKind fitter, int iteration_count, float wss
 }
 
 void AutoProgress::OnPrecision(FitterKind /*fitter*/, PrecisionChange why, float epsilon) {
-  if (why != PrecisionChange::Raised) ShowPrecision(p_, epsilon);
+  if (why != PrecisionChange::Raised) ShowFitterPrecision(p_, epsilon);
 }
 
 }  // namespace felk::autocomp

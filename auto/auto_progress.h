@@ -1,5 +1,7 @@
 // The automatic program's view of a running fit: fitter titles at (12, 4), the iteration line
-// at (10, 10) and (10, 25), the precision at (19, 4).
+// at (10, 10) and (10, 25). The program shows the starting precision at (19, 4); the fitters
+// show theirs (the Simplex fitter's on entry, the Marquardt fitter's relaxed one) at (18, 4),
+// where the specified computation has them.
 #pragma once
 
 #include "engine/fit_progress.h"
@@ -21,6 +23,8 @@ class AutoProgress : public FitProgress {
 
 // "Precision :" and the value at (19, 4).
 void ShowPrecision(Platform& p, float epsilon);
+// "Precision :" and the value at (18, 4).
+void ShowFitterPrecision(Platform& p, float epsilon);
 // The iteration count at (10, 10) and Wss at (10, 25).
 void ShowIterationLine(Platform& p, int iteration_count, float wss);
 

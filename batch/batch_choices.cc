@@ -63,9 +63,9 @@ void BlankChoiceScreen(Platform& p) {
   BlankLeftPanel(p, 3, 19);
 }
 
-// "Are you sure (y/n) " at (22, 4) and the y/n key with the cursor at (22, 25).
-bool Confirm(Platform& p) {
-  p.Color(kYellow, kBlue);
+// "Are you sure (y/n) " at (22, 4), in the colour the typed model left (light green), and the
+// y/n key with the cursor at (22, 25).
+bool ConfirmModel(Platform& p) {
   p.PrintAt(22, 4, "Are you sure (y/n) ");
   p.Locate(22, kConfirmCol);
   return WaitYesNo(p);
@@ -101,7 +101,7 @@ int AskModel(Platform& p, int g) {
       BlankPromptLines(p);
       continue;
     }
-    const bool sure = Confirm(p);
+    const bool sure = ConfirmModel(p);
     p.ShowCursor(false);
     BlankPromptLines(p);
     if (sure) return model;

@@ -45,6 +45,27 @@ TEST(BatchScreens, ModelMenu) {
   EXPECT_EQ(model, 12);
 }
 
+// The model is typed in light green after the yellow prompt, and its confirmation stays in the
+// light green the typed line left.
+TEST(BatchScreens, ModelPromptAndConfirmationColours) {
+  const ScriptRun run = RunScripted(
+      [](Platform& p) {
+        try {
+          AskModel(p, 1);
+        } catch (const InputEnded&) {
+          ExpectTexts(p, {{21, 4, 14, "Select the Option  : "},
+                          {21, 26, 10, "7"},
+                          {22, 4, 10, "Are you sure (y/n) "}});
+          EXPECT_EQ(p.CursorRow(), 22);
+          EXPECT_EQ(p.CursorCol(), 25);
+          throw;
+        }
+        return 0;
+      },
+      "felkbat", "7\r");
+  EXPECT_EQ(run.status, 3);
+}
+
 TEST(BatchScreens, WeightMenuAndConfirmation) {
   int weight = -1;
   const ScriptRun run = RunScripted(

@@ -1,5 +1,6 @@
 #include "data_entry/new_study.h"
 
+#include <algorithm>
 #include <string>
 
 #include "data_entry/design_form.h"
@@ -38,15 +39,22 @@ int AskGroupCount(Platform& p, const StudyTitle& title) {
   }
 }
 
-// A number other than 0 typed at (row, col) after `prompt`; asked again at the same place.
-// The typed text stays inside the box (right side at column 59).
-float AskNonZeroAt(Platform& p, int row, int col, const std::string& prompt) {
-  const int blank = 59 - col;
-  const std::size_t max_length = static_cast<std::size_t>(blank) - prompt.size();
+// A number other than 0 typed at (row, col) after `prompt`; asked again at the same place,
+// after `blank` columns from (row, col) are blanked. The typed text stays inside the box
+// (right side at column 59).
+float AskNonZeroAt(Platform& p, int row, int col, const std::string& prompt, int blank) {
+  const std::size_t max_length = static_cast<std::size_t>(59 - col) - prompt.size();
   for (;;) {
     const std::optional<float> value = LineNumber(AskLine(p, row, col, prompt, blank, max_length));
     if (value && *value != 0) return *value;
   }
+}
+
+// Before each record but the first, the concentrations shown so far become 0; those beyond
+// the count keep their values, like the times.
+void ClearShownConcentrations(CtRecord& record) {
+  const int shown = std::clamp(record.PairCount, 0, kMaxPairs);
+  std::fill_n(record.Concentrations.begin(), shown, 0.0f);
 }
 
 // Enters every record of a new study: the group means, then the subjects group by group.
@@ -63,12 +71,12 @@ void EnterAllRecords(Platform& p, EntrySession& s) {
     return status.ok;
   };
   for (int g = 1; g <= s.title.GroupCount; ++g) {
-    if (g != 1) record.Concentrations.fill(0);
+    if (g != 1) ClearShownConcentrations(record);
     if (!enter(g)) return;
   }
   for (int g = 1; g <= s.title.GroupCount; ++g) {
     for (int j = 1; j <= s.title.GroupTable[g - 1].SubjectCount; ++j) {
-      record.Concentrations.fill(0);
+      ClearShownConcentrations(record);
       if (!enter(g)) return;
     }
   }
@@ -136,9 +144,9 @@ int SimplifiedInput(Platform& p, EntrySession& s) {
   p.Cls();
   DrawFileNameBox(p);
   p.Color(14, 1);
-  group.Dose = AskNonZeroAt(p, 6, 19, "Dose = ");
+  group.Dose = AskNonZeroAt(p, 6, 19, "Dose = ", 40);
   group.InfusionTime = 0;
-  if (s.title.RouteCode == 1) group.InfusionTime = AskNonZeroAt(p, 8, 19, "Infusion Time = ");
+  if (s.title.RouteCode == 1) group.InfusionTime = AskNonZeroAt(p, 8, 19, "Infusion Time = ", 20);
   p.Color(7, 9);
   if (!SaveStudyTitle(p, s)) return 1;
   DataFile file;

@@ -23,25 +23,6 @@ constexpr int kMaxStepsPerInterval = 10000;
 constexpr float kPerturbation = 1.001f;
 constexpr float kInversePerturbation = 999.9999f;
 
-struct MersonStep {
-  float y5 = 0;
-  float error = 0;
-};
-
-MersonStep DoMersonStep(const MmSystem& s, float t0, float y0, float h) {
-  const float k1 = MichaelisMentenRate(s, t0, y0);
-  const float k2 = MichaelisMentenRate(s, t0 + h / 3, y0 + h * k1 / 3);
-  const float k3 = MichaelisMentenRate(s, t0 + h / 3, y0 + h * (k1 + k2) / 6);
-  const float k4 = MichaelisMentenRate(s, t0 + h / 2, y0 + h * (k1 + 3 * k3) / 8);
-  const float y4 = y0 + h * (k1 / 2 - 3 * k3 / 2 + 2 * k4);
-  const float k5 = MichaelisMentenRate(s, t0 + h, y4);
-  MersonStep step;
-  step.y5 = y0 + h * (k1 + 4 * k4 + k5) / 6;
-  step.error = 0.2f * std::fabs(y4 - step.y5);
-  if (std::fabs(step.y5) >= 1) step.error /= std::fabs(step.y5);
-  return step;
-}
-
 // States at the sampling times; ys[i] belongs to times[i].
 bool IntegrateStates(const MmSystem& system, float initial_amount, std::span<const float> times,
                      std::span<float> ys) {
@@ -59,6 +40,20 @@ float ToConcentration(const MmSystem& system, float state) {
 }
 
 }  // namespace
+
+MersonStep MersonStepFrom(const MmSystem& s, float t0, float y0, float h) {
+  const float k1 = MichaelisMentenRate(s, t0, y0);
+  const float k2 = MichaelisMentenRate(s, t0 + h / 3, y0 + h * k1 / 3);
+  const float k3 = MichaelisMentenRate(s, t0 + h / 3, y0 + h * (k1 + k2) / 6);
+  const float k4 = MichaelisMentenRate(s, t0 + h / 2, y0 + h * (k1 + 3 * k3) / 8);
+  const float y4 = y0 + h * (k1 / 2 - 3 * k3 / 2 + 2 * k4);
+  const float k5 = MichaelisMentenRate(s, t0 + h, y4);
+  MersonStep step;
+  step.y5 = y0 + h * (k1 + 4 * k4 + k5) / 6;
+  step.error = 0.2f * std::fabs(y4 - step.y5);
+  if (std::fabs(step.y5) >= 1) step.error /= std::fabs(step.y5);
+  return step;
+}
 
 MmSystem MmSystem::FromWorkspace(const FitWorkspace& ws) {
   MmSystem s;
@@ -95,7 +90,7 @@ bool MersonIntegrator(const MmSystem& system, float t_end, float& t0, float& y0)
   float h = interval * 0.2f;
   for (int steps = 0; std::fabs(t_end - t0) > negligible; ++steps) {
     if (steps == kMaxStepsPerInterval) return false;
-    const MersonStep step = DoMersonStep(system, t0, y0, h);
+    const MersonStep step = MersonStepFrom(system, t0, y0, h);
     if (!(step.error <= kStepTolerance)) {  // a NaN estimate is no small error
       h /= 2;
       if (std::fabs(h) < floor) return false;

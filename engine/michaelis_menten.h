@@ -23,6 +23,14 @@ struct MmSystem {
 // dy/dt at (t, y).
 float MichaelisMentenRate(const MmSystem& system, float t, float y);
 
+// One Kutta-Merson step of length h from (t0, y0): the value at t0 + h and its error estimate
+// (relative where |y| >= 1).
+struct MersonStep {
+  float y5 = 0;
+  float error = 0;
+};
+MersonStep MersonStepFrom(const MmSystem& system, float t0, float y0, float h);
+
 // Carries (t0, y0) to t_end with the package's step control. Returns false, leaving t0 and y0
 // where the integration stopped, when the step had to be halved below a small floor or the
 // interval took more than 10000 steps.

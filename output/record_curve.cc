@@ -14,25 +14,6 @@ constexpr float kStepTolerance = 0.001f;
 // A step halved below this share of the time scale means the rate gives no usable number.
 constexpr float kStepFloor = 1E-06f;
 
-struct MersonStep {
-  float y5 = 0;
-  float error = 0;
-};
-
-MersonStep DoMersonStep(const MmSystem& s, float t0, float y0, float h) {
-  const float k1 = MichaelisMentenRate(s, t0, y0);
-  const float k2 = MichaelisMentenRate(s, t0 + h / 3, y0 + h * k1 / 3);
-  const float k3 = MichaelisMentenRate(s, t0 + h / 3, y0 + h * (k1 + k2) / 6);
-  const float k4 = MichaelisMentenRate(s, t0 + h / 2, y0 + h * (k1 + 3 * k3) / 8);
-  const float y4 = y0 + h * (k1 / 2 - 3 * k3 / 2 + 2 * k4);
-  const float k5 = MichaelisMentenRate(s, t0 + h, y4);
-  MersonStep step;
-  step.y5 = y0 + h * (k1 + 4 * k4 + k5) / 6;
-  step.error = 0.2f * std::fabs(y4 - step.y5);
-  if (std::fabs(step.y5) >= 1) step.error /= std::fabs(step.y5);
-  return step;
-}
-
 // Carries the pass's state to t. Unlike the fit's integration, the first step is the caller's
 // and the last one may end past t: the curve ends as soon as its time is at or past t.
 void IntegrateTo(CurvePass& pass, float t, float h) {
@@ -41,7 +22,7 @@ void IntegrateTo(CurvePass& pass, float t, float h) {
   if (!(h > 0) || !std::isfinite(h)) h = (t - pass.StateTime) * 0.2f;
   const float floor = kStepFloor * std::max({std::fabs(t), std::fabs(pass.StateTime), h});
   while (pass.StateTime < t) {
-    const MersonStep step = DoMersonStep(system, pass.StateTime, pass.State, h);
+    const MersonStep step = MersonStepFrom(system, pass.StateTime, pass.State, h);
     if (!(step.error <= kStepTolerance)) {  // a NaN estimate is no small error
       h /= 2;
       if (!(h >= floor)) {

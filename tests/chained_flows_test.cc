@@ -223,6 +223,26 @@ TEST(SimplifiedFlow, OneCurveComputedReportedForTwoWeightsThenTheMenuAgain) {
   EXPECT_EQ(FileBytes(dir + "/SIMPLE"), "0\r\n");
 }
 
+TEST(OutputScreensFlow, RecordScreensAndPlotsWriteNothing) {
+  const PreparedStudy& study = Prepared(Flow::kOutputScreens);
+  EXPECT_EQ(study.run.exit_status, 0) << study.run.Describe();
+  EXPECT_EQ(study.run.stderr_text, "");
+  EXPECT_TRUE(StudyFiles(study.dir) == StudyFiles(Prepared(Flow::kTypical).dir));
+  // Record 2 shown screen after screen, then the plots of option 2 and of option 3.
+  const std::string log = ScreenLog(study.dir);
+  std::size_t at = 0;
+  for (const char* text :
+       {"A pharmacokinetic study of THEOPHYLLINE in rat", "Record No. 2",
+        "COMPARISON BETWEEN OBSERVED AND CALCULATED CONCENTRATIONS",
+        "PHARMACOKINETIC PARAMETERS", "graphics plots/felkout-001.png",
+        "graphics plots/felkout-002.png", "The Begining Record No. =",
+        "graphics plots/felkout-005.png", "OUTPUT  MENU", "=== felk 1 text"}) {
+    at = log.find(text, at);
+    ASSERT_NE(at, std::string::npos) << text;
+  }
+  EXPECT_EQ(Printer(study.dir), "");
+}
+
 TEST(ModifyDeleteFlow, BackupsHoldTheStudyBeforeTheSubjectIsDeleted) {
   const PreparedStudy& before = Prepared(Flow::kTypical);
   const PreparedStudy& study = Prepared(Flow::kModifyDelete);

@@ -34,6 +34,7 @@ constexpr Flow T = Flow::kTypical;
 constexpr Flow S = Flow::kSimplified;
 constexpr Flow P = Flow::kSpecified;
 constexpr Flow D = Flow::kModifyDelete;
+constexpr Flow O = Flow::kOutputScreens;
 
 const Want kFlag{T, "SIMPLE"};
 const Want kTitle{T, "THEOPHYL.tit"};
@@ -97,6 +98,16 @@ const std::vector<Cut> kCuts = {
     {"felkout caption before a plot", "1.  Normal Scale", T, "1y2y", 1, kTypicalDone},
     {"felkout graphics wait of a plot", "graphics", T, "1y2y ", 1, kTypicalDone},
     {"felk title screen after felkout", "Press [ANY KEY] to Continue", T, "7y5y", 1, kTypicalDone},
+    // felkout screens, on the typical study
+    {"felkout first record line", "The Begining Record No. =", O, " 5y\rTHEOPHYL\ry2y", 1,
+     kTypicalDone},
+    {"felkout last record line", "The Last Record No. =", O, "2y2\r", 1, kTypicalDone},
+    {"felkout continue pause of the study's title screen", "A pharmacokinetic study of", O,
+     "2y2\r2\r", 1, kTypicalDone},
+    {"felkout continue pause of the goodness-of-fit screen",
+     "GOODNESS OF FITTING AND PHARMACOKINETIC PARAMETERS", O, "2y2\r2\r ", 1, kTypicalDone},
+    {"felkout graphics wait of the correlation plot", "graphics", O, "3y2\r2\r", 1,
+     kTypicalDone},
     // felkspec, on the typical study
     {"felkspec file name line", "File Name  :", P, " 4y\r", 1, kTypicalDone},
     {"felkspec file name confirmation", "Are you sure (y/n)", P, " 4y\rTHEOPHYL\r", 1, kTypicalDone},
@@ -166,7 +177,9 @@ TEST(EndOfInput, EveryKindOfPromptEndsWithStatusThreeAndWholeFiles) {
         cut.occurrence == 0 ? "" : KeysThrough(all, cut.through, cut.occurrence);
     ASSERT_LT(keys.size(), all.size()) << "the cut must leave keys unread";
     const std::string dir = FreshDir("cut_" + std::to_string(i));
-    if (cut.flow == Flow::kSpecified || cut.flow == Flow::kModifyDelete) {
+    if (cut.flow == S || cut.flow == T) {
+      // from an empty folder
+    } else {
       CopyStudyFiles(Prepared(Flow::kTypical).dir, dir);
     }
     const ProgramRun run = RunProgram("felk", dir, keys);

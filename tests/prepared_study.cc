@@ -22,6 +22,7 @@ constexpr FlowInfo kFlows[] = {
     {Flow::kSimplified, "simplified", "flow_simplified", false},
     {Flow::kSpecified, "specified", "flow_specified", true},
     {Flow::kModifyDelete, "modify_delete", "flow_modify_delete", true},
+    {Flow::kOutputScreens, "output_screens", "flow_output_screens", true},
 };
 
 const FlowInfo& InfoOf(Flow flow) {

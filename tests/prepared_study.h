@@ -14,6 +14,7 @@ enum class Flow {
   kSimplified,    // simplified.keys from an empty folder: the SIMPLE files
   kSpecified,     // specified.keys on a copy of the typical study: records 29-31 added
   kModifyDelete,  // modify_delete.keys on a copy of the typical study: backups, one subject less
+  kOutputScreens,  // output_screens.keys on a copy of the typical study: nothing is written
 };
 
 struct PreparedStudy {
