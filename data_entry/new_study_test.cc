@@ -97,6 +97,25 @@ TEST(NewStudy, SecondRecordShowsTheTimesAndClearedConcentrations) {
             " 2" + std::string(14, ' ') + "12.5" + std::string(6, ' ') + "0 ");
 }
 
+TEST(NewStudy, OnlyTheConcentrationsShownAreClearedForTheNextRecord) {
+  ScratchDir dir;
+  std::string keys = "1y\r" + TitleKeys("Drug", "Dog") + "1y\r1\r" + "1\r5\r\ry";
+  // Record 1 typed with three pairs, then cut to two in modify mode (row 3, column 29).
+  keys += "3\r1\r5\r2\r6\r4\r7\r";
+  keys += Repeat(entry_test::kUp, 20) + Repeat(entry_test::kLeft, 11) + "2\r" + "\ry";
+  keys += "3\r";  // record 2 with three pairs; the keys end at its first time
+  const ScriptRun run = RunEntry(keys);
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(entry_test::ScreenText(run, 2, 50, 64), "Subject No.: 1 ");
+  EXPECT_EQ(entry_test::ScreenText(run, 7, 2, 30), "  1           1         0    ");
+  EXPECT_EQ(entry_test::ScreenText(run, 8, 2, 30), "  2           2         0    ");
+  // Pair 3 lay beyond the count when the concentrations were cleared: it keeps its value.
+  EXPECT_EQ(entry_test::ScreenText(run, 7, 40, 67),
+            " 3" + std::string(14, ' ') + "4" + std::string(9, ' ') + "7 ");
+  const HandRecord first = HandDecode(FileBytes("Drug.inp"), 1);
+  EXPECT_EQ(first.concs, (std::vector<float>{5, 6}));
+}
+
 TEST(NewStudy, InfusionRouteAsksForInfusionTimes) {
   ScratchDir dir;
   std::string keys = "1y\r" + TitleKeys("LongDrugName", "Man");

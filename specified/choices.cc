@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/models.h"
+#include "platform/files.h"
 #include "specified/spec_run.h"
 #include "specified/spec_screen.h"
 #include "study_files/number_text.h"
@@ -36,6 +37,10 @@ void AskFileName(Platform& p, SpecRun& run) {
     std::string base = SafeBaseName(typed);
     Status status = base.empty() ? Status::Error("File name missing")
                                  : ReadTitle(StudyFilesFor(base).title, run.title);
+    // Without its data file the study has no record to compute.
+    if (status && !FileExists(StudyFilesFor(base).data)) {
+      status = Status::Error("File not found: " + StudyFilesFor(base).data);
+    }
     if (!status) {
       // The study cannot be read: say which file, and ask for the name again.
       p.Beep();

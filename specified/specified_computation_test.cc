@@ -134,11 +134,13 @@ TEST_F(SpecifiedTest, SuggestedStoringRecordFollowsTheRoute) {
 TEST_F(SpecifiedTest, StudyThatCannotBeReadIsAskedAgain) {
   WriteStudy(0, OnePhase);
   { std::ofstream("BROKEN.TIT") << "\"only one item\"\r\n"; }
+  fs::copy_file("STUDY.TIT", "NODATA.TIT");
   struct Case {
     const char* name;
     const char* message;
   };
-  for (const Case& k : {Case{"NOSUCH", "NOSUCH.TIT"}, Case{"BROKEN", "BROKEN.TIT is damaged"}}) {
+  for (const Case& k : {Case{"NOSUCH", "NOSUCH.TIT"}, Case{"BROKEN", "BROKEN.TIT is damaged"},
+                        Case{"NODATA", "File not found: NODATA.INP"}}) {
     ScriptRun run = RunScripted(RunSpecifiedComputation, "felkspec",
                                 std::string(k.name) + "\ry" + " " + "STUDY\ry");
     EXPECT_EQ(run.status, 3);
