@@ -224,6 +224,50 @@ TEST(AutoComputation, FileNameIsAskedAgainAfterNo) {
   EXPECT_EQ(run.FinalRow(1).substr(0, 17), "  FELK   File:ivs");
 }
 
+struct ScreenText {
+  int row, col, fg;
+  const char* text;
+};
+
+void ExpectScreen(const ScriptRun& run, std::initializer_list<ScreenText> texts) {
+  for (const ScreenText& t : texts) {
+    const std::string s(t.text);
+    EXPECT_EQ(testing::ScreenText(run, t.row, t.col, t.col + static_cast<int>(s.size()) - 1), s)
+        << t.text;
+    const Cell& cell =
+        run.final_screen[static_cast<std::size_t>(t.row - 1)][static_cast<std::size_t>(t.col - 1)];
+    EXPECT_EQ(cell.fg, t.fg) << t.text;
+    EXPECT_EQ(cell.bg, 1) << t.text;
+  }
+}
+
+// A results file that cannot be opened stops the run at the first record, naming the file; the
+// screen at that moment shows the first fit of group 1 as it ran.
+TEST(AutoComputation, ScreenOfTheFirstFit) {
+  ScopedStudyDir dir("screen");
+  testing::WriteStudy("IVSTUDY", 0, {{100, 0, TwoCompartment(1), {}}});
+  std::filesystem::create_directory("IVSTUDY.out");
+  const ScriptRun run = RunAuto("ivstudy\ry ");
+  EXPECT_EQ(run.started_program, "felk");
+  ExpectScreen(run, {{1, 10, 13, "File:ivstudy"},
+                     {3, 5, 14, "Group No. : 1 "},
+                     {4, 5, 10, "Model No. : 1 "},
+                     {5, 5, 10, "Number of Parameters : 2 "},
+                     {6, 5, 10, "i.v. injection model"},
+                     {7, 5, 10, "one compartment model"},
+                     {8, 4, 11, "No. of iterations :"},
+                     {8, 25, 11, "Sum of Squares"},
+                     {12, 4, 14, " ** Marquardt method ** "},
+                     {13, 5, 11, "** Weight is 1 **         "},
+                     {19, 4, 12, "Precision : .001 "},
+                     {3, 44, 12, "No.        Time          Conc. "},
+                     {4, 43, 12, " 1"},
+                     {22, 4, 14, "Press any key to continue"}});
+  EXPECT_EQ(run.final_screen[9][9].fg, 13);  // the Marquardt fitter's iteration line
+  EXPECT_NE(testing::ScreenText(run, 21, 4, 38).find("ivstudy.out"), std::string::npos);
+  EXPECT_EQ(testing::ScreenText(run, 18, 3, 38), std::string(36, ' '));  // no relaxation
+}
+
 // A missing title file or data record stops with a message naming it; the records already
 // written stay and nothing is written for the missing one.
 TEST(AutoComputation, MissingFilesStopWithAMessage) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "auto/compute_test_util.h"
@@ -182,6 +183,44 @@ TEST(BatchComputation, LongCurveListsPointsFromTwenty) {
   EXPECT_EQ(ScreenText(run, 10, 41, 77), std::string(37, ' '));
   EXPECT_EQ(run.final_screen[3][42].fg, 12);
   EXPECT_EQ(ReadResult("LONG.out", 11).AlgorithmCode, kAlgorithmMarquardt);
+}
+
+// A results file that cannot be opened stops the run at the first fit record, naming the
+// file; the screen at that moment shows the subject's fit as it ran.
+TEST(BatchComputation, ScreenOfTheFirstSubject) {
+  ScopedStudyDir dir("screen");
+  testing::WriteStudy("ORAL", 2, {{100, 0, Oral(1), {Oral(1)}}});
+  std::filesystem::create_directory("ORAL.out");
+  const ScriptRun run = RunBatch("oral\ry" + Choose(7, '2') + " ");
+  EXPECT_EQ(run.started_program, "felk");
+  struct Text {
+    int row, col, fg;
+    const char* text;
+  };
+  for (const Text& t : std::initializer_list<Text>{
+           {1, 10, 12, "File :oral"},
+           {3, 4, 14, "Group No. : 1 "},
+           {4, 4, 14, "Model No. : 7 "},
+           {3, 18, 13, "Subject No. : 1 "},
+           {5, 4, 13, "Weighing Factor :1/C        "},
+           {6, 4, 11, "Number of Parameters : 3 "},
+           {8, 4, 11, "No of iterations  : "},
+           {8, 25, 11, "Sum of Squares"},
+           {12, 4, 15, "  **  Marquardt Method  **  "},
+           {19, 4, 11, "Precision : .001 "},
+           {17, 4, 11, "code2%: 8 "},  // B = 7, G = 1
+           {3, 44, 12, "No.           Time           Conc."},
+           {4, 43, 12, " 1"},
+       }) {
+    const std::string s(t.text);
+    EXPECT_EQ(testing::ScreenText(run, t.row, t.col, t.col + static_cast<int>(s.size()) - 1), s);
+    const Cell& cell =
+        run.final_screen[static_cast<std::size_t>(t.row - 1)][static_cast<std::size_t>(t.col - 1)];
+    EXPECT_EQ(cell.fg, t.fg) << t.text;
+    EXPECT_EQ(cell.bg, 1) << t.text;
+  }
+  EXPECT_EQ(run.final_screen[9][9].fg, 12);  // the iteration line
+  EXPECT_NE(testing::ScreenText(run, 21, 4, 38).find("oral.out"), std::string::npos);
 }
 
 TEST(BatchComputation, MissingSubjectRecordStopsAndKeepsEarlierRecords) {

@@ -18,9 +18,9 @@ void ShowIterationLine(Platform& p, int iteration_count, float wss) {
 
 void BatchProgress::OnTitle(FitterKind fitter) {
   p_.Color(kBrightWhite, kBlue);
+  // Bright white stays in force: the Simplex fitter's precision follows in it.
   p_.PrintAt(12, 4, fitter == FitterKind::Simplex ? "  **  Simplex Method  **        "
                                                   : "  **  Marquardt Method  **  ");
-  p_.Color(kLightCyan, kBlue);
 }
 
 void BatchProgress::OnIteration(FitterKind /*fitter*/, int iteration_count, float wss) {

@@ -1,6 +1,6 @@
 // The batch program's view of a running fit: fitter titles at (12, 4) in bright white, the
-// iteration line at (10, 10) and (10, 25) in light red, the precision at (19, 4); the colours
-// return to light cyan on blue.
+// iteration line at (10, 10) and (10, 25) in light red, after which the colours return to light
+// cyan on blue, and the precision at (19, 4) in the colours in force.
 #pragma once
 
 #include "engine/fit_progress.h"

@@ -101,6 +101,9 @@ TEST(BatchScreens, ProgressRowsAndColours) {
         ExpectTexts(p, {{19, 4, 11, "Precision : .01 "}});  // a raise is not shown
         progress.OnTitle(FitterKind::Simplex);
         ExpectTexts(p, {{12, 4, 15, "  **  Simplex Method  **        "}});
+        // The Simplex fitter's precision follows its title in the title's colour.
+        progress.OnPrecision(FitterKind::Simplex, PrecisionChange::Start, 0.001f);
+        ExpectTexts(p, {{19, 4, 15, "Precision : .001 "}});
         return 0;
       },
       "felkbat", "");

@@ -188,6 +188,23 @@ TEST(DeleteData, TheOnlyGroupIsRefusedAndDeclinedLeavesFilesAlone) {
   EXPECT_EQ(FileBytes("TEST.INP"), before.data);
 }
 
+// A study without subjects has nothing to delete: a beep and back to the menu, not a question
+// that no answer can end.
+TEST(DeleteData, SubjectOfAStudyWithoutSubjects) {
+  ScratchDir dir;
+  const StudyBytes before = MakeStudy({0});
+  const ScriptRun run = RunEntry(
+      "5y\r"
+      "TEST\r"
+      "2y\r"
+      "8y\r");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.started_program, "felk");
+  EXPECT_EQ(BeepCount(run), 1);
+  EXPECT_EQ(FileBytes("TEST.TIT"), before.title);
+  EXPECT_EQ(FileBytes("TEST.INP"), before.data);
+}
+
 TEST(DeleteData, OneSubject) {
   struct Case {
     const char* data_no;

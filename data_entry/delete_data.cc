@@ -148,6 +148,11 @@ void DeleteSubject(Platform& p, EntrySession& s) {
   DataFile file;
   if (!OpenStudyData(p, s, file, false)) return;
   if (!ListSubjects(p, title, file)) return;
+  // A study without subjects has no record to delete: the question would have no answer.
+  if (title.SubjectTotal == 0) {
+    p.Beep();
+    return;
+  }
   int x = 0;
   for (;;) {
     p.Color(12, 1);

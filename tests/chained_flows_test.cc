@@ -223,6 +223,27 @@ TEST(SimplifiedFlow, OneCurveComputedReportedForTwoWeightsThenTheMenuAgain) {
   EXPECT_EQ(FileBytes(dir + "/SIMPLE"), "0\r\n");
 }
 
+TEST(AppendFlow, ASubjectAppendedToGroupOneMovesTheSubjectsOfGroupTwo) {
+  const std::string old_data = FileBytes(Prepared(Flow::kTypical).dir + "/THEOPHYL.inp");
+  const PreparedStudy& study = Prepared(Flow::kAppendSubject);
+  EXPECT_EQ(study.run.exit_status, 0) << study.run.Describe();
+  const std::string title = FileBytes(study.dir + "/THEOPHYL.tit");
+  EXPECT_EQ(title.substr(title.find("0,\" i.v.")),
+            "0,\" i.v. Injection \",2\r\n3,100,0\r\n2,200,0\r\n");
+  const std::string data = FileBytes(study.dir + "/THEOPHYL.inp");
+  ASSERT_EQ(data.size(), 7u * 300);
+  EXPECT_EQ(data.substr(0, 4 * 300), old_data.substr(0, 4 * 300));
+  // Record 5 is the new subject of group 1 (dose 100); the subjects of group 2 moved up by
+  // one with their new numbers.
+  EXPECT_EQ(data[5 * 300 - 300 + 10], 1);
+  EXPECT_EQ(data.substr(4 * 300 + 22, 4), std::string("\x00\x00\x08\x84", 4));  // c(1) 8.5
+  for (int n = 6; n <= 7; ++n) {
+    EXPECT_EQ(data[(n - 1) * 300], n);
+    EXPECT_EQ(data.substr((n - 1) * 300 + 2, 298), old_data.substr((n - 2) * 300 + 2, 298)) << n;
+  }
+  EXPECT_EQ(FileBytes(study.dir + "/THEOPHYL.ino"), old_data);
+}
+
 TEST(OutputScreensFlow, RecordScreensAndPlotsWriteNothing) {
   const PreparedStudy& study = Prepared(Flow::kOutputScreens);
   EXPECT_EQ(study.run.exit_status, 0) << study.run.Describe();

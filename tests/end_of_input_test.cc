@@ -197,5 +197,47 @@ TEST(EndOfInput, EveryKindOfPromptEndsWithStatusThreeAndWholeFiles) {
   }
 }
 
+// Appending a subject moves the later groups' records before the new one is typed. Input that
+// ends in the middle must not leave a study whose title and records disagree: either the
+// study as it was (the backups apart), or the new design with the new subject's record still
+// empty (PairCount 0) and the moved records intact. A new slot that still holds a copy of the
+// record moved out of it would be a phantom subject with another group's data.
+bool AppendStoppedCleanly(const std::string& dir, const std::string& old_dir) {
+  const std::string old_data = FileBytes(old_dir + "/THEOPHYL.inp");
+  const std::string data = FileBytes(dir + "/THEOPHYL.inp");
+  const std::string title = FileBytes(dir + "/THEOPHYL.tit");
+  auto record = [](const std::string& bytes, int n) { return bytes.substr((n - 1) * 300, 300); };
+  // Everything but DataNo of a moved record.
+  auto body = [&](const std::string& bytes, int n) { return record(bytes, n).substr(2); };
+  return data.size() == 7 * 300 &&
+         title.find("\r\n3,100,0\r\n2,200,0\r\n") != std::string::npos &&
+         data.substr(0, 4 * 300) == old_data.substr(0, 4 * 300) &&
+         record(data, 5).substr(16, 2) == std::string(2, '\0') &&
+         body(data, 6) == body(old_data, 5) && body(data, 7) == body(old_data, 6);
+}
+
+TEST(EndOfInput, AnAppendCutShortLeavesTheStudyAsItWas) {
+  const char* const cuts[] = {
+      "2y\r1\r1\r",  // the pair count of the new record
+      "2y\r1\r1\r8\r\r",  // its second field
+  };
+  const std::string all = Keys("append_subject");
+  const PreparedStudy& typical = Prepared(Flow::kTypical);
+  for (const char* through : cuts) {
+    SCOPED_TRACE(std::string("tests/keys/append_subject.keys cut after ") + Printable(through));
+    const std::string dir = FreshDir("append_cut");
+    CopyStudyFiles(typical.dir, dir);
+    const ProgramRun run = RunProgram("felk", dir, KeysThrough(all, through));
+    EXPECT_EQ(run.exit_status, 3) << run.Describe();
+    auto files = StudyFiles(dir);
+    for (const char* backup : {"THEOPHYL.tio", "THEOPHYL.ino", "THEOPHYL.ouo"}) {
+      files.erase(backup);
+    }
+    EXPECT_TRUE(files == StudyFiles(typical.dir) || AppendStoppedCleanly(dir, typical.dir))
+        << DescribeDifference(StudyFiles(typical.dir), files) << "title now:\n"
+        << FileBytes(dir + "/THEOPHYL.tit");
+  }
+}
+
 }  // namespace
 }  // namespace felk::e2e

@@ -23,6 +23,7 @@ constexpr FlowInfo kFlows[] = {
     {Flow::kSpecified, "specified", "flow_specified", true},
     {Flow::kModifyDelete, "modify_delete", "flow_modify_delete", true},
     {Flow::kOutputScreens, "output_screens", "flow_output_screens", true},
+    {Flow::kAppendSubject, "append_subject", "flow_append_subject", true},
 };
 
 const FlowInfo& InfoOf(Flow flow) {

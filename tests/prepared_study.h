@@ -15,6 +15,7 @@ enum class Flow {
   kSpecified,     // specified.keys on a copy of the typical study: records 29-31 added
   kModifyDelete,  // modify_delete.keys on a copy of the typical study: backups, one subject less
   kOutputScreens,  // output_screens.keys on a copy of the typical study: nothing is written
+  kAppendSubject,  // append_subject.keys on a copy of the typical study: a third subject in group 1
 };
 
 struct PreparedStudy {
