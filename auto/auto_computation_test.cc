@@ -72,6 +72,15 @@ TEST(AutoComputation, RouteZeroTwoGroupsFillRecordsOneToTwenty) {
       }
     }
     ExpectMoments(ReadResult("IVSTUDY.out", 18 + g), 18 + g, g, 4);
+    // Besides the moments, the record holds what the group's last fit (weight 1/C^2, three
+    // compartments) left.
+    const ResultsRecord last = ReadResult("IVSTUDY.out", g * 9);
+    const ResultsRecord moments = ReadResult("IVSTUDY.out", 18 + g);
+    EXPECT_EQ(moments.CompartmentCount, last.CompartmentCount);
+    EXPECT_EQ(moments.Wss, last.Wss);
+    EXPECT_EQ(moments.Aic, last.Aic);
+    EXPECT_EQ(moments.ConvergentPrecision, last.ConvergentPrecision);
+    EXPECT_EQ(moments.MaxRelErrorPct, last.MaxRelErrorPct);
   }
   EXPECT_EQ(testing::ResultsRecordCount("IVSTUDY.out"), 20);
 }

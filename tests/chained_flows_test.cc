@@ -79,8 +79,8 @@ TEST(TypicalStudy, ResultsFileRegionByRegion) {
   EXPECT_EQ(FileBytes(out).size(), static_cast<std::size_t>(kLastAutoRecord) * 94);
 
   struct Expected {
-    int first, last;   // record numbers of the region
-    int data_no;       // DataNo of the first record; rises by one per record when `step`
+    int first, last;  // record numbers of the region
+    int data_no;      // DataNo of the first record; rises by one per record when `step`
     bool step;
     int model, weight, params;  // -1: varies, checked below
     const char* region;
@@ -103,8 +103,7 @@ TEST(TypicalStudy, ResultsFileRegionByRegion) {
       if (moments) {
         EXPECT_EQ(r.AlgorithmCode, kAlgorithmMoments) << what;
       } else {
-        EXPECT_TRUE(r.AlgorithmCode == kAlgorithmSimplex ||
-                    r.AlgorithmCode == kAlgorithmMarquardt)
+        EXPECT_TRUE(r.AlgorithmCode == kAlgorithmSimplex || r.AlgorithmCode == kAlgorithmMarquardt)
             << what << ": " << r.AlgorithmCode;
       }
       if (e.first <= 18) {  // (w - 1) * 3 + c within the group
@@ -132,8 +131,8 @@ TEST(TypicalStudy, ResultsFileRegionByRegion) {
     int record;
     float a, alpha, b, beta;
   };
-  const Curve curves[] = {{2, 10, 1.5f, 2, .2f},   {11, 20, 1.5f, 4, .2f},
-                          {21, 9, 1.4f, 2.2f, .21f}, {22, 11, 1.6f, 1.8f, .19f},
+  const Curve curves[] = {{2, 10, 1.5f, 2, .2f},      {11, 20, 1.5f, 4, .2f},
+                          {21, 9, 1.4f, 2.2f, .21f},  {22, 11, 1.6f, 1.8f, .19f},
                           {23, 21, 1.5f, 4.2f, .21f}, {24, 19, 1.45f, 3.8f, .19f}};
   for (const Curve& c : curves) {
     const ResultsRecord r = ReadResult(out, c.record);
@@ -151,6 +150,48 @@ TEST(TypicalStudy, ResultsFileRegionByRegion) {
 TEST(TypicalStudy, PrinterMatchesTheGoldenListing) {
   const PreparedStudy& study = Prepared(Flow::kTypical);
   ExpectMatchesGolden(Printer(study.dir), "typical_study_printer.txt");
+}
+
+TEST(ExtravascularStudy, SixFitsPerGroupAndTheSubjectsWithModelSeven) {
+  const PreparedStudy& study = Prepared(Flow::kExtravascular);
+  EXPECT_EQ(study.run.exit_status, 0) << study.run.Describe();
+  EXPECT_EQ(study.run.stderr_text, "");
+  const std::string out = study.dir + "/ORALDRUG.out";
+  // FitsPerGroup 6: the one- and two-compartment absorption models alternate over the three
+  // weights (1-6), the moments follow (7), then two subject fits (8, 9) and their moments.
+  EXPECT_EQ(FileBytes(out).size(), 11u * 94);
+  for (int n = 1; n <= 6; ++n) {
+    const ResultsRecord r = ReadResult(out, n);
+    const std::string what = "record " + std::to_string(n);
+    EXPECT_EQ(r.RecordNo, n) << what;
+    EXPECT_EQ(r.DataNo, 1) << what;
+    EXPECT_EQ(r.WeightCode, (n - 1) / 2) << what;
+    EXPECT_EQ(r.CompartmentCount, (n - 1) % 2 + 1) << what;
+    EXPECT_TRUE(n % 2 ? (r.ModelNo == 6 || r.ModelNo == 7) : (r.ModelNo == 8 || r.ModelNo == 9))
+        << what << " model " << r.ModelNo;
+    EXPECT_TRUE(r.HasResult() && AllFinite(r)) << what;
+  }
+  EXPECT_EQ(ReadResult(out, 7).AlgorithmCode, kAlgorithmMoments);
+  // C = A (e^(-k t) - e^(-ka t)) typed to three decimals: A, k and ka come back.
+  struct Curve {
+    int record, data_no;
+    float a, k, ka;
+  };
+  for (const Curve& c : {Curve{8, 2, 9, .18f, 1.4f}, Curve{9, 3, 11, .22f, 1.6f}}) {
+    const ResultsRecord r = ReadResult(out, c.record);
+    const std::string what = "record " + std::to_string(c.record);
+    EXPECT_EQ(r.DataNo, c.data_no) << what;
+    EXPECT_EQ(r.ModelNo, 7) << what;
+    EXPECT_EQ(r.ParamCount, 3) << what;
+    ExpectWithin(r.Params[0], c.a, 0.025f, what + " A");
+    ExpectWithin(r.Params[1], c.k, 0.025f, what + " k");
+    ExpectWithin(r.Params[2], c.ka, 0.025f, what + " ka");
+    const ResultsRecord m = ReadResult(out, c.record + 2);
+    EXPECT_EQ(m.AlgorithmCode, kAlgorithmMoments) << what;
+    EXPECT_EQ(m.DataNo, c.data_no) << what;
+    ExpectWithin(m.Params[0], c.a / c.k - c.a / c.ka, 0.01f, what + " AUC");
+  }
+  ExpectMatchesGolden(Printer(study.dir), "extravascular_printer.txt");
 }
 
 TEST(SpecifiedFlow, EachFitterStoresAboveTheAutomaticRecordsAndIsListed) {
@@ -252,12 +293,11 @@ TEST(OutputScreensFlow, RecordScreensAndPlotsWriteNothing) {
   // Record 2 shown screen after screen, then the plots of option 2 and of option 3.
   const std::string log = ScreenLog(study.dir);
   std::size_t at = 0;
-  for (const char* text :
-       {"A pharmacokinetic study of THEOPHYLLINE in rat", "Record No. 2",
-        "COMPARISON BETWEEN OBSERVED AND CALCULATED CONCENTRATIONS",
-        "PHARMACOKINETIC PARAMETERS", "graphics plots/felkout-001.png",
-        "graphics plots/felkout-002.png", "The Begining Record No. =",
-        "graphics plots/felkout-005.png", "OUTPUT  MENU", "=== felk 1 text"}) {
+  for (const char* text : {"A pharmacokinetic study of THEOPHYLLINE in rat", "Record No. 2",
+                           "COMPARISON BETWEEN OBSERVED AND CALCULATED CONCENTRATIONS",
+                           "PHARMACOKINETIC PARAMETERS", "graphics plots/felkout-001.png",
+                           "graphics plots/felkout-002.png", "The Begining Record No. =",
+                           "graphics plots/felkout-005.png", "OUTPUT  MENU", "=== felk 1 text"}) {
     at = log.find(text, at);
     ASSERT_NE(at, std::string::npos) << text;
   }

@@ -79,7 +79,7 @@ const Damage kDamages[] = {
 
 struct Reader {
   const char* program;
-  std::string keys;  // opens the study BAD and goes as far as the program allows
+  std::string keys;           // opens the study BAD and goes as far as the program allows
   int first_data, last_data;  // the data records these keys make it read (0, 0: none)
   bool reads_results;
 };
@@ -93,8 +93,8 @@ const Reader kReaders[] = {
     {"felkauto", "BAD\ry", 1, 2, false},
     {"felkbat", "BAD\ry2\ry2y2\ry2y", 3, 6, false},
     {"felkspec", "BAD\ry3\ry40\ry2y 2\ry2y0.001\ry3y  ", 3, 3, false},
-    {"felkout", "BAD\ry1y2y" + kBlanks + "3y" + kBlanks + "7y4y2y1\r40\r" + kBlanks + "5y", 1,
-     6, true},
+    {"felkout", "BAD\ry1y2y" + kBlanks + "3y" + kBlanks + "7y4y2y1\r40\r" + kBlanks + "5y", 1, 6,
+     true},
 };
 
 std::string Upper(std::string s) {

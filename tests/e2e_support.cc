@@ -31,16 +31,14 @@ std::string EnvOr(const char* name, const std::string& fallback) {
   return value ? value : fallback;
 }
 
-std::string NameOf(const std::string& entry) {
-  return entry.substr(0, entry.find('='));
-}
+std::string NameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
 
 }  // namespace
 
 std::string ProgramRun::Describe() const {
   std::ostringstream out;
-  out << "exit status " << exit_status << ", signal " << signal
-      << (timed_out ? ", timed out" : "") << ", stderr: \"" << stderr_text << "\"";
+  out << "exit status " << exit_status << ", signal " << signal << (timed_out ? ", timed out" : "")
+      << ", stderr: \"" << stderr_text << "\"";
   return out.str();
 }
 
@@ -90,7 +88,7 @@ std::string FreshDir(const std::string& name) {
 }
 
 ProgramRun RunProgram(const std::string& program, const std::string& dir, const std::string& keys,
-               const std::vector<std::string>& extra_env) {
+                      const std::vector<std::string>& extra_env) {
   const std::string bin = EnvOr("FELK_BIN_DIR", ".") + "/" + program;
   const std::string input = dir + ".stdin";
   const std::string errors = dir + ".stderr";
@@ -180,8 +178,8 @@ std::string DescribeDifference(const std::map<std::string, std::string>& expecte
     if (it == actual.end()) {
       out << name << ": missing (expected " << bytes.size() << " bytes)\n";
     } else if (it->second != bytes) {
-      out << name << ": " << it->second.size() << " bytes differ from the expected "
-          << bytes.size() << "\n";
+      out << name << ": " << it->second.size() << " bytes differ from the expected " << bytes.size()
+          << "\n";
     }
   }
   for (const auto& [name, bytes] : actual) {

@@ -35,7 +35,7 @@ std::string FreshDir(const std::string& name);
 // Runs bin/`program` in `dir` with `keys` on standard input and the script console.
 // `extra_env` entries ("NAME=value") are added to the environment.
 ProgramRun RunProgram(const std::string& program, const std::string& dir, const std::string& keys,
-               const std::vector<std::string>& extra_env = {});
+                      const std::vector<std::string>& extra_env = {});
 
 std::string FileBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);

@@ -3,6 +3,7 @@
 // the last completed step left them, byte for byte, never half-written.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,9 @@ struct Want {
 };
 
 struct Cut {
-  const char* where;  // the program and the prompt that waits when the keys run out
-  const char* shows;  // a text of the last snapshot there ("graphics": a plot is shown)
-  Flow flow;          // whose key file is cut
+  const char* where;    // the program and the prompt that waits when the keys run out
+  const char* shows;    // a text of the last snapshot there ("graphics": a plot is shown)
+  Flow flow;            // whose key file is cut
   const char* through;  // the keys end after this text ...
   int occurrence;       // ... at its n-th occurrence (0: no keys at all)
   std::vector<Want> files;
@@ -47,9 +48,12 @@ const std::vector<Want> kTypicalBackups = {
 
 // The simplified sequence runs with the flag 1; the complete flow ends with option 1 (0).
 const Want kSimpleFlag{S, "SIMPLE", -1, "1\r\n"};
+const std::vector<Want> kSimpleDone = {
+    kSimpleFlag, {S, "SIMPLE.tit"}, {S, "SIMPLE.inp"}, {S, "SIMPLE.OUT"}};
 
 Want Data(int records) { return {T, "THEOPHYL.inp", records}; }
 
+// clang-format off
 const std::vector<Cut> kCuts = {
     // felk
     {"felk title screen key", "Press [ANY KEY] to Continue", T, "", 0, {}},
@@ -65,85 +69,100 @@ const std::vector<Cut> kCuts = {
     {"felkin title form Are You Sure key", "Are You Sure (y/n)", T, "mg\r\r", 1, {kFlag}},
     {"felkin route key", "PLEASE SELECT THE ROUTE OF ADMINISTRATION:", T, "mg\r\ry", 1, {kFlag}},
     {"felkin route confirmation line", "Option 1, are you sure (y/n)y", T, "mg\r\ry1y", 1, {kFlag}},
-    {"felkin number of groups line", "Number of Dosage Groups in i.v. Injection  Route", T, "mg\r\ry1y\r", 1, {kFlag}},
+    {"felkin number of groups line", "Number of Dosage Groups in i.v. Injection  Route",
+     T, "mg\r\ry1y\r", 1, {kFlag}},
     {"felkin design form field", "DATA  STRUCTURE", T, "2\r100\r", 1, {kFlag}},
     {"felkin design form Are You Sure key", "Are You Sure (y/n)", T, "200\r\r", 1, {kFlag}},
-    {"felkin pair count of record 1", "Number of Data Pairs", T, "200\r\ry", 1, {kFlag, kTitle, Data(0)}},
+    {"felkin pair count of record 1", "Number of Data Pairs",
+     T, "200\r\ry", 1, {kFlag, kTitle, Data(0)}},
     {"felkin time field of record 1", "Mean : 1", T, "8.775\r", 1, {kFlag, kTitle, Data(0)}},
-    {"felkin C-T form Are You Sure key, record 1", "Are You Sure (y/n)", T, "0.181\r\r", 1, {kFlag, kTitle, Data(0)}},
+    {"felkin C-T form Are You Sure key, record 1", "Are You Sure (y/n)",
+     T, "0.181\r\r", 1, {kFlag, kTitle, Data(0)}},
     {"felkin pair count of record 2", "Mean : 2", T, "0.181\r\ry", 1, {kFlag, kTitle, Data(1)}},
-    {"felkin concentration field of record 4", "Subject No.: 2", T, "0.86\r", 1, {kFlag, kTitle, Data(3)}},
-    {"felkin INPUT MENU after the new study", "Please Select the Option (1-8):", T, "0.389\r\ry", 1, {kFlag, kTitle, kData}},
+    {"felkin concentration field of record 4", "Subject No.: 2",
+     T, "0.86\r", 1, {kFlag, kTitle, Data(3)}},
+    {"felkin INPUT MENU after the new study", "Please Select the Option (1-8):",
+     T, "0.389\r\ry", 1, {kFlag, kTitle, kData}},
     // felkauto
     {"felkauto file name line", "File Name  :", T, " 2y\r", 1, {kFlag, kTitle, kData}},
     {"felkauto y/n key", "Are you sure  (y/n)", T, " 2y\rTHEOPHYL\r", 1, {kFlag, kTitle, kData}},
-    {"felk title screen after felkauto", "Press [ANY KEY] to Continue", T, " 2y\rTHEOPHYL\ry", 1,
-     {kFlag, kTitle, kData, kMeanResults}},
+    {"felk title screen after felkauto", "Press [ANY KEY] to Continue",
+     T, " 2y\rTHEOPHYL\ry", 1, {kFlag, kTitle, kData, kMeanResults}},
     // felkbat
     {"felkbat file name line", "File Name  :", T, " 3y\r", 1, {kFlag, kTitle, kData, kMeanResults}},
-    {"felkbat model line of group 1", "Select A Model", T, " 3y\rTHEOPHYL\ry", 1,
-     {kFlag, kTitle, kData, kMeanResults}},
-    {"felkbat model y/n key", "Are you sure (y/n)", T, " 3y\rTHEOPHYL\ry2\r", 1, {kFlag, kTitle, kData, kMeanResults}},
-    {"felkbat weight key of group 1", "Select A Weighing Factor", T, " 3y\rTHEOPHYL\ry2\ry", 1,
-     {kFlag, kTitle, kData, kMeanResults}},
-    {"felkbat weight y/n key of group 2", "Weighing Factor :  2", T, "2\ry2y2\ry2", 1,
-     {kFlag, kTitle, kData, kMeanResults}},
-    {"felk title screen after felkbat", "Press [ANY KEY] to Continue", T, "2\ry2y2\ry2y", 1, kTypicalDone},
+    {"felkbat model line of group 1", "Select A Model",
+     T, " 3y\rTHEOPHYL\ry", 1, {kFlag, kTitle, kData, kMeanResults}},
+    {"felkbat model y/n key", "Are you sure (y/n)",
+     T, " 3y\rTHEOPHYL\ry2\r", 1, {kFlag, kTitle, kData, kMeanResults}},
+    {"felkbat weight key of group 1", "Select A Weighing Factor",
+     T, " 3y\rTHEOPHYL\ry2\ry", 1, {kFlag, kTitle, kData, kMeanResults}},
+    {"felkbat weight y/n key of group 2", "Weighing Factor :  2",
+     T, "2\ry2y2\ry2", 1, {kFlag, kTitle, kData, kMeanResults}},
+    {"felk title screen after felkbat", "Press [ANY KEY] to Continue",
+     T, "2\ry2y2\ry2y", 1, kTypicalDone},
     // felkout
     {"felkout file name line", "File Name =", T, " 5y\r", 1, kTypicalDone},
     {"felkout y/n key", "Are You Sure (y/n)", T, " 5y\rTHEOPHYL\r", 1, kTypicalDone},
     {"felkout OUTPUT MENU key", "OUTPUT  MENU", T, " 5y\rTHEOPHYL\ry", 1, kTypicalDone},
-    {"felkout option confirmation key", "Option 1, Are You Sure (y/n)", T, " 5y\rTHEOPHYL\ry1", 1, kTypicalDone},
+    {"felkout option confirmation key", "Option 1, Are You Sure (y/n)",
+     T, " 5y\rTHEOPHYL\ry1", 1, kTypicalDone},
     {"felkout ROUTINE PRINTOUT key", "ROUTINE PRINTOUT", T, " 5y\rTHEOPHYL\ry1y", 1, kTypicalDone},
     {"felkout caption before a plot", "1.  Normal Scale", T, "1y2y", 1, kTypicalDone},
     {"felkout graphics wait of a plot", "graphics", T, "1y2y ", 1, kTypicalDone},
     {"felk title screen after felkout", "Press [ANY KEY] to Continue", T, "7y5y", 1, kTypicalDone},
     // felkout screens, on the typical study
-    {"felkout first record line", "The Begining Record No. =", O, " 5y\rTHEOPHYL\ry2y", 1,
-     kTypicalDone},
+    {"felkout first record line", "The Begining Record No. =",
+     O, " 5y\rTHEOPHYL\ry2y", 1, kTypicalDone},
     {"felkout last record line", "The Last Record No. =", O, "2y2\r", 1, kTypicalDone},
-    {"felkout continue pause of the study's title screen", "A pharmacokinetic study of", O,
-     "2y2\r2\r", 1, kTypicalDone},
+    {"felkout continue pause of the study's title screen", "A pharmacokinetic study of",
+     O, "2y2\r2\r", 1, kTypicalDone},
     {"felkout continue pause of the goodness-of-fit screen",
      "GOODNESS OF FITTING AND PHARMACOKINETIC PARAMETERS", O, "2y2\r2\r ", 1, kTypicalDone},
-    {"felkout graphics wait of the correlation plot", "graphics", O, "3y2\r2\r", 1,
-     kTypicalDone},
+    {"felkout graphics wait of the correlation plot", "graphics", O, "3y2\r2\r", 1, kTypicalDone},
     // felkspec, on the typical study
     {"felkspec file name line", "File Name  :", P, " 4y\r", 1, kTypicalDone},
-    {"felkspec file name confirmation", "Are you sure (y/n)", P, " 4y\rTHEOPHYL\r", 1, kTypicalDone},
-    {"felkspec data number line", "Data No. to be Computed :", P, " 4y\rTHEOPHYL\ry", 1, kTypicalDone},
+    {"felkspec file name confirmation", "Are you sure (y/n)",
+     P, " 4y\rTHEOPHYL\r", 1, kTypicalDone},
+    {"felkspec data number line", "Data No. to be Computed :",
+     P, " 4y\rTHEOPHYL\ry", 1, kTypicalDone},
     {"felkspec storing record line", "Storing Record Number >  28 :", P, "3\ry", 1, kTypicalDone},
     {"felkspec algorithm key", "Select An Algorithm", P, "29\ry", 1, kTypicalDone},
     {"felkspec graphics wait of the data plot", "graphics", P, "29\ry1y", 1, kTypicalDone},
     {"felkspec model line", "Select A Model", P, "29\ry1y ", 1, kTypicalDone},
     {"felkspec weight key", "Select A Weighing Factor", P, "29\ry1y 2\ry", 1, kTypicalDone},
     {"felkspec precision line", "INPUT Precision  :", P, "29\ry1y 2\ry1y", 1, kTypicalDone},
-    {"felkspec initial-values method key", "Selecting the way to gain :", P, "0.0001\ry", 1, kTypicalDone},
-    {"felkspec initial values screen key", "** Initial Values Gained **", P, "0.0001\ry3y", 1, kTypicalDone},
-    {"felkspec closing key after the store", "The END of calculation", P, "0.0001\ry3y ", 1,
-     {kFlag, kTitle, kData, {P, "THEOPHYL.out", 29}}},
+    {"felkspec initial-values method key", "Selecting the way to gain :",
+     P, "0.0001\ry", 1, kTypicalDone},
+    {"felkspec initial values screen key", "** Initial Values Gained **",
+     P, "0.0001\ry3y", 1, kTypicalDone},
+    {"felkspec closing key after the store", "The END of calculation",
+     P, "0.0001\ry3y ", 1, {kFlag, kTitle, kData, {P, "THEOPHYL.out", 29}}},
     // felkin on an existing study: modify a record, delete a subject
     {"felkin modify: file name line", "File name =", D, " 1y\r3y\r", 1, kTypicalDone},
     {"felkin modify: data number line", "Data No. =", D, "THEOPHYL\r", 1, kTypicalDone},
     {"felkin modify: C-T form command line", "MODIFY: key", D, "THEOPHYL\r3\r", 1, kTypicalDone},
-    {"felkin delete menu key, after the backups", "Please Select the Option :", D, "5y\r", 1, kTypicalBackups},
-    {"felkin delete: data number line", "Please Input the Data No. to be Deleted:", D, "5y\r2y\r", 1, kTypicalBackups},
-    {"felkin delete: confirmation key", "Data  6  will be deleted, are you sure (y/n) :", D, "5y\r2y\r6\r", 1, kTypicalBackups},
-    {"felkin INPUT MENU after the delete", "Please Select the Option (1-8):", D, "6\ry", 1,
-     {kFlag, {D, "THEOPHYL.tit"}, {D, "THEOPHYL.inp"}, kResults, {D, "THEOPHYL.tio"},
-      {D, "THEOPHYL.ino"}, {D, "THEOPHYL.ouo"}}},
+    {"felkin delete menu key, after the backups", "Please Select the Option :",
+     D, "5y\r", 1, kTypicalBackups},
+    {"felkin delete: data number line", "Please Input the Data No. to be Deleted:",
+     D, "5y\r2y\r", 1, kTypicalBackups},
+    {"felkin delete: confirmation key", "Data  6  will be deleted, are you sure (y/n) :",
+     D, "5y\r2y\r6\r", 1, kTypicalBackups},
+    {"felkin INPUT MENU after the delete", "Please Select the Option (1-8):",
+     D, "6\ry", 1, {kFlag, {D, "THEOPHYL.tit"}, {D, "THEOPHYL.inp"}, kResults,
+                    {D, "THEOPHYL.tio"}, {D, "THEOPHYL.ino"}, {D, "THEOPHYL.ouo"}}},
     // the simplified sequence
     {"felkin simplified: title form", "Drug or File Name", S, " 6y\r", 1, {kSimpleFlag}},
     {"felkin simplified: dose line", "Dose =", S, "mg\r\ry1y\r", 1, {kSimpleFlag}},
-    {"felkin simplified: pair count", "Number of Data Pairs", S, "mg\r\ry1y\r100\r", 1,
-     {kSimpleFlag, {S, "SIMPLE.tit"}, {S, "SIMPLE.inp", 0}}},
-    {"felkout simplified: graphics wait", "graphics", S, "0.181\r\ry", 1,
-     {kSimpleFlag, {S, "SIMPLE.tit"}, {S, "SIMPLE.inp"}, {S, "SIMPLE.OUT"}}},
-    {"felkout simplified: Try Another Weight line", "Try Another Weight (y/n)", S, "0.181\r\ry  ", 1,
-     {kSimpleFlag, {S, "SIMPLE.tit"}, {S, "SIMPLE.inp"}, {S, "SIMPLE.OUT"}}},
-    {"felkout simplified: Weight = line", "Weight =", S, "0.181\r\ry  y\r", 1,
-     {kSimpleFlag, {S, "SIMPLE.tit"}, {S, "SIMPLE.inp"}, {S, "SIMPLE.OUT"}}},
+    {"felkin simplified: pair count", "Number of Data Pairs",
+     S, "mg\r\ry1y\r100\r", 1, {kSimpleFlag, {S, "SIMPLE.tit"}, {S, "SIMPLE.inp", 0}}},
+    {"felkout simplified: graphics wait", "graphics",
+     S, "0.181\r\ry", 1, kSimpleDone},
+    {"felkout simplified: Try Another Weight line", "Try Another Weight (y/n)",
+     S, "0.181\r\ry  ", 1, kSimpleDone},
+    {"felkout simplified: Weight = line", "Weight =",
+     S, "0.181\r\ry  y\r", 1, kSimpleDone},
 };
+// clang-format on
 
 std::size_t RecordLength(const std::string& name) {
   const std::string ext = name.substr(name.find('.') + 1);
@@ -177,11 +196,7 @@ TEST(EndOfInput, EveryKindOfPromptEndsWithStatusThreeAndWholeFiles) {
         cut.occurrence == 0 ? "" : KeysThrough(all, cut.through, cut.occurrence);
     ASSERT_LT(keys.size(), all.size()) << "the cut must leave keys unread";
     const std::string dir = FreshDir("cut_" + std::to_string(i));
-    if (cut.flow == S || cut.flow == T) {
-      // from an empty folder
-    } else {
-      CopyStudyFiles(Prepared(Flow::kTypical).dir, dir);
-    }
+    if (StartsFromTypical(cut.flow)) CopyStudyFiles(Prepared(Flow::kTypical).dir, dir);
     const ProgramRun run = RunProgram("felk", dir, keys);
     EXPECT_EQ(run.exit_status, 3) << run.Describe();
     EXPECT_EQ(run.stderr_text, "felk: input ended\n");
@@ -209,8 +224,7 @@ bool AppendStoppedCleanly(const std::string& dir, const std::string& old_dir) {
   auto record = [](const std::string& bytes, int n) { return bytes.substr((n - 1) * 300, 300); };
   // Everything but DataNo of a moved record.
   auto body = [&](const std::string& bytes, int n) { return record(bytes, n).substr(2); };
-  return data.size() == 7 * 300 &&
-         title.find("\r\n3,100,0\r\n2,200,0\r\n") != std::string::npos &&
+  return data.size() == 7 * 300 && title.find("\r\n3,100,0\r\n2,200,0\r\n") != std::string::npos &&
          data.substr(0, 4 * 300) == old_data.substr(0, 4 * 300) &&
          record(data, 5).substr(16, 2) == std::string(2, '\0') &&
          body(data, 6) == body(old_data, 5) && body(data, 7) == body(old_data, 6);
@@ -218,7 +232,7 @@ bool AppendStoppedCleanly(const std::string& dir, const std::string& old_dir) {
 
 TEST(EndOfInput, AnAppendCutShortLeavesTheStudyAsItWas) {
   const char* const cuts[] = {
-      "2y\r1\r1\r",  // the pair count of the new record
+      "2y\r1\r1\r",       // the pair count of the new record
       "2y\r1\r1\r8\r\r",  // its second field
   };
   const std::string all = Keys("append_subject");

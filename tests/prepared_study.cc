@@ -24,6 +24,7 @@ constexpr FlowInfo kFlows[] = {
     {Flow::kModifyDelete, "modify_delete", "flow_modify_delete", true},
     {Flow::kOutputScreens, "output_screens", "flow_output_screens", true},
     {Flow::kAppendSubject, "append_subject", "flow_append_subject", true},
+    {Flow::kExtravascular, "extravascular", "flow_extravascular", false},
 };
 
 const FlowInfo& InfoOf(Flow flow) {
@@ -43,6 +44,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }  // namespace
 
 const char* KeysOf(Flow flow) { return InfoOf(flow).keys; }
+bool StartsFromTypical(Flow flow) { return InfoOf(flow).on_typical; }
 
 void CopyStudyFiles(const std::string& from, const std::string& to) {
   for (const auto& [name, bytes] : StudyFiles(from)) WriteBytes(to + "/" + name, bytes);

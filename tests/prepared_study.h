@@ -10,12 +10,13 @@
 namespace felk::e2e {
 
 enum class Flow {
-  kTypical,       // typical_study.keys from an empty folder: THEOPHYL.tit/.inp/.out
-  kSimplified,    // simplified.keys from an empty folder: the SIMPLE files
-  kSpecified,     // specified.keys on a copy of the typical study: records 29-31 added
-  kModifyDelete,  // modify_delete.keys on a copy of the typical study: backups, one subject less
+  kTypical,        // typical_study.keys from an empty folder: THEOPHYL.tit/.inp/.out
+  kSimplified,     // simplified.keys from an empty folder: the SIMPLE files
+  kSpecified,      // specified.keys on a copy of the typical study: records 29-31 added
+  kModifyDelete,   // modify_delete.keys on a copy of the typical study: backups, one subject less
   kOutputScreens,  // output_screens.keys on a copy of the typical study: nothing is written
   kAppendSubject,  // append_subject.keys on a copy of the typical study: a third subject in group 1
+  kExtravascular,  // extravascular.keys from an empty folder: ORALDRUG, one group of two subjects
 };
 
 struct PreparedStudy {
@@ -27,6 +28,8 @@ struct PreparedStudy {
 // copy the folder first.
 const PreparedStudy& Prepared(Flow flow);
 const char* KeysOf(Flow flow);
+// The flow starts in a copy of the typical study's files (else in an empty folder).
+bool StartsFromTypical(Flow flow);
 // Copies the study files (not the screen log, printer file or plots) of `from` into `to`.
 void CopyStudyFiles(const std::string& from, const std::string& to);
 
