@@ -112,15 +112,7 @@ Status GroupComputation::StoreMoments() {
   p_.Color(kLightCyan, kBlue);
   p_.PrintAt(5, 4, " ** Statistical Moments ** ");
   const MomentsResult moments = StatisticalMoments(ws_);
-  if (moments.ok()) {
-    p_.Color(kLightRed, kBlue);
-    p_.PrintAt(8, 4, "K = " + FreeNumber(moments.k));
-    p_.PrintAt(8, 22, "R = " + FreeNumber(moments.correlation_r));
-    p_.PrintAt(9, 4, "S0 = " + FreeNumber(moments.s0));
-    p_.PrintAt(9, 22, "S1 = " + FreeNumber(moments.s1));
-    p_.PrintAt(10, 4, "S2 = " + FreeNumber(moments.s2));
-    p_.PrintAt(11, 4, "P5 = " + FreeNumber(moments.p5));
-  }
+  if (moments.ok()) ShowMomentValues(p_, moments, 8);
   // The other fields hold what the group's last fit left, with the model one step past it.
   ResultsRecord base = last_fit_;
   base.ModelNo = ws_.ModelNo;

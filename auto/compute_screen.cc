@@ -15,7 +15,7 @@ constexpr int kListRows = 19;  // rows 4 to 22 of the right panel
 
 }  // namespace
 
-void DrawFrame(Platform& p, std::string_view title) {
+void DrawFrame(Platform& p, std::string_view title, FrameColours colours) {
   p.Color(kLightGreen, kBlue);
   p.Cls();
   p.PrintAt(2, 2, Cp437(201) + Cp437(205, 76) + Cp437(187));
@@ -26,10 +26,11 @@ void DrawFrame(Platform& p, std::string_view title) {
   }
   p.PrintAt(20, 3, Cp437(196, 37));
   p.PrintAt(23, 2, Cp437(200) + Cp437(205, 76) + Cp437(188));
-  p.Color(kLightMagenta, kBlue);
+  p.Color(colours.name_and_clock, kBlue);
   p.PrintAt(1, 3, "FELK");
   p.PrintAt(1, 60, p.TimeText());
   p.PrintAt(1, 69, p.DateText());
+  p.Color(colours.title, kBlue);
   p.PrintAt(1, 35, title);
   p.Color(kLightGreen, kBlue);
 }
@@ -89,6 +90,16 @@ void ShowDataList(Platform& p, const FitWorkspace& ws, const DataListFormat& for
                   PictureNumber(format.time_picture, ws.Times[k]) +
                   PictureNumber(format.conc_picture, ws.Concentrations[k]));
   }
+}
+
+void ShowMomentValues(Platform& p, const MomentsResult& moments, int first_row) {
+  p.Color(kLightRed, kBlue);
+  p.PrintAt(first_row, 4, "K = " + FreeNumber(moments.k));
+  p.PrintAt(first_row, 22, "R = " + FreeNumber(moments.correlation_r));
+  p.PrintAt(first_row + 1, 4, "S0 = " + FreeNumber(moments.s0));
+  p.PrintAt(first_row + 1, 22, "S1 = " + FreeNumber(moments.s1));
+  p.PrintAt(first_row + 2, 4, "S2 = " + FreeNumber(moments.s2));
+  p.PrintAt(first_row + 3, 4, "P5 = " + FreeNumber(moments.p5));
 }
 
 int StopWithMessage(Platform& p, const std::string& message, std::string_view launcher_file) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/fit_workspace.h"
+#include "engine/moments.h"
 #include "platform/platform.h"
 
 namespace felk::compute {
@@ -22,10 +23,16 @@ inline constexpr int kYellow = 14;
 inline constexpr int kBrightWhite = 15;
 inline constexpr int kBlink = 16;  // added to a foreground
 
+// Colours of row 1: "FELK" and the clock, and the program's title.
+struct FrameColours {
+  int name_and_clock = kLightMagenta;
+  int title = kLightMagenta;
+};
+
 // Light green on blue, cleared; the double-line border, the divider at column 40 and the rule
-// on row 20; row 1 in light magenta: "FELK", the program's title at column 35, the time at
-// column 60 and the date at column 69. Ends in light green on blue.
-void DrawFrame(Platform& p, std::string_view title);
+// on row 20; row 1: "FELK", the program's title at column 35, the time at column 60 and the
+// date at column 69. Ends in light green on blue.
+void DrawFrame(Platform& p, std::string_view title, FrameColours colours = {});
 
 // `count` blanks at (row, col) in the colours in force.
 void Blanks(Platform& p, int row, int col, int count);
@@ -51,6 +58,10 @@ struct DataListFormat {
   const char* conc_picture;
 };
 void ShowDataList(Platform& p, const FitWorkspace& ws, const DataListFormat& format);
+
+// The statistical moments in light red on blue: "K = " and "R = " on `first_row`, "S0 = " and
+// "S1 = " under them, then "S2 = " and "P5 = ", at columns 4 and 22.
+void ShowMomentValues(Platform& p, const MomentsResult& moments, int first_row);
 
 // A study file that cannot be used: the message (which names the file or the record) at
 // (21, 4) in yellow, a tone, "Press any key to continue" at (22, 4), one key, then the

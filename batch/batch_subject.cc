@@ -112,14 +112,7 @@ void SubjectComputation::ShowMoments(const MomentsResult& moments) {
   BlankLeftPanel(p_, 3, 19);
   p_.Color(kLightCyan, kBlue);
   p_.PrintAt(8, 4, " **  Statistical Moments  **  ");
-  if (!moments.ok()) return;
-  p_.Color(kLightRed, kBlue);
-  p_.PrintAt(10, 4, "K = " + FreeNumber(moments.k));
-  p_.PrintAt(10, 22, "R = " + FreeNumber(moments.correlation_r));
-  p_.PrintAt(11, 4, "S0 = " + FreeNumber(moments.s0));
-  p_.PrintAt(11, 22, "S1 = " + FreeNumber(moments.s1));
-  p_.PrintAt(12, 4, "S2 = " + FreeNumber(moments.s2));
-  p_.PrintAt(13, 4, "P5 = " + FreeNumber(moments.p5));
+  if (moments.ok()) ShowMomentValues(p_, moments, 10);
 }
 
 Status SubjectComputation::Run() {

@@ -1,5 +1,6 @@
 #include "specified/fit_run.h"
 
+#include "auto/compute_screen.h"
 #include "engine/fit_statistics.h"
 #include "engine/fitters.h"
 #include "engine/michaelis_menten.h"
@@ -135,13 +136,7 @@ bool RunMoments(Platform& p, SpecRun& run) {
   p.PrintAt(5, 4, " **  Statistical Moments  **");
   MomentsResult m = StatisticalMoments(ws);
   if (!m.ok()) return Unsuitable(p);
-  p.Color(kLightRed, kBlue);
-  p.PrintAt(8, 4, "K = " + FreeNumber(m.k));
-  p.PrintAt(8, 22, "R = " + FreeNumber(m.correlation_r));
-  p.PrintAt(9, 4, "S0 = " + FreeNumber(m.s0));
-  p.PrintAt(9, 22, "S1 = " + FreeNumber(m.s1));
-  p.PrintAt(10, 4, "S2 = " + FreeNumber(m.s2));
-  p.PrintAt(11, 4, "P5 = " + FreeNumber(m.p5));
+  compute::ShowMomentValues(p, m, 8);
   // No weight or model was chosen for a moment record.
   ResultsRecord base;
   base.WeightCode = -1;

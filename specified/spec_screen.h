@@ -6,27 +6,30 @@
 #include <string>
 #include <string_view>
 
+#include "auto/compute_screen.h"
 #include "platform/platform.h"
 
 namespace felk::spec {
 
-// Colours of this program's screens.
-inline constexpr int kBlue = 1;
-inline constexpr int kWhite = 7;
-inline constexpr int kLightGreen = 10;
-inline constexpr int kLightCyan = 11;
-inline constexpr int kLightRed = 12;
-inline constexpr int kLightMagenta = 13;
-inline constexpr int kYellow = 14;
-inline constexpr int kBlinkingMagenta = 29;
+// The screen of the computation programs, with this program's own colours.
+using compute::Blanks;
+using compute::kBlue;
+using compute::kLightCyan;
+using compute::kLightGreen;
+using compute::kLightMagenta;
+using compute::kLightRed;
+using compute::kWhite;
+using compute::kYellow;
+inline constexpr int kBlinkingMagenta = compute::kLightMagenta + compute::kBlink;
 
+// The frame in text mode: "FELK" and the clock in yellow, the title in light magenta.
 void DrawFrame(Platform& p);
-void BlankMessageArea(Platform& p);
-void BlankMessageRow(Platform& p, int row);
-void BlankLeftPanel(Platform& p, int from_row = 3, int to_row = 19);
-void BlankRightPanel(Platform& p);
-// Writes `count` blanks at (row, col) in the colours in force.
-void Blanks(Platform& p, int row, int col, int count);
+inline void BlankMessageArea(Platform& p) { compute::BlankPromptLines(p); }
+inline void BlankMessageRow(Platform& p, int row) { Blanks(p, row, 3, 36); }
+inline void BlankLeftPanel(Platform& p, int from_row = 3, int to_row = 19) {
+  compute::BlankLeftPanel(p, from_row, to_row);
+}
+inline void BlankRightPanel(Platform& p) { compute::BlankRightPanel(p, 3, 22); }
 
 // "Are you sure (y/n) " at (22, 4) with the answer field at (22, 26). Other keys are ignored.
 // Returns true for y or Y; for n or N the message area is blanked and false returned.

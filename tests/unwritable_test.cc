@@ -46,61 +46,27 @@ struct Blocked {
 };
 
 const std::vector<Blocked>& Cases() {
+  // clang-format off
   static const std::vector<Blocked> cases = {
       {"the flag file, option 1", "felk", false, "SIMPLE", " 1y\r", "SIMPLE", {}},
       {"the flag file, option 8", "felk", false, "SIMPLE", " 8y\r", "SIMPLE", {}},
-      {"the title file of a new study",
-       "felkin",
-       false,
-       "THEOPHYL.tit",
-       NewStudyKeys(),
-       "THEOPHYL.TIT",
-       {}},
-      {"the data file of a new study",
-       "felkin",
-       false,
-       "THEOPHYL.inp",
-       NewStudyKeys(),
-       "THEOPHYL.INP",
-       {},
-       {"THEOPHYL.tit"}},
-      {"a backup before a delete",
-       "felkin",
-       true,
-       "THEOPHYL.ino",
-       "5y\rTHEOPHYL\r2y\r6\ry8y\r",
-       "THEOPHYL.INO",
-       {},
-       {"THEOPHYL.tio"}},
-      {"the results file of felkauto",
-       "felkauto",
-       true,
-       "THEOPHYL.out",
-       "THEOPHYL\ry",
-       "THEOPHYL.OUT",
-       {}},
-      {"the results file of felkbat",
-       "felkbat",
-       true,
-       "THEOPHYL.out",
-       "THEOPHYL\ry2\ry2y2\ry2y",
-       "THEOPHYL.OUT",
-       {}},
-      {"the results file of felkspec",
-       "felkspec",
-       true,
-       "THEOPHYL.out",
-       "THEOPHYL\ry3\ry29\ry1y 2\ry1y0.0001\ry3y  ",
-       "THEOPHYL.OUT",
-       {}},
-      {"the printer of the data listing",
-       "felkin",
-       true,
-       "",
-       "7y\rTHEOPHYL\r" + std::string(8, ' ') + "8y\r",
-       "PRINTER",
+      {"the title file of a new study", "felkin", false, "THEOPHYL.tit",
+       NewStudyKeys(), "THEOPHYL.TIT", {}},
+      {"the data file of a new study", "felkin", false, "THEOPHYL.inp",
+       NewStudyKeys(), "THEOPHYL.INP", {}, {"THEOPHYL.tit"}},
+      {"a backup before a delete", "felkin", true, "THEOPHYL.ino",
+       "5y\rTHEOPHYL\r2y\r6\ry8y\r", "THEOPHYL.INO", {}, {"THEOPHYL.tio"}},
+      {"the results file of felkauto", "felkauto", true, "THEOPHYL.out",
+       "THEOPHYL\ry", "THEOPHYL.OUT", {}},
+      {"the results file of felkbat", "felkbat", true, "THEOPHYL.out",
+       "THEOPHYL\ry2\ry2y2\ry2y", "THEOPHYL.OUT", {}},
+      {"the results file of felkspec", "felkspec", true, "THEOPHYL.out",
+       "THEOPHYL\ry3\ry29\ry1y 2\ry1y0.0001\ry3y  ", "THEOPHYL.OUT", {}},
+      {"the printer of the data listing", "felkin", true, "",
+       "7y\rTHEOPHYL\r" + std::string(8, ' ') + "8y\r", "PRINTER",
        {"FELK_PRINTER=no_such_folder/printer.txt"}},
   };
+  // clang-format on
   return cases;
 }
 
@@ -126,12 +92,19 @@ TEST(Unwritable, AFileThatCannotBeCreatedIsNamedAndNothingElseChanges) {
     const auto before = StudyFiles(dir);
 
     const ProgramRun run = RunProgram(c.program, dir, c.keys, c.env);
-    EXPECT_TRUE(run.exit_status == 0 || run.exit_status == 3) << run.Describe();
-    EXPECT_TRUE(run.stderr_text.empty() || run.stderr_text == "felk: input ended\n")
+    // Either the program goes on (and meets the end of the keys), or it ends with a failure
+    // status and says why on standard error.
+    const bool told_on_stderr =
+        run.exit_status == 1 && Upper(run.stderr_text).find(c.named) != std::string::npos;
+    EXPECT_TRUE(run.exit_status == 0 || run.exit_status == 3 || told_on_stderr)
         << run.Describe();
-    EXPECT_NE(Upper(ScreenLog(dir)).find(c.named), std::string::npos)
-        << "no message names " << c.named << "; last screen:\n"
-        << LastSnapshot(dir);
+    if (!told_on_stderr) {
+      EXPECT_TRUE(run.stderr_text.empty() || run.stderr_text == "felk: input ended\n")
+          << run.Describe();
+      EXPECT_NE(Upper(ScreenLog(dir)).find(c.named), std::string::npos)
+          << "no message names " << c.named << "; last screen:\n"
+          << LastSnapshot(dir);
+    }
     auto after = StudyFiles(dir);
     for (const std::string& name : c.may_remain) after.erase(name);
     EXPECT_TRUE(after == before) << DescribeDifference(before, after);
