@@ -1,24 +1,12 @@
 #include "auto/auto_progress.h"
 
 #include "auto/compute_screen.h"
-#include "study_files/number_text.h"
 
 namespace felk::autocomp {
 
 using namespace compute;
 
-void ShowPrecision(Platform& p, float epsilon) {
-  p.PrintAt(19, 4, "Precision :" + FreeNumber(epsilon));
-}
-
-void ShowFitterPrecision(Platform& p, float epsilon) {
-  p.PrintAt(18, 4, "Precision :" + FreeNumber(epsilon));
-}
-
-void ShowIterationLine(Platform& p, int iteration_count, float wss) {
-  p.PrintAt(10, 10, FreeNumber(static_cast<float>(iteration_count)));
-  p.PrintAt(10, 25, FreeNumber(wss));
-}
+void ShowPrecision(Platform& p, float epsilon) { ShowPrecisionAt(p, 19, epsilon); }
 
 void AutoProgress::OnTitle(FitterKind fitter) {
   if (fitter == FitterKind::Simplex) {
@@ -37,7 +25,7 @@ void AutoProgress::OnIteration(FitterKind fitter, int iteration_count, float wss
 }
 
 void AutoProgress::OnPrecision(FitterKind /*fitter*/, PrecisionChange why, float epsilon) {
-  if (why != PrecisionChange::Raised) ShowFitterPrecision(p_, epsilon);
+  if (why != PrecisionChange::Raised) ShowPrecisionAt(p_, 18, epsilon);
 }
 
 }  // namespace felk::autocomp

@@ -23,9 +23,5 @@ class AutoProgress : public FitProgress {
 
 // "Precision :" and the value at (19, 4).
 void ShowPrecision(Platform& p, float epsilon);
-// "Precision :" and the value at (18, 4).
-void ShowFitterPrecision(Platform& p, float epsilon);
-// The iteration count at (10, 10) and Wss at (10, 25).
-void ShowIterationLine(Platform& p, int iteration_count, float wss);
 
 }  // namespace felk::autocomp

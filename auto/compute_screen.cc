@@ -92,6 +92,17 @@ void ShowDataList(Platform& p, const FitWorkspace& ws, const DataListFormat& for
   }
 }
 
+void ShowIterationLine(Platform& p, int iteration_count, float wss) {
+  p.Locate(10, 10);
+  p.PrintLine(FreeNumber(static_cast<float>(iteration_count)));
+  p.Locate(10, 25);
+  p.PrintLine(FreeNumber(wss));
+}
+
+void ShowPrecisionAt(Platform& p, int row, float epsilon) {
+  p.PrintAt(row, 4, "Precision :" + FreeNumber(epsilon));
+}
+
 void ShowMomentValues(Platform& p, const MomentsResult& moments, int first_row) {
   p.Color(kLightRed, kBlue);
   p.PrintAt(first_row, 4, "K = " + FreeNumber(moments.k));

@@ -59,6 +59,11 @@ struct DataListFormat {
 };
 void ShowDataList(Platform& p, const FitWorkspace& ws, const DataListFormat& format);
 
+// The fitters' running display: the iteration count at (10, 10) and Wss at (10, 25), each a
+// number followed by a line end; "Precision :" and epsilon at (row, 4).
+void ShowIterationLine(Platform& p, int iteration_count, float wss);
+void ShowPrecisionAt(Platform& p, int row, float epsilon);
+
 // The statistical moments in light red on blue: "K = " and "R = " on `first_row`, "S0 = " and
 // "S1 = " under them, then "S2 = " and "P5 = ", at columns 4 and 22.
 void ShowMomentValues(Platform& p, const MomentsResult& moments, int first_row);

@@ -1,20 +1,12 @@
 #include "batch/batch_progress.h"
 
 #include "auto/compute_screen.h"
-#include "study_files/number_text.h"
 
 namespace felk::batch {
 
 using namespace compute;
 
-void ShowPrecision(Platform& p, float epsilon) {
-  p.PrintAt(19, 4, "Precision :" + FreeNumber(epsilon));
-}
-
-void ShowIterationLine(Platform& p, int iteration_count, float wss) {
-  p.PrintAt(10, 10, FreeNumber(static_cast<float>(iteration_count)));
-  p.PrintAt(10, 25, FreeNumber(wss));
-}
+void ShowPrecision(Platform& p, float epsilon) { ShowPrecisionAt(p, 19, epsilon); }
 
 void BatchProgress::OnTitle(FitterKind fitter) {
   p_.Color(kBrightWhite, kBlue);

@@ -20,7 +20,7 @@ class BatchProgress : public FitProgress {
   Platform& p_;
 };
 
+// "Precision :" and the value at (19, 4), where the batch program shows it.
 void ShowPrecision(Platform& p, float epsilon);
-void ShowIterationLine(Platform& p, int iteration_count, float wss);
 
 }  // namespace felk::batch

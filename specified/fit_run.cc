@@ -41,21 +41,13 @@ class SpecifiedProgress : public FitProgress {
 
   void OnIteration(FitterKind fitter, int iteration_count, float wss) override {
     p_.Color(fitter == FitterKind::Marquardt ? kLightMagenta : kLightRed, kBlue);
-    ShowIterationLine(p_, iteration_count, wss);
+    compute::ShowIterationLine(p_, iteration_count, wss);
     p_.Color(kYellow, kBlue);
   }
 
   void OnPrecision(FitterKind, PrecisionChange why, float epsilon) override {
     if (why == PrecisionChange::Raised) return;
-    p_.PrintAt(18, 4, "Precision :" + FreeNumber(epsilon));
-  }
-
-  // The count at (10, 10) and Wss at (10, 25), each a number and a line end.
-  static void ShowIterationLine(Platform& p, int iteration_count, float wss) {
-    p.Locate(10, 10);
-    p.PrintLine(FreeNumber(static_cast<float>(iteration_count)));
-    p.Locate(10, 25);
-    p.PrintLine(FreeNumber(wss));
+    compute::ShowPrecisionAt(p_, 18, epsilon);
   }
 
  private:
@@ -112,7 +104,7 @@ bool RunFit(Platform& p, SpecRun& run) {
   }
   ws.IterationCount = 0;
   p.Color(kLightMagenta, kBlue);
-  SpecifiedProgress::ShowIterationLine(p, 0, ws.Wss);
+  compute::ShowIterationLine(p, 0, ws.Wss);
 
   SpecifiedProgress progress(p);
   FitOptions options;

@@ -194,6 +194,22 @@ TEST(ExtravascularStudy, SixFitsPerGroupAndTheSubjectsWithModelSeven) {
   ExpectMatchesGolden(Printer(study.dir), "extravascular_printer.txt");
 }
 
+// The record numbers of a nonlinear model (3 fits per group) differ from those of the linear
+// computation felkauto stored for this study (9 per group): the batch records must not land
+// on the mean-data fits and moments, records 1-20.
+TEST(BatchNonlinearFlow, TheMeanDataResultsOfTheStudySurvive) {
+  const std::string before = FileBytes(Prepared(Flow::kTypical).dir + "/THEOPHYL.out");
+  const PreparedStudy& study = Prepared(Flow::kBatchNonlinear);
+  EXPECT_EQ(study.run.exit_status, 0) << study.run.Describe();
+  const std::string after = FileBytes(study.dir + "/THEOPHYL.out");
+  ASSERT_GE(after.size(), 20u * 94);
+  for (int n = 1; n <= 20; ++n) {
+    EXPECT_EQ(after.substr((n - 1) * 94, 94), before.substr((n - 1) * 94, 94))
+        << "record " << n << " now holds DataNo "
+        << ReadResult(study.dir + "/THEOPHYL.out", n).DataNo;
+  }
+}
+
 TEST(SpecifiedFlow, EachFitterStoresAboveTheAutomaticRecordsAndIsListed) {
   const std::string before = FileBytes(Prepared(Flow::kTypical).dir + "/THEOPHYL.out");
   const PreparedStudy& study = Prepared(Flow::kSpecified);

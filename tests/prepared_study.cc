@@ -25,6 +25,7 @@ constexpr FlowInfo kFlows[] = {
     {Flow::kOutputScreens, "output_screens", "flow_output_screens", true},
     {Flow::kAppendSubject, "append_subject", "flow_append_subject", true},
     {Flow::kExtravascular, "extravascular", "flow_extravascular", false},
+    {Flow::kBatchNonlinear, "batch_nonlinear", "flow_batch_nonlinear", true},
 };
 
 const FlowInfo& InfoOf(Flow flow) {

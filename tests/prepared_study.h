@@ -17,6 +17,7 @@ enum class Flow {
   kOutputScreens,  // output_screens.keys on a copy of the typical study: nothing is written
   kAppendSubject,  // append_subject.keys on a copy of the typical study: a third subject in group 1
   kExtravascular,  // extravascular.keys from an empty folder: ORALDRUG, one group of two subjects
+  kBatchNonlinear,  // batch_nonlinear.keys on a copy of the typical study: felkbat with model 10
 };
 
 struct PreparedStudy {
