@@ -97,6 +97,25 @@ TEST(BatchComputation, MichaelisMentenModelsFillNineToEighteen) {
   EXPECT_EQ(testing::ResultsRecordCount("MMORAL.out"), 18);
 }
 
+// Once the mean data are computed, the subjects follow the numbering record 1 gives the output
+// program: a linear study fitted with model 10 keeps its mean-data records 1-14.
+TEST(BatchComputation, MeanDataComputedLinearlyAreNotOverwritten) {
+  ScopedStudyDir dir("after_auto");
+  testing::WriteStudy("MMORAL", 2, ThreeAndTwo(MmOral));
+  ResultsRecord mean_fit;
+  mean_fit.ModelNo = 6;
+  mean_fit.ParamCount = 4;
+  mean_fit.AlgorithmCode = kAlgorithmMarquardt;
+  ASSERT_TRUE(StoreResultsRecord("MMORAL.out", 1, mean_fit).ok);
+  RunBatch("mmoral\ry" + Choose(10, '1') + Choose(10, '1'));
+  EXPECT_EQ(ReadResult("MMORAL.out", 1).ModelNo, 6);
+  for (int n = 2; n <= 14; ++n) EXPECT_EQ(ReadResult("MMORAL.out", n).RecordNo, 0) << n;
+  for (int n = 15; n <= 19; ++n) {
+    EXPECT_EQ(ReadResult("MMORAL.out", n).ModelNo, 10) << n;
+    EXPECT_EQ(ReadResult("MMORAL.out", n + 5).AlgorithmCode, kAlgorithmMoments) << n;
+  }
+}
+
 // Groups with a Michaelis-Menten and a linear model share the linear numbering, so that one
 // group's records never overwrite another's: G = 2, S = 20, fits 21-40 and moments 41-60.
 TEST(BatchComputation, MixedModelsKeepTheirRecordsApart) {

@@ -2,7 +2,13 @@
 
 namespace felk::batch {
 
-ResultsLayout BatchResultsLayout(const StudyTitle& title, const GroupChoices& choices) {
+ResultsLayout BatchResultsLayout(const StudyTitle& title, const GroupChoices& choices,
+                                 const std::string& results_file) {
+  ResultsFile file;
+  ResultsRecord first;
+  if (file.Open(results_file) && file.Read(1, first) && first.RecordNo == 1) {
+    return ReadResultsLayout(file, title);
+  }
   bool all_nonlinear = true;
   bool any_subject = false;
   for (int g = 1; g <= title.GroupCount; ++g) {

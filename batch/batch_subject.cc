@@ -153,7 +153,7 @@ Status ComputeSubject(Platform& p, const BatchStudy& study, int g, int j, int da
 
 Status ComputeAllSubjects(Platform& p, BatchStudy& study,
                           const std::function<void(int)>& after_subject) {
-  study.Layout = BatchResultsLayout(study.Title, study.Choices);
+  study.Layout = BatchResultsLayout(study.Title, study.Choices, study.ResultsFile);
   const int groups = study.Title.GroupCount;
   int data_no = groups + 1;
   for (int g = 1; g <= groups; ++g) {

@@ -16,17 +16,6 @@ constexpr int kSubjects = 4;
 constexpr int kFitsPerGroup = 9;  // route i.v. injection: models 1-3 times three weights
 constexpr int kLastAutoRecord = (kFitsPerGroup + 1) * kGroups + 2 * kSubjects;  // 28
 
-bool AllFinite(const ResultsRecord& r) {
-  bool ok = std::isfinite(r.Wss) && std::isfinite(r.CorrelationR) && std::isfinite(r.RSquare) &&
-            std::isfinite(r.GoodnessOfFit) && std::isfinite(r.MaxAbsError) &&
-            std::isfinite(r.Aic) && std::isfinite(r.ConvergentPrecision) &&
-            std::isfinite(r.MaxRelErrorPct);
-  for (int k = 0; k < r.ParamCount && k < kResultsParamPairs; ++k) {
-    ok = ok && std::isfinite(r.Params[k]) && std::isfinite(r.StdErrors[k]);
-  }
-  return ok;
-}
-
 void ExpectWithin(float actual, float expected, float relative, const std::string& what) {
   EXPECT_NEAR(actual, expected, relative * std::fabs(expected)) << what;
 }

@@ -97,22 +97,6 @@ const Reader kReaders[] = {
      true},
 };
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-bool AllFinite(const ResultsRecord& r) {
-  bool ok = std::isfinite(r.Wss) && std::isfinite(r.CorrelationR) && std::isfinite(r.RSquare) &&
-            std::isfinite(r.GoodnessOfFit) && std::isfinite(r.MaxAbsError) &&
-            std::isfinite(r.Aic) && std::isfinite(r.ConvergentPrecision) &&
-            std::isfinite(r.MaxRelErrorPct);
-  for (int k = 0; k < std::clamp(r.ParamCount, 0, kResultsParamPairs); ++k) {
-    ok = ok && std::isfinite(r.Params[k]) && std::isfinite(r.StdErrors[k]);
-  }
-  return ok;
-}
-
 TEST(DamagedFiles, EveryReaderNamesTheFileAndCarriesOn) {
   int run_no = 0;
   for (const Damage& damage : kDamages) {

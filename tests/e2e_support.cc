@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -186,6 +187,22 @@ std::string DescribeDifference(const std::map<std::string, std::string>& expecte
     if (!expected.count(name)) out << name << ": unexpected, " << bytes.size() << " bytes\n";
   }
   return out.str();
+}
+
+bool AllFinite(const ResultsRecord& r) {
+  bool ok = std::isfinite(r.Wss) && std::isfinite(r.CorrelationR) && std::isfinite(r.RSquare) &&
+            std::isfinite(r.GoodnessOfFit) && std::isfinite(r.MaxAbsError) &&
+            std::isfinite(r.Aic) && std::isfinite(r.ConvergentPrecision) &&
+            std::isfinite(r.MaxRelErrorPct);
+  for (int k = 0; k < std::clamp(r.ParamCount, 0, kResultsParamPairs); ++k) {
+    ok = ok && std::isfinite(r.Params[k]) && std::isfinite(r.StdErrors[k]);
+  }
+  return ok;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
 }
 
 ResultsRecord ReadResult(const std::string& path, int record_no) {

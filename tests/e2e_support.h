@@ -49,6 +49,10 @@ std::map<std::string, std::string> StudyFiles(const std::string& dir);
 std::string DescribeDifference(const std::map<std::string, std::string>& expected,
                                const std::map<std::string, std::string>& actual);
 
+// Every statistic and the pairs 1..ParamCount (clamped to 0-6) are finite numbers.
+bool AllFinite(const ResultsRecord& record);
+std::string Upper(std::string text);
+
 // Results record n of the file at `path` read through the package's own decoder.
 ResultsRecord ReadResult(const std::string& path, int record_no);
 

@@ -20,11 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // The data-entry part of the typical session: the new study THEOPHYL, then option 8.
 std::string NewStudyKeys() {
   const std::string all = Keys("typical_study");
