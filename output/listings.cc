@@ -28,7 +28,14 @@ void RunListing(Platform& platform, OutputStudy& study,
     return;
   }
   platform.Lp().ClearHealth();
+  study.Damage.clear();
   listing(platform, study);
+  if (!study.Damage.empty()) {
+    platform.Screen(0);
+    platform.Color(7, 9, 3);
+    ShowOutputMessage(platform, study.Damage);
+    study.Damage.clear();
+  }
   if (!platform.Lp().Health()) {
     platform.Screen(0);
     platform.Color(7, 9, 3);

@@ -72,6 +72,7 @@ Status ReadResults(const OutputStudy& study, int record_no, ResultsRecord& recor
   if (Status s = file.Open(study.ResultsFileName); !s) return s;
   Status s = file.Read(record_no, record);
   file.Close();
+  if (!s && record_no >= 1 && study.Damage.empty()) study.Damage = s.message;
   return s;
 }
 
@@ -81,6 +82,7 @@ Status ReadData(const OutputStudy& study, int data_no, CtRecord& record) {
   if (Status s = file.Open(study.DataFileName, false); !s) return s;
   Status s = file.Read(data_no, record);
   file.Close();
+  if (!s && data_no >= 1 && study.Damage.empty()) study.Damage = s.message;
   return s;
 }
 

@@ -45,6 +45,10 @@ struct OutputStudy {
   ResultsRecord Record;
   CtRecord Data;
 
+  // The first damaged record met by a read (its message names the file and the record); the
+  // listing that met it reports it when it ends, and treats the record as empty meanwhile.
+  mutable std::string Damage;
+
   const std::string& TitleLabel(int k) const { return Title.TitleItems[k - 1].label; }  // 1..11
   const std::string& TitleValue(int k) const { return Title.TitleItems[k - 1].value; }  // 1..11
   int RouteCode() const { return Title.RouteCode; }

@@ -233,6 +233,12 @@ Status RecordFile::Read(int record_no, std::uint8_t* buffer) const {
   return Status::Ok();
 }
 
+bool RecordFile::CutShort(int record_no) const {
+  const long size = SizeInBytes();
+  const long start = static_cast<long>(record_no - 1) * record_length_;
+  return record_no >= 1 && size > start && size < start + record_length_;
+}
+
 Status RecordFile::Write(int record_no, const std::uint8_t* buffer) {
   if (fd_ < 0) return Status::Error("file not open: " + name_);
   if (record_no < 1) return Status::Error("bad record number in " + name_);

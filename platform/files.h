@@ -47,6 +47,8 @@ class RecordFile {
   Status Read(int record_no, std::uint8_t* buffer) const;         // record_length bytes
   Status Write(int record_no, const std::uint8_t* buffer);        // record_length bytes
   long RecordCount() const;  // whole records in the file now (a short tail counts as one)
+  // The end of the file cuts record `record_no` in two: the file was cut short.
+  bool CutShort(int record_no) const;
   long SizeInBytes() const;
 
  private:

@@ -66,14 +66,24 @@ void AskDataNo(Platform& p, SpecRun& run) {
     int data_no = RoundedValue(ReadLineAt(p, 21, 30, kLightMagenta));
     // A record outside the study, or one without points, leaves nothing to compute.
     bool usable = data_no >= 1 && data_no <= run.title.RecordCount();
+    Status read = Status::Ok();
     if (usable) {
       DataFile data;
-      usable = data.Open(run.files.data) && data.Read(data_no, run.record) &&
-               run.record.PairCount >= 1;
+      read = data.Open(run.files.data);
+      if (read) read = data.Read(data_no, run.record);
+      usable = read && run.record.PairCount >= 1;
     }
     if (!usable) {
       p.Beep();
       BlankMessageArea(p);
+      // A record that cannot be read is named, so the user knows the file is damaged.
+      if (!read) {
+        ShowMessage(p, read.message);
+        p.Color(kYellow, kBlue);
+        p.PrintAt(22, 4, "Press any key");
+        p.WaitKey();
+        BlankMessageArea(p);
+      }
       continue;
     }
     if (!Confirm(p)) continue;

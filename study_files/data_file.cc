@@ -58,7 +58,7 @@ Status DataFile::Read(int record_no, CtRecord& record) const {
   if (!status) return status;
   CtRecord read;
   DecodeCtRecord(bytes, read);
-  if (CtRecordDamaged(read)) {
+  if (CtRecordDamaged(read) || file_.CutShort(record_no)) {
     return Status::Error("Record " + std::to_string(record_no) + " of " + name_ + " is damaged");
   }
   record = read;

@@ -104,7 +104,7 @@ Status ResultsFile::Read(int record_no, ResultsRecord& record) const {
   if (!status) return status;
   ResultsRecord read;
   DecodeResultsRecord(bytes, read);
-  if (ResultsRecordDamaged(read)) {
+  if (ResultsRecordDamaged(read) || file_.CutShort(record_no)) {
     return Status::Error("Record " + std::to_string(record_no) + " of " + name_ + " is damaged");
   }
   record = read;

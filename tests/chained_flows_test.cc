@@ -2,6 +2,7 @@
 // one another, the study files, the printer file and the screen log checked afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -196,6 +197,22 @@ TEST(BatchNonlinearFlow, TheMeanDataResultsOfTheStudySurvive) {
     EXPECT_EQ(after.substr((n - 1) * 94, 94), before.substr((n - 1) * 94, 94))
         << "record " << n << " now holds DataNo "
         << ReadResult(study.dir + "/THEOPHYL.out", n).DataNo;
+  }
+}
+
+// Typing a new study whose drug name gives the base name of an existing study must not
+// silently replace it: afterwards the old title, data and results are still in the folder,
+// under their own names or as copies.
+TEST(NewStudyAgainFlow, TheExistingStudyIsNotLostWithoutAQuestion) {
+  const std::string old_dir = Prepared(Flow::kTypical).dir;
+  const PreparedStudy& study = Prepared(Flow::kNewStudyAgain);
+  EXPECT_EQ(study.run.stderr_text.find("Sanitizer"), std::string::npos) << study.run.Describe();
+  const auto files = StudyFiles(study.dir);
+  for (const char* name : {"THEOPHYL.tit", "THEOPHYL.inp", "THEOPHYL.out"}) {
+    const std::string old_bytes = FileBytes(old_dir + "/" + name);
+    const bool kept = std::any_of(files.begin(), files.end(),
+                                  [&](const auto& file) { return file.second == old_bytes; });
+    EXPECT_TRUE(kept) << name << " of the existing study is gone";
   }
 }
 

@@ -26,6 +26,7 @@ constexpr FlowInfo kFlows[] = {
     {Flow::kAppendSubject, "append_subject", "flow_append_subject", true},
     {Flow::kExtravascular, "extravascular", "flow_extravascular", false},
     {Flow::kBatchNonlinear, "batch_nonlinear", "flow_batch_nonlinear", true},
+    {Flow::kNewStudyAgain, "new_study_again", "flow_new_study_again", true},
 };
 
 const FlowInfo& InfoOf(Flow flow) {

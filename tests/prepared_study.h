@@ -18,6 +18,7 @@ enum class Flow {
   kAppendSubject,  // append_subject.keys on a copy of the typical study: a third subject in group 1
   kExtravascular,  // extravascular.keys from an empty folder: ORALDRUG, one group of two subjects
   kBatchNonlinear,  // batch_nonlinear.keys on a copy of the typical study: felkbat with model 10
+  kNewStudyAgain,   // new_study_again.keys on a copy of the typical study: THEOPHYLLINE typed anew
 };
 
 struct PreparedStudy {
