@@ -1,6 +1,7 @@
 #include "data_entry/backups.h"
 
 #include <array>
+#include <cstdio>
 
 #include "data_entry/screen_parts.h"
 #include "platform/files.h"
@@ -26,6 +27,14 @@ bool MakeBackupCopies(Platform& p, const EntrySession& s) {
     }
   }
   p.Color(7, 9);
+  return true;
+}
+
+bool KeepReplacedStudy(Platform& p, const EntrySession& s) {
+  if (!FileExists(s.TitleFileName) && !FileExists(s.DataFileName)) return true;
+  if (!MakeBackupCopies(p, s)) return false;
+  const std::string results = ResolveNoCase(StudyFilesFor(s.base).results);
+  if (FileExists(results)) std::remove(results.c_str());
   return true;
 }
 

@@ -11,4 +11,10 @@ namespace felk {
 // stops the operation: the message is shown and false returned, before anything is changed.
 bool MakeBackupCopies(Platform& p, const EntrySession& s);
 
+// A new study typed under the name of an existing one replaces it: its three files are first
+// copied to the backups, and its results file, which belongs to the old data, is removed after
+// its copy. Nothing is done when no such study exists. False (with the message shown) when a
+// copy fails; then nothing is changed.
+bool KeepReplacedStudy(Platform& p, const EntrySession& s);
+
 }  // namespace felk

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "data_entry/backups.h"
 #include "data_entry/design_form.h"
 #include "data_entry/line_input.h"
 #include "data_entry/record_entry.h"
@@ -125,6 +126,7 @@ void NewStudyInput(Platform& p, EntrySession& s) {
     s.title.SubjectTotal += s.title.GroupTable[g].SubjectCount;
   }
   SetStudyNames(s, SafeBaseName(s.title.TitleItems[0].value), true);
+  if (!KeepReplacedStudy(p, s)) return;
   if (!SaveStudyTitle(p, s)) return;
   EnterAllRecords(p, s);
 }
