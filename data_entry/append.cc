@@ -79,6 +79,7 @@ void AppendGroups(Platform& p, EntrySession& s) {
   if (!SaveStudyTitle(p, s)) return;
   p.Cls();
   Status status = MoveRecordsUp(p, file, g0 + 1, g0 + s0, *k, s.current);
+  if (status) status = ClearRecords(file, g0 + 1, g0 + *k);
   for (int g = g0 + 1; status && g <= title.GroupCount; ++g) {
     status = EnterCtRecord(p, title, g, g, s.current, file);
     const int first_subject = title.GroupCount + CumulativeSubjects(title, g - 1);
@@ -120,6 +121,7 @@ void AppendSubjects(Platform& p, EntrySession& s) {
   updated.title.SubjectTotal += k;
   if (!SaveStudyTitle(p, updated)) return;
   Status status = MoveRecordsUp(p, file, last_of_group + 1, title.RecordCount(), k, s.current);
+  if (status) status = ClearRecords(file, last_of_group + 1, last_of_group + k);
   for (int r = last_of_group + 1; status && r <= last_of_group + k; ++r) {
     status = EnterCtRecord(p, title, r, g, s.current, file);
   }

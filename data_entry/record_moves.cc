@@ -26,4 +26,11 @@ Status MoveRecordsUp(Platform& p, DataFile& file, int first, int last, int dista
   return Status::Ok();
 }
 
+Status ClearRecords(DataFile& file, int first, int last) {
+  for (int r = first; r <= last; ++r) {
+    if (Status status = file.Write(r, CtRecord{}); !status) return status;
+  }
+  return Status::Ok();
+}
+
 }  // namespace felk

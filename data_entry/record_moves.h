@@ -17,4 +17,9 @@ Status CheckRecordsReadable(const DataFile& file, int first, int last);
 Status MoveRecordsUp(Platform& p, DataFile& file, int first, int last, int distance,
                      CtRecord& buffer);
 
+// Writes records first to last as records without data (PairCount 0): the slots a move has
+// opened, so that none of them shows a copy of the record moved out of it before its own data
+// are typed.
+Status ClearRecords(DataFile& file, int first, int last);
+
 }  // namespace felk

@@ -109,7 +109,13 @@ int RunLauncher(Platform& p) {
     const MenuOption& option = ChooseOption(p, problem);
     problem.clear();
     Status written = WriteSimplifiedFlag(option.simplified_flag);
-    if (option.action == Action::kExit) return written ? 0 : 1;
+    if (option.action == Action::kExit) {
+      if (written) return 0;
+      // The launcher still ends, but not before the user has seen why the flag is not saved.
+      ShowProblem(p, written.message);
+      p.WaitKey();
+      return 1;
+    }
     if (!written) {
       problem = written.message;
       continue;
