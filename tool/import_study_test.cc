@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "data_entry/data_entry.h"
+#include "platform/test_console.h"
 #include "study_files/study_files.h"
 #include "tool/tool_main.h"
 
@@ -83,6 +85,12 @@ TEST_F(ToolTest, ImportWritesTheStudyAsDataEntryWould) {
 
   ASSERT_EQ(Run({"show", "THEO"}), 0);
   EXPECT_NE(out_.str().find("Theophylline"), std::string::npos);
+
+  // The data-entry program opens the imported study: its title form shows the values.
+  const ScriptRun entry = RunScripted(RunDataEntry, "felkin", "2y\rTHEO\r");
+  EXPECT_EQ(entry.status, 3);
+  EXPECT_NE(entry.LastSnapshot().find("Theophylline"), std::string::npos) << entry.LastSnapshot();
+  EXPECT_NE(entry.LastSnapshot().find("mg/L"), std::string::npos);
 }
 
 TEST_F(ToolTest, RefusalsNameTheLineAndWriteNothing) {
