@@ -22,7 +22,11 @@ void PrintComputationList(Platform& platform, OutputStudy& study) {
   PrintDashes(platform, 74);
   for (int r = 1; r <= 2 * study.LastAutoRecord; ++r) {
     ResultsRecord rec;
-    if (!file.Read(r, rec)) continue;
+    if (Status read = file.Read(r, rec); !read) {
+      // A damaged record is listed as never written; the listing names it when it ends.
+      if (study.Damage.empty()) study.Damage = read.message;
+      continue;
+    }
     if (rec.AlgorithmCode == kAlgorithmFailed) {
       lp.Print(FreeNumber(float(rec.RecordNo)));
       lp.NextZone();

@@ -125,6 +125,15 @@ TEST(PeakSearchTest, FindsTheFirstMaximumOnTheGrid) {
   const CurvePeak m8 = FindCurvePeak(Record(8, {10, 0.2f, 0, 0.3f, 1, 0.5f}), Data(100));
   EXPECT_NEAR(m8.Time, m9.Time + 0.5f, 0.011f);
   EXPECT_NEAR(m8.Concentration, m9.Concentration, 1e-4f);
+  // A curve still rising at the end of the search peaks at its last grid point; the loop bound
+  // is 100 x T(n - 1) in single precision: 100 x 0.7 is 70, so the grid reaches 0.1 + 0.7.
+  CtRecord rising = Data(100);
+  rising.PairCount = 3;
+  rising.Times[0] = 0.1f;
+  rising.Times[1] = 0.7f;
+  rising.Times[2] = 5;
+  const CurvePeak end = FindCurvePeak(Record(9, {10, 0.01f, 0, 0.3f, 0.02f}), rising);
+  EXPECT_EQ(end.Time, 0.1f + 0.01f * 70.0f);
   // Fewer than two observations leave nothing to search.
   CtRecord one = Data(100);
   one.PairCount = 1;

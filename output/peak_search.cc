@@ -15,7 +15,8 @@ CurvePeak FindCurvePeak(const ResultsRecord& record, const CtRecord& data) {
   const int n = data.PairCount;
   const float first = n >= 1 ? data.Times[0] : 0.0f;
   const float last_but_one = n >= 2 ? data.Times[n - 2] : 0.0f;
-  const double bound = 100.0 * last_but_one;
+  // The bound is the single-precision product, as every number of the search.
+  const float bound = 100.0f * last_but_one;
   const bool lag_model = record.ModelNo == 8;
   const float lag = record.Params[5];
 

@@ -127,11 +127,15 @@ TEST(PlotAxesTest, RecordPlotTicksAndLabelsOnTheBitmap) {
     // " 12" at 296 - 12: the blank, then "1" at 292 and "2" at 300.
     EXPECT_TRUE(HasGlyph(pixels, 292, label_y, '1'));
     EXPECT_TRUE(HasGlyph(pixels, 300, label_y, '2'));
-    // Concentration ticks: four intervals (normal) or three decades (logarithmic) over 150.
+    // Concentration ticks: four intervals (normal, from the first interval up) or three
+    // decades (logarithmic, from the bottom decade up) over 150 pixels.
     const std::vector<int> tick_rows =
-        log_scale ? std::vector<int>{163, 113, 63, 13} : std::vector<int>{163, 126, 88, 51, 13};
+        log_scale ? std::vector<int>{163, 113, 63, 13} : std::vector<int>{126, 88, 51, 13};
     for (int y : tick_rows) {
       for (int x = 75; x <= 80; ++x) EXPECT_TRUE(pixels[y][x]) << x << " " << y;
+    }
+    if (!log_scale) {
+      for (int x = 75; x <= 79; ++x) EXPECT_FALSE(pixels[163][x]) << x;
     }
     if (!log_scale) {
       // " 10" from x = 48 - 12 at y = 159 - 37.5.

@@ -67,8 +67,10 @@ void DrawTimeAxis(Platform& platform, const TimeAxis& time, int label_y) {
   }
 }
 
-void DrawConcTicks(Platform& platform, int intervals) {
-  for (int i = 0; i <= intervals; ++i) {
+// The normal scale has no tick of its own at 0, where the time axis runs; the logarithmic
+// scale ticks its bottom decade as well.
+void DrawConcTicks(Platform& platform, int first, int intervals) {
+  for (int i = first; i <= intervals; ++i) {
     const int y = ToPixel(kPlotBottom - static_cast<double>(i) / intervals * kPlotHeight);
     platform.Line(kPlotLeft, y, kPlotLeft - 5, y);
   }
@@ -98,7 +100,7 @@ void DrawRecordPlot(Platform& platform, const OutputStudy& study, bool log_scale
   const LinearAxis linear = MakeLinearAxis(range.Cmax);
   const LogAxis logarithmic = MakeLogAxis(range.Cmax, range.Cmin);
   const int intervals = log_scale ? logarithmic.Decades : linear.Intervals;
-  DrawConcTicks(platform, intervals);
+  DrawConcTicks(platform, log_scale ? 0 : 1, intervals);
   for (int i = 0; i <= intervals; ++i) {
     const std::string label = log_scale ? TickLabel(DecadeValue(logarithmic, i))
                                         : TickLabel(static_cast<float>(i) * linear.Step, 6);

@@ -1,6 +1,7 @@
 // The routine printouts of a computed study, driven through the script console.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -190,6 +191,27 @@ TEST(RoutinePrintoutTest, ListOfComputationData) {
   EXPECT_EQ(lp[at + 26], " 30           Marquardt       1            1  Subject no.  2 ");
   EXPECT_EQ(lp[at + 27], std::string(74, '-'));
   EXPECT_EQ(run.printer.find(" 50 "), std::string::npos);
+}
+
+TEST(RoutinePrintoutTest, ListOfComputationDataNamesADamagedRecord) {
+  ScratchDir dir("computation_list_damaged");
+  WriteComputedStudy();
+  {
+    // Record 3 with a ParamCount of 7 (offset 40 of the record).
+    std::fstream out("DRUGEX.OUT", std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp(2 * 94 + 40);
+    out.put(7).put(0);
+  }
+  const ScriptRun run = RunScripted(RunOutput, "felkout", "DRUGEX\ry4y 5y");
+  const std::vector<std::string> lp = Lines(run.printer);
+  const int at = Find(lp, "                   LIST OF COMPUTATION DATA");
+  ASSERT_GE(at, 0) << run.printer;
+  // Listed as never written; the records around it as before.
+  EXPECT_EQ(lp[at + 5], " 2            Marquardt       1            2  Mean of group  1 ");
+  EXPECT_EQ(lp[at + 6], " 4            Marquardt      1/C           2  Mean of group  1 ");
+  EXPECT_NE(run.screen_log.find("Record 3 of DRUGEX.OUT is damaged"), std::string::npos)
+      << run.screen_log;
+  EXPECT_EQ(run.started_program, "felk");
 }
 
 TEST(RoutinePrintoutTest, TitleFilesAndUserRecords) {

@@ -31,6 +31,8 @@ class Backend {
   virtual std::string FixedClock() const = 0;
   // Full path of the mapped program ("felkin"), or empty when it does not exist.
   virtual std::string FindProgram(const std::string& mapped_name) const = 0;
+  // The keys taken so far end with a "\r" whose "\n" belongs to the same Enter.
+  virtual bool AwaitsLineFeed() const { return false; }
   // The program ends: final snapshot, terminal restored. Called once.
   virtual void Finish(const Platform& screen) = 0;
 };

@@ -18,6 +18,10 @@ class KeyDecoder {
   // `next_byte` returns 0-255, or -1 at the end of input.
   explicit KeyDecoder(std::function<int()> next_byte) : next_byte_(std::move(next_byte)) {}
   std::optional<Key> Next();
+  // The last key was a "\r" whose "\n" may still follow. A program that starts another passes
+  // this on, so that a "\r\n" split between two programs stays one Enter.
+  bool AwaitsLineFeed() const { return skip_line_feed_; }
+  void SkipLineFeed() { skip_line_feed_ = true; }
 
  private:
   int Pull();

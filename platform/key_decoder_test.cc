@@ -66,6 +66,22 @@ TEST(KeyDecoderTest, PullsNoByteBeyondTheKeysTaken) {
   EXPECT_EQ(pos, 3u);
 }
 
+// A "\r\n" split between two programs: the first takes the "\r" and says so; the second,
+// told, takes the "\n" as part of that Enter.
+TEST(KeyDecoderTest, EnterSplitBetweenTwoProgramsStaysOneKey) {
+  const std::string bytes = "y\r\nn";
+  std::size_t pos = 0;
+  auto next = [&]() -> int { return pos < bytes.size() ? static_cast<unsigned char>(bytes[pos++]) : -1; };
+  KeyDecoder first(next);
+  EXPECT_TRUE(first.Next()->Is('y'));
+  EXPECT_TRUE(first.Next()->IsEnter());
+  EXPECT_TRUE(first.AwaitsLineFeed());
+  KeyDecoder second(next);
+  second.SkipLineFeed();
+  EXPECT_TRUE(second.Next()->Is('n'));
+  EXPECT_FALSE(second.Next());
+}
+
 TEST(KeyTest, TextAndNumericValue) {
   EXPECT_EQ(Key::Char('7').NumericValue(), 7);
   EXPECT_EQ(Key::Char('a').NumericValue(), 0);

@@ -53,6 +53,7 @@ int RunProgram(const char* program_name, int (*run)(Platform&)) {
     }
     platform.Finish();
     next_name = platform.PendingProgram();
+    if (platform.backend().AwaitsLineFeed()) ::setenv(kLineFeedPendingVariable, "1", 1);
     if (!next_name.empty()) next_path = FindProgramBesideSelf(next_name);
   }  // the platform and its printer are closed before the next program starts
   if (next_name.empty()) return status;

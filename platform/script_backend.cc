@@ -96,7 +96,11 @@ std::unique_ptr<Backend> MakeStdinScriptBackend(const std::string& program) {
   setup.printer = MakePrinterFor(Env("FELK_PRINTER"));
   setup.clock = Env("FELK_CLOCK");
   setup.find_program = FindProgramBesideSelf;
-  return std::make_unique<ScriptBackend>(std::move(setup));
+  auto backend = std::make_unique<ScriptBackend>(std::move(setup));
+  // The program that started this one took a "\r": a "\n" now first is part of that Enter.
+  if (Env(kLineFeedPendingVariable) == "1") backend->SkipLineFeed();
+  ::unsetenv(kLineFeedPendingVariable);
+  return backend;
 }
 
 std::unique_ptr<Backend> MakeSilentBackend(const std::string& program) {

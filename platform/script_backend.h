@@ -33,6 +33,8 @@ class ScriptBackend : public Backend {
   std::string FixedClock() const override { return setup_.clock; }
   std::string FindProgram(const std::string& mapped_name) const override;
   void Finish(const Platform& screen) override;
+  bool AwaitsLineFeed() const override { return keys_.AwaitsLineFeed(); }
+  void SkipLineFeed() { keys_.SkipLineFeed(); }
 
  private:
   ScriptSetup setup_;
@@ -44,6 +46,9 @@ class ScriptBackend : public Backend {
 // every key not taken is left to the next program), FELK_SCREEN_LOG, FELK_PLOT_DIR,
 // FELK_PRINTER and FELK_CLOCK from the environment.
 std::unique_ptr<Backend> MakeStdinScriptBackend(const std::string& program);
+
+// Set by a program for the one it starts when its last key was a "\r" (see AwaitsLineFeed).
+inline constexpr const char* kLineFeedPendingVariable = "FELK_PENDING_LF";
 
 // A console with neither keyboard nor screen, for computations run from the command line: the
 // screen is kept but shown nowhere, a wait for a key is the end of input, the printer refuses

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/e2e_support.h"
 #include "tests/prepared_study.h"
@@ -19,6 +21,58 @@ constexpr int kLastAutoRecord = (kFitsPerGroup + 1) * kGroups + 2 * kSubjects;  
 
 void ExpectWithin(float actual, float expected, float relative, const std::string& what) {
   EXPECT_NEAR(actual, expected, relative * std::fabs(expected)) << what;
+}
+
+// The numbers of the row of subject `subject` in group `group` of the secondary-parameter
+// pages of the batch printout, page after page, in print order.
+std::vector<double> SecondaryRow(const std::string& printer, int group, int subject) {
+  std::vector<double> values;
+  std::istringstream in(printer);
+  bool in_table = false, in_group = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("SECONDARY PHARMACOKINETIC PARAMETERS FOR BATCH DATA:") != std::string::npos) {
+      in_table = true;
+    } else if (line.find("PARAMETERS OF STATISTICAL MOMENT") != std::string::npos) {
+      in_table = false;
+    } else if (in_table && line.rfind(" Group ", 0) == 0) {
+      in_group = std::stoi(line.substr(7)) == group;
+    } else if (in_table && in_group && line.rfind(" " + std::to_string(subject) + " ", 0) == 0) {
+      std::istringstream row(line);
+      double v;
+      row >> v;  // the subject number
+      while (row >> v) values.push_back(v);
+    }
+  }
+  return values;
+}
+
+// The numbers of the row of group `group` in the n-th (0-based) table of the moments of the
+// mean data: 0 the areas to infinity, 1 those to the last observation.
+std::vector<double> MeanMomentRow(const std::string& printer, int table, int group) {
+  std::vector<double> values;
+  std::istringstream in(printer);
+  int seen = -1;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("MOMENT ALGORITHM FOR MEAN DATA") != std::string::npos) ++seen;
+    if (seen == table && line.rfind("      " + std::to_string(group) + " ", 0) == 0) {
+      std::istringstream row(line);
+      double v;
+      row >> v;  // the group number
+      while (row >> v) values.push_back(v);
+      break;
+    }
+  }
+  return values;
+}
+
+// Values computed here from the stored ones, against a printed row (four decimals).
+void ExpectPrintedRow(const std::vector<double>& printed, const std::vector<double>& expected,
+                      const std::string& what) {
+  ASSERT_EQ(printed.size(), expected.size()) << what;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_NEAR(printed[i], expected[i], 1e-4 + 1e-6 * std::fabs(expected[i]))
+        << what << ", value " << i + 1;
+  }
 }
 
 TEST(TypicalStudy, SessionEndsAtTheLauncherWithoutComplaint) {
@@ -137,6 +191,42 @@ TEST(TypicalStudy, ResultsFileRegionByRegion) {
   }
 }
 
+TEST(TypicalStudy, SecondaryParametersFollowFromThePrimaryOnes) {
+  const PreparedStudy& study = Prepared(Flow::kTypical);
+  const double ln2 = std::log(2.0);
+  // Subjects 1 and 2 of each group: records 21-24, doses 100 and 200.
+  for (int n = 21; n <= 24; ++n) {
+    const ResultsRecord r = ReadResult(study.dir + "/THEOPHYL.out", n);
+    const double a = r.Params[0], alpha = r.Params[1], b = r.Params[2], beta = r.Params[3];
+    const double dose = n <= 22 ? 100 : 200;
+    const double k21 = (a * beta + b * alpha) / (a + b), k10 = alpha * beta / k21;
+    const double auc = a / alpha + b / beta;
+    ExpectPrintedRow(SecondaryRow(Printer(study.dir), n <= 22 ? 1 : 2, (n - 21) % 2 + 1),
+                     {dose / (a + b), ln2 / alpha, ln2 / beta, k21, k10, alpha + beta - k21 - k10,
+                      auc, dose / auc},
+                     "record " + std::to_string(n));
+  }
+}
+
+TEST(TypicalStudy, MomentsToTheLastObservationFollowFromTheStoredAreas) {
+  const PreparedStudy& study = Prepared(Flow::kTypical);
+  // The last observation of both mean curves is at 12 h: .181 and .363.
+  const double last_conc[2] = {.181, .363}, tn = 12;
+  for (int g = 1; g <= 2; ++g) {
+    const ResultsRecord r = ReadResult(study.dir + "/THEOPHYL.out", 18 + g);
+    const double s0 = r.Params[0], s1 = r.Params[1], s2 = r.Params[2], k = r.Params[3];
+    const double c = last_conc[g - 1];
+    const double a0 = s0 - c / k, a1 = s1 - (tn * c / k + c / (k * k));
+    const double a2 = s2 - c * (tn * tn / k + 2 * tn / (k * k) + 2 / (k * k * k));
+    const std::string what = "mean of group " + std::to_string(g);
+    ExpectPrintedRow(MeanMomentRow(Printer(study.dir), 0, g),
+                     {s0, s1, s2, s1 / s0, s2 / s0 - (s1 / s0) * (s1 / s0)},
+                     what + ", to infinity");
+    ExpectPrintedRow(MeanMomentRow(Printer(study.dir), 1, g),
+                     {a0, a1, a2, a1 / a0, a2 / a0 - (a1 / a0) * (a1 / a0)}, what + ", to T[n]");
+  }
+}
+
 TEST(TypicalStudy, PrinterMatchesTheGoldenListing) {
   const PreparedStudy& study = Prepared(Flow::kTypical);
   ExpectMatchesGolden(Printer(study.dir), "typical_study_printer.txt");
@@ -181,6 +271,16 @@ TEST(ExtravascularStudy, SixFitsPerGroupAndTheSubjectsWithModelSeven) {
     EXPECT_EQ(m.DataNo, c.data_no) << what;
     ExpectWithin(m.Params[0], c.a / c.k - c.a / c.ka, 0.01f, what + " AUC");
   }
+  // The secondary parameters of model 7 from its A, ke and ka (dose 50).
+  for (int n = 8; n <= 9; ++n) {
+    const ResultsRecord r = ReadResult(out, n);
+    const double a = r.Params[0], ke = r.Params[1], ka = r.Params[2], ln2 = std::log(2.0);
+    const double peak = std::log(ka / ke) / (ka - ke), auc = a / ke - a / ka;
+    ExpectPrintedRow(SecondaryRow(Printer(study.dir), 1, n - 7),
+                     {ln2 / ka, ln2 / ke, peak, a * (std::exp(-ke * peak) - std::exp(-ka * peak)),
+                      auc, 50 / auc, 50 / (ke * auc)},
+                     "record " + std::to_string(n));
+  }
   ExpectMatchesGolden(Printer(study.dir), "extravascular_printer.txt");
 }
 
@@ -213,6 +313,32 @@ TEST(NewStudyAgainFlow, TheExistingStudyIsNotLostWithoutAQuestion) {
     const bool kept = std::any_of(files.begin(), files.end(),
                                   [&](const auto& file) { return file.second == old_bytes; });
     EXPECT_TRUE(kept) << name << " of the existing study is gone";
+  }
+}
+
+TEST(TypicalStudy, TitleMomentsRecordsAndListOfComputationsMatchTheGoldenListing) {
+  const PreparedStudy& study = Prepared(Flow::kOutputPrintouts);
+  EXPECT_EQ(study.run.exit_status, 0) << study.run.Describe();
+  EXPECT_EQ(study.run.stderr_text, "");
+  EXPECT_TRUE(StudyFiles(study.dir) == StudyFiles(Prepared(Flow::kTypical).dir));
+  ExpectMatchesGolden(Printer(study.dir), "output_printouts_printer.txt");
+}
+
+// A key file written with other line ends: "\n" and "\r\n" are one Enter each, also where the
+// Enter is the last key a program reads before it starts the next one.
+TEST(TypicalStudy, KeyFilesWithOtherLineEndsGiveTheSameStudy) {
+  const PreparedStudy& typical = Prepared(Flow::kTypical);
+  for (const char* enter : {"\n", "\r\n"}) {
+    SCOPED_TRACE(Printable(enter));
+    std::string keys;
+    for (char c : Keys("typical_study")) keys += c == '\r' ? std::string(enter) : std::string(1, c);
+    const std::string dir =
+        FreshDir(std::string("line_ends_") + (enter[0] == '\n' ? "lf" : "crlf"));
+    const ProgramRun run = RunProgram("felk", dir, keys);
+    EXPECT_EQ(run.exit_status, 0) << run.Describe();
+    EXPECT_TRUE(StudyFiles(dir) == StudyFiles(typical.dir))
+        << DescribeDifference(StudyFiles(typical.dir), StudyFiles(dir));
+    EXPECT_EQ(Printer(dir), Printer(typical.dir));
   }
 }
 
@@ -305,6 +431,27 @@ TEST(AppendFlow, ASubjectAppendedToGroupOneMovesTheSubjectsOfGroupTwo) {
     EXPECT_EQ(data.substr((n - 1) * 300 + 2, 298), old_data.substr((n - 2) * 300 + 2, 298)) << n;
   }
   EXPECT_EQ(FileBytes(study.dir + "/THEOPHYL.ino"), old_data);
+}
+
+TEST(AppendFlow, AThirdGroupTakesRecordThreeAndItsSubjectTheLast) {
+  const std::string old_data = FileBytes(Prepared(Flow::kTypical).dir + "/THEOPHYL.inp");
+  const PreparedStudy& study = Prepared(Flow::kAppendGroup);
+  EXPECT_EQ(study.run.exit_status, 0) << study.run.Describe();
+  const std::string title = FileBytes(study.dir + "/THEOPHYL.tit");
+  EXPECT_EQ(title.substr(title.find("0,\" i.v.")),
+            "0,\" i.v. Injection \",3\r\n2,100,0\r\n2,200,0\r\n1,300,0\r\n");
+  const std::string data = FileBytes(study.dir + "/THEOPHYL.inp");
+  ASSERT_EQ(data.size(), 8u * 300);
+  EXPECT_EQ(data.substr(0, 2 * 300), old_data.substr(0, 2 * 300));
+  for (int n : {3, 8}) {
+    EXPECT_EQ(data[(n - 1) * 300], n);
+    EXPECT_EQ(data[(n - 1) * 300 + 10], 3) << "group of record " << n;
+    EXPECT_EQ(data[(n - 1) * 300 + 16], 8) << "pairs of record " << n;
+  }
+  for (int n = 4; n <= 7; ++n) {
+    EXPECT_EQ(data[(n - 1) * 300], n);
+    EXPECT_EQ(data.substr((n - 1) * 300 + 2, 298), old_data.substr((n - 2) * 300 + 2, 298)) << n;
+  }
 }
 
 TEST(OutputScreensFlow, RecordScreensAndPlotsWriteNothing) {

@@ -69,6 +69,8 @@ const Damage kDamages[] = {
      [](const std::string& d) { return PutInt16(d, 16, 31); }},
     {"data file whose record 3 has PairCount -1", "BAD.INP", 3,
      [](const std::string& d) { return PutInt16(d, 2 * 300 + 16, -1); }},
+    {"data file cut in the middle of record 3", "BAD.INP", 3,
+     [](const std::string& d) { return d.substr(0, 2 * 300 + 150); }},
     {"data file of random bytes", "BAD.INP", 0,
      [](const std::string& d) { return RandomBytes(d.size(), 11); }},
     {"results file shorter than one record", "BAD.OUT", 0,

@@ -212,42 +212,66 @@ TEST(EndOfInput, EveryKindOfPromptEndsWithStatusThreeAndWholeFiles) {
   }
 }
 
-// Appending a subject moves the later groups' records before the new one is typed. Input that
-// ends in the middle must not leave a study whose title and records disagree: either the
-// study as it was (the backups apart), or the new design with the new subject's record still
-// empty (PairCount 0) and the moved records intact. A new slot that still holds a copy of the
-// record moved out of it would be a phantom subject with another group's data.
-bool AppendStoppedCleanly(const std::string& dir, const std::string& old_dir) {
+// An append moves records to open the slots of the new records before they are typed. Input
+// that ends in the middle must not leave a study whose title and records disagree: either the
+// study as it was (the backups apart), or the new design with the slots still empty
+// (PairCount 0) and the moved records intact. A slot that still held a copy of the record moved
+// out of it would be a phantom subject with another group's data.
+struct AppendCut {
+  const char* keys;                        // the key file ...
+  const char* through;                     // ... cut after this
+  const char* design;                      // the group lines of the title after the append
+  int kept;                                // records 1..kept stay as they were
+  int slot;                                // the first new record, empty until typed
+  std::vector<std::pair<int, int>> moved;  // (new number, old number)
+};
+
+// clang-format off
+const AppendCut kAppendCuts[] = {
+    // one subject for group 1: record 5 opens, 5 and 6 move to 6 and 7
+    {"append_subject", "2y\r1\r1\r", "\r\n3,100,0\r\n2,200,0\r\n", 4, 5, {{6, 5}, {7, 6}}},
+    {"append_subject", "2y\r1\r1\r8\r\r", "\r\n3,100,0\r\n2,200,0\r\n", 4, 5, {{6, 5}, {7, 6}}},
+    // a third group: its mean is record 3, the four subjects move up by one
+    {"append_group", "\r300\r\ry", "\r\n2,100,0\r\n2,200,0\r\n1,300,0\r\n", 2, 3,
+     {{4, 3}, {5, 4}, {6, 5}, {7, 6}}},
+    {"append_group", "\r300\r\ry8\r", "\r\n2,100,0\r\n2,200,0\r\n1,300,0\r\n", 2, 3,
+     {{4, 3}, {5, 4}, {6, 5}, {7, 6}}},
+};
+// clang-format on
+
+bool AppendStoppedCleanly(const AppendCut& cut, const std::string& dir,
+                          const std::string& old_dir) {
   const std::string old_data = FileBytes(old_dir + "/THEOPHYL.inp");
   const std::string data = FileBytes(dir + "/THEOPHYL.inp");
   const std::string title = FileBytes(dir + "/THEOPHYL.tit");
-  auto record = [](const std::string& bytes, int n) { return bytes.substr((n - 1) * 300, 300); };
-  // Everything but DataNo of a moved record.
+  auto record = [](const std::string& bytes, int n) {
+    const std::size_t at = static_cast<std::size_t>(n - 1) * 300;
+    return at < bytes.size() ? bytes.substr(at, 300) : std::string(300, '\0');
+  };
+  // Everything but DataNo, which a moved record changes.
   auto body = [&](const std::string& bytes, int n) { return record(bytes, n).substr(2); };
-  return data.size() == 7 * 300 && title.find("\r\n3,100,0\r\n2,200,0\r\n") != std::string::npos &&
-         data.substr(0, 4 * 300) == old_data.substr(0, 4 * 300) &&
-         record(data, 5).substr(16, 2) == std::string(2, '\0') &&
-         body(data, 6) == body(old_data, 5) && body(data, 7) == body(old_data, 6);
+  bool clean = title.find(cut.design) != std::string::npos &&
+               data.substr(0, cut.kept * 300) == old_data.substr(0, cut.kept * 300) &&
+               record(data, cut.slot).substr(16, 2) == std::string(2, '\0');
+  for (const auto& [now, before] : cut.moved)
+    clean = clean && body(data, now) == body(old_data, before);
+  return clean;
 }
 
-TEST(EndOfInput, AnAppendCutShortLeavesTheStudyAsItWas) {
-  const char* const cuts[] = {
-      "2y\r1\r1\r",       // the pair count of the new record
-      "2y\r1\r1\r8\r\r",  // its second field
-  };
-  const std::string all = Keys("append_subject");
+TEST(EndOfInput, AnAppendCutShortLeavesTheStudyWhole) {
   const PreparedStudy& typical = Prepared(Flow::kTypical);
-  for (const char* through : cuts) {
-    SCOPED_TRACE(std::string("tests/keys/append_subject.keys cut after ") + Printable(through));
+  for (const AppendCut& cut : kAppendCuts) {
+    SCOPED_TRACE(std::string("tests/keys/") + cut.keys + ".keys cut after " +
+                 Printable(cut.through));
     const std::string dir = FreshDir("append_cut");
     CopyStudyFiles(typical.dir, dir);
-    const ProgramRun run = RunProgram("felk", dir, KeysThrough(all, through));
+    const ProgramRun run = RunProgram("felk", dir, KeysThrough(Keys(cut.keys), cut.through));
     EXPECT_EQ(run.exit_status, 3) << run.Describe();
     auto files = StudyFiles(dir);
     for (const char* backup : {"THEOPHYL.tio", "THEOPHYL.ino", "THEOPHYL.ouo"}) {
       files.erase(backup);
     }
-    EXPECT_TRUE(files == StudyFiles(typical.dir) || AppendStoppedCleanly(dir, typical.dir))
+    EXPECT_TRUE(files == StudyFiles(typical.dir) || AppendStoppedCleanly(cut, dir, typical.dir))
         << DescribeDifference(StudyFiles(typical.dir), files) << "title now:\n"
         << FileBytes(dir + "/THEOPHYL.tit");
   }

@@ -27,6 +27,8 @@ constexpr FlowInfo kFlows[] = {
     {Flow::kExtravascular, "extravascular", "flow_extravascular", false},
     {Flow::kBatchNonlinear, "batch_nonlinear", "flow_batch_nonlinear", true},
     {Flow::kNewStudyAgain, "new_study_again", "flow_new_study_again", true},
+    {Flow::kAppendGroup, "append_group", "flow_append_group", true},
+    {Flow::kOutputPrintouts, "output_printouts", "flow_output_printouts", true},
 };
 
 const FlowInfo& InfoOf(Flow flow) {

@@ -19,6 +19,8 @@ enum class Flow {
   kExtravascular,  // extravascular.keys from an empty folder: ORALDRUG, one group of two subjects
   kBatchNonlinear,  // batch_nonlinear.keys on a copy of the typical study: felkbat with model 10
   kNewStudyAgain,   // new_study_again.keys on a copy of the typical study: THEOPHYLLINE typed anew
+  kAppendGroup,     // append_group.keys on a copy of the typical study: a third group of one
+  kOutputPrintouts,  // output_printouts.keys on a copy of the typical study: more printouts
 };
 
 struct PreparedStudy {

@@ -58,8 +58,12 @@ const std::vector<Blocked>& Cases() {
       {"the results file of felkspec", "felkspec", true, "THEOPHYL.out",
        "THEOPHYL\ry3\ry29\ry1y 2\ry1y0.0001\ry3y  ", "THEOPHYL.OUT", {}},
       {"the printer of the data listing", "felkin", true, "",
-       "7y\rTHEOPHYL\r" + std::string(8, ' ') + "8y\r", "PRINTER",
+       "7y\rTHEOPHYL\r" + std::string(8, ' ') + "8y\r", "NO_SUCH_FOLDER/PRINTER.TXT",
        {"FELK_PRINTER=no_such_folder/printer.txt"}},
+      // A printer command that gives up (as lp does without a printer): the listing is lost,
+      // and the user must be told so, naming the command.
+      {"a printer command that fails", "felkout", true, "",
+       "THEOPHYL\ry1y1y7y5y", "FALSE", {"FELK_PRINTER=|false"}},
   };
   // clang-format on
   return cases;
