@@ -47,6 +47,12 @@ void Printer::EndLine() {
   if (!s && health_) health_ = s;
 }
 
+const Status& Printer::Health() {
+  Status s = EndJob();
+  if (!s && health_) health_ = s;
+  return health_;
+}
+
 void Printer::PrintLine(std::string_view text) {
   Print(text);
   EndLine();
@@ -93,14 +99,7 @@ class FilePrinter : public Printer {
 class PipePrinter : public Printer {
  public:
   explicit PipePrinter(std::vector<std::string> words) : words_(std::move(words)) {}
-  ~PipePrinter() override {
-    if (fd_ >= 0) ::close(fd_);
-    if (pid_ > 0) {
-      int status = 0;
-      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-      }
-    }
-  }
+  ~PipePrinter() override { EndJob(); }
 
  protected:
   Status SendLine(const std::string& cp437_line) override {
@@ -139,6 +138,19 @@ class PipePrinter : public Printer {
     pid_ = pid;
     fd_ = fds[1];
     return Status::Ok();
+  }
+
+  // The command gets the end of its input; its exit status tells whether it printed.
+  Status EndJob() override {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (pid_ <= 0) return Status::Ok();
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = 0;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return Status::Ok();
+    return Status::Error("printer command " + words_[0] + " failed");
   }
 
   std::vector<std::string> words_;

@@ -25,12 +25,16 @@ class Printer {
     if (!line_.empty()) EndLine();
   }
   int Column() const { return static_cast<int>(line_.size()) + 1; }
-  // The first failure to write, if any; programs check it after a listing and say so.
-  const Status& Health() const { return health_; }
+  // The first failure to print, if any; programs check it after a listing and say so. It ends
+  // the print job first: a printer command gets the end of its input and its exit status
+  // counts, so a command that gives up is reported even when every write went through.
+  const Status& Health();
   void ClearHealth() { health_ = Status::Ok(); }
 
  protected:
   virtual Status SendLine(const std::string& cp437_line) = 0;
+  // Ends the current print job (the next line starts a new one).
+  virtual Status EndJob() { return Status::Ok(); }
 
  private:
   std::string line_;

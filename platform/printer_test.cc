@@ -55,6 +55,24 @@ TEST(PrinterTest, FailuresShowInHealth) {
   EXPECT_FALSE(folder->Health());
   folder->ClearHealth();
   EXPECT_TRUE(folder->Health());
+  // A command that gives up without reading: every write may still go into the pipe, but its
+  // exit status at the end of the job tells.
+  auto quitter = MakePrinterFor("|false");
+  quitter->PrintLine("lost");
+  EXPECT_EQ(quitter->Health().message, "printer command false failed");
+}
+
+// Each listing is one job: a printer command runs again for the next one.
+TEST(PrinterTest, EachCheckOfHealthEndsAJob) {
+  std::filesystem::remove("jobs.txt");
+  auto lp = MakePrinterFor("|dd of=jobs.txt oflag=append conv=notrunc status=none");
+  lp->PrintLine("first");
+  EXPECT_TRUE(lp->Health());
+  EXPECT_EQ(ReadFile("jobs.txt"), "first\n");
+  lp->PrintLine("second");
+  EXPECT_TRUE(lp->Health());
+  EXPECT_EQ(ReadFile("jobs.txt"), "first\nsecond\n");
+  std::filesystem::remove("jobs.txt");
 }
 
 }  // namespace
