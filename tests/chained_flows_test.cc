@@ -338,7 +338,7 @@ TEST(TypicalStudy, KeyFilesWithOtherLineEndsGiveTheSameStudy) {
     EXPECT_EQ(run.exit_status, 0) << run.Describe();
     EXPECT_TRUE(StudyFiles(dir) == StudyFiles(typical.dir))
         << DescribeDifference(StudyFiles(typical.dir), StudyFiles(dir));
-    EXPECT_EQ(Printer(dir), Printer(typical.dir));
+    EXPECT_TRUE(Printer(dir) == Printer(typical.dir)) << "the printer listing differs";
   }
 }
 
