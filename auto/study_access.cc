@@ -4,7 +4,7 @@ namespace felk::compute {
 
 Status LoadCurve(const std::string& data_file, int record_no, CtRecord& record) {
   DataFile file;
-  if (Status opened = file.Open(data_file); !opened) return opened;
+  if (Status opened = file.OpenForReading(data_file); !opened) return opened;
   const long records = file.RecordCount();
   Status read = file.Read(record_no, record);
   file.Close();

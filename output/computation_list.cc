@@ -11,7 +11,7 @@ void PrintComputationList(Platform& platform, OutputStudy& study) {
   Printer& lp = platform.Lp();
   PrintFiveBlankLines(platform);
   ResultsFile file;
-  if (Status s = file.Open(study.ResultsFileName); !s) {
+  if (Status s = file.OpenForReading(study.ResultsFileName); !s) {
     ShowOutputMessage(platform, s.message);
     return;
   }

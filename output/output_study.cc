@@ -69,7 +69,7 @@ Status ReadResults(const OutputStudy& study, int record_no, ResultsRecord& recor
   // The output program writes nothing: a missing results file is not created here.
   if (!FileExists(ResolveNoCase(study.ResultsFileName))) return MissingFile(study.ResultsFileName);
   ResultsFile file;
-  if (Status s = file.Open(study.ResultsFileName); !s) return s;
+  if (Status s = file.OpenForReading(study.ResultsFileName); !s) return s;
   Status s = file.Read(record_no, record);
   file.Close();
   if (!s && record_no >= 1 && study.Damage.empty()) study.Damage = s.message;
@@ -79,7 +79,7 @@ Status ReadResults(const OutputStudy& study, int record_no, ResultsRecord& recor
 Status ReadData(const OutputStudy& study, int data_no, CtRecord& record) {
   if (!FileExists(ResolveNoCase(study.DataFileName))) return MissingFile(study.DataFileName);
   DataFile file;
-  if (Status s = file.Open(study.DataFileName, false); !s) return s;
+  if (Status s = file.OpenForReading(study.DataFileName); !s) return s;
   Status s = file.Read(data_no, record);
   file.Close();
   if (!s && data_no >= 1 && study.Damage.empty()) study.Damage = s.message;

@@ -69,7 +69,7 @@ void AskDataNo(Platform& p, SpecRun& run) {
     Status read = Status::Ok();
     if (usable) {
       DataFile data;
-      read = data.Open(run.files.data);
+      read = data.OpenForReading(run.files.data);
       if (read) read = data.Read(data_no, run.record);
       usable = read && run.record.PairCount >= 1;
     }

@@ -51,6 +51,11 @@ Status DataFile::Open(const std::string& file_name, bool create) {
   return file_.Open(file_name, kCtRecordLength, create);
 }
 
+Status DataFile::OpenForReading(const std::string& file_name) {
+  name_ = file_name;
+  return file_.OpenReadOnly(file_name, kCtRecordLength);
+}
+
 Status DataFile::Read(int record_no, CtRecord& record) const {
   if (record_no < 1) return Status::Error(kBadSubjectNo);
   std::uint8_t bytes[kCtRecordLength];
@@ -79,7 +84,7 @@ Status DataFile::Write(int record_no, const CtRecord& record) {
 Status LoadCtRecord(const std::string& file_name, int record_no, CtRecord& record) {
   if (record_no < 1) return Status::Error(kBadSubjectNo);
   DataFile file;
-  Status status = file.Open(file_name);
+  Status status = file.OpenForReading(file_name);
   if (!status) return status;
   status = file.Read(record_no, record);
   file.Close();

@@ -97,6 +97,11 @@ Status ResultsFile::Open(const std::string& file_name) {
   return file_.Open(file_name, kResultsRecordLength, /*create=*/true);
 }
 
+Status ResultsFile::OpenForReading(const std::string& file_name) {
+  name_ = file_name;
+  return file_.OpenReadOnly(file_name, kResultsRecordLength);
+}
+
 Status ResultsFile::Read(int record_no, ResultsRecord& record) const {
   if (record_no < 1) return Status::Error(kBadRecordNo);
   std::uint8_t bytes[kResultsRecordLength];

@@ -71,6 +71,8 @@ bool ResultsRecordFinite(const ResultsRecord& record);
 class ResultsFile {
  public:
   Status Open(const std::string& file_name);  // created empty when missing
+  // Opens an existing file for reading only.
+  Status OpenForReading(const std::string& file_name);
   void Close() { file_.Close(); }
   // Record n >= 1; beyond the end gives a zero record (empty). Record 0 gives the error
   // kBadRecordNo, a ParamCount outside 0-6 an error naming the file and the record; on any

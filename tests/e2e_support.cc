@@ -1,5 +1,7 @@
 #include "tests/e2e_support.h"
 
+#include <grp.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -89,7 +91,7 @@ std::string FreshDir(const std::string& name) {
 }
 
 ProgramRun RunProgram(const std::string& program, const std::string& dir, const std::string& keys,
-                      const std::vector<std::string>& extra_env) {
+                      const std::vector<std::string>& extra_env, bool unprivileged) {
   const std::string bin = EnvOr("FELK_BIN_DIR", ".") + "/" + program;
   const std::string input = dir + ".stdin";
   const std::string errors = dir + ".stderr";
@@ -126,6 +128,11 @@ ProgramRun RunProgram(const std::string& program, const std::string& dir, const 
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
+    if (unprivileged && ::getuid() == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+        ::_exit(125);
+      }
+    }
     ::execve(bin.c_str(), argv, envp.data());
     ::_exit(126);
   }

@@ -33,9 +33,13 @@ std::string Printable(const std::string& keys);
 std::string FreshDir(const std::string& name);
 
 // Runs bin/`program` in `dir` with `keys` on standard input and the script console.
-// `extra_env` entries ("NAME=value") are added to the environment.
+// `extra_env` entries ("NAME=value") are added to the environment. With `unprivileged`, a run
+// started as root runs as the user nobody, for whom file permissions count.
 ProgramRun RunProgram(const std::string& program, const std::string& dir, const std::string& keys,
-                      const std::vector<std::string>& extra_env = {});
+                      const std::vector<std::string>& extra_env = {}, bool unprivileged = false);
+
+// The user id RunProgram's unprivileged runs have when the tests run as root.
+inline constexpr unsigned kNobody = 65534;
 
 std::string FileBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);

@@ -116,9 +116,23 @@ TEST(Unwritable, ReadOnlyStudyFolder) {
   fs::remove(dir + "/THEOPHYL.out");
   const auto before = StudyFiles(dir);
   ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
-  if (::access(dir.c_str(), W_OK) == 0) {
+  // Root may write into any folder: as root the programs run as the user nobody instead, who
+  // may write only the screen log, printer file and plots prepared for it next to the folder.
+  const bool as_nobody = ::getuid() == 0;
+  if (as_nobody) {
+    for (const std::string& file : {dir + ".screens.txt", dir + ".printer.txt"}) {
+      WriteBytes(file, "");
+      ::chmod(file.c_str(), 0666);
+    }
+    fs::create_directories(dir + ".plots");
+    ::chmod((dir + ".plots").c_str(), 0777);
+    for (const std::string& file : {dir + ".stdin", dir + ".stderr"}) {
+      WriteBytes(file, "");
+      ::chmod(file.c_str(), 0666);
+    }
+  } else if (::access(dir.c_str(), W_OK) == 0) {
     ::chmod(dir.c_str(), 0755);
-    GTEST_SKIP() << "this user can write into a read-only folder (root)";
+    GTEST_SKIP() << "this user can write into a read-only folder";
   }
   struct Case {
     const char* program;
@@ -136,10 +150,15 @@ TEST(Unwritable, ReadOnlyStudyFolder) {
     const ProgramRun run =
         RunProgram(c.program, dir, c.keys,
                    {"FELK_SCREEN_LOG=" + dir + ".screens.txt",
-                    "FELK_PRINTER=" + dir + ".printer.txt", "FELK_PLOT_DIR=" + dir + ".plots"});
+                    "FELK_PRINTER=" + dir + ".printer.txt", "FELK_PLOT_DIR=" + dir + ".plots"},
+                   as_nobody);
+    if (as_nobody && (run.exit_status == 125 || run.exit_status == 126)) {
+      ::chmod(dir.c_str(), 0755);
+      GTEST_SKIP() << "the programs cannot be run as the user nobody here";
+    }
     EXPECT_TRUE(run.exit_status == 0 || run.exit_status == 3) << run.Describe();
     EXPECT_NE(Upper(FileBytes(dir + ".screens.txt")).find(c.named), std::string::npos);
-    fs::remove(dir + ".screens.txt");
+    WriteBytes(dir + ".screens.txt", "");
   }
   ::chmod(dir.c_str(), 0755);
   const auto after = StudyFiles(dir);

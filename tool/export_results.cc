@@ -204,7 +204,7 @@ Status ExportResults(const std::string& base, ExportFormat format, std::ostream&
   if (Status s = ReadOutputTitle(study); !s) return s;
   if (Status s = FixResultsLayout(study); !s) return s;
   ResultsFile results;
-  if (Status s = results.Open(study.ResultsFileName); !s) return s;
+  if (Status s = results.OpenForReading(study.ResultsFileName); !s) return s;
   std::vector<Row> rows;
   for (long n = 1; n <= results.RecordCount(); ++n) {
     ResultsRecord r;

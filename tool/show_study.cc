@@ -20,7 +20,7 @@ Status ShowStudy(const std::string& base, std::string& text) {
             "infusion time" + FreeNumber(d.InfusionTime) + "\n";
   }
   DataFile data;
-  s = data.Open(names.data);
+  s = data.OpenForReading(names.data);
   if (!s) return s;
   for (int n = 1; n <= title.RecordCount(); ++n) {
     CtRecord r;
