@@ -55,11 +55,12 @@ TEST(PrinterTest, FailuresShowInHealth) {
   EXPECT_FALSE(folder->Health());
   folder->ClearHealth();
   EXPECT_TRUE(folder->Health());
-  // A command that gives up without reading: every write may still go into the pipe, but its
-  // exit status at the end of the job tells.
+  // A command that gives up without reading: a write may fail, or go into the pipe before the
+  // command has ended; either way the job is reported as failed, naming the command.
   auto quitter = MakePrinterFor("|false");
   quitter->PrintLine("lost");
-  EXPECT_EQ(quitter->Health().message, "printer command false failed");
+  EXPECT_FALSE(quitter->Health());
+  EXPECT_NE(quitter->Health().message.find("printer command false"), std::string::npos);
 }
 
 // Each listing is one job: a printer command runs again for the next one.
