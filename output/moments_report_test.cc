@@ -100,11 +100,14 @@ TEST(MomentReportTest, TablesOfMeanDataAndSubjects) {
   // Groups: 1 with two subjects (one computed), 2 with one subject, 3 with none; group 2's
   // mean moments were never computed.
   plan.subjects = {2, 1, 0};
+  const Curve curve{{{1, 4}, {8, 0.5f}}};
+  plan.curves = {curve, curve, curve, curve, curve, curve};
   OutputStudy study = WriteStudy(plan);
-  // Layout: FitsPerGroup 9, 3 groups: mean moments 28-30, subjects' fits from 31, moments from 34.
+  // Layout: FitsPerGroup 9, 3 groups: mean moments 28-30, subjects' fits from 31, moments from 34;
+  // data records 1-3 the means, 4-6 the subjects.
   StoreResultsRecord("TEST.OUT", 27 + 1, MomentRecord(1, 20, 60, 400, 0.5f));
-  StoreResultsRecord("TEST.OUT", 27 + 3, MomentRecord(1, 20, 60, 400, 0.5f));
-  StoreResultsRecord("TEST.OUT", 34, MomentRecord(2, 20, 60, 400, 0.5f));
+  StoreResultsRecord("TEST.OUT", 27 + 3, MomentRecord(3, 20, 60, 400, 0.5f));
+  StoreResultsRecord("TEST.OUT", 34, MomentRecord(4, 20, 60, 400, 0.5f));
   const ScriptRun run = RunScripted(
       [&](Platform& p) {
         PrintMeanMomentTable(p, study);

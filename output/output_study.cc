@@ -65,6 +65,28 @@ Status CheckStudyFiles(const OutputStudy& study) {
   return Status::Ok();
 }
 
+namespace {
+
+// A record of the automatic regions whose data number or kind is not the one its place holds:
+// it was computed before groups or subjects were appended or deleted, and its number now
+// belongs to another curve.
+bool Misplaced(const OutputStudy& study, int n, const ResultsRecord& r) {
+  if (study.LastAutoRecord <= 0 || n > study.LastAutoRecord || r.RecordNo != n) return false;
+  const int groups = study.GroupCount();
+  const int fits = study.FitsPerGroup * groups;
+  const int first_subject = study.FirstSubjectRecord;
+  const int subjects = study.SubjectTotal();
+  // A fit region holds no moment record; a moment region only moment and failure records.
+  const bool moments = r.AlgorithmCode == kAlgorithmMoments;
+  const bool fit = r.AlgorithmCode != kAlgorithmMoments && r.AlgorithmCode != kAlgorithmFailed;
+  if (n <= fits) return moments || r.DataNo != (n - 1) / study.FitsPerGroup + 1;
+  if (n <= fits + groups) return fit || r.DataNo != n - fits;
+  if (n < first_subject + subjects) return moments || r.DataNo != groups + n - first_subject + 1;
+  return fit || r.DataNo != groups + n - first_subject - subjects + 1;
+}
+
+}  // namespace
+
 Status ReadResults(const OutputStudy& study, int record_no, ResultsRecord& record) {
   // The output program writes nothing: a missing results file is not created here.
   if (!FileExists(ResolveNoCase(study.ResultsFileName))) return MissingFile(study.ResultsFileName);
@@ -73,6 +95,8 @@ Status ReadResults(const OutputStudy& study, int record_no, ResultsRecord& recor
   Status s = file.Read(record_no, record);
   file.Close();
   if (!s && record_no >= 1 && study.Damage.empty()) study.Damage = s.message;
+  // Shown as never written rather than as the result of a curve it does not belong to.
+  if (s && Misplaced(study, record_no, record)) record = ResultsRecord{};
   return s;
 }
 
