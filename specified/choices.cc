@@ -4,11 +4,11 @@
 
 #include "engine/models.h"
 #include "platform/files.h"
-#include "specified/spec_run.h"
-#include "specified/spec_screen.h"
+#include "specified/specified_run.h"
+#include "specified/specified_screen.h"
 #include "study_files/number_text.h"
 
-namespace felk::spec {
+namespace felk::specified {
 namespace {
 
 // The typed value rounded to an integer, as the package rounds typed record numbers.
@@ -258,4 +258,4 @@ void AskInitialValueMethod(Platform& p, SpecRun& run) {
   }
 }
 
-}  // namespace felk::spec
+}  // namespace felk::specified

@@ -6,7 +6,7 @@
 #include "output/graphics_text.h"
 #include "study_files/number_text.h"
 
-namespace felk::spec {
+namespace felk::specified {
 namespace {
 
 struct LayoutGeometry {
@@ -90,4 +90,4 @@ void DataPlot(Platform& p, std::span<const float> t, std::span<const float> c, P
   }
 }
 
-}  // namespace felk::spec
+}  // namespace felk::specified

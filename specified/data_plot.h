@@ -7,7 +7,7 @@
 
 #include "platform/platform.h"
 
-namespace felk::spec {
+namespace felk::specified {
 
 struct PlotScale {
   float Cmax = 0, Tmax = 0, Cmin = 1E+05f;
@@ -28,4 +28,4 @@ enum class PlotLayout { Full, Narrow };
 // graphics screen stays shown; the caller returns to text mode.
 void DataPlot(Platform& p, std::span<const float> t, std::span<const float> c, PlotLayout layout);
 
-}  // namespace felk::spec
+}  // namespace felk::specified

@@ -8,7 +8,7 @@
 
 #include "platform/test_console.h"
 
-namespace felk::spec {
+namespace felk::specified {
 namespace {
 
 TEST(PlotScaleTest, DecadesAndTimeAxis) {
@@ -42,9 +42,9 @@ TEST(PlotScaleTest, ZeroConcentrationsStayOutOfTheScale) {
 }
 
 }  // namespace
-}  // namespace felk::spec
+}  // namespace felk::specified
 
-namespace felk::spec {
+namespace felk::specified {
 namespace {
 
 // Concentrations from .35 to 48 over 24 hours: decades .1 to 100, time ticks 0 to 30 by 6.
@@ -108,4 +108,4 @@ TEST(DataPlotTest, AxesOfBothLayouts) {
 }
 
 }  // namespace
-}  // namespace felk::spec
+}  // namespace felk::specified

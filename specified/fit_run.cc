@@ -8,10 +8,10 @@
 #include "engine/moments.h"
 #include "engine/objective.h"
 #include "engine/results_writer.h"
-#include "specified/spec_screen.h"
+#include "specified/specified_screen.h"
 #include "study_files/number_text.h"
 
-namespace felk::spec {
+namespace felk::specified {
 namespace {
 
 // The fitters' running display at the rows and in the colours of this program.
@@ -137,4 +137,4 @@ bool RunMoments(Platform& p, SpecRun& run) {
   return Store(p, run, MomentResultsRecord(m, base, run.record.DataNo));
 }
 
-}  // namespace felk::spec
+}  // namespace felk::specified

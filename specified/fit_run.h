@@ -2,12 +2,12 @@
 // display, or the statistical moments; the record stored at the user's record number.
 #pragma once
 
-#include "specified/spec_run.h"
+#include "specified/specified_run.h"
 
-namespace felk::spec {
+namespace felk::specified {
 
 // Both return true when a record was stored; false after "The Conditions Is Unsuitable".
 bool RunFit(Platform& p, SpecRun& run);
 bool RunMoments(Platform& p, SpecRun& run);
 
-}  // namespace felk::spec
+}  // namespace felk::specified

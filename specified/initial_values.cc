@@ -10,11 +10,11 @@
 #include "engine/models.h"
 #include "engine/objective.h"
 #include "specified/data_plot.h"
-#include "specified/spec_run.h"
-#include "specified/spec_screen.h"
+#include "specified/specified_run.h"
+#include "specified/specified_screen.h"
 #include "study_files/number_text.h"
 
-namespace felk::spec {
+namespace felk::specified {
 namespace {
 
 constexpr int kDataListRows = 19;  // rows 4 to 22 of the right-hand panel
@@ -359,4 +359,4 @@ void GainInitialValues(Platform& p, SpecRun& run) {
   }
 }
 
-}  // namespace felk::spec
+}  // namespace felk::specified

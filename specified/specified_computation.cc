@@ -5,11 +5,11 @@
 #include "engine/models.h"
 #include "specified/data_plot.h"
 #include "specified/fit_run.h"
-#include "specified/spec_run.h"
-#include "specified/spec_screen.h"
+#include "specified/specified_run.h"
+#include "specified/specified_screen.h"
 
 namespace felk {
-namespace spec {
+namespace specified {
 
 void LoadCurve(SpecRun& run) {
   FitWorkspace& ws = run.ws;
@@ -48,10 +48,10 @@ bool ComputeFit(Platform& p, SpecRun& run) {
 }
 
 }  // namespace
-}  // namespace spec
+}  // namespace specified
 
 int RunSpecifiedComputation(Platform& p) {
-  using namespace spec;
+  using namespace specified;
   SpecRun run;
   DrawFrame(p);
   AskFileName(p, run);

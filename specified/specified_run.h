@@ -9,7 +9,7 @@
 #include "platform/platform.h"
 #include "study_files/study_files.h"
 
-namespace felk::spec {
+namespace felk::specified {
 
 
 
@@ -43,4 +43,4 @@ void GainInitialValues(Platform& p, SpecRun& run);
 // The curve of the record in the workspace, t(0) = 0.
 void LoadCurve(SpecRun& run);
 
-}  // namespace felk::spec
+}  // namespace felk::specified

@@ -9,7 +9,7 @@
 #include "auto/compute_screen.h"
 #include "platform/platform.h"
 
-namespace felk::spec {
+namespace felk::specified {
 
 // The screen of the computation programs, with this program's own colours.
 using compute::Blanks;
@@ -48,4 +48,4 @@ float TypedValue(const std::string& text, bool* is_number = nullptr);
 // "Press ANY key"-style closing: text at (22, 4) in colour fg, a tone, one key.
 void PressAnyKey(Platform& p, std::string_view text, int fg, bool tone);
 
-}  // namespace felk::spec
+}  // namespace felk::specified

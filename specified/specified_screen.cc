@@ -1,8 +1,8 @@
-#include "specified/spec_screen.h"
+#include "specified/specified_screen.h"
 
 #include "study_files/number_text.h"
 
-namespace felk::spec {
+namespace felk::specified {
 
 void DrawFrame(Platform& p) {
   p.Screen(0);
@@ -55,4 +55,4 @@ void PressAnyKey(Platform& p, std::string_view text, int fg, bool tone) {
   p.Color(kYellow, kBlue);
 }
 
-}  // namespace felk::spec
+}  // namespace felk::specified
