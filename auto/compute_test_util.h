@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/michaelis_menten.h"
+#include "platform/scratch_dir.h"
 #include "platform/test_console.h"
 #include "study_files/data_file.h"
 #include "study_files/results_file.h"
@@ -20,21 +21,7 @@
 namespace felk::testing {
 
 // Runs the test inside a fresh sub-directory of the test's working directory.
-class ScopedStudyDir {
- public:
-  explicit ScopedStudyDir(const std::string& name) : previous_(std::filesystem::current_path()) {
-    const std::filesystem::path dir = previous_ / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-  }
-  ~ScopedStudyDir() { std::filesystem::current_path(previous_); }
-  ScopedStudyDir(const ScopedStudyDir&) = delete;
-  ScopedStudyDir& operator=(const ScopedStudyDir&) = delete;
-
- private:
-  std::filesystem::path previous_;
-};
+using ScopedStudyDir = felk::ScratchDir;
 
 struct Curve {
   std::vector<float> t;

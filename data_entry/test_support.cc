@@ -14,19 +14,20 @@ namespace felk::entry_test {
 
 namespace fs = std::filesystem;
 
-ScratchDir::ScratchDir() : old_(fs::current_path().string()) {
+namespace {
+
+std::string CurrentTestName() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(info->test_suite_name()) + "." + info->name();
   for (char& c : name) {
     if (c == '/') c = '_';
   }
-  path_ = (fs::path(old_) / name).string();
-  fs::remove_all(path_);
-  fs::create_directories(path_);
-  fs::current_path(path_);
+  return name;
 }
 
-ScratchDir::~ScratchDir() { fs::current_path(old_); }
+}  // namespace
+
+ScratchDir::ScratchDir() : felk::ScratchDir(CurrentTestName()) {}
 
 std::string Repeat(const std::string& keys, int count) {
   std::string out;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/scratch_dir.h"
 #include "platform/test_console.h"
 #include "study_files/data_file.h"
 #include "study_files/title_file.h"
@@ -13,15 +14,10 @@
 namespace felk::entry_test {
 
 // Changes into a fresh sub-directory named after the running test; back on destruction.
-class ScratchDir {
+class ScratchDir : public felk::ScratchDir {
  public:
   ScratchDir();
-  ~ScratchDir();
-  const std::string& path() const { return path_; }
-
- private:
-  std::string old_;
-  std::string path_;
+  std::string path() const { return Path(); }
 };
 
 inline const std::string kUp = "\x1b[A", kDown = "\x1b[B", kRight = "\x1b[C", kLeft = "\x1b[D";

@@ -27,7 +27,7 @@ OutputStudy OneRecordStudy(const Curve& curve, const ResultsRecord& record, int 
 }
 
 TEST(CurveEvaluationTest, ClosedFormsAndTheMichaelisMentenPass) {
-  ScratchDir dir("curve_evaluation");
+  ScratchDir dir("curve_curve_evaluation");
   {
     // Model 1, P1 = 10, P2 = 0.5: 10 e^-1 at t = 2.
     OutputStudy study = OneRecordStudy(Curve{{{2, 3}}}, FitRecord(1, 1, {10, 0.5f}));
@@ -61,7 +61,7 @@ TEST(CurveEvaluationTest, ClosedFormsAndTheMichaelisMentenPass) {
 }
 
 TEST(ComparisonTest, RowsOfAStoredRecord) {
-  ScratchDir dir("comparison_rows");
+  ScratchDir dir("curve_comparison_rows");
   // Observed 0 at t = 8: the relative difference has no value there.
   OutputStudy study =
       OneRecordStudy(Curve{{{1, 6.2f}, {2, 3.5f}, {8, 0}}}, FitRecord(1, 1, {10, 0.5f}));
@@ -77,7 +77,7 @@ TEST(ComparisonTest, RowsOfAStoredRecord) {
 }
 
 TEST(ComparisonTest, PrinterTable) {
-  ScratchDir dir("comparison_printer");
+  ScratchDir dir("curve_comparison_printer");
   OutputStudy study = OneRecordStudy(Curve{{{2, 3.5f}, {8, 0}}}, FitRecord(1, 1, {10, 0.5f}));
   const ScriptRun run = RunScripted(
       [&](Platform& p) {
@@ -133,7 +133,7 @@ TEST(ComparisonTest, ScreenPagesOfThirteenPoints) {
   };
   const std::vector<Case> cases = {{25, {13, 6}}, {13, {13, 0}}, {4, {4}}};
   for (const Case& c : cases) {
-    ScratchDir dir("comparison_screen_" + std::to_string(c.points));
+    ScratchDir dir("curve_comparison_screen_" + std::to_string(c.points));
     OutputStudy study = OneRecordStudy(Points(c.points), FitRecord(1, 1, {10, 0.1f}));
     const ScriptRun run = RunScripted(
         [&](Platform& p) {

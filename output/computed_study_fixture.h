@@ -9,26 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/scratch_dir.h"
 #include "study_files/study_files.h"
 
 namespace felk::testing {
 
-// A fresh sub-directory of the test's working directory, entered for the test's lifetime.
-class ScratchDir {
- public:
-  explicit ScratchDir(const std::string& name) : old_(std::filesystem::current_path()) {
-    const std::filesystem::path dir = old_ / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-  }
-  ~ScratchDir() { std::filesystem::current_path(old_); }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
- private:
-  std::filesystem::path old_;
-};
+using felk::ScratchDir;
 
 // Title values as the data-entry program stores them: each with its ending blank.
 inline StudyTitle MakeTitle(int route_code, const std::vector<int>& subjects,

@@ -27,7 +27,7 @@ StudyPlan DiagnosticStudy(int weight_code) {
 }
 
 TEST(DiagnosticPlotsTest, ThreePlotsEachEndingWithToneAndKey) {
-  ScratchDir dir("diagnostics");
+  ScratchDir dir("curve_diagnostics");
   OutputStudy study = WriteStudy(DiagnosticStudy(1));
   Select(study, 1);
   ScriptOptions options;
@@ -87,7 +87,7 @@ int LitInside(const Bitmap& pixels, int x1, int y1, int x2, int y2) {
 }
 
 TEST(DiagnosticPlotsTest, ResidualScaleLabels) {
-  ScratchDir dir("residual_scale");
+  ScratchDir dir("curve_residual_scale");
   // Residuals up to 0.034 (weight 1): Rtop 4, F = 100.
   StudyPlan plan;
   plan.curves = {Curve{{{1, 5.034f}, {2, 4.99f}, {4, 5.01f}}}};
@@ -111,7 +111,7 @@ TEST(DiagnosticPlotsTest, ResidualScaleLabels) {
 }
 
 TEST(DiagnosticPlotsTest, DegenerateRecords) {
-  ScratchDir dir("degenerate_diagnostics");
+  ScratchDir dir("curve_degenerate_diagnostics");
   StudyPlan plan;
   const Curve curve{{{1, 4}, {2, 2}, {4, 1}}};
   plan.curves = {curve};

@@ -12,28 +12,13 @@
 
 #include "output/output_study.h"
 #include "study_files/data_file.h"
+#include "platform/scratch_dir.h"
 #include "study_files/results_file.h"
 #include "study_files/title_file.h"
 
 namespace felk::testing_fixture {
 
-// Enters a fresh directory and goes back on destruction.
-class ScratchDir {
- public:
-  explicit ScratchDir(const std::string& name) : back_(std::filesystem::current_path()) {
-    const std::filesystem::path dir = back_ / ("curve_" + name);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-  }
-  ~ScratchDir() { std::filesystem::current_path(back_); }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  std::string Path() const { return std::filesystem::current_path().string(); }
-
- private:
-  std::filesystem::path back_;
-};
+using felk::ScratchDir;
 
 struct Curve {
   std::vector<std::pair<float, float>> points;  // (t, c)

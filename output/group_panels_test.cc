@@ -30,7 +30,7 @@ StudyPlan LinearGroupStudy() {
 }
 
 TEST(GroupPanelsTest, LinearPanelsOnBothScalesWithTheirPrinterCaptions) {
-  ScratchDir dir("group_panels");
+  ScratchDir dir("curve_group_panels");
   OutputStudy study = WriteStudy(LinearGroupStudy());
   ASSERT_EQ(study.FitsPerGroup, 9);
   ScriptOptions options;
@@ -61,7 +61,7 @@ TEST(GroupPanelsTest, LinearPanelsOnBothScalesWithTheirPrinterCaptions) {
 }
 
 TEST(GroupPanelsTest, NonlinearTwoScalePicture) {
-  ScratchDir dir("two_scale");
+  ScratchDir dir("curve_two_scale");
   StudyPlan plan;
   Curve curve;
   for (float t : {0.5f, 1.0f, 2.0f, 3.0f, 4.0f, 6.0f, 8.0f, 10.0f})

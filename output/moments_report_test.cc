@@ -48,7 +48,7 @@ StudyPlan MomentStudy() {
 }
 
 TEST(MomentReportTest, PrinterBlockOfOneRecord) {
-  ScratchDir dir("moment_block");
+  ScratchDir dir("curve_moment_block");
   OutputStudy study = WriteStudy(MomentStudy());
   Select(study, 10);
   const ScriptRun run = RunScripted(
@@ -75,7 +75,7 @@ TEST(MomentReportTest, PrinterBlockOfOneRecord) {
 }
 
 TEST(MomentReportTest, ScreenShowsBothAreasWithK) {
-  ScratchDir dir("moment_screen");
+  ScratchDir dir("curve_moment_screen");
   OutputStudy study = WriteStudy(MomentStudy());
   Select(study, 10);
   const ScriptRun run = RunScripted(
@@ -95,7 +95,7 @@ TEST(MomentReportTest, ScreenShowsBothAreasWithK) {
 }
 
 TEST(MomentReportTest, TablesOfMeanDataAndSubjects) {
-  ScratchDir dir("moment_tables");
+  ScratchDir dir("curve_moment_tables");
   StudyPlan plan = MomentStudy();
   // Groups: 1 with two subjects (one computed), 2 with one subject, 3 with none; group 2's
   // mean moments were never computed.

@@ -19,7 +19,7 @@ using testing_fixture::WriteStudy;
 // shows it as the result of another curve. One group of 2 subjects: mean fits 1-9, mean moments
 // 10, subject fits 11-12 (data 2, 3), subject moments 13-14.
 TEST(OutputStudyTest, RecordsThatNoLongerFitTheirPlaceReadAsEmpty) {
-  ScratchDir dir("misplaced");
+  ScratchDir dir("curve_misplaced");
   StudyPlan plan;
   plan.subjects = {2};
   const Curve curve{{{1, 4}, {8, 0.5f}}};

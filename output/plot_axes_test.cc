@@ -104,7 +104,7 @@ bool HasGlyph(const Bitmap& pixels, int x, int y, unsigned char code) {
 
 // Observations up to 37.5 at times up to 24: the plot's ticks and labels on the bitmap.
 TEST(PlotAxesTest, RecordPlotTicksAndLabelsOnTheBitmap) {
-  ScratchDir dir("plot_axes");
+  ScratchDir dir("curve_plot_axes");
   StudyPlan plan;
   plan.curves = {Curve{{{1, 37.5f}, {4, 20}, {12, 5}, {24, 0.42f}}}};
   plan.results = {{1, FitRecord(1, 1, {40, 0.18f})}};

@@ -49,7 +49,7 @@ PlotResult RunPlot(OutputStudy& study, bool log_scale, const std::string& plot_d
 }
 
 TEST(RecordPlotTest, DrawsBothScalesAndEndsWithToneAndKey) {
-  ScratchDir dir("record_plot");
+  ScratchDir dir("curve_record_plot");
   OutputStudy study = WriteStudy(InjectionStudy());
   Select(study, 1);
   const std::string plots = dir.Path() + "/plots";
@@ -66,7 +66,7 @@ TEST(RecordPlotTest, DrawsBothScalesAndEndsWithToneAndKey) {
 }
 
 TEST(RecordPlotTest, NoFittedPixelsBeforeTheLagTime) {
-  ScratchDir dir("lag_plot");
+  ScratchDir dir("curve_lag_plot");
   StudyPlan plan;
   plan.route = 2;
   plan.curves = {Curve{{{3, 5}, {4, 6}, {6, 5}, {8, 4}, {12, 2}}}};
@@ -96,7 +96,7 @@ TEST(RecordPlotTest, NoFittedPixelsBeforeTheLagTime) {
 // Model 4 peaks at the end of the infusion (t = 2, C = 20 (1 - e^-1) = 12.6), between the
 // observations of at most 4.4: the axis reaches to the peak, step 10, top 20.
 TEST(RecordPlotTest, InfusionAxisHoldsThePeak) {
-  ScratchDir dir("infusion_plot");
+  ScratchDir dir("curve_infusion_plot");
   StudyPlan plan;
   plan.route = 1;
   plan.curves = {Curve{{{0.5f, 4.42f}, {6, 1.71f}, {8, 0.63f}}, 100, 2}};

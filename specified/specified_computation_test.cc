@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/scratch_dir.h"
 #include "platform/test_console.h"
 #include "study_files/study_files.h"
 
@@ -26,13 +28,9 @@ namespace fs = std::filesystem;
 class SpecifiedTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_ = fs::current_path();
-    dir_ = old_ / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
+    dir_.emplace(::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
-  void TearDown() override { fs::current_path(old_); }
+  void TearDown() override { dir_.reset(); }
 
   // A study "STUDY" of two groups of 3 and 2 subjects; every record holds the same curve.
   void WriteStudy(int route, float (*curve)(float), int points = 10) {
@@ -79,7 +77,7 @@ class SpecifiedTest : public ::testing::Test {
     return r;
   }
 
-  fs::path old_, dir_;
+  std::optional<ScratchDir> dir_;
 };
 
 // `length` characters of the final screen from (row, col), as code-page-437 text.

@@ -9,6 +9,7 @@
 #include "platform/script_backend.h"
 #include "study_files/study_files.h"
 #include "tool/record_region.h"
+#include "tool/trim.h"
 
 namespace felk::tool {
 namespace {
@@ -19,12 +20,6 @@ void DrawBar(std::ostream& out, const std::string& what, int done, int total) {
   out << "\r" << what << " [" << std::string(static_cast<std::size_t>(filled), '#')
       << std::string(static_cast<std::size_t>(kWidth - filled), '-') << "] " << done << "/"
       << total << (done == total ? "\n" : "") << std::flush;
-}
-
-std::string Trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 // One line per record: where it lies, what it holds.

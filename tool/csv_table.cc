@@ -1,4 +1,5 @@
 #include "tool/csv_table.h"
+#include "tool/trim.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,13 +9,6 @@
 
 namespace felk::tool {
 namespace {
-
-std::string Trim(const std::string& s) {
-  std::size_t b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return "";
-  std::size_t e = s.find_last_not_of(" \t\r");
-  return s.substr(b, e - b + 1);
-}
 
 bool SameName(const std::string& a, const char* b) {
   std::string lower_a = a, lower_b = b;

@@ -12,6 +12,7 @@
 #include "output/run_count.h"
 #include "tool/nca.h"
 #include "tool/record_region.h"
+#include "tool/trim.h"
 
 namespace felk::tool {
 namespace {
@@ -32,12 +33,6 @@ struct Cell {
 };
 
 using Row = std::vector<std::pair<std::string, Cell>>;
-
-std::string Trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 std::string FormatNumber(double v) {
   char buf[32];

@@ -2,9 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "data_entry/data_entry.h"
+#include "platform/scratch_dir.h"
 #include "platform/test_console.h"
 #include "study_files/study_files.h"
 #include "tool/tool_main.h"
@@ -17,13 +19,9 @@ namespace fs = std::filesystem;
 class ToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_ = fs::current_path();
-    dir_ = old_ / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
+    dir_.emplace(::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
-  void TearDown() override { fs::current_path(old_); }
+  void TearDown() override { dir_.reset(); }
 
   int Run(std::vector<std::string> args) {
     out_.str("");
@@ -35,7 +33,7 @@ class ToolTest : public ::testing::Test {
   }
 
   std::ostringstream out_, err_;
-  fs::path old_, dir_;
+  std::optional<ScratchDir> dir_;
 };
 
 // Two groups: group 2 has two subjects whose common times give the mean; group 1 gives its
