@@ -44,6 +44,23 @@ std::vector<int> EvenColumns(int first, int step, int count) {
   return columns;
 }
 
+// Each group in turn: a group of fewer than two subjects prints "N<2" at column 20 instead
+// of its rows; `table` prints the others, given the record before the group's first fit.
+template <typename GroupTable>
+void ForEachTabulatedGroup(const OutputStudy& study, Printer& lp, GroupTable table) {
+  int first_of_group = study.FirstSubjectRecord - 1;
+  for (int g = 1; g <= study.GroupCount(); ++g) {
+    const int n = study.SubjectCount(g);
+    if (n < 2) {
+      lp.Tab(20);
+      lp.PrintLine("N<2");
+    } else {
+      table(g, first_of_group);
+    }
+    first_of_group += n;
+  }
+}
+
 void PrintGroupLine(Printer& lp, int column, int group) {
   lp.Tab(column);
   lp.PrintLine("Group " + FreeNumber(float(group)));
@@ -75,16 +92,8 @@ ResultsRecord PrintPrimaryTable(Platform& platform, OutputStudy& study) {
   PrintDashes(platform, 79);
 
   ResultsRecord last_with_result = first;
-  int first_of_group = study.FirstSubjectRecord - 1;
   GroupStatistics stats;
-  for (int g = 1; g <= study.GroupCount(); ++g) {
-    const int n = study.SubjectCount(g);
-    if (n < 2) {
-      lp.Tab(20);
-      lp.PrintLine("N<2");
-      first_of_group += n;
-      continue;
-    }
+  ForEachTabulatedGroup(study, lp, [&](int g, int first_of_group) {
     stats.Clear();
     PrintGroupLine(lp, 1, g);
     for (const SubjectFit& fit : ReadGroupFits(study, g, first_of_group)) {
@@ -99,11 +108,10 @@ ResultsRecord PrintPrimaryTable(Platform& platform, OutputStudy& study) {
       }
       lp.EndLine();
     }
-    first_of_group += n;
     PrintDashes(platform, 79);
     PrintGroupStatisticsRows(platform, stats, EvenColumns(8, 12, columns));
     PrintDashes(platform, 79);
-  }
+  });
   PrintFiveBlankLines(platform);
   return last_with_result;
 }
@@ -131,16 +139,8 @@ void PrintSecondaryPage(Platform& platform, OutputStudy& study, const ParameterS
   lp.EndLine();
   PrintDashes(platform, 80);
 
-  int first_of_group = study.FirstSubjectRecord - 1;
   GroupStatistics stats;
-  for (int g = 1; g <= study.GroupCount(); ++g) {
-    const int n = study.SubjectCount(g);
-    if (n < 2) {
-      lp.Tab(20);
-      lp.PrintLine("N<2");
-      first_of_group += n;
-      continue;
-    }
+  ForEachTabulatedGroup(study, lp, [&](int g, int first_of_group) {
     stats.Clear();
     PrintGroupLine(lp, 2, g);
     for (const SubjectFit& fit : ReadGroupFits(study, g, first_of_group)) {
@@ -159,10 +159,9 @@ void PrintSecondaryPage(Platform& platform, OutputStudy& study, const ParameterS
       }
       lp.EndLine();
     }
-    first_of_group += n;
     PrintDashes(platform, 80);
     PrintGroupStatisticsRows(platform, stats, EvenColumns(8, 12, count));
-  }
+  });
   lp.PrintLine();
 }
 
