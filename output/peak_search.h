@@ -12,7 +12,9 @@ struct CurvePeak {
   float Concentration = 0;  // C(max)
 };
 
-// Walks t = T(1) + 0.01 i, i = 1 ... 100 T(n - 1), and stops at the first fall of the curve.
+// The peak on the grid t = T(1) + 0.01 i, i = 1 ... 100 T(n - 1), that a walk along the grid
+// would stop at (the first fall of the curve), found in a number of steps that does not grow with
+// the length of the grid.
 CurvePeak FindCurvePeak(const ResultsRecord& record, const CtRecord& data);
 
 }  // namespace felk
