@@ -18,7 +18,7 @@ constexpr int kSamplesPerPass = 64;
 // single-precision rounding gives a slow curve.
 constexpr int kIntervalsKept = 2;
 // The last stretch is walked point by point: at most this many grid points.
-constexpr double kWalkedPoints = 256;
+constexpr double kWalkedPoints = 1024;
 // A double counts grid points exactly up to 2^53; the walk must be able to step from one to the
 // next.
 constexpr double kLastGridPoint = 9007199254740992.0;
