@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 #include "engine/models.h"
@@ -122,8 +121,7 @@ TEST(PeakSearchTest, EdgesOfTheGrid) {
 
 TEST(PeakSearchTest, TimesOfAnyScaleEndQuickly) {
   // Up to 1e7 hours, and the largest time a record can hold: a walk point by point would take
-  // hours or never end. Everything here together takes well under a second.
-  const auto start = std::chrono::steady_clock::now();
+  // hours or never end (bench/peak_search_bench.cc times the search).
   for (float last : {1e7f, 1e12f, 1.7e38f}) {
     CtRecord data = Data(1);
     data.Times[data.PairCount - 2] = last;
@@ -135,7 +133,6 @@ TEST(PeakSearchTest, TimesOfAnyScaleEndQuickly) {
     const CurvePeak rising = FindCurvePeak(Record(9, {10, 0, 0, 0, 1e-12f}), data);
     EXPECT_GT(rising.Time, 0.5f * std::min(last, 1.6e13f)) << last;
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 }  // namespace
