@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses (clang, AddressSanitizer + UndefinedBehaviorSanitizer) in
-# build-fuzz/ and runs them all at once, each in its own process:
+# build-fuzz/ (or $FELK_FUZZ_BUILD) and runs them all at once, each in its own process:
 #   fuzz/run.sh MINUTES     every harness for MINUTES minutes; new inputs are kept in
 #                           build-fuzz/fuzz/corpus/HARNESS for the next run
 #   fuzz/run.sh --runs N    every harness for a fixed number of inputs from a fresh corpus
@@ -37,7 +37,7 @@ if ! command -v clang++ >/dev/null ||
   exit 1
 fi
 
-dir=$FELK_ROOT/build-fuzz
+dir=${FELK_FUZZ_BUILD:-$FELK_ROOT/build-fuzz}
 echo "== fuzz harnesses: building in $dir"
 if [ ! -f "$dir/CMakeCache.txt" ]; then
   CC=clang CXX=clang++ cmake -S "$FELK_ROOT" -B "$dir" -G Ninja -DFELK_FUZZ=ON -DFELK_SANITIZE=ON \
