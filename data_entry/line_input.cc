@@ -4,6 +4,7 @@
 
 #include "data_entry/screen_parts.h"
 #include "study_files/number_text.h"
+#include "study_files/typed_number.h"
 
 namespace felk {
 
@@ -19,7 +20,8 @@ std::optional<float> LineNumber(const std::string& line) {
   if (line.find_first_of("0123456789") == std::string::npos) return std::nullopt;
   bool ok = false;
   const float value = ParseNumber(line, &ok);
-  if (!ok || !std::isfinite(value)) return std::nullopt;
+  // Beyond the stored range the number kept would not be the number shown.
+  if (!ok || !std::isfinite(value) || !StoredAsTyped(line)) return std::nullopt;
   return value;
 }
 

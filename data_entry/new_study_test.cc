@@ -180,5 +180,25 @@ TEST(SimplifiedInput, OneCurveIntoSimpleFilesThenAutoComputation) {
   EXPECT_EQ(rec.concs, (std::vector<float>{5, 4}));
 }
 
+// A dose or infusion time that the study files would not store as typed (beyond 1.701412E+38,
+// or below the smallest normal single) is asked again, like any other unreadable value. (The
+// design form of the full input takes digits and a point only, which always fit.)
+TEST(SimplifiedInput, NumbersTheFilesCannotHoldAreAskedAgain) {
+  ScratchDir dir;
+  entry_test::WriteFlag("1\r\n");
+  std::string keys = TitleKeys("Aspirin", "Rat in cage") + "2y\r";
+  keys += "1e39\r-1e39\r3.4e38\r1e-45\r1e-50\r1.1e-38\r50\r";  // the dose is 50
+  keys += "1e-45\r1.2e-38\r";  // the infusion time: just above the smallest normal single
+  keys += RecordKeys({{"1", "5"}, {"2", "4"}});
+  const ScriptRun run = RunEntry(keys);
+  EXPECT_EQ(run.started_program, "felkauto") << run.LastSnapshot();
+  EXPECT_EQ(FileBytes("SIMPLE.tit"),
+            std::string(kTitleHead) + "1,\" i.v. Infusion\",1\r\n1,50,1.2E-38\r\n");
+  const std::string data = FileBytes("SIMPLE.inp");
+  ASSERT_EQ(data.size(), 300u);
+  EXPECT_EQ(HandDecode(data, 1).dose, 50);
+  EXPECT_EQ(HandDecode(data, 1).infusion, 1.2e-38f);
+}
+
 }  // namespace
 }  // namespace felk

@@ -7,6 +7,7 @@
 #include "specified/specified_run.h"
 #include "specified/specified_screen.h"
 #include "study_files/number_text.h"
+#include "study_files/typed_number.h"
 
 namespace felk::specified {
 namespace {
@@ -212,9 +213,11 @@ void AskPrecision(Platform& p, SpecRun& run) {
   for (;;) {
     p.Color(kYellow, kBlue);
     p.PrintAt(21, 4, "INPUT Precision  : ");
-    float precision = TypedValue(ReadLineAt(p, 21, 26, kYellow));
-    // A precision that is not positive could never be met by the convergence tests.
-    if (!(precision > 0) || !std::isfinite(precision)) {
+    const std::string typed = ReadLineAt(p, 21, 26, kYellow);
+    float precision = TypedValue(typed);
+    // A precision that is not positive could never be met by the convergence tests; one the
+    // results file cannot hold as typed would be stored as another number than the one shown.
+    if (!(precision > 0) || !std::isfinite(precision) || !StoredAsTyped(typed)) {
       BlankMessageArea(p);
       continue;
     }

@@ -13,6 +13,7 @@
 #include "specified/specified_run.h"
 #include "specified/specified_screen.h"
 #include "study_files/number_text.h"
+#include "study_files/typed_number.h"
 
 namespace felk::specified {
 namespace {
@@ -217,11 +218,13 @@ void ShowGainedValues(Platform& p, SpecRun& run, float wss, float rr) {
   WaitThroughDataPages(p, ws);
 }
 
-// Reads a non-zero number at (row, col); a 0 (or text) blanks `blank` characters and reads again.
+// Reads a non-zero number at (row, col); a 0 (or text, or a number outside what the results
+// file holds as typed) blanks `blank` characters and reads again.
 float ReadNonZero(Platform& p, int row, int col, int blank) {
   for (;;) {
-    float v = TypedValue(ReadLineAt(p, row, col, kYellow));
-    if (v != 0 && std::isfinite(v)) return v;
+    const std::string typed = ReadLineAt(p, row, col, kYellow);
+    float v = TypedValue(typed);
+    if (v != 0 && std::isfinite(v) && StoredAsTyped(typed)) return v;
     Blanks(p, row, col, blank);
   }
 }

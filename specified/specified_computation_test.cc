@@ -453,5 +453,38 @@ TEST_F(SpecifiedTest, PipedKeysIntoTheExecutable) {
   EXPECT_TRUE(r.HasResult());
 }
 
+// A precision or an initial value that the results file would not hold as typed is asked again:
+// what the screen shows is what is stored.
+TEST_F(SpecifiedTest, NumbersTheResultsFileCannotHoldAreAskedAgain) {
+  WriteStudy(0, OnePhase);
+  const struct {
+    const char* typed;
+    float stored;  // the precision of record 31
+  } kCases[] = {
+      {"1e39", .01f},   {"-1e39", .01f}, {"3.4e38", .01f}, {"1e-45", .01f},
+      {"1e-50", .01f},  {"1.1e-38", .01f}, {".002", .002f}, {"1.701411E+38", 1.701411e38f},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.typed);
+    fs::remove("STUDY.OUT");
+    // A refused precision is asked again and .01 is typed; a taken one waits for its "y".
+    ScriptRun run = RunScripted(RunSpecifiedComputation, "felkspec",
+                                Opening(3, 31) + "2y" + " " + "1\ry" + "1y" + c.typed + "\r" +
+                                    ".01\ry" + "3y" + " " + " ");
+    ASSERT_EQ(run.status, 0) << run.LastSnapshot();
+    EXPECT_EQ(ReadResult(31).ConvergentPrecision, c.stored);
+    EXPECT_NE(run.screen_log.find("Precision  :" + FreeNumber(c.stored)), std::string::npos);
+  }
+  // Km typed as 1e39, then as 1e-45: blanked and asked again each time.
+  WriteStudy(2, [](float t) { return 20 * (std::exp(-0.2f * t) - std::exp(-1.5f * t)); });
+  ScriptRun run = RunScripted(RunSpecifiedComputation, "felkspec",
+                              Opening(3, 25) + "2y" + " " + "12\ry" + "1y" + "0.001\ry" + "1y" +
+                                  "5\r1e39\r1e-45\r");
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.FinalRow(11).find("Initial Value of Km =" + std::string(16, ' ') + "\u2551"),
+            std::string::npos)
+      << run.FinalRow(11);
+}
+
 }  // namespace
 }  // namespace felk
