@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "launcher/flag_update.h"
 #include "launcher/model_viewer.h"
 #include "launcher/screen_frame.h"
 #include "study_files/number_text.h"
@@ -108,7 +109,7 @@ int RunLauncher(Platform& p) {
   for (;;) {
     const MenuOption& option = ChooseOption(p, problem);
     problem.clear();
-    Status written = WriteSimplifiedFlag(option.simplified_flag);
+    Status written = UpdateSimplifiedFlag(option.simplified_flag);
     if (option.action == Action::kExit) {
       if (written) return 0;
       // The launcher still ends, but not before the user has seen why the flag is not saved.

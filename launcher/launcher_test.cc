@@ -158,5 +158,28 @@ TEST_F(LauncherTest, UnwritableFlagFileIsReported) {
   EXPECT_NE(run.FinalRow(23).find("SIMPLE"), std::string::npos) << run.FinalRow(23);
 }
 
+// The flag file is written only when it does not hold the option's value already, so that a
+// folder that cannot be written can still be browsed.
+TEST_F(LauncherTest, TheFlagIsWrittenOnlyWhenItsValueChanges) {
+  const struct {
+    const char* before;
+    const char* keys;
+    const char* after;
+  } cases[] = {
+      {"0,kept", " 5y\r", "0,kept"},    // already 0: the text is left as it is
+      {"1\r\n", " 6y\r", "1\r\n"},
+      {"0,kept", " 8y\r", "0,kept"},
+      {"1\r\n", " 5y\r", "0\r\n"},    // the value changes
+      {"0\r\n", " 6y\r", "1\r\n"},
+      {"7\r\n", " 1y\r", "0\r\n"},    // neither value
+      {"x\r\n", " 1y\r", "x\r\n"},    // unreadable, which every program reads as 0
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(ReplaceFileAtomically("SIMPLE", c.before).ok);
+    Run(c.keys);
+    EXPECT_EQ(Flag(), c.after) << c.before << " then" << c.keys;
+  }
+}
+
 }  // namespace
 }  // namespace felk

@@ -110,15 +110,13 @@ TEST(Unwritable, AFileThatCannotBeCreatedIsNamedAndNothingElseChanges) {
   }
 }
 
-TEST(Unwritable, ReadOnlyStudyFolder) {
-  const std::string dir = FreshDir("read_only");
-  CopyStudyFiles(Prepared(Flow::kTypical).dir, dir);
-  fs::remove(dir + "/THEOPHYL.out");
-  const auto before = StudyFiles(dir);
-  ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
-  // Root may write into any folder: as root the programs run as the user nobody instead, who
-  // may write only the screen log, printer file and plots prepared for it next to the folder.
-  const bool as_nobody = ::getuid() == 0;
+// Makes `dir` read-only. Root may write into any folder: as root the programs are to run as
+// the user nobody instead (`as_nobody`), who may write only the screen log, printer file and
+// plots prepared for it next to the folder. False when this user can write into the folder
+// anyway; the folder is then writable again.
+bool MakeReadOnly(const std::string& dir, bool& as_nobody) {
+  if (::chmod(dir.c_str(), 0555) != 0) return false;
+  as_nobody = ::getuid() == 0;
   if (as_nobody) {
     for (const std::string& file : {dir + ".screens.txt", dir + ".printer.txt"}) {
       WriteBytes(file, "");
@@ -132,27 +130,44 @@ TEST(Unwritable, ReadOnlyStudyFolder) {
     }
   } else if (::access(dir.c_str(), W_OK) == 0) {
     ::chmod(dir.c_str(), 0755);
-    GTEST_SKIP() << "this user can write into a read-only folder";
+    return false;
   }
+  return true;
+}
+
+// Runs `program` in the read-only `dir`; the screen log and printer file go to a writable
+// folder next to it. False when the programs cannot be run as nobody here.
+bool RunReadOnly(const std::string& program, const std::string& dir, const std::string& keys,
+                 bool as_nobody, ProgramRun& run) {
+  run = RunProgram(program, dir, keys,
+                   {"FELK_SCREEN_LOG=" + dir + ".screens.txt",
+                    "FELK_PRINTER=" + dir + ".printer.txt", "FELK_PLOT_DIR=" + dir + ".plots"},
+                   as_nobody);
+  return !(as_nobody && (run.exit_status == 125 || run.exit_status == 126));
+}
+
+TEST(Unwritable, ReadOnlyStudyFolder) {
+  const std::string dir = FreshDir("read_only");
+  CopyStudyFiles(Prepared(Flow::kTypical).dir, dir);
+  fs::remove(dir + "/THEOPHYL.out");
+  const auto before = StudyFiles(dir);
+  bool as_nobody = false;
+  if (!MakeReadOnly(dir, as_nobody)) GTEST_SKIP() << "this user can write into a read-only folder";
   struct Case {
     const char* program;
     const char* keys;
     const char* named;
   };
   const Case cases[] = {
-      {"felk", " 1y\r", "SIMPLE"},
+      // Option 6 needs the flag the folder does not hold.
+      {"felk", " 6y\r", "SIMPLE"},
       {"felkauto", "THEOPHYL\ry", "THEOPHYL.OUT"},
       {"felkin", "2y\rTHEOPHYL\r\ry8y\r", "THEOPHYL.TIT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
-    // The screen log and printer file go to a writable folder next to it.
-    const ProgramRun run =
-        RunProgram(c.program, dir, c.keys,
-                   {"FELK_SCREEN_LOG=" + dir + ".screens.txt",
-                    "FELK_PRINTER=" + dir + ".printer.txt", "FELK_PLOT_DIR=" + dir + ".plots"},
-                   as_nobody);
-    if (as_nobody && (run.exit_status == 125 || run.exit_status == 126)) {
+    ProgramRun run;
+    if (!RunReadOnly(c.program, dir, c.keys, as_nobody, run)) {
       ::chmod(dir.c_str(), 0755);
       GTEST_SKIP() << "the programs cannot be run as the user nobody here";
     }
@@ -161,6 +176,29 @@ TEST(Unwritable, ReadOnlyStudyFolder) {
     WriteBytes(dir + ".screens.txt", "");
   }
   ::chmod(dir.c_str(), 0755);
+  const auto after = StudyFiles(dir);
+  EXPECT_TRUE(after == before) << DescribeDifference(before, after);
+}
+
+// A computed study in a read-only folder is looked at through the menu: the launcher's
+// option 5, felkout's records and plots, and back to option 8. The flag already holds what
+// these options need, so nothing has to be written.
+TEST(Unwritable, ReadOnlyStudyCanBeBrowsed) {
+  const std::string dir = FreshDir("read_only_browsed");
+  CopyStudyFiles(Prepared(Flow::kTypical).dir, dir);
+  const auto before = StudyFiles(dir);
+  bool as_nobody = false;
+  if (!MakeReadOnly(dir, as_nobody)) GTEST_SKIP() << "this user can write into a read-only folder";
+  ProgramRun run;
+  const bool ran = RunReadOnly("felk", dir, Keys("output_screens"), as_nobody, run);
+  ::chmod(dir.c_str(), 0755);
+  if (!ran) GTEST_SKIP() << "the programs cannot be run as the user nobody here";
+  EXPECT_EQ(run.exit_status, 0) << run.Describe();
+  const std::string screens = FileBytes(dir + ".screens.txt");
+  EXPECT_NE(screens.find("GOODNESS OF FITTING AND PHARMACOKINETIC PARAMETERS"), std::string::npos)
+      << screens;
+  EXPECT_NE(screens.find("=== felkout"), std::string::npos);
+  EXPECT_EQ(Upper(screens).find("SIMPLE"), std::string::npos) << screens;
   const auto after = StudyFiles(dir);
   EXPECT_TRUE(after == before) << DescribeDifference(before, after);
 }
