@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: once plain, once with AddressSanitizer and
-# UndefinedBehaviorSanitizer. Warnings are errors.
+# UndefinedBehaviorSanitizer. Warnings are errors. Then every fuzz harness runs for a fixed
+# number of inputs, where clang with libFuzzer is available (fuzz/run.sh).
 source "$(dirname "$0")/scripts/common.sh"
 felk_install_packages
 jobs=$(nproc)
@@ -14,3 +15,6 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 felk_build "$FELK_ROOT/build-asan" -DFELK_WERROR=ON -DFELK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 (cd "$FELK_ROOT/build-asan" && ctest -j "$jobs" --output-on-failure)
+
+echo "== fuzz harnesses, a fixed number of inputs each"
+"$FELK_ROOT/fuzz/run.sh" --runs 20000
