@@ -17,37 +17,33 @@ felk_missing_packages() {
   done
 }
 
-felk_can_install() {
-  [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null
+# felk_install_missing REQUIRED WHAT PACKAGES...: installs the missing packages when the script
+# runs as root; otherwise names the apt-get line, and stops the script if REQUIRED is "yes".
+felk_install_missing() {
+  local required=$1 what=$2
+  shift 2
+  local missing
+  missing=($(felk_missing_packages "$@"))
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
+    echo "Installing missing $what: ${missing[*]}" >&2
+    { apt-get update -qq &&
+      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null; } ||
+      [ "$required" = no ]
+  else
+    echo "Missing $what. Install them with:" >&2
+    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    [ "$required" = no ] || exit 1
+  fi
 }
 
 felk_install_packages() {
-  local missing
-  missing=($(felk_missing_packages "${FELK_PACKAGES[@]}"))
-  [ ${#missing[@]} -eq 0 ] && return 0
-  if felk_can_install; then
-    echo "Installing missing build packages: ${missing[*]}" >&2
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-  else
-    echo "Missing build packages. Install them with:" >&2
-    echo "  sudo apt-get install -y ${missing[*]}" >&2
-    exit 1
-  fi
+  felk_install_missing yes "build packages" "${FELK_PACKAGES[@]}"
 }
 
 felk_install_fuzz_packages() {
   command -v dpkg >/dev/null || return 0
-  local missing
-  missing=($(felk_missing_packages "${FELK_FUZZ_PACKAGES[@]}"))
-  [ ${#missing[@]} -eq 0 ] && return 0
-  if felk_can_install; then
-    echo "Installing the packages of the fuzz harnesses: ${missing[*]}" >&2
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null || true
-  else
-    echo "The fuzz harnesses need: sudo apt-get install -y ${missing[*]}" >&2
-  fi
+  felk_install_missing no "packages of the fuzz harnesses" "${FELK_FUZZ_PACKAGES[@]}"
 }
 
 # felk_build DIR [cmake options...]
