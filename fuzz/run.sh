@@ -6,7 +6,8 @@
 #   fuzz/run.sh --runs N    every harness for a fixed number of inputs from a fresh corpus
 #                           (N for the quick harnesses, fewer for the slow ones; test.sh uses it)
 # Findings (crash-*, timeout-*, oom-*, leak-*) are written to build-fuzz/fuzz/findings/; a
-# finding makes the script fail. Without clang++ and libFuzzer it says so and stops with status
+# finding makes the script fail. Once mended, a finding's input belongs in
+# fuzz/regressions/HARNESS/, which every run starts with. Without clang++ and libFuzzer it says so and stops with status
 # 0 in --runs mode (so that test.sh goes on), 1 otherwise.
 source "$(dirname "$0")/../scripts/common.sh"
 
@@ -63,8 +64,11 @@ for h in "${harnesses[@]}"; do
     limit=(-max_total_time=$((minutes * 60)))
   fi
   mkdir -p "$corpus"
+  # Inputs of past findings, kept in fuzz/regressions/HARNESS, are run first with the seeds.
+  inputs=("$out/seeds/$h")
+  [ -d "$FELK_ROOT/fuzz/regressions/$h" ] && inputs+=("$FELK_ROOT/fuzz/regressions/$h")
   "$out/$h" "${limit[@]}" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
-    -artifact_prefix="$out/findings/$h-" "$corpus" "$out/seeds/$h" >"$out/logs/$h.log" 2>&1 &
+    -artifact_prefix="$out/findings/$h-" "$corpus" "${inputs[@]}" >"$out/logs/$h.log" 2>&1 &
   pids+=($!)
 done
 for pid in "${pids[@]}"; do wait "$pid" || true; done
