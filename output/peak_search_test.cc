@@ -61,23 +61,22 @@ struct Curve {
   const char* what;
   int model;
   std::vector<float> params;  // rates per hour, lag in hours: scaled with the time
-  float infusion;             // hours
 };
 
 const Curve kCurves[] = {
-    {"oral, fast absorption", 9, {10, 0.8f, 2, 0.1f, 2.5f}, 0},
-    {"oral, slow absorption", 9, {8, 0.5f, 3, 0.05f, 0.3f}, 0},
-    {"oral, absorption slower than elimination", 9, {-3, 0.9f, 6, 0.2f, 0.15f}, 0},
-    {"oral with lag", 8, {10, 0.8f, 2, 0.1f, 2.5f, 0.4f}, 0},
-    {"oral with a long lag", 8, {5, 0.3f, 1, 0.02f, 0.7f, 3}, 0},
-    {"infusion, one compartment", 4, {2, 0.3f}, 0, },
-    {"infusion, two compartments", 5, {4, 1.2f, 1, 0.08f}, 0},
-    {"still rising at the end", 9, {10, 0.01f, 0, 0.3f, 0.02f}, 0},
-    {"never above zero", 9, {-10, 0.5f, 0, 0.3f, 1}, 0},
+    {"oral, fast absorption", 9, {10, 0.8f, 2, 0.1f, 2.5f}},
+    {"oral, slow absorption", 9, {8, 0.5f, 3, 0.05f, 0.3f}},
+    {"oral, absorption slower than elimination", 9, {-3, 0.9f, 6, 0.2f, 0.15f}},
+    {"oral with lag", 8, {10, 0.8f, 2, 0.1f, 2.5f, 0.4f}},
+    {"oral with a long lag", 8, {5, 0.3f, 1, 0.02f, 0.7f, 3}},
+    {"infusion, one compartment", 4, {2, 0.3f}},
+    {"infusion, two compartments", 5, {4, 1.2f, 1, 0.08f}},
+    {"still rising at the end", 9, {10, 0.01f, 0, 0.3f, 0.02f}},
+    {"never above zero", 9, {-10, 0.5f, 0, 0.3f, 1}},
 };
 
 TEST(PeakSearchTest, FindsThePeakOfAWalkAlongTheWholeGrid) {
-  // From a study in minutes to one of 36 days (the walk takes up to 86,400 points there), the
+  // From a study in minutes to one of 36 days (the walk takes up to 57,600 points there), the
   // same peak. Stretched 100 times further the slowest curve's top is so flat that rounding makes
   // it ragged: the walk stops at the first dip, hours before the top, where the search keeps
   // going up. There the search may only find a higher peak.
