@@ -51,16 +51,19 @@ int main() {
     return 1;
   }
   int record_no = 0;
-  for (int g = 1; g <= kGroups; ++g)
-    data.Write(++record_no, Curve(g, 0, 100.0f * static_cast<float>(g)));
-  for (int g = 1; g <= kGroups; ++g)
+  auto write = [&](int g, int j) {
+    const felk::Status s = data.Write(++record_no, Curve(g, j, 100.0f * static_cast<float>(g)));
+    if (!s) std::fprintf(stderr, "%s\n", s.message.c_str());
+    return s.ok;
+  };
+  for (int g = 1; g <= kGroups; ++g) {
+    if (!write(g, 0)) return 1;
+  }
+  for (int g = 1; g <= kGroups; ++g) {
     for (int j = 1; j <= kSubjects; ++j) {
-      if (felk::Status s = data.Write(++record_no, Curve(g, j, 100.0f * static_cast<float>(g)));
-          !s) {
-        std::fprintf(stderr, "%s\n", s.message.c_str());
-        return 1;
-      }
+      if (!write(g, j)) return 1;
     }
+  }
   data.Close();
   return 0;
 }

@@ -1,19 +1,17 @@
-#include "auto/auto_group.h"
+#include "compute/auto_group.h"
 
 #include <array>
 
-#include "auto/auto_models.h"
-#include "auto/auto_progress.h"
-#include "auto/compute_screen.h"
-#include "auto/fit_sequence.h"
-#include "auto/study_access.h"
+#include "codes/study_codes.h"
+#include "compute/auto_models.h"
+#include "compute/fit_sequence.h"
+#include "compute/study_access.h"
 #include "engine/curve_stripping.h"
 #include "engine/initial_estimate.h"
 #include "engine/models.h"
 #include "engine/moments.h"
 #include "engine/objective.h"
-#include "engine/results_writer.h"
-#include "study_files/number_text.h"
+#include "compute/results_writer.h"
 
 namespace felk::autocomp {
 namespace {
@@ -21,30 +19,23 @@ namespace {
 using namespace compute;
 
 constexpr float kAutoPrecision = 0.001f;
-constexpr DataListFormat kDataList = {"No.        Time          Conc. ", "##        ",
-                                      "####.##        ", "####.##"};
-constexpr std::array<const char*, 3> kWeightTexts = {"1 **         ", "1/C  **      ",
-                                                     "1/(C*C)  **  "};
 
 class GroupComputation {
  public:
-  GroupComputation(Platform& p, AutoStudy& study, int g)
-      : p_(p), study_(study), g_(g), progress_(p) {}
+  GroupComputation(AutoStudy& study, int g, AutoObserver& observer)
+      : study_(study), g_(g), observer_(observer) {}
 
   Status Run();
 
  private:
-  void ShowModel();
-  void ShowModelAgain();
   // Steps of one weight; returns false when the fit cannot be carried out.
   bool FitWeight(int w, int& algorithm_code);
   Status StoreFit(int w, bool ok, int algorithm_code);
   Status StoreMoments();
 
-  Platform& p_;
   AutoStudy& study_;
   const int g_;
-  AutoProgress progress_;
+  AutoObserver& observer_;
   FitWorkspace ws_;
   bool nonlinear_ = false;
   bool mm_estimated_ = false;  // the group's Michaelis-Menten estimates exist
@@ -52,47 +43,28 @@ class GroupComputation {
   ResultsRecord last_fit_;
 };
 
-void GroupComputation::ShowModel() {
-  p_.PrintAt(5, 5, "Number of Parameters :" + FreeNumber(static_cast<float>(ws_.ParamCount)));
-  p_.PrintAt(4, 5, "Model No. :" + FreeNumber(static_cast<float>(ws_.ModelNo)));
-}
-
-void GroupComputation::ShowModelAgain() {
-  p_.PrintAt(4, 5, "Model No. :" + FreeNumber(static_cast<float>(ws_.ModelNo)));
-  p_.PrintAt(5, 5, "Number of Parameters :" + FreeNumber(static_cast<float>(ws_.ParamCount)));
-}
-
 bool GroupComputation::FitWeight(int w, int& algorithm_code) {
   ws_.WeightCode = w - 1;
   if (!nonlinear_) {
-    p_.PrintAt(6, 5, RouteModelTitle(ws_.RouteCode));
-    p_.PrintAt(7, 5, CompartmentTitle(ws_.ModelNo));
+    observer_.EstimatingLinearModel(ws_);
     EstimateOptions rules;
     rules.AutomaticRules = true;
     const InitialEstimate estimate = EstimateInitialValues(ws_, rules);
     if (estimate.Failed()) return false;
     stripping_ = StrippingEstimatesOf(estimate.BestTerms.Terms);
-    if (ws_.RouteCode == 2) {
-      p_.Color(kYellow, kBlue);
-      ShowModel();
-    }
+    if (ws_.RouteCode == kExtravascular) observer_.ExtravascularEstimated(ws_);
   } else if (!mm_estimated_) {
     return false;
   }
   const ParamArray saved = ws_.Params;
   SetWeights(ws_);
-  p_.Color(kLightCyan, kBlue);
-  p_.PrintAt(13, 5, std::string("** Weight is ") + kWeightTexts[static_cast<std::size_t>(w - 1)]);
-  p_.PrintAt(8, 4, "No. of iterations :");
-  p_.PrintAt(8, 25, "Sum of Squares");
+  observer_.WeightStarted(w);
   if (!FirstEvaluation(ws_)) return false;
   ws_.IterationCount = 0;
-  p_.Color(kLightRed, kBlue);
-  ShowIterationLine(p_, 0, ws_.Wss);
   ws_.ConvergentPrecision = kAutoPrecision;
-  ShowPrecision(p_, ws_.ConvergentPrecision);
-  const FitRun run =
-      FitMarquardtThenSimplex(ws_, ProgramVariant::Automatic, progress_, saved, stripping_);
+  observer_.FitStarted(ws_);
+  const FitRun run = FitMarquardtThenSimplex(ws_, ProgramVariant::Automatic,
+                                             observer_.Progress(), saved, stripping_);
   algorithm_code = run.AlgorithmCode;
   // A Michaelis-Menten group starts each weight from the previous result; after a failure it
   // starts from the values this weight started from.
@@ -107,12 +79,8 @@ Status GroupComputation::StoreFit(int w, bool ok, int algorithm_code) {
 }
 
 Status GroupComputation::StoreMoments() {
-  BlankPromptLines(p_);
-  BlankLeftPanel(p_, 8, 19);
-  p_.Color(kLightCyan, kBlue);
-  p_.PrintAt(5, 4, " ** Statistical Moments ** ");
   const MomentsResult moments = StatisticalMoments(ws_);
-  if (moments.ok()) ShowMomentValues(p_, moments, 8);
+  observer_.MomentsComputed(moments);
   // The other fields hold what the group's last fit left, with the model one step past it.
   ResultsRecord base = last_fit_;
   base.ModelNo = ws_.ModelNo;
@@ -123,22 +91,18 @@ Status GroupComputation::StoreMoments() {
 Status GroupComputation::Run() {
   const int route = study_.Title.RouteCode;
   ws_.RouteCode = route;
-  p_.PrintAt(3, 5, "Group No. :" + FreeNumber(static_cast<float>(g_)));
+  observer_.GroupStarted(g_);
   CtRecord record;
-  if (Status loaded = LoadCurve(study_.DataFile, g_, record); !loaded) return loaded;
+  if (Status loaded = ReadCurveRecord(study_.DataFile, g_, record); !loaded) return loaded;
   PutCurve(record, ws_);
-  // The list's rows are blanked in the list's colour.
-  p_.Color(kLightRed, kBlue);
-  BlankRightPanel(p_, 4, 22);
-  ShowDataList(p_, ws_, kDataList);
-  p_.Color(kLightGreen, kBlue);
+  observer_.CurveLoaded(ws_);
 
   ws_.InitialAmount = ws_.Dose;
   ws_.Times[0] = 0;
   ws_.ParamCount = 3;
   const NonlinearityVerdict verdict = NonlinearityTest(ws_);
   if (verdict.Estimate.Status == MmEstimateStatus::TooFewPoints) {
-    p_.PrintAt(21, 3, kTooFewMmPointsMessage);
+    observer_.TooFewMmPoints();
   }
   if (g_ == 1) {
     study_.Kind = verdict.Kind;
@@ -159,8 +123,7 @@ Status GroupComputation::Run() {
   }
 
   for (;;) {
-    Blanks(p_, 5, 4, 30);
-    ShowModel();
+    observer_.ModelStarted(ws_);
     for (int w = 1; w <= 3; ++w) {
       int algorithm_code = 1;
       const bool ok = FitWeight(w, algorithm_code);
@@ -169,9 +132,9 @@ Status GroupComputation::Run() {
         // Back to the model with lag for the next weight.
         --ws_.ModelNo;
         ++ws_.ParamCount;
-        ShowModelAgain();
+        observer_.BackToModelWithLag(ws_);
       }
-      Blanks(p_, 10, 3, 35);
+      observer_.WeightDone(w);
     }
     if (nonlinear_) break;
     ws_.ModelNo += plan.Step;
@@ -180,21 +143,19 @@ Status GroupComputation::Run() {
   }
 
   if (Status stored = StoreMoments(); !stored) return stored;
-  BlankRightPanel(p_, 4, 22);
-  BlankLeftPanel(p_, 3, 19);
+  observer_.GroupDone(g_);
   return Status::Ok();
 }
 
 }  // namespace
 
-Status ComputeGroup(Platform& p, AutoStudy& study, int g) {
-  return GroupComputation(p, study, g).Run();
+Status ComputeGroup(AutoStudy& study, int g, AutoObserver& observer) {
+  return GroupComputation(study, g, observer).Run();
 }
 
-Status ComputeStudy(Platform& p, AutoStudy& study, const std::function<void(int)>& after_group) {
+Status ComputeStudy(AutoStudy& study, AutoObserver& observer) {
   for (int g = 1; g <= study.Title.GroupCount; ++g) {
-    if (Status computed = ComputeGroup(p, study, g); !computed) return computed;
-    if (after_group) after_group(g);
+    if (Status computed = ComputeGroup(study, g, observer); !computed) return computed;
   }
   return Status::Ok();
 }

@@ -1,4 +1,4 @@
-#include "auto/auto_models.h"
+#include "compute/auto_models.h"
 
 #include <array>
 

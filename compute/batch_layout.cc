@@ -1,4 +1,4 @@
-#include "batch/batch_layout.h"
+#include "compute/batch_layout.h"
 
 namespace felk::batch {
 

@@ -8,13 +8,20 @@
 // subjects has a model of 10 or more, so that groups never overwrite one another.
 #pragma once
 
+#include <array>
 #include <string>
 
-#include "batch/batch_choices.h"
 #include "study_files/results_file.h"
 #include "study_files/title_file.h"
 
 namespace felk::batch {
+
+// The model and weight chosen for a dosage group.
+struct GroupChoice {
+  int ModelNo = 1;     // 1 to 12
+  int WeightCode = 0;  // 0, 1, 2
+};
+using GroupChoices = std::array<GroupChoice, kMaxGroups>;
 
 ResultsLayout BatchResultsLayout(const StudyTitle& title, const GroupChoices& choices,
                                  const std::string& results_file);

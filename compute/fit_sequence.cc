@@ -1,4 +1,4 @@
-#include "auto/fit_sequence.h"
+#include "compute/fit_sequence.h"
 
 #include "engine/fit_statistics.h"
 #include "engine/fitters.h"

@@ -1,4 +1,4 @@
-#include "auto/fit_sequence.h"
+#include "compute/fit_sequence.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/results_writer.h"
+#include "compute/results_writer.h"
 
 #include <cmath>
 

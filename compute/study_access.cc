@@ -1,8 +1,8 @@
-#include "auto/study_access.h"
+#include "compute/study_access.h"
 
 namespace felk::compute {
 
-Status LoadCurve(const std::string& data_file, int record_no, CtRecord& record) {
+Status ReadCurveRecord(const std::string& data_file, int record_no, CtRecord& record) {
   DataFile file;
   if (Status opened = file.OpenForReading(data_file); !opened) return opened;
   const long records = file.RecordCount();

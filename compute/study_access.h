@@ -14,7 +14,7 @@ namespace felk::compute {
 
 // Data record `record_no` of `data_file`. A record that is missing (beyond the end) or holds no
 // points is an error naming the record and the file.
-Status LoadCurve(const std::string& data_file, int record_no, CtRecord& record);
+Status ReadCurveRecord(const std::string& data_file, int record_no, CtRecord& record);
 
 // The curve of a data record into the workspace: t(0) = 0, t(1..N), C(1..N), N, Dose and
 // InfusionTime.

@@ -1,9 +1,10 @@
-#include "tools/example_study.h"
+#include "devtools/example_study.h"
 
 #include <unistd.h>
 
 #include <sstream>
 
+#include "codes/study_codes.h"
 #include "study_files/number_text.h"
 
 namespace felk {
@@ -72,7 +73,7 @@ Status ParseExampleStudy(const std::string& title_text, const std::string& data_
     record.GroupSubjectCount = design.SubjectCount;
     record.Dose = design.Dose;
     record.GroupNo = group;
-    record.InfusionTime = title.RouteCode == 1 ? design.InfusionTime : 0.0f;
+    record.InfusionTime = title.RouteCode == kInfusion ? design.InfusionTime : 0.0f;
     record.PairCount = static_cast<int>(values.size() / 2);
     for (std::size_t k = 0; k < values.size(); ++k) {
       bool ok = false;

@@ -1,4 +1,4 @@
-#include "tools/example_study.h"
+#include "devtools/example_study.h"
 
 #include <gtest/gtest.h>
 #include <strings.h>

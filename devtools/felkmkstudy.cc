@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/files.h"
-#include "tools/example_study.h"
+#include "devtools/example_study.h"
 
 namespace {
 

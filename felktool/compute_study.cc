@@ -1,15 +1,13 @@
-#include "tool/compute_study.h"
+#include "felktool/compute_study.h"
 
 #include <sstream>
 
-#include "auto/auto_group.h"
-#include "batch/batch_subject.h"
-#include "output/output_names.h"
-#include "platform/platform.h"
-#include "platform/script_backend.h"
+#include "compute/auto_group.h"
+#include "compute/batch_subject.h"
+#include "pk/output_names.h"
 #include "study_files/study_files.h"
-#include "tool/record_region.h"
-#include "tool/trim.h"
+#include "felktool/record_region.h"
+#include "felktool/trim.h"
 
 namespace felk::tool {
 namespace {
@@ -44,14 +42,35 @@ void Summarise(const std::string& results_name, const ResultsLayout& layout, int
   }
 }
 
-Status Computation(const std::function<Status()>& run) {
-  try {
-    return run();
-  } catch (const InputEnded&) {
-    // A computation that stops to ask something has met a file it cannot use.
-    return Status::Error("the computation stopped to wait for a key");
+// The progress bar of the group means, drawn after each group when asked for.
+class GroupBar : public autocomp::AutoObserver {
+ public:
+  GroupBar(bool shown, std::ostream& out, int groups) : shown_(shown), out_(out), groups_(groups) {}
+  void GroupDone(int g) override {
+    if (shown_) DrawBar(out_, "mean data", g, groups_);
   }
-}
+
+ private:
+  const bool shown_;
+  std::ostream& out_;
+  const int groups_;
+};
+
+// The progress bar of the subjects, drawn after each subject when asked for.
+class SubjectBar : public batch::BatchObserver {
+ public:
+  SubjectBar(bool shown, std::ostream& out, int subjects)
+      : shown_(shown), out_(out), subjects_(subjects) {}
+  void SubjectDone(int /*data_no*/) override {
+    if (shown_) DrawBar(out_, "subjects", ++done_, subjects_);
+  }
+
+ private:
+  const bool shown_;
+  std::ostream& out_;
+  const int subjects_;
+  int done_ = 0;
+};
 
 }  // namespace
 
@@ -78,7 +97,6 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
   const StudyFileNames names = StudyFilesFor(request.base);
   StudyTitle title;
   if (Status read = ReadTitle(names.title, title); !read) return read;
-  Platform platform(MakeSilentBackend("felktool"), "felktool");
 
   if (request.automatic) {
     autocomp::AutoStudy study;
@@ -86,12 +104,8 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
     study.DataFile = names.data;
     study.ResultsFile = names.results;
     const int groups = title.GroupCount;
-    Status s = Computation([&] {
-      return autocomp::ComputeStudy(platform, study, [&](int g) {
-        if (request.progress) DrawBar(progress_out, "mean data", g, groups);
-      });
-    });
-    if (!s) return s;
+    GroupBar bar(request.progress, progress_out, groups);
+    if (Status s = autocomp::ComputeStudy(study, bar); !s) return s;
     Summarise(names.results, study.Layout, 1, study.Layout.FitsPerGroup * groups + groups, out);
   }
 
@@ -107,18 +121,11 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
       const BatchChoice& c = request.batch[request.batch.size() == 1 ? 0 : g];
       study.Choices[static_cast<std::size_t>(g)] = {c.ModelNo, c.WeightCode};
     }
-    const int subjects = title.SubjectTotal;
-    int done = 0;
-    Status s = Computation([&] {
-      return batch::ComputeAllSubjects(platform, study, [&](int) {
-        if (request.progress) DrawBar(progress_out, "subjects", ++done, subjects);
-      });
-    });
-    if (!s) return s;
+    SubjectBar bar(request.progress, progress_out, title.SubjectTotal);
+    if (Status s = batch::ComputeAllSubjects(study, bar); !s) return s;
     Summarise(names.results, study.Layout, study.Layout.FirstSubjectRecord,
               study.Layout.LastAutoRecord, out);
   }
-  platform.Finish();
   return Status::Ok();
 }
 

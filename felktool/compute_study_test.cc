@@ -9,19 +9,16 @@
 #include "auto/auto_computation.h"
 #include "batch/batch_computation.h"
 #include "platform/files.h"
-#include "platform/test_console.h"
-#include "tool/compute_study.h"
-#include "tool/tool_main.h"
+#include "testing/scratch_dir.h"
+#include "testing/test_console.h"
+#include "felktool/compute_study.h"
+#include "felktool/tool_main.h"
+#include "testing/file_bytes.h"
 
 namespace felk::tool {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Bytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Two oral groups of 3 and 2 subjects.
 std::string OralCsv() {
@@ -44,10 +41,7 @@ std::string OralCsv() {
 }
 
 TEST(ComputeStudyTest, SameRecordsAsTheScreenPrograms) {
-  const fs::path old = fs::current_path();
-  fs::remove_all("roundtrip");
-  fs::create_directories("roundtrip");
-  fs::current_path("roundtrip");
+  const ScratchDir dir;
   std::ofstream("oral.csv") << OralCsv();
   std::ostringstream out, err;
   ASSERT_EQ(RunTool({"import", "oral.csv", "--name", "ORAL", "--route", "oral"}, out, err), 0)
@@ -56,7 +50,7 @@ TEST(ComputeStudyTest, SameRecordsAsTheScreenPrograms) {
   EXPECT_NE(out.str().find("record 1: mean-data fit of group 1, model "), std::string::npos)
       << out.str();
   EXPECT_NE(out.str().find("subject moments of group 2 subject 2"), std::string::npos);
-  const std::string by_tool = Bytes("ORAL.OUT");
+  const std::string by_tool = ReadFileBytes("ORAL.OUT");
 
   fs::rename("ORAL.OUT", "tool.OUT");
   ScriptRun automatic = RunScripted(RunAutoComputation, "felkauto", "ORAL\ry");
@@ -64,7 +58,7 @@ TEST(ComputeStudyTest, SameRecordsAsTheScreenPrograms) {
   ScriptRun batch = RunScripted(RunBatchComputation, "felkbat", "ORAL\ry7\ry3y9\ry2y");
   ASSERT_EQ(batch.status, 0) << batch.LastSnapshot();
   // The programs spell the file "ORAL.out"; names match ignoring case.
-  EXPECT_EQ(Bytes(ResolveNoCase("ORAL.OUT")), by_tool);
+  EXPECT_EQ(ReadFileBytes(ResolveNoCase("ORAL.OUT")), by_tool);
   EXPECT_EQ(by_tool.size(), 24u * 94u);
 
   // The export decodes every record, with the derived values and the second analysis.
@@ -80,11 +74,10 @@ TEST(ComputeStudyTest, SameRecordsAsTheScreenPrograms) {
   EXPECT_NE(out.str().find(",moment record,"), std::string::npos);
   out.str("");
   ASSERT_EQ(RunTool({"export", "ORAL", "--format", "json", "--output", "oral.json"}, out, err), 0);
-  const std::string json = Bytes("oral.json");
+  const std::string json = ReadFileBytes("oral.json");
   EXPECT_NE(json.find("\"route_name\": \"Extravenous\""), std::string::npos);
   EXPECT_NE(json.find("\"nca_lambda_z\": 0.2"), std::string::npos) << json.substr(0, 3000);
   EXPECT_NE(json.find("\"p1_cv_pct\": "), std::string::npos);
-  fs::current_path(old);
 }
 
 TEST(ComputeStudyTest, BatchChoices) {

@@ -1,5 +1,5 @@
-#include "tool/csv_table.h"
-#include "tool/trim.h"
+#include "felktool/csv_table.h"
+#include "felktool/trim.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,18 +1,18 @@
-#include "tool/export_results.h"
+#include "felktool/export_results.h"
 
 #include <cmath>
 #include <cstdio>
 #include <optional>
 #include <vector>
 
-#include "output/moment_values.h"
-#include "output/output_names.h"
-#include "output/output_study.h"
-#include "output/parameter_sheet.h"
-#include "output/run_count.h"
-#include "tool/nca.h"
-#include "tool/record_region.h"
-#include "tool/trim.h"
+#include "pk/moment_values.h"
+#include "pk/output_names.h"
+#include "pk/output_study.h"
+#include "pk/parameter_sheet.h"
+#include "pk/run_count.h"
+#include "felktool/nca.h"
+#include "felktool/record_region.h"
+#include "felktool/trim.h"
 
 namespace felk::tool {
 namespace {

@@ -1,4 +1,4 @@
-#include "tool/import_study.h"
+#include "felktool/import_study.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <map>
 
+#include "codes/study_codes.h"
 #include "platform/files.h"
+#include "study_files/study_backup.h"
 
 namespace felk::tool {
 namespace {
@@ -116,7 +118,7 @@ CtRecord MakeRecord(const Curve& curve, const Group& group, int group_no, int ro
   r.GroupSubjectCount = static_cast<int>(group.subjects.size());
   r.Dose = group.dose.value_or(0);
   r.GroupNo = group_no;
-  r.InfusionTime = route == 1 ? group.infusion.value_or(0) : 0;
+  r.InfusionTime = route == kInfusion ? group.infusion.value_or(0) : 0;
   r.PairCount = static_cast<int>(curve.samples.size());
   for (int k = 0; k < r.PairCount; ++k) {
     r.Times[k] = curve.samples[k].time;
@@ -160,7 +162,9 @@ Status BuildStudy(const CsvTable& table, const ImportOptions& options, ImportedS
   if (!id_col) return LineError(1, sdtm ? "missing column USUBJID" : "missing column ID (or SUBJECT)");
   if (!time_col) return LineError(1, sdtm ? "missing column PCELTM (or PCTPTNUM)" : "missing column TIME");
   if (!conc_col) return LineError(1, "missing column CONC (or DV)");
-  if (options.route == 1 && !tinf_col) return LineError(1, "missing column TINF (infusion time)");
+  if (options.route == kInfusion && !tinf_col) {
+    return LineError(1, "missing column TINF (infusion time)");
+  }
 
   std::map<float, Group> groups;
   for (const CsvRow& row : table.rows) {
@@ -181,7 +185,7 @@ Status BuildStudy(const CsvTable& table, const ImportOptions& options, ImportedS
     if (!(s = number(time_col, "TIME", time))) return s;
     if (!(s = number(conc_col, "CONC", conc))) return s;
     if (dose_col && !(s = number(dose_col, "DOSE", dose))) return s;
-    if (options.route == 1 && !(s = number(tinf_col, "TINF", tinf))) return s;
+    if (options.route == kInfusion && !(s = number(tinf_col, "TINF", tinf))) return s;
     if (time < 0) return LineError(row.line, "negative time");
     if (conc < 0) return LineError(row.line, "negative concentration");
     if (dose < 0) return LineError(row.line, "negative dose");
@@ -198,7 +202,7 @@ Status BuildStudy(const CsvTable& table, const ImportOptions& options, ImportedS
       return LineError(row.line, "the dose differs from the dose of group " + GroupName(group_no) +
                                      " (line " + std::to_string(group.dose_line) + ")");
     }
-    if (options.route == 1) {
+    if (options.route == kInfusion) {
       if (!group.infusion) group.infusion = tinf;
       else if (*group.infusion != tinf) {
         return LineError(row.line, "the infusion time differs within group " + GroupName(group_no));
@@ -262,7 +266,7 @@ Status BuildStudy(const CsvTable& table, const ImportOptions& options, ImportedS
       if (!s) return s;
     }
     title.GroupTable[g] = {static_cast<int>(group.subjects.size()), group.dose.value_or(0),
-                           options.route == 1 ? group.infusion.value_or(0) : 0.0f};
+                           options.route == kInfusion ? group.infusion.value_or(0) : 0.0f};
     title.SubjectTotal += title.GroupTable[g].SubjectCount;
     study.records.push_back(MakeRecord(mean, group, g + 1, options.route));
     for (const Curve& c : group.subjects) subjects.push_back(MakeRecord(c, group, g + 1, options.route));
@@ -280,15 +284,7 @@ Status WriteStudy(const ImportedStudy& study, const ImportOptions& options) {
     return Status::Error("study " + options.base + " already exists (use --replace)");
   }
   if (exists) {
-    const std::pair<const std::string*, const std::string*> backups[] = {
-        {&names.title, &names.title_backup},
-        {&names.data, &names.data_backup},
-        {&names.results, &names.results_backup}};
-    for (const auto& [from, to] : backups) {
-      if (!FileExists(*from)) continue;
-      Status s = CopyFileAtomically(*from, *to);
-      if (!s) return s;
-    }
+    if (Status backed_up = BackUpStudy(names); !backed_up) return backed_up;
   }
   std::string data(study.records.size() * kCtRecordLength, '\0');
   for (std::size_t n = 0; n < study.records.size(); ++n) {
@@ -299,8 +295,7 @@ Status WriteStudy(const ImportedStudy& study, const ImportOptions& options) {
   if (!s) return s;
   s = WriteTitle(names.title, study.title);
   if (!s) return s;
-  // The results of the replaced data no longer belong to the study; their backup keeps them.
-  if (exists && FileExists(names.results)) std::remove(ResolveNoCase(names.results).c_str());
+  if (exists) return RemoveReplacedResults(names);
   return Status::Ok();
 }
 

@@ -9,7 +9,7 @@
 
 #include "platform/status.h"
 #include "study_files/study_files.h"
-#include "tool/csv_table.h"
+#include "felktool/csv_table.h"
 
 namespace felk::tool {
 

@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "data_entry/data_entry.h"
-#include "platform/scratch_dir.h"
-#include "platform/test_console.h"
+#include "testing/scratch_dir.h"
+#include "testing/test_console.h"
 #include "study_files/study_files.h"
-#include "tool/tool_main.h"
+#include "felktool/tool_main.h"
 
 namespace felk::tool {
 namespace {

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/tool_main.h"
+#include "felktool/tool_main.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

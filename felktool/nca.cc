@@ -1,4 +1,6 @@
-#include "tool/nca.h"
+#include "felktool/nca.h"
+
+#include "codes/study_codes.h"
 
 #include <cmath>
 #include <vector>
@@ -63,7 +65,7 @@ NcaResult NonCompartmentalAnalysis(std::span<const float> t_in, std::span<const 
   }
   if (t_in[0] > 0) {
     double c0 = 0;
-    if (route_code == 0) {
+    if (route_code == kIntravenous) {
       c0 = c_in[0];
       if (c_in.size() > 1 && c_in[1] < c_in[0] && c_in[1] > 0) {
         c0 = c_in[0] * std::exp(std::log(c_in[0] / c_in[1]) / (t_in[1] - t_in[0]) * t_in[0]);
@@ -92,7 +94,7 @@ NcaResult NonCompartmentalAnalysis(std::span<const float> t_in, std::span<const 
   // the best adjusted R^2; within 0.0001 of the best the window with more points wins.
   std::size_t peak = 0;
   for (std::size_t i = 1; i < c.size(); ++i) if (c[i] > c[peak]) peak = i;
-  const std::size_t first_allowed = route_code == 0 ? 0 : peak + 1;
+  const std::size_t first_allowed = route_code == kIntravenous ? 0 : peak + 1;
   std::size_t last_positive = c.size();
   while (last_positive > 0 && c[last_positive - 1] <= 0) --last_positive;
   std::vector<double> tt(t.begin(), t.begin() + static_cast<long>(last_positive));
@@ -115,7 +117,7 @@ NcaResult NonCompartmentalAnalysis(std::span<const float> t_in, std::span<const 
   }
   if (best_n == 0) {
     const std::string why = tt.size() < first_allowed + 3
-                                ? (route_code == 0 ? "fewer than 3 points" : "fewer than 3 points after Cmax")
+                                ? (route_code == kIntravenous ? "fewer than 3 points" : "fewer than 3 points after Cmax")
                                 : "no falling terminal phase";
     r.lambda_z = r.half_life = r.auc_inf = r.percent_extrapolated = r.aumc_inf = r.mrt =
         r.clearance = r.volume_z = Missing(why);
@@ -133,7 +135,7 @@ NcaResult NonCompartmentalAnalysis(std::span<const float> t_in, std::span<const 
   r.auc_inf = Known(auc_inf);
   r.percent_extrapolated = Known((auc_inf - auc) / auc_inf * 100);
   r.aumc_inf = Known(aumc_inf);
-  r.mrt = Known(aumc_inf / auc_inf - (route_code == 1 ? infusion_time / 2.0 : 0.0));
+  r.mrt = Known(aumc_inf / auc_inf - (route_code == kInfusion ? infusion_time / 2.0 : 0.0));
   if (dose > 0) {
     r.clearance = Known(dose / auc_inf);
     r.volume_z = Known(dose / auc_inf / lz);

@@ -1,4 +1,4 @@
-#include "tool/nca.h"
+#include "felktool/nca.h"
 
 #include <gtest/gtest.h>
 

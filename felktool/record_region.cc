@@ -1,4 +1,4 @@
-#include "tool/record_region.h"
+#include "felktool/record_region.h"
 
 namespace felk::tool {
 namespace {

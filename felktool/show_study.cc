@@ -1,4 +1,4 @@
-#include "tool/show_study.h"
+#include "felktool/show_study.h"
 
 #include "study_files/study_files.h"
 

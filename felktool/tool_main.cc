@@ -1,4 +1,4 @@
-#include "tool/tool_main.h"
+#include "felktool/tool_main.h"
 
 #include <iostream>
 #include <map>
@@ -8,10 +8,10 @@
 #include "study_files/study_names.h"
 #include <fstream>
 
-#include "tool/compute_study.h"
-#include "tool/export_results.h"
-#include "tool/import_study.h"
-#include "tool/show_study.h"
+#include "felktool/compute_study.h"
+#include "felktool/export_results.h"
+#include "felktool/import_study.h"
+#include "felktool/show_study.h"
 
 namespace felk::tool {
 namespace {

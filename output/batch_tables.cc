@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "output/group_statistics.h"
-#include "output/parameter_sheet.h"
+#include "pk/parameter_sheet.h"
 #include "output/parameter_tables.h"
 #include "output/screen_parts.h"
 #include "study_files/number_text.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "output/menu_actions.h"
-#include "output/output_names.h"
-#include "output/run_count.h"
+#include "pk/output_names.h"
+#include "pk/run_count.h"
 #include "output/screen_parts.h"
 #include "study_files/number_text.h"
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "output/curve_fixture.h"
+#include "testing/curve_fixture.h"
 #include "output/menu_actions.h"
-#include "platform/test_console.h"
+#include "testing/test_console.h"
 
 namespace felk {
 namespace {

@@ -1,6 +1,7 @@
 #include "output/listings.h"
 
 #include "output/screen_parts.h"
+#include "screens/colours.h"
 
 namespace felk {
 
@@ -32,13 +33,13 @@ void RunListing(Platform& platform, OutputStudy& study,
   listing(platform, study);
   if (!study.Damage.empty()) {
     platform.Screen(0);
-    platform.Color(7, 9, 3);
+    platform.Color(kWhite, kLightBlue, kCyan);
     ShowOutputMessage(platform, study.Damage);
     study.Damage.clear();
   }
   if (!platform.Lp().Health()) {
     platform.Screen(0);
-    platform.Color(7, 9, 3);
+    platform.Color(kWhite, kLightBlue, kCyan);
     ShowOutputMessage(platform, "Printer error: " + platform.Lp().Health().message);
     platform.Lp().ClearHealth();
   }

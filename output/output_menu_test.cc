@@ -5,9 +5,9 @@
 #include <sstream>
 #include <vector>
 
-#include "output/computed_study_fixture.h"
+#include "testing/computed_study_fixture.h"
 #include "output/output_program.h"
-#include "platform/test_console.h"
+#include "testing/test_console.h"
 
 namespace felk {
 namespace {
@@ -16,7 +16,6 @@ using testing::AbsorptionCurve;
 using testing::FitResult;
 using testing::MakeTitle;
 using testing::MomentResult;
-using testing::ScratchDir;
 
 using Snapshot = std::vector<std::string>;  // 25 rows, trailing blanks removed
 

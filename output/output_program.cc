@@ -6,6 +6,8 @@
 #include "output/listings.h"
 #include "output/screen_parts.h"
 #include "platform/files.h"
+#include "screens/colours.h"
+#include "screens/yes_no.h"
 #include "study_files/study_names.h"
 
 namespace felk {
@@ -18,10 +20,10 @@ std::string AskFileName(Platform& platform) {
     platform.Locate(6, 30);
     platform.Print(" File Name = ");
     const std::string name = platform.InputLine(30);
-    platform.Color(10, 1);
+    platform.Color(kLightGreen, kBlue);
     platform.PrintAt(9, 30, " Are You Sure (y/n) ");
     const Key key = WaitOutputKey(platform);
-    if (key.Is('y') || key.Is('Y')) return name;
+    if (IsYesKey(key)) return name;
     platform.PrintAt(6, 30, std::string(30, ' '));
     platform.PrintAt(9, 30, std::string(30, ' '));
   }
@@ -31,7 +33,7 @@ std::string AskFileName(Platform& platform) {
 
 int RunOutput(Platform& platform) {
   platform.Screen(0);
-  platform.Color(7, 9, 3);
+  platform.Color(kWhite, kLightBlue, kCyan);
   OutputStudy study;
   const bool simplified = ReadSimplifiedFlag() == 1;
   DrawMessageBox(platform);

@@ -5,6 +5,7 @@
 #include "output/menu_actions.h"
 #include "output/parameter_tables.h"
 #include "output/screen_parts.h"
+#include "screens/colours.h"
 #include "study_files/number_text.h"
 
 namespace felk {
@@ -61,7 +62,7 @@ void PlotRecordRange(Platform& platform, OutputStudy& study) {
     }
   });
   platform.Screen(0);
-  platform.Color(7, 9, 3);
+  platform.Color(kWhite, kLightBlue, kCyan);
 }
 
 void PrintIndividualRecord(Platform& platform, OutputStudy& study) {

@@ -5,10 +5,10 @@
 #include <sstream>
 #include <vector>
 
-#include "output/computed_study_fixture.h"
+#include "testing/computed_study_fixture.h"
 #include "output/criteria_tables.h"
 #include "output/output_program.h"
-#include "platform/test_console.h"
+#include "testing/test_console.h"
 #include "study_files/number_text.h"
 
 namespace felk {
@@ -18,7 +18,6 @@ using testing::AbsorptionCurve;
 using testing::FitResult;
 using testing::MakeTitle;
 using testing::MomentResult;
-using testing::ScratchDir;
 
 // Extravenous study "DRUGEX": two groups of two subjects, doses 100 and 200. FitsPerGroup 6:
 // mean fits 1-12, mean moments 13-14, subject fits 15-18, subject moments 19-22,

@@ -1,4 +1,4 @@
-#include "output/moment_values.h"
+#include "pk/moment_values.h"
 
 #include <cmath>
 

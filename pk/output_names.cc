@@ -1,4 +1,4 @@
-#include "output/output_names.h"
+#include "pk/output_names.h"
 
 #include <array>
 

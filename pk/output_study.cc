@@ -1,4 +1,4 @@
-#include "output/output_study.h"
+#include "pk/output_study.h"
 
 #include "platform/files.h"
 #include "study_files/study_names.h"
@@ -21,6 +21,7 @@ UnitStrings DeriveUnits(const std::string& time_unit, const std::string& conc_un
   u.AucUnit = "(" + u.ConcUnit6 + ")*" + time_unit;
   u.VolumeUnit = "(" + dose_unit + ")/(" + u.ConcUnit6 + ")";
   u.ClearanceUnit = dose_unit + "/" + time_unit + "/(" + u.ConcUnit6 + ")";
+  u.ConcRateUnit = u.ConcUnit6 + "/" + time_unit;
   return u;
 }
 

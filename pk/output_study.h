@@ -20,6 +20,7 @@ struct UnitStrings {
   std::string AucUnit;                       // "(" + ConcUnit6 + ")*" + TimeUnit
   std::string VolumeUnit;                    // "(" + DoseUnit + ")/(" + ConcUnit6 + ")"
   std::string ClearanceUnit;                 // DoseUnit + "/" + TimeUnit + "/(" + ConcUnit6 + ")"
+  std::string ConcRateUnit;                  // ConcUnit6 + "/" + TimeUnit
 };
 UnitStrings DeriveUnits(const std::string& time_unit, const std::string& conc_unit,
                         const std::string& dose_unit);

@@ -1,16 +1,15 @@
 // The study as the output program reads it.
-#include "output/output_study.h"
+#include "pk/output_study.h"
 
 #include <gtest/gtest.h>
 
-#include "output/curve_fixture.h"
+#include "testing/curve_fixture.h"
 
 namespace felk {
 namespace {
 
 using testing_fixture::Curve;
 using testing_fixture::FitRecord;
-using testing_fixture::ScratchDir;
 using testing_fixture::StudyPlan;
 using testing_fixture::WriteStudy;
 

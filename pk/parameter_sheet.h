@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/fit_workspace.h"
-#include "output/output_study.h"
+#include "pk/output_study.h"
 
 namespace felk {
 

@@ -1,11 +1,12 @@
-#include "output/parameter_sheet.h"
+#include "pk/parameter_sheet.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
-#include "output/peak_search.h"
+#include "pk/peak_search.h"
 #include "study_files/number_text.h"
 
 namespace felk {
@@ -71,6 +72,59 @@ TEST(ParameterSheetTest, SecondaryValuesOfTheWorkedExamples) {
   }
 }
 
+// Worked examples, computed by hand from the textbook relations of each model (for the
+// two-compartment models k21 = (A beta + B alpha) / (A + B), k10 = alpha beta / k21,
+// k12 = alpha + beta - k21 - k10, AUC as the sum of the coefficients over their exponents,
+// CL = Dose / AUC; for the three-compartment model k21 and k31 the roots of
+// x^2 - s x + q = 0). The peaks of models 8 and 9 are those of the curve, which the search
+// finds on its grid of 0.01.
+TEST(ParameterSheetTest, SecondaryParametersOfEveryModelFollowTheirFormulas) {
+  struct Case {
+    int model;
+    std::vector<float> params;
+    float dose, infusion;
+    std::vector<double> expected;
+  };
+  const Case cases[] = {
+      {1, {10, 0.5f}, 100, 0, {10, 1.386294, 20, 5}},
+      {2, {8, 2, 2, 0.2f}, 100, 0,
+       {10, 0.3465736, 3.465736, 0.56, 0.7142857, 0.9257143, 14, 7.142857}},
+      {3, {20, 5, 8, 1, 2, 0.1f}, 100, 0,
+       {3.333333, 0.1386294, 0.6931472, 6.931472, 1.63071, 2.257035, 1.038456, 0.2362982, 0.9375,
+        32, 3.125}},
+      {4, {10, 0.3f}, 100, 2, {2.310491, 16.66667, 20, 5}},
+      {5, {6, 1.5f, 2, 0.15f}, 100, 1,
+       {0.4620981, 4.620981, 0.1935484, 1.1625, 0.2939516, 10.75269, 8, 12.5}},
+      {6, {10, 0.2f, 1.5f, 0.5f}, 100, 0,
+       {0.4620981, 3.465736, 2.049925, 6.356635, 43.33333, 2.307692, 11.53846}},
+      {7, {10, 0.2f, 1.5f}, 100, 0,
+       {0.4620981, 3.465736, 1.549925, 6.356635, 43.33333, 2.307692, 11.53846}},
+      {8, {6, 1.2f, 3, 0.15f, 2.5f, 0.3f}, 100, 0,
+       {16.83502, 0.5776227, 4.620981, 0.6484848, 0.2775701, 0.4239451, 21.4, 4.672897, 1.075007,
+        3.741507, 0.2772589}},
+      {9, {6, 1.2f, 3, 0.15f, 2.5f}, 100, 0,
+       {16.83502, 0.5776227, 4.620981, 0.6484848, 0.2775701, 0.4239451, 21.4, 4.672897, 0.7750069,
+        3.741507, 0.2772589}},
+      {10, {5, 2, 10}, 100, 0, {}},
+      {11, {5, 2, 10}, 100, 1, {}},
+      {12, {5, 2, 10, 1}, 100, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("model " + std::to_string(c.model));
+    const ParameterSheet sheet =
+        FillParameterSheet(kUnits, Record(c.model, c.params), Data(c.dose, c.infusion), kLn2);
+    ASSERT_EQ(sheet.SecondaryCount, static_cast<int>(c.expected.size()));
+    for (int k = 1; k <= sheet.SecondaryCount; ++k) {
+      const double want = c.expected[static_cast<std::size_t>(k - 1)];
+      // The peak time of models 8 and 9 is found on the search's grid.
+      const bool grid_time = c.model >= 8 && k == 9;
+      const double tolerance = grid_time ? 0.01 : 2e-5 * std::abs(want);
+      EXPECT_TRUE(sheet.SecondaryDefined[k]) << sheet.SecondaryLabel[k];
+      EXPECT_NEAR(sheet.SecondaryValue[k], want, tolerance) << sheet.SecondaryLabel[k];
+    }
+  }
+}
+
 TEST(ParameterSheetTest, AbsorptionPeakWithAndWithoutLag) {
   const ParameterSheet m7 = FillParameterSheet(kUnits, Record(7, {10, 0.2f, 1}), Data(100), kLn2);
   const ParameterSheet m6 =
@@ -89,6 +143,12 @@ TEST(ParameterSheetTest, LabelsUnitsAndCounts) {
   EXPECT_EQ(m12.PrimaryLabel[1], "V(max)");
   EXPECT_EQ(m12.PrimaryUnit[1], "ug/ml/h");
   EXPECT_EQ(m12.PrimaryLabel[3], "V/f");
+  EXPECT_EQ(m12.PrimaryLabel[4], "Ka");
+  EXPECT_EQ(m12.PrimaryUnit[4], "1/h");
+  const ParameterSheet m11 = FillParameterSheet(kUnits, Record(11, {5, 2, 10}));
+  EXPECT_EQ(m11.PrimaryLabel[3], "V");
+  EXPECT_EQ(m11.PrimaryUnit[3], "(mg)/(ug/ml)");
+  EXPECT_EQ(m11.PrimaryUnit[2], "ug/ml");
   const ParameterSheet m3 = FillParameterSheet(kUnits, Record(3, {1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(m3.SecondaryCount, 11);
   EXPECT_EQ(m3.SecondaryLabel[5], "K12");

@@ -1,4 +1,4 @@
-#include "output/peak_search.h"
+#include "pk/peak_search.h"
 
 #include "engine/models.h"
 

@@ -1,9 +1,10 @@
-#include "output/record_curve.h"
+#include "pk/record_curve.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "codes/study_codes.h"
 #include "engine/michaelis_menten.h"
 #include "engine/models.h"
 
@@ -61,7 +62,7 @@ CurvePass PrepareCurvePass(const OutputStudy& study) {
     ws.Concentrations[i] = study.Data.Concentrations[i - 1];
   }
   pass.StateTime = 0;
-  pass.State = ws.RouteCode == 0 ? ws.Dose : 0.0f;
+  pass.State = ws.RouteCode == kIntravenous ? ws.Dose : 0.0f;
   pass.ShownPoints = std::min(ws.PairCount, 19);
   return pass;
 }
@@ -74,7 +75,7 @@ float CurveConcentration(CurvePass& pass, float t, float h) {
   } else {
     IntegrateTo(pass, t, h);
     if (pass.Failed) return std::numeric_limits<float>::quiet_NaN();
-    c = pass.Ws.RouteCode == 0 ? pass.State / pass.Ws.Params[3] : pass.State;
+    c = pass.Ws.RouteCode == kIntravenous ? pass.State / pass.Ws.Params[3] : pass.State;
   }
   if (std::isnan(c)) return c;
   return c < 0 ? 0.0f : c;

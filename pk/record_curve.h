@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/fit_workspace.h"
-#include "output/output_study.h"
+#include "pk/output_study.h"
 
 namespace felk {
 

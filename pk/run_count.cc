@@ -1,6 +1,6 @@
-#include "output/run_count.h"
+#include "pk/run_count.h"
 
-#include "output/record_curve.h"
+#include "pk/record_curve.h"
 
 namespace felk {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "output/output_study.h"
+#include "pk/output_study.h"
 
 namespace felk {
 

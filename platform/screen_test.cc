@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/font8x8.h"
-#include "platform/test_console.h"
+#include "testing/test_console.h"
 
 namespace felk {
 namespace {

@@ -1,6 +1,6 @@
-#include "auto/auto_progress.h"
+#include "screens/auto_progress.h"
 
-#include "auto/compute_screen.h"
+#include "screens/compute_screen.h"
 
 namespace felk::autocomp {
 

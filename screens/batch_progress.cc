@@ -1,6 +1,6 @@
-#include "batch/batch_progress.h"
+#include "screens/batch_progress.h"
 
-#include "auto/compute_screen.h"
+#include "screens/compute_screen.h"
 
 namespace felk::batch {
 

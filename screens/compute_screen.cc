@@ -1,7 +1,9 @@
-#include "auto/compute_screen.h"
+#include "screens/compute_screen.h"
 
 #include <string>
 
+#include "screens/frame.h"
+#include "screens/yes_no.h"
 #include "study_files/number_text.h"
 
 namespace felk::compute {
@@ -18,14 +20,9 @@ constexpr int kListRows = 19;  // rows 4 to 22 of the right panel
 void DrawFrame(Platform& p, std::string_view title, FrameColours colours) {
   p.Color(kLightGreen, kBlue);
   p.Cls();
-  p.PrintAt(2, 2, Cp437(201) + Cp437(205, 76) + Cp437(187));
-  for (int row = 3; row <= 22; ++row) {
-    p.PrintAt(row, 2, Cp437(186));
-    p.PrintAt(row, 40, Cp437(179));
-    p.PrintAt(row, 79, Cp437(186));
-  }
+  DrawDoubleFrame(p, 2, 23, 2, 79);
+  for (int row = 3; row <= 22; ++row) p.PrintAt(row, 40, Cp437(179));
   p.PrintAt(20, 3, Cp437(196, 37));
-  p.PrintAt(23, 2, Cp437(200) + Cp437(205, 76) + Cp437(188));
   p.Color(colours.name_and_clock, kBlue);
   p.PrintAt(1, 3, "FELK");
   p.PrintAt(1, 60, p.TimeText());
@@ -55,8 +52,8 @@ void BlankRightPanel(Platform& p, int from_row, int to_row) {
 bool WaitYesNo(Platform& p) {
   for (;;) {
     const Key key = p.WaitKey();
-    if (key.Is('y') || key.Is('Y')) return true;
-    if (key.Is('n') || key.Is('N')) return false;
+    if (IsYesKey(key)) return true;
+    if (IsNoKey(key)) return false;
   }
 }
 

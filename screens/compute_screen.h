@@ -10,18 +10,9 @@
 #include "engine/fit_workspace.h"
 #include "engine/moments.h"
 #include "platform/platform.h"
+#include "screens/colours.h"
 
 namespace felk::compute {
-
-inline constexpr int kBlue = 1;
-inline constexpr int kWhite = 7;
-inline constexpr int kLightGreen = 10;
-inline constexpr int kLightCyan = 11;
-inline constexpr int kLightRed = 12;
-inline constexpr int kLightMagenta = 13;
-inline constexpr int kYellow = 14;
-inline constexpr int kBrightWhite = 15;
-inline constexpr int kBlink = 16;  // added to a foreground
 
 // Colours of row 1: "FELK" and the clock, and the program's title.
 struct FrameColours {

@@ -1,8 +1,8 @@
-#include "auto/compute_screen.h"
+#include "screens/compute_screen.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/test_console.h"
+#include "testing/test_console.h"
 #include "study_files/number_text.h"
 
 namespace felk::compute {

@@ -1,4 +1,4 @@
-#include "launcher/screen_frame.h"
+#include "screens/frame.h"
 
 namespace felk {
 

@@ -1,4 +1,5 @@
-// The double-line frames of the launcher's screens (code page 437: 201 205 187 / 186 / 200 188).
+// The double-line frame every program draws its screens in (code page 437: 201 205 187 / 186 /
+// 200 188).
 #pragma once
 
 #include "platform/platform.h"

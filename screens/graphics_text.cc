@@ -1,4 +1,4 @@
-#include "output/graphics_text.h"
+#include "screens/graphics_text.h"
 
 #include <algorithm>
 #include <cmath>

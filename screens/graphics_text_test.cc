@@ -1,4 +1,4 @@
-#include "output/graphics_text.h"
+#include "screens/graphics_text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/font8x8.h"
-#include "platform/test_console.h"
+#include "testing/test_console.h"
 
 namespace felk {
 namespace {

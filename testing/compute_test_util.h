@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "codes/study_codes.h"
 #include "engine/michaelis_menten.h"
-#include "platform/scratch_dir.h"
-#include "platform/test_console.h"
+#include "testing/scratch_dir.h"
+#include "testing/study_builder.h"
+#include "testing/test_console.h"
 #include "study_files/data_file.h"
 #include "study_files/results_file.h"
 #include "study_files/title_file.h"
@@ -21,7 +23,6 @@
 namespace felk::testing {
 
 // Runs the test inside a fresh sub-directory of the test's working directory.
-using ScopedStudyDir = felk::ScratchDir;
 
 struct Curve {
   std::vector<float> t;
@@ -39,21 +40,16 @@ struct GroupFixture {
 // group after group.
 inline void WriteStudy(const std::string& base, int route,
                        const std::vector<GroupFixture>& groups) {
-  StudyTitle title = BlankStudyTitle();
-  title.TitleItems[0].value = base + " ";
-  title.RouteCode = route;
-  title.RouteName = RouteNameOf(route);
-  title.GroupCount = static_cast<int>(groups.size());
-  title.SubjectTotal = 0;
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    title.GroupTable[g] = {static_cast<int>(groups[g].Subjects.size()), groups[g].Dose,
-                           groups[g].InfusionTime};
-    title.SubjectTotal += static_cast<int>(groups[g].Subjects.size());
+  std::vector<int> subjects;
+  for (const GroupFixture& group : groups) {
+    subjects.push_back(static_cast<int>(group.Subjects.size()));
   }
-  ASSERT_TRUE(WriteTitle(base + ".TIT", title).ok);
-  DataFile data;
-  ASSERT_TRUE(data.Open(base + ".INP", true).ok);
-  int record_no = 0;
+  StudyTitle title = MakeStudyTitle(base, route, subjects);
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    title.GroupTable[g].Dose = groups[g].Dose;
+    title.GroupTable[g].InfusionTime = groups[g].InfusionTime;
+  }
+  std::vector<CtRecord> data;
   auto put = [&](const Curve& curve, const GroupFixture& group, int g) {
     CtRecord r;
     r.RouteCode = route;
@@ -66,13 +62,13 @@ inline void WriteStudy(const std::string& base, int route,
       r.Times[k] = curve.t[k];
       r.Concentrations[k] = curve.c[k];
     }
-    ASSERT_TRUE(data.Write(++record_no, r).ok);
+    data.push_back(r);
   };
   for (std::size_t g = 0; g < groups.size(); ++g)
     put(groups[g].Mean, groups[g], static_cast<int>(g + 1));
   for (std::size_t g = 0; g < groups.size(); ++g)
     for (const Curve& s : groups[g].Subjects) put(s, groups[g], static_cast<int>(g + 1));
-  data.Close();
+  WriteStudyFiles(base, title, data);
 }
 
 inline const std::vector<float>& SampleTimes() {
@@ -100,7 +96,7 @@ inline Curve MichaelisMenten(const std::vector<float>& t, int route, float dose,
   system.Dose = dose;
   for (std::size_t j = 0; j < q.size(); ++j) system.Q[j + 1] = q[j];
   Curve curve{t, std::vector<float>(t.size())};
-  const bool ok = MichaelisMentenCurve(system, route == 0 ? dose : 0, curve.t, curve.c);
+  const bool ok = MichaelisMentenCurve(system, route == kIntravenous ? dose : 0, curve.t, curve.c);
   EXPECT_TRUE(ok);
   return curve;
 }

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/scratch_dir.h"
+#include "testing/scratch_dir.h"
+#include "testing/study_builder.h"
 #include "study_files/study_files.h"
 
 namespace felk::testing {
 
-using felk::ScratchDir;
 
 // Title values as the data-entry program stores them: each with its ending blank.
 inline StudyTitle MakeTitle(int route_code, const std::vector<int>& subjects,
@@ -87,15 +87,7 @@ inline ResultsRecord MomentResult(int data_no) {
 inline void WriteStudy(const std::string& base, const StudyTitle& title,
                        const std::vector<CtRecord>& data,
                        const std::vector<std::pair<int, ResultsRecord>>& results) {
-  WriteTitle(base + ".TIT", title);
-  DataFile data_file;
-  data_file.Open(base + ".INP", true);
-  for (std::size_t i = 0; i < data.size(); ++i) data_file.Write(static_cast<int>(i) + 1, data[i]);
-  data_file.Close();
-  ResultsFile results_file;
-  results_file.Open(base + ".OUT");
-  for (const auto& [no, rec] : results) results_file.Write(no, rec);
-  results_file.Close();
+  WriteStudyFiles(base, title, data, results);
 }
 
 }  // namespace felk::testing

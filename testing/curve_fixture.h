@@ -10,15 +10,15 @@
 #include <utility>
 #include <vector>
 
-#include "output/output_study.h"
+#include "pk/output_study.h"
 #include "study_files/data_file.h"
-#include "platform/scratch_dir.h"
+#include "testing/scratch_dir.h"
+#include "testing/study_builder.h"
 #include "study_files/results_file.h"
 #include "study_files/title_file.h"
 
 namespace felk::testing_fixture {
 
-using felk::ScratchDir;
 
 struct Curve {
   std::vector<std::pair<float, float>> points;  // (t, c)
@@ -75,16 +75,9 @@ inline OutputStudy WriteStudy(const StudyPlan& plan) {
     title.GroupTable[g].Dose = 100;
     title.SubjectTotal += plan.subjects[g];
   }
-  WriteTitle("TEST.TIT", title);
-  DataFile data;
-  data.Open("TEST.INP", true);
-  for (std::size_t i = 0; i < plan.curves.size(); ++i)
-    data.Write(static_cast<int>(i) + 1, MakeCtRecord(plan.curves[i]));
-  data.Close();
-  ResultsFile results;
-  results.Open("TEST.OUT");
-  for (const auto& [no, record] : plan.results) results.Write(no, record);
-  results.Close();
+  std::vector<CtRecord> data;
+  for (const Curve& curve : plan.curves) data.push_back(MakeCtRecord(curve));
+  WriteStudyFiles("TEST", title, data, plan.results);
 
   OutputStudy study;
   SetStudyFileNames(study, "TEST", false);

@@ -1,5 +1,7 @@
-// For tests: a fresh sub-directory of the working directory, entered for the object's lifetime,
-// so that the study files of one test never meet another's.
+// For tests: a fresh folder under the system's temporary directory, made with mkdtemp and
+// entered for the object's lifetime, so that the study files of one test never meet another's
+// and nothing lands in the checkout. The folder is removed at the end unless the test failed;
+// then its path is printed so that the files can be looked at.
 #pragma once
 
 #include <filesystem>
@@ -7,15 +9,16 @@
 
 namespace felk {
 
+// A new empty folder "felk-<stem>-XXXXXX" under the system's temporary directory (mkdtemp);
+// throws std::runtime_error when it cannot be made.
+std::filesystem::path MakeScratchFolder(const std::string& stem);
+
 class ScratchDir {
  public:
-  explicit ScratchDir(const std::string& name) : back_(std::filesystem::current_path()) {
-    path_ = back_ / name;
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchDir() { std::filesystem::current_path(back_); }
+  // `name` (letters, digits, '.', '_' and '-'; others become '_') starts the folder's name;
+  // empty takes the running test's name.
+  explicit ScratchDir(const std::string& name = "");
+  ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
 

@@ -1,4 +1,4 @@
-#include "platform/test_console.h"
+#include "testing/test_console.h"
 
 #include "platform/cp437.h"
 #include "platform/printer_sinks.h"
