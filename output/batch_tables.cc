@@ -1,9 +1,12 @@
 // The batch tables of the subjects' fits: primary parameters, then secondary parameters in
-// pages of at most six columns, each group with its Mean, S.D. and S.E. rows.
+// pages of at most six columns, each group with its Mean, S.D. and S.E. rows. A group whose
+// subjects ended with different models gets one block per model, each under its own labels.
 #include <algorithm>
 #include <vector>
 
 #include "output/group_statistics.h"
+#include "output/model_blocks.h"
+#include "output/output_names.h"
 #include "output/parameter_sheet.h"
 #include "output/parameter_tables.h"
 #include "output/screen_parts.h"
@@ -13,30 +16,6 @@ namespace felk {
 namespace {
 
 constexpr int kColumnsPerPage = 6;
-
-struct SubjectFit {
-  int subject = 0;  // j within its group
-  bool has_result = false;
-  ResultsRecord record;
-  CtRecord data;  // the subject's own data record: its dose and infusion time
-};
-
-// The fit records of the subjects of group g, in subject order.
-std::vector<SubjectFit> ReadGroupFits(const OutputStudy& study, int group, int first_of_group) {
-  std::vector<SubjectFit> fits;
-  for (int j = 1; j <= study.SubjectCount(group); ++j) {
-    SubjectFit fit;
-    fit.subject = j;
-    const int record_no = first_of_group + j;
-    if (!ReadResults(study, record_no, fit.record)) fit.record = ResultsRecord();
-    fit.has_result = fit.record.RecordNo == record_no && fit.record.HasResult();
-    if (fit.record.DataNo >= 1 && !ReadData(study, fit.record.DataNo, fit.data)) {
-      fit.data = CtRecord();
-    }
-    fits.push_back(fit);
-  }
-  return fits;
-}
 
 std::vector<int> EvenColumns(int first, int step, int count) {
   std::vector<int> columns;
@@ -61,59 +40,130 @@ void ForEachTabulatedGroup(const OutputStudy& study, Printer& lp, GroupTable tab
   }
 }
 
+// Each model block of the tabulated groups that `included` accepts. A block is headed by
+// `heading` when its group mixes models or its model is not the one whose labels are in
+// force; `in_force` follows the headings printed.
+template <typename Included, typename Heading, typename Block>
+void ForEachModelBlock(const OutputStudy& study, Printer& lp, ResultsRecord& in_force,
+                       Included included, Heading heading, Block block) {
+  ForEachTabulatedGroup(study, lp, [&](int g, int first_of_group) {
+    const std::vector<ModelBlock> blocks =
+        SplitByModel(ReadGroupFits(study, g, first_of_group), in_force);
+    for (const ModelBlock& b : blocks) {
+      if (!included(b)) continue;
+      if (blocks.size() > 1 || b.ModelNo != in_force.ModelNo) {
+        heading(b.Model);
+        in_force = b.Model;
+      }
+      block(g, b);
+    }
+  });
+}
+
 void PrintGroupLine(Printer& lp, int column, int group) {
   lp.Tab(column);
   lp.PrintLine("Group " + FreeNumber(float(group)));
 }
 
-// Returns the model of the last subject record that holds a result (the first subject record
-// when none does), whose sheet heads the secondary pages.
+void PrintModelLine(Printer& lp, int model_no) { lp.PrintLine("Model :" + ModelName(model_no)); }
+
+// The labels and the units of `count` columns, cell k at first + step * k.
+void PrintLabelLines(Printer& lp, const std::array<std::string, kMaxParams + 1>& labels,
+                     const std::array<std::string, kMaxParams + 1>& units, int count) {
+  for (const auto* line : {&labels, &units}) {
+    for (int k = 1; k <= count; ++k) {
+      lp.Tab(12 * k + 1);
+      lp.Print(PictureString(10, (*line)[k]));
+    }
+    lp.EndLine();
+  }
+}
+
+void PrintPrimaryHeading(Platform& platform, const ParameterSheet& sheet) {
+  PrintDashes(platform, 79);
+  PrintLabelLines(platform.Lp(), sheet.PrimaryLabel, sheet.PrimaryUnit, sheet.PrimaryCount);
+  PrintDashes(platform, 79);
+}
+
+// Returns the last subject record that holds a result (the first subject record when none
+// does): its model heads the secondary pages.
 ResultsRecord PrintPrimaryTable(Platform& platform, OutputStudy& study) {
   Printer& lp = platform.Lp();
   ResultsRecord first;
   if (!ReadResults(study, study.FirstSubjectRecord, first)) first = ResultsRecord();
-  const ParameterSheet sheet = FillParameterSheet(study.Units, first);
-  const int columns = sheet.PrimaryCount;
 
   lp.Tab(25);
   lp.PrintLine("PRIMARY PHARMACOKINETIC PARAMETERS:");
   lp.PrintLine();
-  PrintDashes(platform, 79);
-  for (int k = 1; k <= columns; ++k) {
-    lp.Tab(12 * k + 1);
-    lp.Print(PictureString(10, sheet.PrimaryLabel[k]));
-  }
-  lp.EndLine();
-  for (int k = 1; k <= columns; ++k) {
-    lp.Tab(12 * k + 1);
-    lp.Print(PictureString(10, sheet.PrimaryUnit[k]));
-  }
-  lp.EndLine();
-  PrintDashes(platform, 79);
+  PrintPrimaryHeading(platform, FillParameterSheet(study.Units, first));
 
+  ResultsRecord in_force = first;
   ResultsRecord last_with_result = first;
+  int last_group = 0, last_subject = 0;
   GroupStatistics stats;
-  ForEachTabulatedGroup(study, lp, [&](int g, int first_of_group) {
-    stats.Clear();
-    PrintGroupLine(lp, 1, g);
-    for (const SubjectFit& fit : ReadGroupFits(study, g, first_of_group)) {
-      if (!fit.has_result) continue;
-      last_with_result = fit.record;
-      lp.Tab(2);
-      lp.Print(FreeNumber(float(fit.subject)));
-      for (int k = 1; k <= columns; ++k) {
-        lp.Tab(12 * k - 4);
-        lp.Print(PictureNumber(" #####.####", fit.record.Params[k - 1]));
-        stats.Add(k, fit.record.Params[k - 1]);
-      }
-      lp.EndLine();
-    }
-    PrintDashes(platform, 79);
-    PrintGroupStatisticsRows(platform, stats, EvenColumns(8, 12, columns));
-    PrintDashes(platform, 79);
-  });
+  ForEachModelBlock(
+      study, lp, in_force, [](const ModelBlock&) { return true; },
+      [&](const ResultsRecord& model) {
+        PrintModelLine(lp, model.ModelNo);
+        PrintPrimaryHeading(platform, FillParameterSheet(study.Units, model));
+      },
+      [&](int g, const ModelBlock& block) {
+        const int columns = FillParameterSheet(study.Units, block.Model).PrimaryCount;
+        stats.Clear();
+        PrintGroupLine(lp, 1, g);
+        for (const SubjectFit& fit : block.Fits) {
+          if (!fit.has_result) continue;
+          if (g > last_group || (g == last_group && fit.subject > last_subject)) {
+            last_group = g;
+            last_subject = fit.subject;
+            last_with_result = fit.record;
+          }
+          lp.Tab(2);
+          lp.Print(FreeNumber(float(fit.subject)));
+          for (int k = 1; k <= columns; ++k) {
+            lp.Tab(12 * k - 4);
+            lp.Print(PictureNumber(" #####.####", fit.record.Params[k - 1]));
+            stats.Add(k, fit.record.Params[k - 1]);
+          }
+          lp.EndLine();
+        }
+        PrintDashes(platform, 79);
+        PrintGroupStatisticsRows(platform, stats, EvenColumns(8, 12, columns));
+        PrintDashes(platform, 79);
+      });
   PrintFiveBlankLines(platform);
   return last_with_result;
+}
+
+// The secondary indices of a model on page 1 (1 to 6) or page 2 (7 on); empty when last <
+// first.
+struct PageColumns {
+  int first = 1, last = 0;
+  int Count() const { return last - first + 1; }
+};
+
+PageColumns ColumnsOnPage(const ParameterSheet& sheet, int page) {
+  if (page == 1) return {1, std::min(kColumnsPerPage, sheet.SecondaryCount)};
+  return {kColumnsPerPage + 1, sheet.SecondaryCount};
+}
+
+bool HasColumnsOnPage(const UnitStrings& units, const ResultsRecord& model, int page) {
+  return ColumnsOnPage(FillParameterSheet(units, model), page).Count() > 0;
+}
+
+// The model whose labels head page `page`: `preferred` when it has columns there, else the
+// first model of a tabulated group that has; ModelNo 0 when no model has.
+ResultsRecord PageModel(const OutputStudy& study, const ResultsRecord& preferred, int page) {
+  if (HasColumnsOnPage(study.Units, preferred, page)) return preferred;
+  int first_of_group = study.FirstSubjectRecord - 1;
+  for (int g = 1; g <= study.GroupCount(); first_of_group += study.SubjectCount(g), ++g) {
+    if (study.SubjectCount(g) < 2) continue;
+    const std::vector<SubjectFit> fits = ReadGroupFits(study, g, first_of_group);
+    for (const ModelBlock& block : SplitByModel(fits, ResultsRecord())) {
+      if (HasColumnsOnPage(study.Units, block.Model, page)) return block.Model;
+    }
+  }
+  return ResultsRecord();
 }
 
 void PrintSecondaryTitle(Printer& lp) {
@@ -121,64 +171,80 @@ void PrintSecondaryTitle(Printer& lp) {
   lp.PrintLine("SECONDARY PHARMACOKINETIC PARAMETERS FOR BATCH DATA:");
 }
 
-// One page of secondary columns from..to (indices of the sheet).
-void PrintSecondaryPage(Platform& platform, OutputStudy& study, const ParameterSheet& sheet,
-                        int from, int to) {
+void PrintSecondaryHeading(Platform& platform, const ParameterSheet& sheet, PageColumns page) {
   Printer& lp = platform.Lp();
-  const int count = to - from + 1;
   PrintDashes(platform, 80);
-  for (int i = 0; i < count; ++i) {
-    lp.Tab(9 + 13 * i);
-    lp.Print(PictureString(12, sheet.SecondaryLabel[from + i]));
-  }
-  lp.EndLine();
-  for (int i = 0; i < count; ++i) {
-    lp.Tab(9 + 13 * i);
-    lp.Print(PictureString(12, sheet.SecondaryUnit[from + i]));
-  }
-  lp.EndLine();
-  PrintDashes(platform, 80);
-
-  GroupStatistics stats;
-  ForEachTabulatedGroup(study, lp, [&](int g, int first_of_group) {
-    stats.Clear();
-    PrintGroupLine(lp, 2, g);
-    for (const SubjectFit& fit : ReadGroupFits(study, g, first_of_group)) {
-      lp.Tab(1);
-      lp.Print(FreeNumber(float(fit.subject)));
-      if (fit.has_result) {
-        const ParameterSheet values =
-            FillParameterSheet(study.Units, fit.record, fit.data, study.Ln2);
-        for (int i = 0; i < count; ++i) {
-          const int index = from + i;
-          if (index > values.SecondaryCount || !values.SecondaryDefined[index]) continue;
-          lp.Tab(8 + 12 * i);
-          lp.Print(StatisticsValueText(values.SecondaryValue[index]));
-          stats.Add(i + 1, values.SecondaryValue[index]);
-        }
-      }
-      lp.EndLine();
+  for (const auto* line : {&sheet.SecondaryLabel, &sheet.SecondaryUnit}) {
+    for (int i = 0; i < page.Count(); ++i) {
+      lp.Tab(9 + 13 * i);
+      lp.Print(PictureString(12, (*line)[page.first + i]));
     }
-    PrintDashes(platform, 80);
-    PrintGroupStatisticsRows(platform, stats, EvenColumns(8, 12, count));
-  });
+    lp.EndLine();
+  }
+  PrintDashes(platform, 80);
+}
+
+// One page of secondary columns, headed by the labels of `page_model`.
+void PrintSecondaryPage(Platform& platform, OutputStudy& study, const ResultsRecord& page_model,
+                        int page) {
+  Printer& lp = platform.Lp();
+  const auto heading = [&](const ResultsRecord& model) {
+    const ParameterSheet sheet = FillParameterSheet(study.Units, model);
+    PrintSecondaryHeading(platform, sheet, ColumnsOnPage(sheet, page));
+  };
+  heading(page_model);
+
+  ResultsRecord in_force = page_model;
+  GroupStatistics stats;
+  ForEachModelBlock(
+      study, lp, in_force,
+      [&](const ModelBlock& block) { return HasColumnsOnPage(study.Units, block.Model, page); },
+      [&](const ResultsRecord& model) {
+        PrintModelLine(lp, model.ModelNo);
+        heading(model);
+      },
+      [&](int g, const ModelBlock& block) {
+        const PageColumns columns =
+            ColumnsOnPage(FillParameterSheet(study.Units, block.Model), page);
+        stats.Clear();
+        PrintGroupLine(lp, 2, g);
+        for (const SubjectFit& fit : block.Fits) {
+          lp.Tab(1);
+          lp.Print(FreeNumber(float(fit.subject)));
+          if (fit.has_result) {
+            const ParameterSheet values =
+                FillParameterSheet(study.Units, fit.record, fit.data, study.Ln2);
+            for (int i = 0; i < columns.Count(); ++i) {
+              const int index = columns.first + i;
+              if (index > values.SecondaryCount || !values.SecondaryDefined[index]) continue;
+              lp.Tab(8 + 12 * i);
+              lp.Print(StatisticsValueText(values.SecondaryValue[index]));
+              stats.Add(i + 1, values.SecondaryValue[index]);
+            }
+          }
+          lp.EndLine();
+        }
+        PrintDashes(platform, 80);
+        PrintGroupStatisticsRows(platform, stats, EvenColumns(8, 12, columns.Count()));
+      });
   lp.PrintLine();
 }
 
 }  // namespace
 
 void PrintBatchParameterTables(Platform& platform, OutputStudy& study) {
-  const ResultsRecord model_record = PrintPrimaryTable(platform, study);
-  if (model_record.ModelNo < 1 || model_record.ModelNo > 9) return;
-  const ParameterSheet sheet = FillParameterSheet(study.Units, model_record);
+  const ResultsRecord last_with_result = PrintPrimaryTable(platform, study);
+  const ResultsRecord first_page = PageModel(study, last_with_result, 1);
+  if (first_page.ModelNo == 0) return;  // no subject has secondary parameters
   Printer& lp = platform.Lp();
   PrintSecondaryTitle(lp);
-  PrintSecondaryPage(platform, study, sheet, 1, std::min(kColumnsPerPage, sheet.SecondaryCount));
-  if (sheet.SecondaryCount > kColumnsPerPage) {
+  PrintSecondaryPage(platform, study, first_page, 1);
+  const ResultsRecord second_page = PageModel(study, last_with_result, 2);
+  if (second_page.ModelNo != 0) {
     PrintFiveBlankLines(platform);
     PrintSecondaryTitle(lp);
     lp.PrintLine(" ");
-    PrintSecondaryPage(platform, study, sheet, kColumnsPerPage + 1, sheet.SecondaryCount);
+    PrintSecondaryPage(platform, study, second_page, 2);
   }
   PrintFiveBlankLines(platform);
 }
