@@ -4,6 +4,7 @@
 #include "output/listings.h"
 #include "output/menu_actions.h"
 #include "output/parameter_tables.h"
+#include "output/results_extent.h"
 #include "output/screen_parts.h"
 #include "study_files/number_text.h"
 
@@ -31,6 +32,7 @@ void ForEachRecord(const RecordRange& range, Show show) {
 
 void DisplayIndividualRecords(Platform& platform, OutputStudy& study) {
   const RecordRange range = AskRecordRange(platform);
+  if (ReportRangeBeyondResults(platform, study, range)) return;
   ShowStudyTitleScreen(platform, study);
   ForEachRecord(range, [&](int r) {
     if (!LoadRecord(platform, study, r)) {
@@ -51,6 +53,7 @@ void DisplayIndividualRecords(Platform& platform, OutputStudy& study) {
 
 void PlotRecordRange(Platform& platform, OutputStudy& study) {
   const RecordRange range = AskRecordRange(platform);
+  if (ReportRangeBeyondResults(platform, study, range)) return;
   ForEachRecord(range, [&](int r) {
     if (!LoadRecord(platform, study, r)) {
       ContinuePause(platform);  // under "Bad record No."
@@ -78,6 +81,7 @@ void PrintIndividualRecord(Platform& platform, OutputStudy& study) {
 
 void PrintIndividualRecords(Platform& platform, OutputStudy& study) {
   const RecordRange range = AskRecordRange(platform);
+  if (ReportRangeBeyondResults(platform, study, range)) return;
   PrintFiveBlankLines(platform);
   ForEachRecord(range, [&](int r) {
     if (!LoadRecord(platform, study, r) || !HoldsResult(study)) {
