@@ -23,41 +23,68 @@ std::vector<int> EvenColumns(int first, int step, int count) {
   return columns;
 }
 
-// Each group in turn: a group of fewer than two subjects prints "N<2" at column 20 instead
-// of its rows; `table` prints the others, given the record before the group's first fit.
-template <typename GroupTable>
-void ForEachTabulatedGroup(const OutputStudy& study, Printer& lp, GroupTable table) {
+// The groups in turn, each either too small for a table ("N<2": fewer than two subjects) or
+// split into its model blocks. A block is headed by its model when its group mixes models or
+// its model is not the one whose labels are in force.
+struct PlannedBlock {
+  ModelBlock block;
+  bool headed = false;
+};
+struct PlannedGroup {
+  int group = 0;
+  bool tabulated = false;
+  std::vector<PlannedBlock> blocks;
+};
+
+// Only the blocks that `included` accepts are planned; `in_force` is the model whose labels
+// head the table.
+template <typename Included>
+std::vector<PlannedGroup> PlanBlocks(const OutputStudy& study, ResultsRecord in_force,
+                                     Included included) {
+  std::vector<PlannedGroup> plan;
   int first_of_group = study.FirstSubjectRecord - 1;
-  for (int g = 1; g <= study.GroupCount(); ++g) {
-    const int n = study.SubjectCount(g);
-    if (n < 2) {
-      lp.Tab(20);
-      lp.PrintLine("N<2");
-    } else {
-      table(g, first_of_group);
+  for (int g = 1; g <= study.GroupCount(); first_of_group += study.SubjectCount(g), ++g) {
+    PlannedGroup planned;
+    planned.group = g;
+    planned.tabulated = study.SubjectCount(g) >= 2;
+    if (planned.tabulated) {
+      const std::vector<ModelBlock> blocks =
+          SplitByModel(ReadGroupFits(study, g, first_of_group), in_force);
+      for (const ModelBlock& b : blocks) {
+        if (!included(b)) continue;
+        const bool headed = blocks.size() > 1 || b.ModelNo != in_force.ModelNo;
+        if (headed) in_force = b.Model;
+        planned.blocks.push_back({b, headed});
+      }
     }
-    first_of_group += n;
+    plan.push_back(planned);
   }
+  return plan;
 }
 
-// Each model block of the tabulated groups that `included` accepts. A block is headed by
-// `heading` when its group mixes models or its model is not the one whose labels are in
-// force; `in_force` follows the headings printed.
-template <typename Included, typename Heading, typename Block>
-void ForEachModelBlock(const OutputStudy& study, Printer& lp, ResultsRecord& in_force,
-                       Included included, Heading heading, Block block) {
-  ForEachTabulatedGroup(study, lp, [&](int g, int first_of_group) {
-    const std::vector<ModelBlock> blocks =
-        SplitByModel(ReadGroupFits(study, g, first_of_group), in_force);
-    for (const ModelBlock& b : blocks) {
-      if (!included(b)) continue;
-      if (blocks.size() > 1 || b.ModelNo != in_force.ModelNo) {
-        heading(b.Model);
-        in_force = b.Model;
-      }
-      block(g, b);
+// The first block brings its own heading: the labels of the table's head would only repeat.
+bool OpensWithOwnHeading(const std::vector<PlannedGroup>& plan) {
+  for (const PlannedGroup& g : plan) {
+    if (!g.blocks.empty()) return g.blocks.front().headed;
+  }
+  return false;
+}
+
+// Walks the plan: "N<2" at column 20 for a group too small, else `heading` before each headed
+// block and `block` for every block.
+template <typename Heading, typename Block>
+void PrintPlan(Printer& lp, const std::vector<PlannedGroup>& plan, Heading heading, Block block) {
+  for (const PlannedGroup& g : plan) {
+    if (!g.tabulated) {
+      lp.Tab(20);
+      lp.PrintLine("N<2");
+      continue;
     }
-  });
+    for (const PlannedBlock& b : g.blocks) {
+      if (b.headed) heading(b.block.Model);
+      block(g.group, b.block);
+    }
+  }
 }
 
 void PrintGroupLine(Printer& lp, int column, int group) {
@@ -95,14 +122,16 @@ ResultsRecord PrintPrimaryTable(Platform& platform, OutputStudy& study) {
   lp.Tab(25);
   lp.PrintLine("PRIMARY PHARMACOKINETIC PARAMETERS:");
   lp.PrintLine();
-  PrintPrimaryHeading(platform, FillParameterSheet(study.Units, first));
+  const auto plan = PlanBlocks(study, first, [](const ModelBlock&) { return true; });
+  if (!OpensWithOwnHeading(plan)) {
+    PrintPrimaryHeading(platform, FillParameterSheet(study.Units, first));
+  }
 
-  ResultsRecord in_force = first;
   ResultsRecord last_with_result = first;
   int last_group = 0, last_subject = 0;
   GroupStatistics stats;
-  ForEachModelBlock(
-      study, lp, in_force, [](const ModelBlock&) { return true; },
+  PrintPlan(
+      lp, plan,
       [&](const ResultsRecord& model) {
         PrintModelLine(lp, model.ModelNo);
         PrintPrimaryHeading(platform, FillParameterSheet(study.Units, model));
@@ -192,13 +221,14 @@ void PrintSecondaryPage(Platform& platform, OutputStudy& study, const ResultsRec
     const ParameterSheet sheet = FillParameterSheet(study.Units, model);
     PrintSecondaryHeading(platform, sheet, ColumnsOnPage(sheet, page));
   };
-  heading(page_model);
+  const auto plan = PlanBlocks(study, page_model, [&](const ModelBlock& block) {
+    return HasColumnsOnPage(study.Units, block.Model, page);
+  });
+  if (!OpensWithOwnHeading(plan)) heading(page_model);
 
-  ResultsRecord in_force = page_model;
   GroupStatistics stats;
-  ForEachModelBlock(
-      study, lp, in_force,
-      [&](const ModelBlock& block) { return HasColumnsOnPage(study.Units, block.Model, page); },
+  PrintPlan(
+      lp, plan,
       [&](const ResultsRecord& model) {
         PrintModelLine(lp, model.ModelNo);
         heading(model);
