@@ -36,7 +36,7 @@ std::vector<ModelBlock> SplitByModel(const std::vector<SubjectFit>& fits,
   for (const SubjectFit& fit : fits) {
     ModelBlock* home = &blocks.front();
     for (ModelBlock& block : blocks) {
-      if (fit.has_result && block.ModelNo == fit.record.ModelNo) home = &block;
+      if (block.ModelNo == fit.record.ModelNo) home = &block;
     }
     home->Fits.push_back(fit);
   }

@@ -25,9 +25,9 @@ struct ModelBlock {
   std::vector<SubjectFit> Fits;   // in subject order
 };
 
-// One block per model that a result of the group holds, in ascending model order. Subjects
-// without a result join the first block; a group without any result is one block of
-// `fallback`, the model whose labels are in force.
+// One block per model that a result of the group holds, in ascending model order. A subject
+// without a result joins the block of the model it was tried with, else the first block; a
+// group without any result is one block of `fallback`, the model whose labels are in force.
 std::vector<ModelBlock> SplitByModel(const std::vector<SubjectFit>& fits,
                                      const ResultsRecord& fallback);
 
