@@ -32,20 +32,8 @@ const std::vector<Subject> kGroup1 = {{6, {10, 0.2f, 1.0f, 0.5f}},
 const std::vector<Subject> kGroup2 = {{7, {20, 0.2f, 1.0f}}, {7, {24, 0.3f, 2.0f}}};
 
 CtRecord SubjectCurve(int group, float dose, const Subject& s) {
-  static const float times[] = {0.5f, 1, 1.5f, 2, 3, 4, 6, 8, 12, 16};
-  const float lag = s.model == 6 ? s.params[3] : 0;
-  CtRecord rec;
-  rec.RouteCode = 2;
-  rec.GroupNo = group;
-  rec.Dose = dose;
-  rec.PairCount = 10;
-  for (int i = 0; i < 10; ++i) {
-    const float t = times[i] - lag;
-    rec.Times[i] = times[i];
-    rec.Concentrations[i] =
-        t > 0 ? s.params[0] * (std::exp(-s.params[1] * t) - std::exp(-s.params[2] * t)) : 0;
-  }
-  return rec;
+  return testing::AbsorptionCurve(group, dose, s.params[0], s.params[1], s.params[2],
+                                  s.model == 6 ? s.params[3] : 0);
 }
 
 // Oral study MIXED, FitsPerGroup 6: mean fit record 1, subject fits 15-20, their moments 21-26.
