@@ -246,23 +246,32 @@ TEST(OutputMenuTest, SimplexRecordShowsNoStandardErrorsOnTheScreenButPrintsThem)
 }
 
 // Before any computation there is nothing to show: the study is named at the file-name
-// question and the launcher comes back, as for a study without its title file.
+// question (the simplified system names its SIMPLE files at once) and the launcher comes
+// back, as for a study without its title file.
 TEST(OutputMenuTest, AStudyWithoutResultsReturnsToTheLauncher) {
-  for (bool empty_file : {false, true}) {
-    SCOPED_TRACE(empty_file);
+  const struct {
+    bool simplified, empty_file;
+    const char *base, *keys, *first_row;
+  } cases[] = {
+      {false, false, "NORES", "nores\ry 1y", "No results in nores.OUT:"},
+      {false, true, "NORES", "nores\ry 1y", "No results in nores.OUT:"},
+      {true, false, "SIMPLE", " 1y", "No results in SIMPLE.OUT:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first_row + std::string(c.empty_file ? " empty" : ""));
     ScratchDir dir("no_results");
-    WriteSimplifiedFlag(0);
-    WriteTitle("NORES.TIT", MakeTitle(0, {1}, {10}));
-    if (empty_file) {
+    WriteSimplifiedFlag(c.simplified ? 1 : 0);
+    WriteTitle(std::string(c.base) + ".TIT", MakeTitle(0, {1}, {10}));
+    if (c.empty_file) {
       ResultsFile file;
-      ASSERT_TRUE(file.Open("NORES.OUT"));
+      ASSERT_TRUE(file.Open(std::string(c.base) + ".OUT"));
       file.Close();
     }
-    const ScriptRun run = RunScripted(RunOutput, "felkout", "nores\ry 1y");
+    const ScriptRun run = RunScripted(RunOutput, "felkout", c.keys);
     EXPECT_EQ(run.started_program, "felk");
     EXPECT_EQ(run.unread_keys, "1y");  // the menu never came
     const Snapshot last = Snapshots(run.screen_log).back();
-    EXPECT_EQ(At(last, 6, 17, 46), "No results in nores.OUT:" + std::string(22, ' '));
+    EXPECT_EQ(At(last, 6, 17, 46), c.first_row + std::string(46 - strlen(c.first_row), ' '));
     EXPECT_EQ(At(last, 7, 17, 46), "compute the study first" + std::string(23, ' '));
   }
 }
