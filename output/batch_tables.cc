@@ -94,21 +94,17 @@ void PrintGroupLine(Printer& lp, int column, int group) {
 
 void PrintModelLine(Printer& lp, int model_no) { lp.PrintLine("Model :" + ModelName(model_no)); }
 
-// The labels and the units of `count` columns, cell k at first + step * k.
-void PrintLabelLines(Printer& lp, const std::array<std::string, kMaxParams + 1>& labels,
-                     const std::array<std::string, kMaxParams + 1>& units, int count) {
-  for (const auto* line : {&labels, &units}) {
-    for (int k = 1; k <= count; ++k) {
+// A rule, the labels and the units of the primary parameters (cell k at column 12k + 1), a rule.
+void PrintPrimaryHeading(Platform& platform, const ParameterSheet& sheet) {
+  Printer& lp = platform.Lp();
+  PrintDashes(platform, 79);
+  for (const auto* line : {&sheet.PrimaryLabel, &sheet.PrimaryUnit}) {
+    for (int k = 1; k <= sheet.PrimaryCount; ++k) {
       lp.Tab(12 * k + 1);
       lp.Print(PictureString(10, (*line)[k]));
     }
     lp.EndLine();
   }
-}
-
-void PrintPrimaryHeading(Platform& platform, const ParameterSheet& sheet) {
-  PrintDashes(platform, 79);
-  PrintLabelLines(platform.Lp(), sheet.PrimaryLabel, sheet.PrimaryUnit, sheet.PrimaryCount);
   PrintDashes(platform, 79);
 }
 
@@ -180,17 +176,20 @@ bool HasColumnsOnPage(const UnitStrings& units, const ResultsRecord& model, int 
   return ColumnsOnPage(FillParameterSheet(units, model), page).Count() > 0;
 }
 
+// Accepts the model blocks that have columns on `page`.
+auto BlocksWithColumnsOn(const UnitStrings& units, int page) {
+  return [&units, page](const ModelBlock& block) {
+    return HasColumnsOnPage(units, block.Model, page);
+  };
+}
+
 // The model whose labels head page `page`: `preferred` when it has columns there, else the
 // first model of a tabulated group that has; ModelNo 0 when no model has.
 ResultsRecord PageModel(const OutputStudy& study, const ResultsRecord& preferred, int page) {
   if (HasColumnsOnPage(study.Units, preferred, page)) return preferred;
-  int first_of_group = study.FirstSubjectRecord - 1;
-  for (int g = 1; g <= study.GroupCount(); first_of_group += study.SubjectCount(g), ++g) {
-    if (study.SubjectCount(g) < 2) continue;
-    const std::vector<SubjectFit> fits = ReadGroupFits(study, g, first_of_group);
-    for (const ModelBlock& block : SplitByModel(fits, ResultsRecord())) {
-      if (HasColumnsOnPage(study.Units, block.Model, page)) return block.Model;
-    }
+  for (const PlannedGroup& g :
+       PlanBlocks(study, ResultsRecord(), BlocksWithColumnsOn(study.Units, page))) {
+    if (!g.blocks.empty()) return g.blocks.front().block.Model;
   }
   return ResultsRecord();
 }
@@ -221,9 +220,7 @@ void PrintSecondaryPage(Platform& platform, OutputStudy& study, const ResultsRec
     const ParameterSheet sheet = FillParameterSheet(study.Units, model);
     PrintSecondaryHeading(platform, sheet, ColumnsOnPage(sheet, page));
   };
-  const auto plan = PlanBlocks(study, page_model, [&](const ModelBlock& block) {
-    return HasColumnsOnPage(study.Units, block.Model, page);
-  });
+  const auto plan = PlanBlocks(study, page_model, BlocksWithColumnsOn(study.Units, page));
   if (!OpensWithOwnHeading(plan)) heading(page_model);
 
   GroupStatistics stats;
