@@ -1,5 +1,6 @@
 #include "output/listings.h"
 
+#include "output/message_wrap.h"
 #include "output/screen_parts.h"
 #include "screens/colours.h"
 
@@ -8,9 +9,10 @@ namespace felk {
 void ShowOutputMessage(Platform& platform, const std::string& message) {
   DrawMessageBox(platform);
   // Rows 6 to 9 of the box, 46 characters each.
-  constexpr std::size_t kWidth = 46;
-  for (std::size_t at = 0, row = 6; at < message.size() && row <= 9; at += kWidth, ++row) {
-    platform.PrintAt(static_cast<int>(row), 17, message.substr(at, kWidth));
+  int row = 6;
+  for (const std::string& line : WrapMessage(message, 46)) {
+    if (row > 9) break;
+    platform.PrintAt(row++, 17, line);
   }
   ContinuePause(platform);
 }

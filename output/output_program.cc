@@ -4,6 +4,7 @@
 #include <string>
 
 #include "output/listings.h"
+#include "output/results_extent.h"
 #include "output/screen_parts.h"
 #include "platform/files.h"
 #include "screens/colours.h"
@@ -42,12 +43,13 @@ int RunOutput(Platform& platform) {
   const std::string typed = simplified ? std::string() : AskFileName(platform);
   SetStudyFileNames(study, typed, simplified);
 
-  Status title = FileExists(ResolveNoCase(study.TitleFileName))
+  Status ready = FileExists(ResolveNoCase(study.TitleFileName))
                      ? ReadOutputTitle(study)
                      : Status::Error("File not found: " + study.TitleFileName);
-  if (!title) {
-    // Without its title file the study cannot be shown at all.
-    ShowOutputMessage(platform, title.message);
+  if (ready) ready = CheckResultsPresent(study);
+  if (!ready) {
+    // Without its title file, or before any computation, the study has nothing to show.
+    ShowOutputMessage(platform, ready.message);
     StartLauncher(platform, simplified ? "A:felk.EXE" : "a:felk.exe");
     return 0;
   }

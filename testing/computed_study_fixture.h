@@ -36,8 +36,10 @@ inline StudyTitle MakeTitle(int route_code, const std::vector<int>& subjects,
   return title;
 }
 
-// A one-compartment absorption curve A (e^-ke t - e^-ka t) at 12 sampling times.
-inline CtRecord AbsorptionCurve(int group, float dose, float a, float ke = 0.2f, float ka = 1.0f) {
+// A one-compartment absorption curve A (e^-ke t - e^-ka t) at 12 sampling times, t counted
+// from the end of the lag time (0 before it).
+inline CtRecord AbsorptionCurve(int group, float dose, float a, float ke = 0.2f, float ka = 1.0f,
+                                float lag = 0) {
   static const float times[12] = {0.5f, 1, 1.5f, 2, 3, 4, 5, 6, 8, 10, 12, 16};
   CtRecord rec;
   rec.RouteCode = 2;
@@ -46,7 +48,8 @@ inline CtRecord AbsorptionCurve(int group, float dose, float a, float ke = 0.2f,
   rec.PairCount = 12;
   for (int i = 0; i < 12; ++i) {
     rec.Times[i] = times[i];
-    rec.Concentrations[i] = a * (std::exp(-ke * times[i]) - std::exp(-ka * times[i]));
+    const float t = times[i] - lag;
+    rec.Concentrations[i] = t > 0 ? a * (std::exp(-ke * t) - std::exp(-ka * t)) : 0;
   }
   return rec;
 }

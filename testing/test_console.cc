@@ -57,6 +57,7 @@ ScriptRun RunScripted(const std::function<int(Platform&)>& run, const std::strin
     return options.missing_programs.count(name) ? std::string() : "/felk/bin/" + name;
   };
   setup.on_sound = [&result](const std::string& sound) { result.sounds.push_back(sound); };
+  setup.on_wait = options.on_wait;
   {
     Platform platform(std::make_unique<ScriptBackend>(std::move(setup)), program_name);
     try {

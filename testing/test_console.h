@@ -17,6 +17,8 @@ struct ScriptOptions {
   std::set<std::string> missing_programs;      // mapped names ("felkin") that do not exist
   std::string plot_dir;  // empty: no PNG files are written (graphics headers then name "-")
   bool printer_fails = false;  // every printer line fails, as a printer that is off would
+  // Called before each wait for a key or a line, with the screens as a person sees them then.
+  std::function<void(const Platform&)> on_wait;
 };
 
 struct ScriptRun {
