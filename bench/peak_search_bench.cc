@@ -3,7 +3,7 @@
 // every scale, where a walk along the 0.01 grid took about a minute at 1e7 hours.
 #include <benchmark/benchmark.h>
 
-#include "output/peak_search.h"
+#include "pk/peak_search.h"
 
 namespace felk {
 namespace {

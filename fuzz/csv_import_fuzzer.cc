@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "felktool/tool_main.h"
 #include "fuzz/scratch_folder.h"
-#include "tool/tool_main.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static felk::fuzz::ScratchFolder folder;

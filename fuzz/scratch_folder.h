@@ -1,24 +1,18 @@
-// A folder of its own under $TMPDIR for a harness that must write study files: entered when the
-// harness starts and removed when it ends, so that parallel harnesses never meet.
+// A folder of its own under the system's temporary directory for a harness that must write
+// study files: entered when the harness starts and removed when it ends, so that parallel
+// harnesses never meet.
 #pragma once
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <string>
+#include <system_error>
+
+#include "testing/scratch_dir.h"
 
 namespace felk::fuzz {
 
 class ScratchFolder {
  public:
-  ScratchFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/felk-fuzz-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-    std::filesystem::current_path(path_);
-  }
+  ScratchFolder() : path_(MakeScratchFolder("fuzz")) { std::filesystem::current_path(path_); }
   ~ScratchFolder() {
     std::error_code ignored;
     std::filesystem::current_path(path_.parent_path(), ignored);

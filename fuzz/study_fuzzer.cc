@@ -9,11 +9,11 @@
 #include <sstream>
 #include <string>
 
+#include "felktool/tool_main.h"
 #include "fuzz/scratch_folder.h"
 #include "output/output_program.h"
-#include "platform/test_console.h"
 #include "study_files/study_names.h"
-#include "tool/tool_main.h"
+#include "testing/test_console.h"
 
 namespace {
 
