@@ -88,7 +88,11 @@ TEST(FitSequence, SimplexAfterAFailedSwitchStartsFromTheModelWithLag) {
       EXPECT_EQ(recorder.simplex_params[j], saved[j]) << "P" << j;
     }
     EXPECT_TRUE(run.Ok);
-    EXPECT_EQ(run.AlgorithmCode, 0);
+    // The finish improves the Simplex result: it is stored as a Marquardt result with standard
+    // errors.
+    EXPECT_EQ(run.AlgorithmCode, 1);
+    EXPECT_EQ(ws.LastFitter, FitterKind::Marquardt);
+    EXPECT_GT(ws.StdErrors[1], 0);
     // The Simplex fit itself may switch again; the parameter count follows its model.
     EXPECT_TRUE(ws.ModelNo == c.model || ws.ModelNo == c.model + 1) << ws.ModelNo;
     EXPECT_EQ(ws.ParamCount, ModelParamCount(ws.ModelNo, 2));
