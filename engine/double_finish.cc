@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/model_formulas.h"
 #include "engine/models.h"
@@ -30,8 +31,12 @@ class DoubleLm {
 
  private:
   bool Guarded(const DoubleParams& p);
-  // Residuals and Wss of p; the Jacobian too when with_jacobian.
-  double Evaluate(const DoubleParams& p, bool with_jacobian);
+  // Residuals, Jacobian and Wss of p.
+  struct Point {
+    std::array<double, kMaxPoints + 1> Residuals{};
+    std::array<DoubleParams, kMaxPoints + 1> Jacobian{};
+  };
+  double Evaluate(const DoubleParams& p, Point& point) const;
   // Normal equations at the point last evaluated with its Jacobian.
   void BuildNormal();
   bool SolveDamped(double lambda, DoubleParams& delta) const;
@@ -41,8 +46,7 @@ class DoubleLm {
   const int n_;
   const DoubleFitOptions& options_;
   FitWorkspace probe_;  // the exponent guard's view of a trial point
-  std::array<double, kMaxPoints + 1> residuals_{};
-  std::array<DoubleParams, kMaxPoints + 1> jacobian_{};
+  Point current_, trial_point_;
   Matrix normal_{};
   DoubleParams gradient_{};
 };
@@ -56,22 +60,18 @@ bool DoubleLm::Guarded(const DoubleParams& p) {
   return probe_.OverflowFlag;
 }
 
-double DoubleLm::Evaluate(const DoubleParams& p, bool with_jacobian) {
+double DoubleLm::Evaluate(const DoubleParams& p, Point& point) const {
   const double infusion = data_.InfusionTime;
   double wss = 0;
   for (int i = 1; i <= data_.PairCount; ++i) {
-    const double t = data_.Times[i];
-    const double f = formulas::UnclippedConcentration<double>(model_, p, t, infusion);
-    const bool clipped = f < 0;
-    residuals_[i] = data_.Concentrations[i] - (clipped ? 0.0 : f);
-    wss += residuals_[i] * residuals_[i] * data_.Weights[i];
-    if (!with_jacobian) continue;
+    DoubleParams& row = point.Jacobian[i];
+    formulas::UnclippedGradient<double>(model_, p, double(data_.Times[i]), infusion, row);
+    const double f = formulas::ConcentrationFromGradient<double>(model_, p, row);
     // The clipped curve is flat in every parameter.
-    if (clipped) {
-      jacobian_[i].fill(0);
-    } else {
-      formulas::UnclippedGradient<double>(model_, p, t, infusion, jacobian_[i]);
-    }
+    if (f < 0) row.fill(0);
+    const double r = data_.Concentrations[i] - (f < 0 ? 0.0 : f);
+    point.Residuals[i] = r;
+    wss += r * r * data_.Weights[i];
   }
   return wss;
 }
@@ -83,10 +83,10 @@ void DoubleLm::BuildNormal() {
   }
   for (int i = 1; i <= data_.PairCount; ++i) {
     const double w = data_.Weights[i];
-    const DoubleParams& row = jacobian_[i];
+    const DoubleParams& row = current_.Jacobian[i];
     for (int j = 1; j <= n_; ++j) {
       const double wj = w * row[j];
-      gradient_[j] += wj * residuals_[i];
+      gradient_[j] += wj * current_.Residuals[i];
       for (int l = j; l <= n_; ++l) normal_[j][l] += wj * row[l];
     }
   }
@@ -136,7 +136,7 @@ DoubleFit DoubleLm::Run(const ParamArray& start) {
   DoubleParams p{};
   for (int j = 1; j <= n_; ++j) p[j] = start[j];
   if (IsNonlinearModel(model_) || model_ < 1 || Guarded(p)) return fit;
-  double wss = Evaluate(p, true);
+  double wss = Evaluate(p, current_);
   if (!std::isfinite(wss)) return fit;
   double lambda = kFirstLambda;
   int iterations = 0;
@@ -159,7 +159,7 @@ DoubleFit DoubleLm::Run(const ParamArray& start) {
       if (SolveDamped(lambda, delta)) {
         for (int j = 1; j <= n_; ++j) trial[j] = p[j] + delta[j];
         if (!Guarded(trial)) {
-          trial_wss = Evaluate(trial, false);
+          trial_wss = Evaluate(trial, trial_point_);
           accepted = std::isfinite(trial_wss) && trial_wss < wss;
         }
       }
@@ -169,7 +169,8 @@ DoubleFit DoubleLm::Run(const ParamArray& start) {
     lambda = std::max(lambda / 10, kSmallestLambda);
     const double drop = wss - trial_wss;
     p = trial;
-    wss = Evaluate(p, true);
+    wss = trial_wss;
+    std::swap(current_, trial_point_);
     if (drop <= options_.RelativeWssTolerance * (wss + drop)) break;
   }
   fit.Ok = true;
@@ -184,17 +185,6 @@ DoubleFit DoubleLm::Run(const ParamArray& start) {
 DoubleFit FitInDouble(const FitWorkspace& data, int model_no, const ParamArray& start,
                       const DoubleFitOptions& options) {
   return DoubleLm(data, model_no, options).Run(start);
-}
-
-double DoubleWss(const FitWorkspace& data, int model_no, const DoubleParams& p) {
-  double wss = 0;
-  for (int i = 1; i <= data.PairCount; ++i) {
-    const double f = formulas::UnclippedConcentration<double>(model_no, p, double(data.Times[i]),
-                                                              double(data.InfusionTime));
-    const double r = data.Concentrations[i] - std::max(f, 0.0);
-    wss += r * r * data.Weights[i];
-  }
-  return wss;
 }
 
 ParamArray ToFloatParams(const DoubleParams& p) {

@@ -33,9 +33,6 @@ struct DoubleFit {
 DoubleFit FitInDouble(const FitWorkspace& data, int model_no, const ParamArray& start,
                       const DoubleFitOptions& options = {});
 
-// Weighted sum of squares of the clipped curve of model_no with p over the data.
-double DoubleWss(const FitWorkspace& data, int model_no, const DoubleParams& p);
-
 // The parameters rounded to single precision.
 ParamArray ToFloatParams(const DoubleParams& p);
 

@@ -117,4 +117,21 @@ void UnclippedGradient(int model, const Params& p, S t, S infusion_time, Gradien
   }
 }
 
+// The curves are linear in their coefficients (A, B, ... of models 1-9, each with its own
+// derivative column), so the value follows from the gradient: sum of p(j) d(j) over them.
+template <class S, class Params, class Gradient>
+S ConcentrationFromGradient(int model, const Params& p, const Gradient& d) {
+  int last = 1;  // the odd parameters 1, 3, .. up to `last` are the coefficients
+  if (model <= 3) {
+    last = 2 * model - 1;
+  } else if (model <= 5) {
+    last = 2 * model - 7;
+  } else if (model == 8 || model == 9) {
+    last = 3;
+  }
+  S c = 0;
+  for (int j = 1; j <= last; j += 2) c += p[j] * d[j];
+  return c;
+}
+
 }  // namespace felk::formulas
