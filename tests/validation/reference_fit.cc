@@ -252,7 +252,7 @@ std::vector<GridPoint> ScreeningPoints(const Shape& shape, const Design& d) {
   return points;
 }
 
-constexpr int kStarts = 10;
+constexpr int kStarts = 16;
 constexpr double kMergedRates = 1.01;
 constexpr double kFastestRateTimesT1 = 100;
 
