@@ -85,9 +85,17 @@ bool CompareWithReference(const std::vector<Profile>& profiles, std::vector<FitC
     f.Ratio = kInf;
     if (!f.Package.HasResult) continue;
     const double wss = f.Package.Wss;
+    // The stored model may be the one without lag, where the lag-time rule dropped it.
+    ReferenceProblem stored = ProblemOf(profiles[f.ProfileIndex], f.WeightCode);
+    stored.ModelNo = f.Package.ModelNo;
+    ParamVector params{};
+    std::copy(f.Package.Params.begin(), f.Package.Params.end(), params.begin());
+    if (stored.ModelNo >= 1 && stored.ModelNo <= 9) {
+      f.PackageVerdict = JudgeReferencePoint(stored, params);
+    }
     f.Ratio = reference > 0 ? wss / reference : (wss == 0 ? 1 : kInf);
     f.Within = wss <= reference * (1 + kWithinMargin);
-    f.Below = wss < reference * (1 - kWithinMargin);
+    f.Below = wss < reference * (1 - kWithinMargin) && f.PackageVerdict.empty();
   }
   return true;
 }
@@ -131,7 +139,9 @@ void PrintMisses(const std::vector<Profile>& profiles, const std::vector<FitComp
                   : f.Package.AlgorithmCode == 0   ? "Simplex"
                                                    : "Marquardt",
                   f.Package.ModelNo);
-    out << buffer << "\n";
+    out << buffer << (f.Below ? " below the reference" : "");
+    if (!f.PackageVerdict.empty()) out << "; stored point: " << f.PackageVerdict;
+    out << "\n";
   }
 }
 

@@ -23,7 +23,11 @@ struct FitComparison {
   PackageFit Package;
   double Ratio = 0;     // package Wss / reference Wss; +inf for a failed computation
   bool Within = false;  // a result with Wss <= reference Wss * (1 + kWithinMargin)
-  bool Below = false;   // Wss under the reference by more than the margin
+  // Wss under the reference by more than the margin at a point inside the model's domain: the
+  // reference missed an optimum. (A point outside it, such as a negative rate, may well lie
+  // lower; the reference searches the domain only.)
+  bool Below = false;
+  std::string PackageVerdict;  // JudgeReferencePoint of the stored parameters
 };
 
 ReferenceProblem ProblemOf(const Profile& profile, int weight_code);
