@@ -103,9 +103,13 @@ std::vector<ParamArray> ThirdTermStarts(const ParamArray& one, int two_compartme
   slower[2] = k;
   slower[3] = kThirdTermShare * a;
   slower[4] = k / kThirdTermRateFactor;
-  faster[5] = slower[5] = ka;
-  if (two_compartment_model == 8) faster[6] = slower[6] = lag;
-  return {faster, slower};
+  // The stripping tries the middle term with either sign; so do these starts.
+  ParamArray negative = faster;
+  negative[1] = -kThirdTermShare * a;
+  negative[3] = (1 + kThirdTermShare) * a;
+  faster[5] = slower[5] = negative[5] = ka;
+  if (two_compartment_model == 8) faster[6] = slower[6] = negative[6] = lag;
+  return {faster, slower, negative};
 }
 
 ParamArray WithZeroLag(const ParamArray& without_lag, int lag_model) {

@@ -17,7 +17,8 @@ namespace felk {
 std::vector<ParamArray> LagTimeStarts(const FitWorkspace& ws, int lag_model);
 
 // Model 8 or 9 starts from a one-compartment fit (A, k, ka of model 7, or with tlag of model 6):
-// a small further term, once at a faster and once at a slower rate than k.
+// a small further term at a faster and at a slower rate than k, and a small negative one at the
+// faster rate.
 std::vector<ParamArray> ThirdTermStarts(const ParamArray& one_compartment, int two_compartment_model);
 
 // A start of the model with lag (6 or 8) from parameters of the same model without lag (7 or
