@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include "engine/model_formulas.h"
 #include "engine/models.h"
@@ -46,7 +45,9 @@ class DoubleLm {
   const int n_;
   const DoubleFitOptions& options_;
   FitWorkspace probe_;  // the exponent guard's view of a trial point
-  Point current_, trial_point_;
+  // The accepted point and the trial point; a step swaps their roles.
+  std::array<Point, 2> points_{};
+  int current_ = 0;
   Matrix normal_{};
   DoubleParams gradient_{};
 };
@@ -83,10 +84,11 @@ void DoubleLm::BuildNormal() {
   }
   for (int i = 1; i <= data_.PairCount; ++i) {
     const double w = data_.Weights[i];
-    const DoubleParams& row = current_.Jacobian[i];
+    const Point& point = points_[static_cast<std::size_t>(current_)];
+    const DoubleParams& row = point.Jacobian[i];
     for (int j = 1; j <= n_; ++j) {
       const double wj = w * row[j];
-      gradient_[j] += wj * current_.Residuals[i];
+      gradient_[j] += wj * point.Residuals[i];
       for (int l = j; l <= n_; ++l) normal_[j][l] += wj * row[l];
     }
   }
@@ -136,7 +138,7 @@ DoubleFit DoubleLm::Run(const ParamArray& start) {
   DoubleParams p{};
   for (int j = 1; j <= n_; ++j) p[j] = start[j];
   if (IsNonlinearModel(model_) || model_ < 1 || Guarded(p)) return fit;
-  double wss = Evaluate(p, current_);
+  double wss = Evaluate(p, points_[static_cast<std::size_t>(current_)]);
   if (!std::isfinite(wss)) return fit;
   double lambda = kFirstLambda;
   int iterations = 0;
@@ -159,7 +161,7 @@ DoubleFit DoubleLm::Run(const ParamArray& start) {
       if (SolveDamped(lambda, delta)) {
         for (int j = 1; j <= n_; ++j) trial[j] = p[j] + delta[j];
         if (!Guarded(trial)) {
-          trial_wss = Evaluate(trial, trial_point_);
+          trial_wss = Evaluate(trial, points_[static_cast<std::size_t>(1 - current_)]);
           accepted = std::isfinite(trial_wss) && trial_wss < wss;
         }
       }
@@ -170,7 +172,7 @@ DoubleFit DoubleLm::Run(const ParamArray& start) {
     const double drop = wss - trial_wss;
     p = trial;
     wss = trial_wss;
-    std::swap(current_, trial_point_);
+    current_ = 1 - current_;
     if (drop <= options_.RelativeWssTolerance * (wss + drop)) break;
   }
   fit.Ok = true;

@@ -4,26 +4,40 @@
 #pragma once
 
 #include <cmath>
+#include <type_traits>
 
 namespace felk::formulas {
+
+// e^x. Below the point where the single-precision exponential underflows to 0 the value is 0
+// at once: the library takes a slow path there, and fast absorption or distribution terms meet
+// it at every late sample.
+template <class S>
+S Exp(S x) {
+  if constexpr (std::is_same_v<S, float>) {
+    if (x < -104.0f) return 0.0f;
+  } else {
+    if (x < S(-746)) return S(0);
+  }
+  return std::exp(x);
+}
 
 // One infusion term P (1 - e^(-k t)) during the infusion, P (e^(-k (t - T)) - e^(-k t)) after.
 template <class S>
 S InfusionTerm(S amplitude, S rate, S t, S infusion_time) {
-  if (t < infusion_time) return amplitude * (S(1) - std::exp(-rate * t));
-  return amplitude * (std::exp(-rate * (t - infusion_time)) - std::exp(-rate * t));
+  if (t < infusion_time) return amplitude * (S(1) - Exp<S>(-rate * t));
+  return amplitude * (Exp<S>(-rate * (t - infusion_time)) - Exp<S>(-rate * t));
 }
 
 // Derivatives of InfusionTerm with respect to its amplitude and rate.
 template <class S>
 void InfusionGradient(S amplitude, S rate, S t, S infusion_time, S& d_amp, S& d_rate) {
   if (t < infusion_time) {
-    d_amp = S(1) - std::exp(-rate * t);
-    d_rate = amplitude * t * std::exp(-rate * t);
+    d_amp = S(1) - Exp<S>(-rate * t);
+    d_rate = amplitude * t * Exp<S>(-rate * t);
   } else {
-    const S after = std::exp(-rate * (t - infusion_time));
-    d_amp = after - std::exp(-rate * t);
-    d_rate = amplitude * ((infusion_time - t) * after + t * std::exp(-rate * t));
+    const S after = Exp<S>(-rate * (t - infusion_time));
+    d_amp = after - Exp<S>(-rate * t);
+    d_rate = amplitude * ((infusion_time - t) * after + t * Exp<S>(-rate * t));
   }
 }
 
@@ -32,11 +46,11 @@ template <class S, class Params>
 S UnclippedConcentration(int model, const Params& p, S t, S infusion_time) {
   switch (model) {
     case 1:
-      return p[1] * std::exp(-p[2] * t);
+      return p[1] * Exp<S>(-p[2] * t);
     case 2:
-      return p[1] * std::exp(-p[2] * t) + p[3] * std::exp(-p[4] * t);
+      return p[1] * Exp<S>(-p[2] * t) + p[3] * Exp<S>(-p[4] * t);
     case 3:
-      return p[1] * std::exp(-p[2] * t) + p[3] * std::exp(-p[4] * t) + p[5] * std::exp(-p[6] * t);
+      return p[1] * Exp<S>(-p[2] * t) + p[3] * Exp<S>(-p[4] * t) + p[5] * Exp<S>(-p[6] * t);
     case 4:
       return InfusionTerm<S>(p[1], p[2], t, infusion_time);
     case 5:
@@ -44,15 +58,15 @@ S UnclippedConcentration(int model, const Params& p, S t, S infusion_time) {
              InfusionTerm<S>(p[3], p[4], t, infusion_time);
     case 6: {
       const S tau = t - p[4];
-      return p[1] * (std::exp(-p[2] * tau) - std::exp(-p[3] * tau));
+      return p[1] * (Exp<S>(-p[2] * tau) - Exp<S>(-p[3] * tau));
     }
     case 7:
-      return p[1] * (std::exp(-p[2] * t) - std::exp(-p[3] * t));
+      return p[1] * (Exp<S>(-p[2] * t) - Exp<S>(-p[3] * t));
     case 8:
     case 9: {
       const S tau = model == 8 ? t - p[6] : t;
-      return p[1] * std::exp(-p[2] * tau) + p[3] * std::exp(-p[4] * tau) -
-             (p[1] + p[3]) * std::exp(-p[5] * tau);
+      return p[1] * Exp<S>(-p[2] * tau) + p[3] * Exp<S>(-p[4] * tau) -
+             (p[1] + p[3]) * Exp<S>(-p[5] * tau);
     }
     default:
       return S(0);
@@ -68,7 +82,7 @@ void UnclippedGradient(int model, const Params& p, S t, S infusion_time, Gradien
     case 3:
       // One (coefficient, rate) pair per compartment.
       for (int k = 1; k < 2 * model; k += 2) {
-        const S e = std::exp(-p[k + 1] * t);
+        const S e = Exp<S>(-p[k + 1] * t);
         d[k] = e;
         d[k + 1] = -t * p[k] * e;
       }
@@ -82,8 +96,8 @@ void UnclippedGradient(int model, const Params& p, S t, S infusion_time, Gradien
       break;
     case 6: {
       const S tau = t - p[4];
-      const S e2 = std::exp(-p[2] * tau);
-      const S e3 = std::exp(-p[3] * tau);
+      const S e2 = Exp<S>(-p[2] * tau);
+      const S e3 = Exp<S>(-p[3] * tau);
       d[1] = e2 - e3;
       d[2] = -tau * p[1] * e2;
       d[3] = tau * p[1] * e3;
@@ -91,8 +105,8 @@ void UnclippedGradient(int model, const Params& p, S t, S infusion_time, Gradien
       break;
     }
     case 7: {
-      const S e2 = std::exp(-p[2] * t);
-      const S e3 = std::exp(-p[3] * t);
+      const S e2 = Exp<S>(-p[2] * t);
+      const S e3 = Exp<S>(-p[3] * t);
       d[1] = e2 - e3;
       d[2] = -t * p[1] * e2;
       d[3] = t * p[1] * e3;
@@ -101,9 +115,9 @@ void UnclippedGradient(int model, const Params& p, S t, S infusion_time, Gradien
     case 8:
     case 9: {
       const S tau = model == 8 ? t - p[6] : t;
-      const S e2 = std::exp(-p[2] * tau);
-      const S e4 = std::exp(-p[4] * tau);
-      const S e5 = std::exp(-p[5] * tau);
+      const S e2 = Exp<S>(-p[2] * tau);
+      const S e4 = Exp<S>(-p[4] * tau);
+      const S e5 = Exp<S>(-p[5] * tau);
       d[1] = e2 - e5;
       d[2] = -tau * p[1] * e2;
       d[3] = e4 - e5;
