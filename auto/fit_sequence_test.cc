@@ -38,7 +38,7 @@ class FallbackRecorder : public FitProgress {
   const FitWorkspace& ws_;
 };
 
-// An extravascular mean curve on which the automatic Marquardt fit ends with a negative lag time,
+// Extravascular mean curves on which the automatic Marquardt fit ends with a negative lag time,
 // switches to the model without lag and then gives up. The Simplex fitter takes over the whole
 // fit: it starts from the model with lag and the values saved for it, not from the model the
 // Marquardt fitter had switched to.
@@ -49,6 +49,8 @@ TEST(FitSequence, SimplexAfterAFailedSwitchStartsFromTheModelWithLag) {
     std::vector<float> c;
   };
   const Case cases[] = {
+      {8, 1, {0.96391809f, 1.07652354f, 1.71950674f, 1.47559977f, 1.51501727f, 1.11810875f,
+              0.801062882f, 0.840292692f, 0.600646794f, 0.239725471f}},
       {6, 2, {0.998225391f, 1.00266886f, 1.46758318f, 1.15092802f, 0.859957039f, 1.1091733f,
               0.665886998f, 0.401833028f, 0.159478441f, 0.0818818286f}},
   };
