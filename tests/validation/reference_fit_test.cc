@@ -8,10 +8,10 @@
 
 #include "engine/fit_workspace.h"
 #include "engine/objective.h"
-#include "platform/scratch_dir.h"
 #include "tests/validation/comparison.h"
 #include "tests/validation/reference_fit.h"
 #include "tests/validation/reference_least_squares.h"
+#include "tests/validation/temporary_folder.h"
 #include "tests/validation/validation_set.h"
 
 namespace felk::validation {
@@ -99,7 +99,7 @@ TEST(ValidationSet, HoldsThePharmacokineticDesigns) {
 }
 
 TEST(ValidationSet, AMalformedLineIsNamed) {
-  const ScratchDir dir("malformed_set");
+  const TemporaryFolder folder;
   std::ofstream("set.csv") << "# comment\nid,model\n1,1,0,25,0,0.1,1,1,0,0,0,0,1 2,1\n";
   std::vector<Profile> profiles;
   std::string error;
