@@ -124,6 +124,27 @@ TEST(ReferenceObjective, EqualsTheEngineOnEveryProfileAndWeight) {
   }
 }
 
+// An attained optimum of the reference is a value the engine computes at the same point, also
+// with the parameters in single precision. (Where a rate ran away, huge coefficients cancel
+// and single precision cannot hold them.)
+TEST(ReferenceFit, ItsAttainedOptimumIsTheEnginesWssThere) {
+  int checked = 0;
+  for (std::size_t k = 0; k < Set().size(); k += 18) {
+    const Profile& p = Set()[k];
+    for (int w = 0; w < 3; ++w) {
+      const ReferenceFit fit = FitReference(ProblemOf(p, w), nullptr);
+      if (!fit.Attained) continue;
+      ++checked;
+      const ParamVector at = AsSingle(fit.Params);
+      EXPECT_NEAR(EngineWss(p, w, at), ReferenceWss(ProblemOf(p, w), at), kSingleSum * fit.Wss)
+          << "profile " << p.Id << " weight " << w;
+      EXPECT_NEAR(ReferenceWss(ProblemOf(p, w), at), fit.Wss, kStoredOptimum * fit.Wss)
+          << "profile " << p.Id << " weight " << w;
+    }
+  }
+  EXPECT_GT(checked, 30);
+}
+
 TEST(ReferenceFit, ExactDataOfEveryModelGiveTheOptimumWithoutHelp) {
   for (int model = 1; model <= 9; ++model) {
     const Profile p = WithExactData(FirstOfModel(model));
