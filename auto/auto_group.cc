@@ -64,6 +64,7 @@ void GroupComputation::ShowModelAgain() {
 
 bool GroupComputation::FitWeight(int w, int& algorithm_code) {
   ws_.WeightCode = w - 1;
+  const int requested_model = ws_.ModelNo;
   if (!nonlinear_) {
     p_.PrintAt(6, 5, RouteModelTitle(ws_.RouteCode));
     p_.PrintAt(7, 5, CompartmentTitle(ws_.ModelNo));
@@ -92,7 +93,8 @@ bool GroupComputation::FitWeight(int w, int& algorithm_code) {
   ws_.ConvergentPrecision = kAutoPrecision;
   ShowPrecision(p_, ws_.ConvergentPrecision);
   const FitRun run =
-      FitMarquardtThenSimplex(ws_, ProgramVariant::Automatic, progress_, saved, stripping_);
+      FitMarquardtThenSimplex(ws_, ProgramVariant::Automatic, progress_, saved, stripping_,
+                              requested_model);
   algorithm_code = run.AlgorithmCode;
   // A Michaelis-Menten group starts each weight from the previous result; after a failure it
   // starts from the values this weight started from.

@@ -87,6 +87,7 @@ bool SubjectComputation::Estimate(ParamArray& stripping) {
 
 bool SubjectComputation::Fit(int& algorithm_code) {
   ParamArray stripping{};
+  const int requested_model = ws_.ModelNo;
   if (!Estimate(stripping)) return false;
   const ParamArray saved = ws_.Params;
   SetWeights(ws_);
@@ -98,7 +99,8 @@ bool SubjectComputation::Fit(int& algorithm_code) {
   ws_.ConvergentPrecision = kBatchPrecision;
   ShowPrecision(p_, ws_.ConvergentPrecision);
   const FitRun run =
-      FitMarquardtThenSimplex(ws_, ProgramVariant::Batch, progress_, saved, stripping);
+      FitMarquardtThenSimplex(ws_, ProgramVariant::Batch, progress_, saved, stripping,
+                              requested_model);
   algorithm_code = run.AlgorithmCode;
   return run.Ok;
 }
