@@ -15,7 +15,12 @@
 namespace felk {
 namespace {
 
+// The further starts are explored to a looser tolerance; only the best of them, the fitter's
+// own result and the estimate it started from are fitted to the end.
+constexpr DoubleFitOptions kExploration = {.RelativeWssTolerance = 1e-6, .IterationLimit = 25};
+
 bool HasLag(int model) { return model == 6 || model == 8; }
+bool LagAtLeastZero(const DoubleFit& fit) { return fit.Params[fit.ParamCount] >= 0; }
 bool IsLinearModel(int model) { return model >= 1 && model <= 9; }
 
 // Every start fitted in double precision, and the best of a model among them.
@@ -23,8 +28,8 @@ class StartSearch {
  public:
   explicit StartSearch(const FitWorkspace& data) : data_(data) {}
 
-  void Fit(int model, const ParamArray& start) {
-    const DoubleFit fit = FitInDouble(data_, model, start);
+  void Fit(int model, const ParamArray& start, const DoubleFitOptions& options = kExploration) {
+    const DoubleFit fit = FitInDouble(data_, model, start, options);
     if (fit.Ok) fits_.push_back(fit);
   }
   void FitAll(int model, const std::vector<ParamArray>& starts) {
@@ -37,7 +42,7 @@ class StartSearch {
     const DoubleFit* best = nullptr;
     for (const DoubleFit& fit : fits_) {
       if (fit.ModelNo != model) continue;
-      if (lag_at_least_zero && !(fit.Params[fit.ParamCount] >= 0)) continue;
+      if (lag_at_least_zero && !LagAtLeastZero(fit)) continue;
       if (best == nullptr || fit.Wss < best->Wss) best = &fit;
     }
     return best;
@@ -82,6 +87,14 @@ bool RefreshMatrices(FitWorkspace& ws) {
   return false;
 }
 
+// An explored fit continued to the tight tolerance; a model with lag keeps a lag time >= 0.
+DoubleFit FittedToTheEnd(const FitWorkspace& ws, const DoubleFit& explored) {
+  const DoubleFit fit = FitInDouble(ws, explored.ModelNo, ToFloatParams(explored.Params));
+  if (!fit.Ok || !(fit.Wss <= explored.Wss)) return explored;
+  if (HasLag(fit.ModelNo) && LagAtLeastZero(explored) && !LagAtLeastZero(fit)) return explored;
+  return fit;
+}
+
 // ws takes `fit` when its single-precision evaluation has a smaller Wss, with the matrices of
 // an undamped solve at its parameters for the standard errors.
 FinishOutcome TakeIfBetter(FitWorkspace& ws, const DoubleFit& fit) {
@@ -114,8 +127,8 @@ FinishOutcome FinishFit(FitWorkspace& ws, const FinishRequest& request) {
   const bool estimate_usable = IsLinearModel(request.EstimateModel);
 
   StartSearch search(ws);
-  search.Fit(fitted, ws.Params);
-  if (estimate_usable) search.Fit(request.EstimateModel, request.Estimate);
+  search.Fit(fitted, ws.Params, DoubleFitOptions{});
+  if (estimate_usable) search.Fit(request.EstimateModel, request.Estimate, DoubleFitOptions{});
   const bool lag = HasLag(requested);
   if (lag) {
     search.FitAll(requested, LagTimeStarts(ws, requested));
@@ -132,7 +145,7 @@ FinishOutcome FinishFit(FitWorkspace& ws, const FinishRequest& request) {
   const DoubleFit* best = lag ? search.Best(requested, true) : nullptr;
   if (best == nullptr) best = search.Best(fitted);
   if (best == nullptr) return FinishOutcome::Kept;
-  return TakeIfBetter(ws, *best);
+  return TakeIfBetter(ws, FittedToTheEnd(ws, *best));
 }
 
 bool FitModelToCurve(FitWorkspace& ws) {
