@@ -52,18 +52,13 @@ ReferenceProblem ProblemOf(const Profile& profile, int weight_code) {
 
 bool CompareWithReference(const std::vector<Profile>& profiles, std::vector<FitComparison>& fits,
                           std::string& error) {
-  std::vector<PackageFits> package;
-  if (!FitWithBatchComputation(profiles, package, error)) return false;
   fits.assign(profiles.size() * 3, FitComparison{});
-  for (std::size_t k = 0; k < profiles.size(); ++k) {
-    for (int w = 0; w < 3; ++w) {
-      FitComparison& f = fits[3 * k + static_cast<std::size_t>(w)];
-      f.ProfileIndex = k;
-      f.WeightCode = w;
-      f.Package = package[k][static_cast<std::size_t>(w)];
-    }
+  for (std::size_t n = 0; n < fits.size(); ++n) {
+    fits[n].ProfileIndex = n / 3;
+    fits[n].WeightCode = static_cast<int>(n % 3);
   }
-  // The reference fits are independent of one another: one worker per core.
+  // The reference fits are independent of one another and of the package's run, which works
+  // in a folder of its own: they go to workers while this thread runs the batch computation.
   std::atomic<std::size_t> next{0};
   const auto work = [&] {
     for (std::size_t n; (n = next++) < fits.size();) {
@@ -74,13 +69,17 @@ bool CompareWithReference(const std::vector<Profile>& profiles, std::vector<FitC
     }
   };
   std::vector<std::thread> workers;
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
   for (unsigned k = 1; k < cores; ++k) workers.emplace_back(work);
+  std::vector<PackageFits> package;
+  const bool computed = FitWithBatchComputation(profiles, package, error);
   work();
   for (std::thread& t : workers) t.join();
+  if (!computed) return false;
 
   constexpr double kInf = std::numeric_limits<double>::infinity();
   for (FitComparison& f : fits) {
+    f.Package = package[f.ProfileIndex][static_cast<std::size_t>(f.WeightCode)];
     const double reference = f.Reference.Wss;
     f.Ratio = kInf;
     if (!f.Package.HasResult) continue;

@@ -1,13 +1,10 @@
 #include "tests/validation/package_batch.h"
 
-#include <unistd.h>
-
-#include <filesystem>
-
 #include "batch/batch_subject.h"
 #include "platform/platform.h"
 #include "platform/script_backend.h"
 #include "study_files/study_files.h"
+#include "tests/validation/temporary_folder.h"
 
 namespace felk::validation {
 namespace {
@@ -89,29 +86,6 @@ Status ComputeModel(int model, const std::vector<const Profile*>& subjects,
   results.Close();
   return Status::Ok();
 }
-
-// A folder of our own under the system's temporary folder, entered while it lives and removed
-// with everything in it afterwards.
-class TemporaryFolder {
- public:
-  TemporaryFolder() : back_(std::filesystem::current_path()) {
-    path_ = std::filesystem::temp_directory_path() /
-            ("felk_validation_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-    std::filesystem::current_path(path_);
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::current_path(back_, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
- private:
-  std::filesystem::path back_, path_;
-};
 
 }  // namespace
 

@@ -8,10 +8,10 @@
 
 #include "engine/fit_workspace.h"
 #include "engine/objective.h"
-#include "platform/scratch_dir.h"
 #include "tests/validation/comparison.h"
 #include "tests/validation/reference_fit.h"
 #include "tests/validation/reference_least_squares.h"
+#include "tests/validation/temporary_folder.h"
 #include "tests/validation/validation_set.h"
 
 namespace felk::validation {
@@ -99,7 +99,7 @@ TEST(ValidationSet, HoldsThePharmacokineticDesigns) {
 }
 
 TEST(ValidationSet, AMalformedLineIsNamed) {
-  const ScratchDir dir("malformed_set");
+  const TemporaryFolder folder;
   std::ofstream("set.csv") << "# comment\nid,model\n1,1,0,25,0,0.1,1,1,0,0,0,0,1 2,1\n";
   std::vector<Profile> profiles;
   std::string error;
@@ -122,6 +122,27 @@ TEST(ReferenceObjective, EqualsTheEngineOnEveryProfileAndWeight) {
       }
     }
   }
+}
+
+// An attained optimum of the reference is a value the engine computes at the same point, also
+// with the parameters in single precision. (Where a rate ran away, huge coefficients cancel
+// and single precision cannot hold them.)
+TEST(ReferenceFit, ItsAttainedOptimumIsTheEnginesWssThere) {
+  int checked = 0;
+  for (std::size_t k = 0; k < Set().size(); k += 18) {
+    const Profile& p = Set()[k];
+    for (int w = 0; w < 3; ++w) {
+      const ReferenceFit fit = FitReference(ProblemOf(p, w), nullptr);
+      if (!fit.Attained) continue;
+      ++checked;
+      const ParamVector at = AsSingle(fit.Params);
+      EXPECT_NEAR(EngineWss(p, w, at), ReferenceWss(ProblemOf(p, w), at), kSingleSum * fit.Wss)
+          << "profile " << p.Id << " weight " << w;
+      EXPECT_NEAR(ReferenceWss(ProblemOf(p, w), at), fit.Wss, kStoredOptimum * fit.Wss)
+          << "profile " << p.Id << " weight " << w;
+    }
+  }
+  EXPECT_GT(checked, 30);
 }
 
 TEST(ReferenceFit, ExactDataOfEveryModelGiveTheOptimumWithoutHelp) {

@@ -56,6 +56,15 @@ int main(int argc, char** argv) {
   std::cout << "not attained:";
   for (const auto& [reason, count] : reasons) std::cout << " " << reason << " " << count << ";";
   std::cout << "\n";
+  int outside = 0;
+  for (const FitComparison& f : fits) {
+    outside += f.Reference.Attained && f.Package.HasResult && !f.PackageVerdict.empty() &&
+                       f.Package.Wss < f.Reference.Wss * (1 - kWithinMargin)
+                   ? 1
+                   : 0;
+  }
+  std::cout << "attained fits stored below the reference at a point outside the model's domain: "
+            << outside << "\n";
   if (misses) PrintMisses(profiles, fits, std::cout);
   if (excluded) {
     for (const FitComparison& f : fits) {
