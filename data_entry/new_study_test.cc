@@ -190,9 +190,9 @@ TEST(SimplifiedInput, NumbersTheFilesCannotHoldAreAskedAgain) {
   keys += RecordKeys({{"1", "5"}, {"2", "4"}});
   const ScriptRun run = RunEntry(keys);
   EXPECT_EQ(run.started_program, "felkauto") << run.LastSnapshot();
-  EXPECT_EQ(FileBytes("SIMPLE.tit"),
+  EXPECT_EQ(ReadFileBytes("SIMPLE.tit"),
             std::string(kTitleHead) + "1,\" i.v. Infusion\",1\r\n1,50,1.2E-38\r\n");
-  const std::string data = FileBytes("SIMPLE.inp");
+  const std::string data = ReadFileBytes("SIMPLE.inp");
   ASSERT_EQ(data.size(), 300u);
   EXPECT_EQ(HandDecode(data, 1).dose, 50);
   EXPECT_EQ(HandDecode(data, 1).infusion, 1.2e-38f);

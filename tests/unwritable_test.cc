@@ -194,7 +194,7 @@ TEST(Unwritable, ReadOnlyStudyCanBeBrowsed) {
   ::chmod(dir.c_str(), 0755);
   if (!ran) GTEST_SKIP() << "the programs cannot be run as the user nobody here";
   EXPECT_EQ(run.exit_status, 0) << run.Describe();
-  const std::string screens = FileBytes(dir + ".screens.txt");
+  const std::string screens = ReadFileBytes(dir + ".screens.txt");
   EXPECT_NE(screens.find("GOODNESS OF FITTING AND PHARMACOKINETIC PARAMETERS"), std::string::npos)
       << screens;
   EXPECT_NE(screens.find("=== felkout"), std::string::npos);
