@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engine/best_fit.h"
@@ -56,7 +57,11 @@ FitVerdict JudgeFit(const FitWorkspace& ws, bool with_std_errors) {
   FitVerdict verdict;
   auto add = [&verdict](std::string reason) { verdict.Reasons.push_back(std::move(reason)); };
   const ModelShape& shape = ShapeOf(ws.ModelNo);
-  const auto name = [&](int j) { return std::string(shape.Names[static_cast<std::size_t>(j)]); };
+  // A record read from a file may hold more parameters than its model has names.
+  const auto name = [&](int j) {
+    const char* named = shape.Names[static_cast<std::size_t>(j)];
+    return named ? std::string(named) : "P(" + std::to_string(j) + ")";
+  };
   const ParamArray& p = ws.Params;
 
   for (std::size_t a = 0; a < shape.Rates.size(); ++a) {

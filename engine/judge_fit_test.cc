@@ -68,5 +68,17 @@ TEST(JudgeFit, NoStandardErrorsNoCoefficientOfVariation) {
   EXPECT_TRUE(JudgeFit(ws, false).Identifiable());
 }
 
+// A results record may hold more parameters than its model names (a damaged or hand-made
+// file): those are judged as P(j).
+TEST(JudgeFit, ParametersBeyondTheModelAreNamedByNumber) {
+  FitWorkspace ws = TwoCompartmentFit();
+  ws.ParamCount = kMaxParams;
+  ws.Params[6] = 1;
+  ws.StdErrors[6] = 5;
+  const FitVerdict verdict = JudgeFit(ws, true);
+  ASSERT_FALSE(verdict.Identifiable());
+  EXPECT_EQ(verdict.Reasons.back(), "coefficient of variation of P(6) 500 % above 100 %");
+}
+
 }  // namespace
 }  // namespace felk
