@@ -45,20 +45,32 @@ void DrawRoutineMenu(Platform& platform) {
   platform.PrintAt(3, 28, std::string(16, '='));
 }
 
-void PrintSelectionOfModels(Platform& platform, OutputStudy& study) {
-  for (int g = 1; g <= study.GroupCount(); ++g) PrintMeanCriteriaTable(platform, study, g);
-  PrintMeanMomentTable(platform, study);
+Status PrintSelectionOfModels(Platform& platform, OutputStudy& study) {
+  Status damage;
+  for (int g = 1; g <= study.GroupCount(); ++g) {
+    NoteDamage(damage, PrintMeanCriteriaTable(platform, study, g));
+  }
+  NoteDamage(damage, PrintMeanMomentTable(platform, study));
+  return damage;
 }
 
-void PrintBatchRecords(Platform& platform, OutputStudy& study) {
-  PrintBatchCriteriaTable(platform, study);
-  PrintBatchParameterTables(platform, study);
-  PrintSubjectMomentTable(platform, study);
+Status PrintBatchRecords(Platform& platform, OutputStudy& study) {
+  Status damage = PrintBatchCriteriaTable(platform, study);
+  NoteDamage(damage, PrintBatchParameterTables(platform, study));
+  NoteDamage(damage, PrintSubjectMomentTable(platform, study));
+  return damage;
 }
 
-void PrintMomentResults(Platform& platform, OutputStudy& study) {
-  PrintMeanMomentTable(platform, study);
-  PrintSubjectMomentTable(platform, study);
+Status PrintMomentResults(Platform& platform, OutputStudy& study) {
+  Status damage = PrintMeanMomentTable(platform, study);
+  NoteDamage(damage, PrintSubjectMomentTable(platform, study));
+  return damage;
+}
+
+// The title files read no record.
+Status PrintTitles(Platform& platform, OutputStudy& study) {
+  PrintTitleFiles(platform, study);
+  return Status::Ok();
 }
 
 }  // namespace
@@ -95,7 +107,7 @@ void RunRoutinePrintoutMenu(Platform& platform, OutputStudy& study) {
     DrawMenuItems(platform, menu);
     switch (SelectMenuOption(platform, menu)) {
       case 1:
-        RunListing(platform, study, PrintTitleFiles, true);
+        RunListing(platform, study, PrintTitles, true);
         break;
       case 2:
         RunListing(platform, study, PrintSelectionOfModels);
