@@ -29,7 +29,6 @@ struct Cell {
   }
   static Cell Text(std::string t) { return {std::nullopt, std::move(t), false}; }
   static Cell Reason(std::string r) { return {std::nullopt, std::move(r), true}; }
-  static Cell From(const NcaValue& v) { return v.value ? Number(*v.value) : Reason(v.reason); }
 };
 
 using Row = std::vector<std::pair<std::string, Cell>>;
@@ -127,18 +126,12 @@ Row RecordRow(const OutputStudy& study, const ResultsRecord& r, const CtRecord& 
     t.push_back(data.Times[static_cast<std::size_t>(i)]);
     c.push_back(data.Concentrations[static_cast<std::size_t>(i)]);
   }
-  const NcaResult nca = NonCompartmentalAnalysis(t, c, study.RouteCode(), data.Dose, data.InfusionTime);
-  add("nca_auc_last", Cell::From(nca.auc_last));
-  add("nca_lambda_z", Cell::From(nca.lambda_z));
-  add("nca_lambda_z_points", nca.lambda_z.value ? Cell::Number(nca.lambda_z_points) : Cell::Reason(nca.lambda_z.reason));
-  add("nca_adjusted_r2", nca.lambda_z.value ? Cell::Number(nca.adjusted_r2) : Cell::Reason(nca.lambda_z.reason));
-  add("nca_half_life", Cell::From(nca.half_life));
-  add("nca_auc_inf", Cell::From(nca.auc_inf));
-  add("nca_pct_extrapolated", Cell::From(nca.percent_extrapolated));
-  add("nca_aumc_inf", Cell::From(nca.aumc_inf));
-  add("nca_mrt", Cell::From(nca.mrt));
-  add("nca_clearance", Cell::From(nca.clearance));
-  add("nca_volume_z", Cell::From(nca.volume_z));
+  const NcaResult nca = NonCompartmentalAnalysis(
+      {t, c, study.RouteCode(), data.Dose, data.InfusionTime}, NcaOptions{},
+      NcaUnits{study.Units.TimeUnit, study.Units.ConcUnit, study.Units.DoseUnit});
+  for (const NcaParameter& q : NcaParameters(nca)) {
+    add("nca_" + q.key, q.quantity->value ? Cell::Number(*q.quantity->value) : Cell::Reason(q.quantity->reason));
+  }
   return row;
 }
 
