@@ -188,9 +188,19 @@ int Compute(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return kExitUsage;
   }
   request.progress = &err == &std::cerr && isatty(STDERR_FILENO);
-  Status s = ComputeStudy(request, out, err);
+  if (Status checked = CheckComputeRequest(request); !checked) {
+    err << "felktool: " << checked.message << "\n";
+    return kExitUsage;
+  }
+  int failed = 0;
+  Status s = ComputeStudy(request, out, err, failed);
   if (!s) {
     err << "felktool: " << s.message << "\n";
+    return kExitFailed;
+  }
+  if (failed > 0) {
+    err << "felktool: " << failed << (failed == 1 ? " record" : " records")
+        << " failed; their lines say why\n";
     return kExitFailed;
   }
   return kExitOk;
