@@ -93,7 +93,7 @@ TEST_F(ToolTest, ImportWritesTheStudyAsDataEntryWould) {
 
 TEST_F(ToolTest, RefusalsNameTheLineAndWriteNothing) {
   struct Case {
-    const char* csv;
+    std::string csv;
     const char* route;
     const char* message;
   };
@@ -107,8 +107,8 @@ TEST_F(ToolTest, RefusalsNameTheLineAndWriteNothing) {
   std::string thirty_one = "id,time,conc,dose\n";
   for (int t = 1; t <= 31; ++t) thirty_one += "S," + std::to_string(t) + ",1,10\n";
   const Case cases[] = {
-      {eleven.c_str(), "iv", "line 32: more than 10 dosage groups"},
-      {thirty_one.c_str(), "iv", "line 32: subject S has more than 30 points"},
+      {eleven, "iv", "line 32: more than 10 dosage groups"},
+      {thirty_one, "iv", "line 32: subject S has more than 30 points"},
       {"id,time,conc,dose\nS,-1,2,10\n", "iv", "line 2: negative time"},
       {"id,time,conc,dose\nS,1,-2,10\n", "iv", "line 2: negative concentration"},
       {"id,time,conc,dose\nS,1,x2,10\n", "iv", "line 2: CONC is not a number: \"x2\""},
@@ -116,7 +116,17 @@ TEST_F(ToolTest, RefusalsNameTheLineAndWriteNothing) {
       {"id,time,conc,dose\nS,1,2,10\n", "infusion", "line 1: missing column TINF"},
       {"id,time,conc,dose\nS,1,2,10\nS,2,1,10\nT,1,2,10\nT,3,1,10\n", "iv",
        "group 1: its subjects share fewer than 3 sampling times"},
-      {"id,time,conc,dose\nS,1,2,10\nS,2,1,20\n", "iv", "line 3: the dose differs"},
+      {"id,time,conc,dose\nS,1,2,10\nS,2,1,20\n", "iv", "line 3: the dose of subject S differs from line 2"},
+      {"id,time,conc,dose\nS,1,2,10\nS,2,1,10\nS,1,3,10\n", "iv",
+       "line 4: subject S has time 1 twice (lines 2 and 4)"},
+      {"id,time,conc,dose\nS,0x10,2,10\n", "iv", "line 2: TIME is not a number: \"0x10\""},
+      {"id,time,conc,dose\nS,1,inf,10\n", "iv", "line 2: CONC is out of range: \"inf\""},
+      {"id,time,conc,dose\nS,1e39,2,10\n", "iv", "line 2: TIME is out of range: \"1e39\""},
+      {"id,time,conc,dose\nS,1,nan,10\n", "iv", "line 2: CONC is not a number: \"nan\""},
+      {std::string("id,time,conc,dose\nS,1,2,10\nS,2,8") + '\0' + "99,10\n", "iv",
+       "line 3: a NUL byte in the file"},
+      {"id,time,conc\nS,1,2\n", "iv", "line 1: missing column DOSE (or AMT); give --dose D"},
+      {"id,time,conc,dose\nS,1,NA,10\nS,2,.,10\n", "iv", "subject S has no concentrations left"},
   };
   for (const Case& k : cases) {
     WriteFile("in.csv", k.csv);

@@ -11,6 +11,7 @@
 #include "tool/compute_study.h"
 #include "tool/export_results.h"
 #include "tool/import_study.h"
+#include "tool/option_values.h"
 #include "tool/show_study.h"
 
 namespace felk::tool {
@@ -121,7 +122,8 @@ int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream
   const std::map<std::string, bool> known = {
       {"--name", true},      {"--route", true},     {"--time-unit", true},
       {"--conc-unit", true}, {"--dose-unit", true}, {"--drug", true},
-      {"--replace", false},  {"--dose", true},      {"--group-column", true}};
+      {"--replace", false},  {"--dose", true},      {"--group-column", true},
+      {"--lloq", true},      {"--blq", true},       {"--nominal-times", true}};
   if (!Parse(args, 1, known, a, err)) return kExitUsage;
   if (a.help) {
     out << kImportHelp;
@@ -146,13 +148,29 @@ int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (a.options.count("--group-column")) o.group_column = a.options["--group-column"];
   o.replace = a.options.count("--replace") > 0;
   if (a.options.count("--dose")) {
-    bool ok = false;
-    float dose = ParseNumber(a.options["--dose"], &ok);
-    if (!ok || dose < 0) {
+    auto dose = PositiveNumber(a.options["--dose"], true);
+    if (!dose) {
       err << "felktool: --dose must be a number of 0 or more\n";
       return kExitUsage;
     }
-    o.dose = dose;
+    o.dose = static_cast<float>(*dose);
+  }
+  if (a.options.count("--lloq")) {
+    o.lloq = PositiveNumber(a.options["--lloq"], false);
+    if (!o.lloq) {
+      err << "felktool: --lloq must be a number above 0\n";
+      return kExitUsage;
+    }
+  }
+  if (a.options.count("--blq") && !ParseBlqRule(a.options["--blq"], o.blq)) {
+    err << "felktool: --blq takes before-tmax=ACTION,after-tmax=ACTION or one ACTION for both;"
+           " ACTION is 0 (or zero), drop or half-lloq\n";
+    return kExitUsage;
+  }
+  if (a.options.count("--nominal-times") &&
+      !NumberList(a.options["--nominal-times"], o.nominal_times, true)) {
+    err << "felktool: --nominal-times takes increasing times of 0 or more: 0,0.5,1,2\n";
+    return kExitUsage;
   }
   CsvTable table;
   Status s = ReadCsvFile(a.positional[0], table);
@@ -163,9 +181,7 @@ int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream
     err << "felktool: " << a.positional[0] << ": " << s.message << "\n";
     return kExitFailed;
   }
-  out << "Study " << o.base << ":" << FreeNumber(static_cast<float>(study.title.GroupCount))
-      << "group(s)," << FreeNumber(static_cast<float>(study.title.SubjectTotal)) << "subject(s),"
-      << FreeNumber(static_cast<float>(study.records.size())) << "data records\n";
+  out << ImportSummary(o.base, study);
   return kExitOk;
 }
 
