@@ -24,6 +24,7 @@ struct Group {
   float number = 0;
   std::optional<float> infusion;
   std::vector<Subject> subjects;  // in order of first appearance
+  std::map<std::string, std::size_t> index;  // of `subjects` by identifier
   std::optional<Subject> mean;    // rows whose ID is MEAN
 };
 
@@ -193,13 +194,9 @@ Status ReadRows(const CsvTable& table, const ImportOptions& options, const Colum
       if (!group.mean) group.mean = Subject{{id, {}}, {}, 0};
       subject = &*group.mean;
     } else {
-      auto it = std::find_if(group.subjects.begin(), group.subjects.end(),
-                             [&](const Subject& x) { return x.curve.id == id; });
-      if (it == group.subjects.end()) {
-        group.subjects.push_back(Subject{{id, {}}, {}, 0});
-        it = group.subjects.end() - 1;
-      }
-      subject = &*it;
+      auto [it, added] = group.index.emplace(id, group.subjects.size());
+      if (added) group.subjects.push_back(Subject{{id, {}}, {}, 0});
+      subject = &group.subjects[it->second];
     }
     if (dose) {
       if (!subject->dose) {

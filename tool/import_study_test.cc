@@ -106,7 +106,13 @@ TEST_F(ToolTest, RefusalsNameTheLineAndWriteNothing) {
   }
   std::string thirty_one = "id,time,conc,dose\n";
   for (int t = 1; t <= 31; ++t) thirty_one += "S," + std::to_string(t) + ",1,10\n";
+  // One subject more than the data records of one group can number.
+  std::string too_many = "id,time,conc,dose\n";
+  for (int j = 0; j < 16379; ++j) {
+    for (int t = 1; t <= 3; ++t) too_many += "S" + std::to_string(j) + "," + std::to_string(t) + ",1,10\n";
+  }
   const Case cases[] = {
+      {too_many, "iv", "16379 subjects in 1 group(s) are more than a study's data records can number"},
       {eleven, "iv", "line 32: more than 10 dosage groups"},
       {thirty_one, "iv", "line 32: subject S has more than 30 points"},
       {"id,time,conc,dose\nS,-1,2,10\n", "iv", "line 2: negative time"},
