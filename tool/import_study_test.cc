@@ -180,11 +180,61 @@ TEST_F(ToolTest, SdtmFileTakesDoseAndGroupFromOptions) {
   EXPECT_FLOAT_EQ(mean.Dose, 50);
 }
 
+TEST_F(ToolTest, DialectsDosesAndNominalTimes) {
+  // Tabs with decimal commas, no DOSE column: --dose gives it.
+  WriteFile("tab.csv", "ID\tTIME\tCONC\nA\t0,5\t4,5\nA\t1\t3,5\nA\t2\t1,25\n");
+  EXPECT_EQ(Run({"import", "tab.csv", "--name", "TAB", "--route", "oral"}), 1);
+  EXPECT_NE(err_.str().find("give --dose D"), std::string::npos) << err_.str();
+  ASSERT_EQ(Run({"import", "tab.csv", "--name", "TAB", "--route", "oral", "--dose", "50"}), 0) << err_.str();
+  DataFile data;
+  ASSERT_TRUE(data.OpenForReading("TAB.INP").ok);
+  CtRecord a;
+  ASSERT_TRUE(data.Read(2, a).ok);
+  EXPECT_FLOAT_EQ(a.Times[0], 0.5f);
+  EXPECT_FLOAT_EQ(a.Concentrations[2], 1.25f);
+  EXPECT_FLOAT_EQ(a.Dose, 50);
+  WriteFile("dose.csv", "id,time,conc,dose\nA,1,2,10\nA,2,1,10\nA,3,.5,10\n");
+  EXPECT_EQ(Run({"import", "dose.csv", "--name", "TWO", "--route", "oral", "--dose", "5"}), 1);
+  EXPECT_NE(err_.str().find("--dose is for a file without a DOSE column"), std::string::npos);
+
+  // Actual times: no shared times, so the mean needs nominal times; two samples of one
+  // subject nearest one nominal time are refused with both lines.
+  WriteFile("actual.csv",
+            "id,time,conc,dose\nA,0.5,4,10\nA,1.1,3,10\nA,2.1,1,10\n"
+            "B,0.45,6,20\nB,0.95,4,20\nB,2.05,2,20\n");
+  EXPECT_EQ(Run({"import", "actual.csv", "--name", "ACT", "--route", "oral"}), 1);
+  EXPECT_NE(err_.str().find("share fewer than 3 sampling times (--nominal-times bins actual times)"),
+            std::string::npos);
+  EXPECT_EQ(Run({"import", "actual.csv", "--name", "ACT", "--route", "oral", "--nominal-times", "0.5,2"}), 1);
+  EXPECT_NE(err_.str().find("line 3: subject A has two samples at nominal time 0.5 (lines 2 and 3)"),
+            std::string::npos)
+      << err_.str();
+  ASSERT_EQ(Run({"import", "actual.csv", "--name", "ACT", "--route", "oral", "--nominal-times", "0.5,1,2"}), 0)
+      << err_.str();
+  EXPECT_NE(out_.str().find("group 1: the doses differ (10 to 20); its mean record has their mean 15"),
+            std::string::npos);
+  DataFile act;
+  ASSERT_TRUE(act.OpenForReading("ACT.INP").ok);
+  CtRecord mean, b;
+  ASSERT_TRUE(act.Read(1, mean).ok);
+  ASSERT_TRUE(act.Read(3, b).ok);
+  EXPECT_FLOAT_EQ(mean.Concentrations[0], 5);
+  EXPECT_FLOAT_EQ(mean.Times[1], 1);
+  EXPECT_FLOAT_EQ(mean.Dose, 15);
+  EXPECT_FLOAT_EQ(b.Times[0], 0.45f);  // the subject keeps its actual times
+  EXPECT_FLOAT_EQ(b.Dose, 20);
+  for (const char* bad : {"0.5,0.5", "1,x", "-1,2", ""}) {
+    EXPECT_EQ(Run({"import", "actual.csv", "--name", "ACT", "--route", "oral", "--nominal-times", bad}), 2) << bad;
+  }
+  EXPECT_EQ(Run({"import", "actual.csv", "--name", "ACT", "--route", "oral", "--blq", "later=0"}), 2);
+  EXPECT_EQ(Run({"import", "actual.csv", "--name", "ACT", "--route", "oral", "--lloq", "0"}), 2);
+}
+
 TEST_F(ToolTest, UsageAndHelp) {
   EXPECT_EQ(Run({}), 2);
   EXPECT_EQ(Run({"--help"}), 0);
   EXPECT_NE(out_.str().find("import"), std::string::npos);
-  for (const char* command : {"import", "show"}) {
+  for (const char* command : {"import", "compute", "export", "summary", "show"}) {
     EXPECT_EQ(Run({command, "--help"}), 0);
     EXPECT_NE(out_.str().find(std::string("usage: felktool ") + command), std::string::npos);
   }

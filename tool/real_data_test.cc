@@ -196,6 +196,34 @@ TEST_F(RealDataTest, ImportComputeExportAndSummary) {
   EXPECT_TRUE(cmax_of_four) << out_.str();
 }
 
+TEST_F(RealDataTest, NcaOptionsReachTheExportAndTheSummary) {
+  ASSERT_EQ(Run({"import", "oral.csv", "--name", "ORAL", "--route", "oral", "--nominal-times", kNominal}), 0);
+  EXPECT_EQ(Run({"summary", "ORAL"}), 1);  // nothing computed yet
+  EXPECT_NE(err_.str().find("ORAL"), std::string::npos);
+  ASSERT_EQ(Run({"compute", "ORAL", "--batch", "7/1"}), 0) << err_.str();
+  ASSERT_EQ(Run({"export", "ORAL", "--format", "json", "--lambda-z-points", "3", "--lambda-z-exclude", "24",
+                 "--auc-method", "linear"}),
+            0)
+      << err_.str();
+  // S-101: the last three points before 24 h.
+  EXPECT_NE(out_.str().find("\"lambda_z_window\": {\"first_time\": 7, \"last_time\": 12, \"points\": 3"),
+            std::string::npos);
+  // From 5 h on: S-101 5, S-102 5.03, S-103 6.96 (4.98 is before), S-104 5.05.
+  ASSERT_EQ(Run({"summary", "ORAL", "--format", "csv", "--lambda-z-start", "5"}), 0) << err_.str();
+  EXPECT_NE(out_.str().find("1,NCA,Lambda z lower time,h,4,5.51,"), std::string::npos) << out_.str();
+  const std::vector<std::vector<std::string>> usage = {
+      {"export", "ORAL", "--lambda-z-points", "2"},
+      {"export", "ORAL", "--lambda-z-points", "3", "--lambda-z-start", "1"},
+      {"export", "ORAL", "--auc-interval", "4,2"},
+      {"export", "ORAL", "--auc-interval", "1"},
+      {"export", "ORAL", "--auc-method", "log"},
+      {"export", "ORAL", "--layout", "tall"},
+      {"export", "ORAL", "--format", "json", "--layout", "long"},
+      {"summary", "ORAL", "--format", "json"},
+  };
+  for (const auto& args : usage) EXPECT_EQ(Run(args), 2) << args[2];
+}
+
 TEST_F(RealDataTest, ARecordChangedAfterTheImportShowsNoIdentifier) {
   ASSERT_EQ(Run({"import", "oral.csv", "--name", "ORAL", "--route", "oral", "--nominal-times", kNominal}), 0);
   {
