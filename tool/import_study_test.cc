@@ -138,7 +138,7 @@ TEST_F(ToolTest, RefusalsNameTheLineAndWriteNothing) {
     WriteFile("in.csv", k.csv);
     EXPECT_EQ(Run({"import", "in.csv", "--name", "BAD", "--route", k.route}), 1) << k.message;
     EXPECT_NE(err_.str().find(k.message), std::string::npos) << err_.str();
-    EXPECT_FALSE(fs::exists("BAD.TIT") || fs::exists("BAD.INP")) << k.message;
+    EXPECT_FALSE(fs::exists("BAD.TIT") || fs::exists("BAD.INP") || fs::exists("BAD.IDS")) << k.message;
   }
 }
 
