@@ -135,7 +135,7 @@ ExportRecord MakeExportRecord(const OutputStudy& study, const std::string& usubj
                   q.quantity->value, {}, {}, q.quantity->reason, "nca_reason"};
     e.values.push_back(v);
   }
-  if (settings.points) e.points = FitPoints(study);
+  if (settings.points && !moments) e.points = FitPoints(study);
   return e;
 }
 

@@ -32,7 +32,7 @@ struct ExportRecord {
   std::optional<int> model, compartments;  // none for a moment record
   std::vector<ExportValue> values;
   NcaResult nca;
-  std::vector<FitPoint> points;  // when asked for
+  std::vector<FitPoint> points;  // when asked for, of fit records (failed ones too)
 };
 
 struct ExportSettings {

@@ -178,6 +178,21 @@ TEST_F(ToolTest, SdtmFileTakesDoseAndGroupFromOptions) {
   EXPECT_FLOAT_EQ(mean.Times[2], 2.5f);
   EXPECT_FLOAT_EQ(mean.Concentrations[2], 1.5f);
   EXPECT_FLOAT_EQ(mean.Dose, 50);
+
+  // Durations get the checks of times.
+  const struct {
+    const char* duration;
+    const char* message;
+  } bad[] = {{"PTnanH", "line 2: TIME is not a number: \"PTnanH\""},
+             {"PTinfH", "line 2: TIME is out of range: \"PTinfH\""},
+             {"PT1e39H", "line 2: TIME is out of range: \"PT1e39H\""},
+             {"PT0x10H", "line 2: TIME is not a number: \"PT0x10H\""}};
+  for (const auto& b : bad) {
+    WriteFile("bad.csv", std::string("USUBJID,PCSTRESN,PCELTM\n001,4,") + b.duration + "\n001,3,PT2H\n");
+    EXPECT_EQ(Run({"import", "bad.csv", "--name", "BADPC", "--route", "oral", "--dose", "5"}), 1);
+    EXPECT_NE(err_.str().find(b.message), std::string::npos) << err_.str();
+    EXPECT_FALSE(fs::exists("BADPC.INP"));
+  }
 }
 
 TEST_F(ToolTest, DialectsDosesAndNominalTimes) {
