@@ -3,6 +3,7 @@
 // cells; then compute, the three exports and the summary, read back strictly.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -16,27 +17,6 @@
 
 namespace felk::tool {
 namespace {
-
-// Oral doses in mg/kg; times in h as sampled; "<0,05" before the dose, one BLQ in the tail of
-// S-102, a missing value in S-103 (NA) and in S-104 (empty).
-constexpr const char kOralCsv[] =
-    "\xEF\xBB\xBFSubject;Time;Conc;Dose\n"
-    "S-101;0;<0,05;4,02\n" "S-101;0,25;2,205;4,02\n" "S-101;0,5;3,713;4,02\n"
-    "S-101;1,0;5,402;4,02\n" "S-101;2,0;6,294;4,02\n" "S-101;3,5;5,911;4,02\n"
-    "S-101;5,0;5,249;4,02\n" "S-101;7,0;4,434;4,02\n" "S-101;9,0;3,741;4,02\n"
-    "S-101;12,0;2,899;4,02\n" "S-101;24,0;1,045;4,02\n"
-    "S-102;0;<0,05;4,4\n" "S-102;0,31;3,728;4,4\n" "S-102;0,59;5,576;4,4\n"
-    "S-102;1,03;6,945;4,4\n" "S-102;2,06;7,443;4,4\n" "S-102;3,59;6,835;4,4\n"
-    "S-102;5,03;6,188;4,4\n" "S-102;7,06;5,369;4,4\n" "S-102;9,09;4,657;4,4\n"
-    "S-102;12,03;3,791;4,4\n" "S-102;24,06;BLQ;4,4\n"
-    "S-103;0;<0,05;4,53\n" "S-103;0,21;1,690;4,53\n" "S-103;0,44;3,105;4,53\n"
-    "S-103;0,98;5,172;4,53\n" "S-103;1,96;6,472;4,53\n" "S-103;3,44;6,328;4,53\n"
-    "S-103;4,98;5,607;4,53\n" "S-103;6,96;4,673;4,53\n" "S-103;8,94;NA;4,53\n"
-    "S-103;11,98;2,903;4,53\n" "S-103;23,96;0,930;4,53\n"
-    "S-104;0;<0,05;3,1\n" "S-104;0,35;2,487;3,1\n" "S-104;0,65;3,694;3,1\n"
-    "S-104;1,05;4,545;3,1\n" "S-104;2,1;5,026;3,1\n" "S-104;3,65;;3,1\n"
-    "S-104;5,05;4,137;3,1\n" "S-104;7,1;3,513;3,1\n" "S-104;9,15;2,982;3,1\n"
-    "S-104;12,05;2,364;3,1\n" "S-104;24,1;0,902;3,1\n";
 
 constexpr const char kNominal[] = "0,0.25,0.5,1,2,3.5,5,7,9,12,24";
 
@@ -87,7 +67,12 @@ class RealDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_.emplace(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::ofstream("oral.csv", std::ios::binary) << kOralCsv;
+    // Oral doses in mg/kg; times in h as sampled; "<0,05" before the dose, one BLQ in the tail
+    // of S-102, a missing value in S-103 (NA) and in S-104 (empty); a byte-order mark, ";" and
+    // decimal commas.
+    const char* source = std::getenv("FELK_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::filesystem::copy_file(std::string(source) + "/examples/oral_real.csv", "oral.csv");
   }
   void TearDown() override {
     const std::string path = dir_->Path();
