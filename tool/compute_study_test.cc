@@ -48,6 +48,13 @@ TEST(ComputeStudyTest, SameRecordsAsTheScreenPrograms) {
   fs::remove_all("roundtrip");
   fs::create_directories("roundtrip");
   fs::current_path("roundtrip");
+  struct Cleanup {
+    fs::path back;
+    ~Cleanup() {
+      fs::current_path(back);
+      fs::remove_all(back / "roundtrip");
+    }
+  } cleanup{old};
   std::ofstream("oral.csv") << OralCsv();
   std::ostringstream out, err;
   ASSERT_EQ(RunTool({"import", "oral.csv", "--name", "ORAL", "--route", "oral"}, out, err), 0)
@@ -84,7 +91,6 @@ TEST(ComputeStudyTest, SameRecordsAsTheScreenPrograms) {
   EXPECT_NE(json.find("\"route_name\": \"Extravenous\""), std::string::npos);
   EXPECT_NE(json.find("\"nca_lambda_z\": 0.2"), std::string::npos) << json.substr(0, 3000);
   EXPECT_NE(json.find("\"p1_cv_pct\": "), std::string::npos);
-  fs::current_path(old);
 }
 
 TEST(ComputeStudyTest, BatchChoices) {

@@ -21,7 +21,11 @@ class ToolTest : public ::testing::Test {
   void SetUp() override {
     dir_.emplace(::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
-  void TearDown() override { dir_.reset(); }
+  void TearDown() override {
+    const std::string path = dir_->Path();
+    dir_.reset();
+    fs::remove_all(path);
+  }
 
   int Run(std::vector<std::string> args) {
     out_.str("");
