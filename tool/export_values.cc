@@ -25,6 +25,16 @@ void Set(ExportValue& v, bool present, double number, const std::string& why) {
 
 }  // namespace
 
+NcaResult AnalyseData(const OutputStudy& study, const CtRecord& data, const NcaOptions& options) {
+  std::vector<float> t, c;
+  for (int i = 0; i < data.PairCount && i < kMaxPairs; ++i) {
+    t.push_back(data.Times[static_cast<std::size_t>(i)]);
+    c.push_back(data.Concentrations[static_cast<std::size_t>(i)]);
+  }
+  return NonCompartmentalAnalysis({t, c, study.RouteCode(), data.Dose, data.InfusionTime}, options,
+                                  NcaUnits{study.Units.TimeUnit, study.Units.ConcUnit, study.Units.DoseUnit});
+}
+
 ExportRecord MakeExportRecord(const OutputStudy& study, const std::string& usubjid,
                               const ExportSettings& settings) {
   const ResultsRecord& r = study.Record;
@@ -122,14 +132,7 @@ ExportRecord MakeExportRecord(const OutputStudy& study, const std::string& usubj
   }
 
   // The model-free analysis of the record's data, beside the stored spline moments.
-  std::vector<float> t, c;
-  for (int i = 0; i < data.PairCount && i < kMaxPairs; ++i) {
-    t.push_back(data.Times[static_cast<std::size_t>(i)]);
-    c.push_back(data.Concentrations[static_cast<std::size_t>(i)]);
-  }
-  e.nca = NonCompartmentalAnalysis({t, c, study.RouteCode(), data.Dose, data.InfusionTime},
-                                   settings.nca,
-                                   NcaUnits{study.Units.TimeUnit, study.Units.ConcUnit, study.Units.DoseUnit});
+  e.nca = AnalyseData(study, data, settings.nca);
   for (const NcaParameter& q : NcaParameters(e.nca)) {
     ExportValue v{"NCA", "nca_" + q.key, q.code, q.label, q.quantity->unit, false, false,
                   q.quantity->value, {}, {}, q.quantity->reason, "nca_reason"};

@@ -40,6 +40,9 @@ struct ExportSettings {
   bool points = false;
 };
 
+// The non-compartmental analysis of a data record of the study, in the study's units.
+NcaResult AnalyseData(const OutputStudy& study, const CtRecord& data, const NcaOptions& options);
+
 // `study.Record` and `study.Data` are the record and its data; `usubjid` the subject's own
 // identifier, if it is known.
 ExportRecord MakeExportRecord(const OutputStudy& study, const std::string& usubjid,

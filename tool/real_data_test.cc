@@ -183,8 +183,10 @@ TEST_F(RealDataTest, ImportComputeExportAndSummary) {
 
 TEST_F(RealDataTest, NcaOptionsReachTheExportAndTheSummary) {
   ASSERT_EQ(Run({"import", "oral.csv", "--name", "ORAL", "--route", "oral", "--nominal-times", kNominal}), 0);
-  EXPECT_EQ(Run({"summary", "ORAL"}), 1);  // nothing computed yet
-  EXPECT_NE(err_.str().find("ORAL"), std::string::npos);
+  // Before any computation the summary has the analysis of the data alone.
+  ASSERT_EQ(Run({"summary", "ORAL", "--format", "csv"}), 0) << err_.str();
+  EXPECT_NE(out_.str().find("\n1,NCA,Cmax,mg/L,4,"), std::string::npos) << out_.str();
+  EXPECT_EQ(out_.str().find("MODEL"), std::string::npos);
   ASSERT_EQ(Run({"compute", "ORAL", "--batch", "7/1"}), 0) << err_.str();
   ASSERT_EQ(Run({"export", "ORAL", "--format", "json", "--lambda-z-points", "3", "--lambda-z-exclude", "24",
                  "--auc-method", "linear"}),

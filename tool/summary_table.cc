@@ -68,33 +68,46 @@ SummaryStats Describe(std::vector<double> values) {
 
 Status SummariseStudy(const std::string& base, const ExportSettings& settings,
                       std::vector<SummaryRow>& rows) {
-  ExportedStudy exported;
-  if (Status s = ReadExportedStudy(base, settings, exported); !s) return s;
+  OutputStudy study;
+  SetStudyFileNames(study, base, false);
+  if (Status s = ReadOutputTitle(study); !s) return s;
   std::map<Key, Collected> collected;
   std::map<std::string, int> order;
-  std::map<int, bool> nca_taken;  // data numbers whose analysis is counted
-  for (const ExportRecord& e : exported.records) {
-    if (e.subject == 0 || e.group == 0) continue;
-    const bool take_nca = !nca_taken[e.data_no];
-    nca_taken[e.data_no] = true;
-    for (const ExportValue& v : e.values) {
-      if (v.category == "FIT" || !v.value) continue;
-      if (v.category == "NCA" && !take_nca) continue;
-      const std::string name = v.category == "NCA" || v.category == "MOMENTS"
-                                   ? v.label
-                                   : v.code + " " + v.label;
-      const std::string id = v.category + "|" + name;
-      const int place = order.emplace(id, static_cast<int>(order.size())).first->second;
-      Collected& c = collected[{e.group, place}];
-      c.category = v.category;
-      c.parameter = name;
-      c.unit = v.unit;
-      c.values.push_back(*v.value);
+  auto collect = [&](int group, const std::string& category, const std::string& name,
+                     const std::string& unit, double value) {
+    const int place = order.emplace(category + "|" + name, static_cast<int>(order.size())).first->second;
+    Collected& c = collected[{group, place}];
+    c.category = category;
+    c.parameter = name;
+    c.unit = unit;
+    c.values.push_back(value);
+  };
+  // The analysis of every subject's data, computed or not.
+  for (int g = 1; g <= study.GroupCount(); ++g) {
+    for (int j = 1; j <= study.SubjectCount(g); ++j) {
+      CtRecord data;
+      if (Status s = ReadData(study, SubjectDataRecord(study.Title, g, j), data); !s) return s;
+      const NcaResult nca = AnalyseData(study, data, settings.nca);
+      for (const NcaParameter& q : NcaParameters(nca)) {
+        if (q.quantity->value) collect(g, "NCA", q.label, q.quantity->unit, *q.quantity->value);
+      }
+    }
+  }
+  // The parameters of the subject fits and moments, where the study has been computed.
+  if (FileExists(study.ResultsFileName)) {
+    ExportedStudy exported;
+    if (Status s = ReadExportedStudy(base, settings, exported); !s) return s;
+    for (const ExportRecord& e : exported.records) {
+      if (e.subject == 0 || e.group == 0) continue;
+      for (const ExportValue& v : e.values) {
+        if (v.category == "FIT" || v.category == "NCA" || !v.value) continue;
+        collect(e.group, v.category, v.category == "MOMENTS" ? v.label : v.code + " " + v.label, v.unit, *v.value);
+      }
     }
   }
   rows.clear();
   for (const auto& [key, c] : collected) rows.push_back({key.group, c.category, c.parameter, c.unit, Describe(c.values)});
-  if (rows.empty()) return Status::Error("study " + base + " has no subject records to summarise (compute --batch first)");
+  if (rows.empty()) return Status::Error("study " + base + " has no subject values to summarise");
   return Status::Ok();
 }
 

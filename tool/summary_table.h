@@ -1,6 +1,6 @@
 // Descriptive statistics per dosage group and parameter over the group's subjects: the
-// non-compartmental values of every subject's data and, where the study has subject fits and
-// moments, the package's own parameters.
+// non-compartmental values of every subject's data (computed or not) and, where the study
+// has subject fits and moments, the package's own parameters.
 #pragma once
 
 #include <optional>

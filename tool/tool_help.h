@@ -94,9 +94,9 @@ inline constexpr const char* kSummaryHelp =
     "usage: felktool summary BASE [--format text|csv] [--output FILE] [NCA OPTIONS]\n"
     "\n"
     "Per dosage group and parameter over the group's subjects (the non-compartmental values of\n"
-    "each subject's data and the parameters of the subject fits and moments in BASE.OUT): n,\n"
-    "mean, SD, CV%, geometric mean, geometric CV%, median, min and max. A text table (the\n"
-    "default) or CSV.\n";
+    "each subject's data and, once computed, the parameters of the subject fits and moments in\n"
+    "BASE.OUT): n, mean, SD, CV%, geometric mean, geometric CV% (sqrt(exp(SD of ln^2) - 1) x\n"
+    "100), median, min and max. A text table (the default) or CSV.\n";
 
 inline constexpr const char* kShowHelp =
     "usage: felktool show BASE\n"
