@@ -56,6 +56,7 @@ void WriteWide(const std::vector<ExportRecord>& records, std::ostream& out) {
                                      "algorithm", "weight", "model", "model_name", "compartments"};
   for (const ExportValue& v : records.front().values) {
     if (v.labelled) header.insert(header.end(), {v.key + "_label", v.key + "_unit"});
+    if (v.unit_column) header.push_back(v.key + "_unit");
     header.push_back(v.key);
     if (v.with_se) header.insert(header.end(), {v.key + "_se", v.key + "_cv_pct"});
   }
@@ -73,6 +74,7 @@ void WriteWide(const std::vector<ExportRecord>& records, std::ostream& out) {
         e.model_name, e.compartments ? Number(*e.compartments) : ""};
     for (const ExportValue& v : e.values) {
       if (v.labelled) row.insert(row.end(), {v.label, v.unit});
+      if (v.unit_column) row.push_back(v.unit);
       row.push_back(Number(v.value));
       if (v.with_se) row.insert(row.end(), {Number(v.se), Number(v.cv_pct)});
     }

@@ -126,6 +126,7 @@ ExportRecord MakeExportRecord(const OutputStudy& study, const std::string& usubj
     for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     ExportValue v{"MOMENTS", std::string("moment_") + kMomentKeys[k], code, Trim(MomentLabel(k)),
                   Trim(MomentUnit(study.Units, k)), false, false, {}, {}, {}, "", "moments_reason"};
+    v.unit_column = true;
     if (result && moments && !mv.Defined[k]) Set(v, false, 0, "undefined for these areas");
     else Set(v, result && moments, mv.Value[k], moments ? no_result : "fit record");
     e.values.push_back(v);
@@ -135,7 +136,7 @@ ExportRecord MakeExportRecord(const OutputStudy& study, const std::string& usubj
   e.nca = AnalyseData(study, data, settings.nca);
   for (const NcaParameter& q : NcaParameters(e.nca)) {
     ExportValue v{"NCA", "nca_" + q.key, q.code, q.label, q.quantity->unit, false, false,
-                  q.quantity->value, {}, {}, q.quantity->reason, "nca_reason"};
+                  q.quantity->value, {}, {}, q.quantity->reason, "nca_reason", true};
     e.values.push_back(v);
   }
   if (settings.points && !moments) e.points = FitPoints(study);

@@ -24,6 +24,7 @@ struct ExportValue {
   std::optional<double> value, se, cv_pct;
   std::string reason;        // why the value, or its standard error, is missing
   std::string reason_column; // where the wide CSV puts the reason
+  bool unit_column = false;  // the wide CSV gives the unit (only) a column of its own
 };
 
 struct ExportRecord {
