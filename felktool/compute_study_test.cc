@@ -67,7 +67,7 @@ TEST(ComputeStudyTest, SameRecordsAsTheScreenPrograms) {
   std::istringstream csv(out.str());
   std::string header, line;
   std::getline(csv, header);
-  EXPECT_EQ(header.rfind("record,region,group,subject,data_no,algorithm,weight,model,", 0), 0u);
+  EXPECT_EQ(header.rfind("record,region,group,subject,usubjid,data_no,algorithm,weight,model,", 0), 0u);
   int rows = 0;
   while (std::getline(csv, line)) ++rows;
   EXPECT_EQ(rows, 24);
