@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "auto/compute_test_util.h"
+#include "platform/fault_injection.h"
 #include "platform/test_console.h"
 #include "study_files/study_names.h"
 
@@ -250,12 +252,12 @@ void ExpectScreen(const ScriptRun& run, std::initializer_list<ScreenText> texts)
   }
 }
 
-// A results file that cannot be opened stops the run at the first record, naming the file; the
-// screen at that moment shows the first fit of group 1 as it ran.
+// A disk that is full at the first record stops the run there, naming the results file, which
+// is not created; the screen at that moment shows the first fit of group 1 as it ran.
 TEST(AutoComputation, ScreenOfTheFirstFit) {
   ScopedStudyDir dir("screen");
   testing::WriteStudy("IVSTUDY", 0, {{100, 0, TwoCompartment(1), {}}});
-  std::filesystem::create_directory("IVSTUDY.out");
+  FaultSeam full_disk({FaultOp::kWrite, 1, ENOSPC});
   const ScriptRun run = RunAuto("ivstudy\ry ");
   EXPECT_EQ(run.started_program, "felk");
   ExpectScreen(run, {{1, 10, 13, "File:ivstudy"},

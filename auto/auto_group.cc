@@ -14,6 +14,7 @@
 #include "engine/objective.h"
 #include "engine/results_writer.h"
 #include "study_files/number_text.h"
+#include "study_files/results_run.h"
 
 namespace felk::autocomp {
 namespace {
@@ -192,11 +193,13 @@ Status ComputeGroup(Platform& p, AutoStudy& study, int g) {
 }
 
 Status ComputeStudy(Platform& p, AutoStudy& study, const std::function<void(int)>& after_group) {
-  for (int g = 1; g <= study.Title.GroupCount; ++g) {
-    if (Status computed = ComputeGroup(p, study, g); !computed) return computed;
-    if (after_group) after_group(g);
-  }
-  return Status::Ok();
+  return InResultsRun(study.ResultsFile, [&] {
+    for (int g = 1; g <= study.Title.GroupCount; ++g) {
+      if (Status computed = ComputeGroup(p, study, g); !computed) return computed;
+      if (after_group) after_group(g);
+    }
+    return Status::Ok();
+  });
 }
 
 }  // namespace felk::autocomp

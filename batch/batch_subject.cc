@@ -15,6 +15,7 @@
 #include "engine/objective.h"
 #include "engine/results_writer.h"
 #include "study_files/number_text.h"
+#include "study_files/results_run.h"
 
 namespace felk::batch {
 namespace {
@@ -153,17 +154,19 @@ Status ComputeSubject(Platform& p, const BatchStudy& study, int g, int j, int da
 
 Status ComputeAllSubjects(Platform& p, BatchStudy& study,
                           const std::function<void(int)>& after_subject) {
-  study.Layout = BatchResultsLayout(study.Title, study.Choices, study.ResultsFile);
-  const int groups = study.Title.GroupCount;
-  int data_no = groups + 1;
-  for (int g = 1; g <= groups; ++g) {
-    const int subjects = study.Title.GroupTable[static_cast<std::size_t>(g - 1)].SubjectCount;
-    for (int j = 1; j <= subjects; ++j, ++data_no) {
-      if (Status computed = ComputeSubject(p, study, g, j, data_no); !computed) return computed;
-      if (after_subject) after_subject(data_no);
+  return InResultsRun(study.ResultsFile, [&] {
+    study.Layout = BatchResultsLayout(study.Title, study.Choices, study.ResultsFile);
+    const int groups = study.Title.GroupCount;
+    int data_no = groups + 1;
+    for (int g = 1; g <= groups; ++g) {
+      const int subjects = study.Title.GroupTable[static_cast<std::size_t>(g - 1)].SubjectCount;
+      for (int j = 1; j <= subjects; ++j, ++data_no) {
+        if (Status computed = ComputeSubject(p, study, g, j, data_no); !computed) return computed;
+        if (after_subject) after_subject(data_no);
+      }
     }
-  }
-  return Status::Ok();
+    return Status::Ok();
+  });
 }
 
 }  // namespace felk::batch

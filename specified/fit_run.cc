@@ -10,6 +10,7 @@
 #include "engine/results_writer.h"
 #include "specified/specified_screen.h"
 #include "study_files/number_text.h"
+#include "study_files/results_run.h"
 
 namespace felk::specified {
 namespace {
@@ -64,9 +65,7 @@ bool Unsuitable(Platform& p) {
 bool Store(Platform& p, SpecRun& run, const ResultsRecord& record) {
   // A result that is not a number is no result: nothing is stored.
   if (record.AlgorithmCode == kAlgorithmFailed) return Unsuitable(p);
-  ResultsFile results;
-  Status status = results.Open(run.files.results);
-  if (status) status = results.Write(run.StoringRecordNo, record);
+  const Status status = StoreResultsRecordWhole(run.files.results, run.StoringRecordNo, record);
   p.Color(kYellow, kBlue);
   Blanks(p, 21, 4, 33);
   if (!status) {
