@@ -32,10 +32,7 @@ bool MakeBackupCopies(Platform& p, const EntrySession& s) {
 
 bool KeepReplacedStudy(Platform& p, const EntrySession& s) {
   if (!FileExists(s.TitleFileName) && !FileExists(s.DataFileName)) return true;
-  if (!MakeBackupCopies(p, s)) return false;
-  const std::string results = ResolveNoCase(StudyFilesFor(s.base).results);
-  if (FileExists(results)) std::remove(results.c_str());
-  return true;
+  return MakeBackupCopies(p, s);
 }
 
 }  // namespace felk
