@@ -27,6 +27,8 @@ FaultState& State() {
     state.loaded = true;
     const char* text = std::getenv("FELK_FAULT");
     if (text != nullptr && !ParseFaultPlan(text, state.plan)) state.plan = FaultPlan{};
+    // The plan is this program's: a program it starts counts nothing and fails nowhere.
+    ::unsetenv("FELK_FAULT");
   }
   return state;
 }

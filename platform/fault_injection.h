@@ -5,6 +5,7 @@
 // In a real run the plan comes from the environment, read once:
 //   FELK_FAULT=OP:N:WHAT   OP write, fsync or rename; N counted from 1 over the run;
 //                          WHAT ENOSPC, EIO or exit (SIGKILL at that point)
+// The plan holds for the program started with it, not for the programs it starts.
 #pragma once
 
 namespace felk {
