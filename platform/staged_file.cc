@@ -13,10 +13,15 @@ namespace {
 
 // A target must be a plain file or missing; a folder (or anything else) in its place cannot be
 // replaced by a rename, and finding out only at the end would lose what was typed meanwhile.
+// A file the user may not write stays as it is, as it would if it were written in place.
 Status CheckReplaceable(const std::string& target) {
   struct stat st;
-  if (::lstat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return Status::Ok();
-  return Status::Error("cannot write " + target + ": " + std::strerror(EISDIR));
+  if (::lstat(target.c_str(), &st) != 0) return Status::Ok();
+  if (!S_ISREG(st.st_mode)) return Status::Error("cannot write " + target + ": " + std::strerror(EISDIR));
+  if (::access(target.c_str(), W_OK) != 0) {
+    return Status::Error("cannot open " + target + ": " + std::strerror(errno));
+  }
+  return Status::Ok();
 }
 
 }  // namespace
