@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,7 +15,6 @@
 
 #include "platform/fault_injection.h"
 #include "platform/files.h"
-#include "platform/scratch_dir.h"
 #include "study_files/results_file.h"
 #include "study_files/results_run.h"
 
@@ -23,6 +23,26 @@ namespace {
 
 namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>;
+
+// A folder of its own under the system's temporary folder, entered for the test's lifetime and
+// removed afterwards.
+class TempStudyDir {
+ public:
+  explicit TempStudyDir(const std::string& name) : back_(fs::current_path()) {
+    std::string pattern = (fs::temp_directory_path() / ("felk-" + name + "-XXXXXX")).string();
+    path_ = ::mkdtemp(pattern.data());
+    fs::current_path(path_);
+  }
+  ~TempStudyDir() {
+    fs::current_path(back_);
+    fs::remove_all(path_);
+  }
+  TempStudyDir(const TempStudyDir&) = delete;
+  TempStudyDir& operator=(const TempStudyDir&) = delete;
+
+ private:
+  fs::path back_, path_;
+};
 
 Files FolderFiles() {
   Files files;
@@ -106,7 +126,7 @@ const char* OpName(FaultOp op) {
 // it finds, the study is the old one or the new one, byte for byte, and nothing else is left
 // in the folder. A failure that leaves the old study says which file failed.
 TEST(StudyChange, EveryFailurePointLeavesTheOldStudyOrTheNew) {
-  ScratchDir dir("every_failure_point");
+  TempStudyDir dir("every_failure_point");
   for (const Operation& op : Operations()) {
     for (FaultOp kind : kOps) {
       WriteFiles(op.before);
@@ -148,7 +168,7 @@ TEST(StudyChange, EveryFailurePointLeavesTheOldStudyOrTheNew) {
 // A journal left by a program that was stopped after writing it: the next start renames the
 // new files into place, removes the old results and says so, naming the study.
 TEST(StudyChange, AJournalLeftBehindIsFinishedAtTheNextStart) {
-  ScratchDir dir("journal_left");
+  TempStudyDir dir("journal_left");
   WriteFiles(OldStudy());
   const std::string temp_title = ".felk-TEST.TIT-999999999-1.tmp";
   const std::string temp_data = ".felk-TEST.INP-999999999-2.tmp";
@@ -177,7 +197,7 @@ TEST(StudyChange, AJournalNamingOtherFilesIsNotFollowed) {
       "remove /etc/TEST.TIT",
       "rename .felk-TEST.TIT-999999999-1.tmp TEST.TIT extra",
   };
-  ScratchDir dir("journal_bad");
+  TempStudyDir dir("journal_bad");
   for (const char* line : kBadLines) {
     SCOPED_TRACE(line);
     Files files = OldStudy();
@@ -200,7 +220,7 @@ TEST(StudyChange, AJournalNamingOtherFilesIsNotFollowed) {
 
 // Temporary files of a program that has ended are removed; those of a running one are not.
 TEST(StudyChange, TemporaryFilesOfEndedProgramsAreRemoved) {
-  ScratchDir dir("stale_temp");
+  TempStudyDir dir("stale_temp");
   const pid_t child = ::fork();
   if (child == 0) ::_exit(0);
   ::waitpid(child, nullptr, 0);

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <regex>
 #include <string>
@@ -118,6 +119,14 @@ std::vector<std::string> Leftovers(const std::string& dir) {
   return left;
 }
 
+// Removes a folder of RunProgram's and the files it keeps beside it.
+void RemoveRunDir(const std::string& dir) {
+  std::filesystem::remove_all(dir);
+  for (const char* beside : {".stdin", ".stderr", ".screens.txt"}) {
+    std::filesystem::remove(dir + beside);
+  }
+}
+
 std::string Fresh(const std::string& name, const Change& c) {
   const std::string dir = FreshDir(name);
   CopyStudyFiles(Prepared(Flow::kTypical).dir, dir);
@@ -169,7 +178,9 @@ TEST(AllOrNothing, EveryFailurePointOfEveryChangeLeavesTheOldStudyOrTheNew) {
         EXPECT_TRUE(Leftovers(dir).empty());
       }
     }
+    RemoveRunDir(clean);
   }
+  for (int i = 0; i < 4; ++i) RemoveRunDir(FreshDir("aon_" + std::to_string(i)));
 }
 
 // Killed between its journal and the renames, a change is finished by the next program, which
@@ -196,6 +207,7 @@ TEST(AllOrNothing, TheNextProgramSaysWhichStudyItFinished) {
       EXPECT_EQ(FileBytes(dir + "/next.err"), "felktool: " + std::string(line) + "\n");
     }
     EXPECT_TRUE(Leftovers(dir).empty());
+    RemoveRunDir(dir);
   }
 }
 
