@@ -8,6 +8,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -58,6 +59,11 @@ const std::vector<Change>& Changes() {
            Repeat("\x1b[B", 16) + "\ry8y\r",
        ""},
       {"new study over the old", "felkin", FromFelkin("new_study_again"), ""},
+      // Up to the experimenter, "Brown" typed into it, down to the command line.
+      {"modify the title", "felkin",
+       "2y\rTHEOPHYL\r" + Repeat("\x1b[A", 13) + "\x1b[CBrown\r" + Repeat("\x1b[B", 13) +
+           "\ry8y\r",
+       ""},
       // Model 1 with weight 1 for both groups: not what the typical study holds.
       {"felkbat", "felkbat", "THEOPHYL\ry1\ry1y1\ry1y", ""},
       // On a results file cut to its first ten records, so that the run changes it.
@@ -186,7 +192,9 @@ TEST(AllOrNothing, EveryFailurePointOfEveryChangeLeavesTheOldStudyOrTheNew) {
 // Killed between its journal and the renames, a change is finished by the next program, which
 // says so on row 25 of its first screen (felktool on standard error).
 TEST(AllOrNothing, TheNextProgramSaysWhichStudyItFinished) {
-  const Change& import = Changes()[9];
+  const Change& import = *std::find_if(Changes().begin(), Changes().end(), [](const Change& c) {
+    return std::string(c.what) == "felktool import --replace";
+  });
   const char* line = "Study THEOPHYL: the import --replace that was cut short is now complete";
   for (const char* next : {"felk", "felktool"}) {
     SCOPED_TRACE(next);
