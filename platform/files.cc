@@ -201,9 +201,6 @@ Status CopyFileAtomically(const std::string& from, const std::string& to) {
   return ReplaceFileAtomically(to, contents);
 }
 
-namespace {
-
-// The process id in ".felk-<file>-<pid>-<n>.tmp", or 0 when the name is not of that form.
 pid_t TempFileOwner(const std::string& name) {
   if (ShownName(name) == name) return 0;
   const std::string inner = name.substr(0, name.size() - 4);  // without ".tmp"
@@ -212,15 +209,17 @@ pid_t TempFileOwner(const std::string& name) {
   return static_cast<pid_t>(std::strtol(inner.c_str() + before + 1, nullptr, 10));
 }
 
-}  // namespace
+bool TempFileOwnerRunning(const std::string& name) {
+  const pid_t owner = TempFileOwner(name);
+  // This program, or a live one (or one this user may not signal), may still be writing it.
+  return owner > 0 && (owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH);
+}
 
 int RemoveStaleTempFiles(const std::vector<std::string>& keep) {
   int removed = 0;
   for (const std::string& name : ListFiles(".felk-*.tmp")) {
-    const pid_t owner = TempFileOwner(name);
-    if (owner <= 0 || std::find(keep.begin(), keep.end(), name) != keep.end()) continue;
-    // A live owner (or one this user may not signal) may still be writing it.
-    if (owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    if (TempFileOwner(name) <= 0 || TempFileOwnerRunning(name)) continue;
+    if (std::find(keep.begin(), keep.end(), name) != keep.end()) continue;
     if (::unlink(name.c_str()) == 0) ++removed;
   }
   return removed;

@@ -38,6 +38,10 @@ Status SyncFile(const std::string& path, const std::string& shown);
 Status RenameInto(const std::string& from, const std::string& to, const std::string& shown);
 // Permission bits of an existing file (0644 when there is none).
 mode_t ModeOfExisting(const std::string& path);
+// The process that writes a temporary file ".felk-<file>-<pid>-<n>.tmp" (0 for other names),
+// and whether it is still running.
+pid_t TempFileOwner(const std::string& name);
+bool TempFileOwnerRunning(const std::string& name);
 // Removes the temporary files of the current directory whose writing program has ended (it was
 // killed before it could remove them), except those in `keep`. Returns how many were removed.
 int RemoveStaleTempFiles(const std::vector<std::string>& keep = {});

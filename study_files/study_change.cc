@@ -90,7 +90,8 @@ bool ParseJournal(const std::string& text, const std::string& base, Journal& j) 
 Status ApplyJournal(const Journal& j, const std::string& journal_file) {
   for (const auto& [from, to] : j.renames) {
     if (::access(from.c_str(), F_OK) != 0) continue;  // renamed before
-    if (Status s = RenameInto(from, to, to); !s) return s;
+    Status s = RenameInto(from, to, to);
+    if (!s && ::access(from.c_str(), F_OK) == 0) return s;
   }
   for (const std::string& name : j.removes) {
     const std::string existing = ResolveNoCase(name);
@@ -155,6 +156,13 @@ std::vector<std::string> FinishInterruptedChanges() {
     if (SafeBaseName(base) != base || !ReadWholeFile(file, text) || !ParseJournal(text, base, j)) {
       lines.push_back("Study " + base + ": an unfinished change cannot be finished, " + file +
                       " is damaged");
+      continue;
+    }
+    // A change still being made by a running program is that program's to finish.
+    bool running = false;
+    for (const auto& rename : j.renames) running = running || TempFileOwnerRunning(rename.first);
+    if (running) {
+      for (const auto& rename : j.renames) keep.push_back(rename.first);
       continue;
     }
     if (Status s = ApplyJournal(j, file); !s) {
