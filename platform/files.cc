@@ -148,7 +148,7 @@ Status WriteNewFile(const std::string& path, const std::string& contents,
                     const std::string& shown, mode_t mode) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return Status::Error(ErrnoText("cannot write", shown));
-  ::fchmod(fd, mode & 07777);
+  if (mode != 0) ::fchmod(fd, mode & 07777);
   if (!WriteAll(fd, contents.data(), contents.size()) || !SyncFd(fd)) {
     Status s = Status::Error(ErrnoText("cannot write", shown));
     ::close(fd);
@@ -181,7 +181,7 @@ Status RenameInto(const std::string& from, const std::string& to, const std::str
 
 mode_t ModeOfExisting(const std::string& path) {
   struct stat old;
-  return ::stat(path.c_str(), &old) == 0 ? old.st_mode : 0644;
+  return ::stat(path.c_str(), &old) == 0 ? old.st_mode : 0;
 }
 
 Status ReplaceFileAtomically(const std::string& name, const std::string& contents) {

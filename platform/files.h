@@ -28,15 +28,15 @@ std::string TempFileNameFor(const std::string& target);
 // The file a temporary name stands for ("DIR/.felk-BASE.INP-12-345.tmp" is "DIR/BASE.INP"), so
 // that every message names the file the user knows; other names are returned as they are.
 std::string ShownName(const std::string& path);
-// Creates the new file `path` with `contents` and the permission bits of `mode`, synced to the
-// disk; messages name `shown`. On failure nothing is left behind.
+// Creates the new file `path` with `contents` and the permission bits of `mode` (0: those a new
+// file gets), synced to the disk; messages name `shown`. On failure nothing is left behind.
 Status WriteNewFile(const std::string& path, const std::string& contents, const std::string& shown,
-                    mode_t mode = 0644);
+                    mode_t mode = 0);
 // Syncs an existing file to the disk; messages name `shown`.
 Status SyncFile(const std::string& path, const std::string& shown);
 // Renames `from` over `to` and syncs the folder; messages name `shown`.
 Status RenameInto(const std::string& from, const std::string& to, const std::string& shown);
-// Permission bits of an existing file (0644 when there is none).
+// Permission bits of an existing file (0 when there is none).
 mode_t ModeOfExisting(const std::string& path);
 // The process that writes a temporary file ".felk-<file>-<pid>-<n>.tmp" (0 for other names),
 // and whether it is still running.
