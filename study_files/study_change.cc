@@ -136,8 +136,15 @@ Status StudyChange::Commit() {
     j.renames.emplace_back(staged->Path(), staged->Target());
   }
   if (!remove_.empty()) j.removes.push_back(remove_);
+  // A journal that cannot be written is the first file of the change that could not be.
   const std::string journal = JournalName(base_);
-  if (Status s = ReplaceFileAtomically(journal, FormatJournal(j)); !s) return s;
+  const std::string shown = j.renames.empty() ? journal : j.renames.front().second;
+  const std::string temp = TempFileNameFor(journal);
+  if (Status s = WriteNewFile(temp, FormatJournal(j), shown); !s) return s;
+  if (Status s = RenameInto(temp, journal, shown); !s) {
+    ::unlink(temp.c_str());
+    return s;
+  }
   data_.Release();
   title_.Release();
   Status applied = ApplyJournal(j, journal);

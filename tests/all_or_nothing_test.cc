@@ -145,7 +145,8 @@ std::string Fresh(const std::string& name, const Change& c) {
 }
 
 TEST(AllOrNothing, EveryFailurePointOfEveryChangeLeavesTheOldStudyOrTheNew) {
-  const std::regex names_a_file("cannot (write|replace|open|read|remove) [^ :]+: ");
+  const std::regex names_a_file(
+      "cannot (write|replace|open|read|remove) THEOPHYL\\.[A-Za-z]+: ");
   int run_no = 0;
   for (const Change& c : Changes()) {
     const std::string clean = Fresh("aon_clean", c);
