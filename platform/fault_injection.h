@@ -14,8 +14,8 @@ enum class FaultOp { kWrite = 0, kFsync = 1, kRename = 2 };
 
 struct FaultPlan {
   FaultOp op = FaultOp::kWrite;
-  long nth = 0;          // 0: nothing fails, the operations are only counted
-  int error = 0;         // errno of the failure; 0 kills the process
+  long nth = 0;   // 0: nothing fails, the operations are only counted
+  int error = 0;  // errno of the failure; 0 kills the process
 };
 
 // Tests: replaces the plan (and the FELK_FAULT one) and sets every count to 0.

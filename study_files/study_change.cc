@@ -1,12 +1,12 @@
 #include "study_files/study_change.h"
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
-#include <strings.h>
 
 #include "platform/files.h"
 
@@ -157,7 +157,8 @@ std::vector<std::string> FinishInterruptedChanges() {
   std::vector<std::string> keep;
   const std::string prefix = kJournalPrefix, suffix = kJournalSuffix;
   for (const std::string& file : ListFiles(prefix + "*" + suffix)) {
-    const std::string base = file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
+    const std::string base =
+        file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
     std::string text;
     Journal j;
     if (SafeBaseName(base) != base || !ReadWholeFile(file, text) || !ParseJournal(text, base, j)) {
@@ -174,8 +175,8 @@ std::vector<std::string> FinishInterruptedChanges() {
     }
     if (Status s = ApplyJournal(j, file); !s) {
       for (const auto& rename : j.renames) keep.push_back(rename.first);
-      lines.push_back("Study " + base + ": the unfinished " + j.what + " cannot be finished: " +
-                      s.message);
+      lines.push_back("Study " + base + ": the unfinished " + j.what +
+                      " cannot be finished: " + s.message);
       continue;
     }
     lines.push_back("Study " + base + ": the " + j.what + " that was cut short is now complete");

@@ -1,15 +1,15 @@
 #include "study_files/study_change.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -62,7 +62,8 @@ void WriteFiles(const Files& files) {
 
 std::string Names(const Files& files) {
   std::string names;
-  for (const auto& [name, bytes] : files) names += name + " (" + std::to_string(bytes.size()) + ") ";
+  for (const auto& [name, bytes] : files)
+    names += name + " (" + std::to_string(bytes.size()) + ") ";
   return names;
 }
 
@@ -209,8 +210,9 @@ TEST(StudyChange, AJournalNamingOtherFilesIsNotFollowed) {
     WriteFiles(files);
     const std::vector<std::string> lines = FinishInterruptedChanges();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "Study TEST: an unfinished change cannot be finished, .felk-TEST.journal "
-                        "is damaged");
+    EXPECT_EQ(lines[0],
+              "Study TEST: an unfinished change cannot be finished, .felk-TEST.journal "
+              "is damaged");
     Files now = FolderFiles();
     for (const char* kept : {"TEST.TIT", "TEST.INP", "TEST.OUT", "SECRET.TXT"}) {
       EXPECT_EQ(now[kept], files[kept]) << kept;

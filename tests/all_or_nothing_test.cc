@@ -5,7 +5,6 @@
 // files are byte for byte those before the change or those after it, and no temporary file is
 // left. A run that fails without a change says which file failed.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -26,9 +25,9 @@ namespace {
 struct Change {
   const char* what;
   const char* program;
-  std::string keys;               // for a screen program
-  std::string tool_args;          // for felktool
-  int results_cut_to = -1;        // records the results file is cut to first (-1: all)
+  std::string keys;         // for a screen program
+  std::string tool_args;    // for felktool
+  int results_cut_to = -1;  // records the results file is cut to first (-1: all)
 };
 
 std::string Repeat(const std::string& keys, int times) {
@@ -61,8 +60,7 @@ const std::vector<Change>& Changes() {
       {"new study over the old", "felkin", FromFelkin("new_study_again"), ""},
       // Up to the experimenter, "Brown" typed into it, down to the command line.
       {"modify the title", "felkin",
-       "2y\rTHEOPHYL\r" + Repeat("\x1b[A", 13) + "\x1b[CBrown\r" + Repeat("\x1b[B", 13) +
-           "\ry8y\r",
+       "2y\rTHEOPHYL\r" + Repeat("\x1b[A", 13) + "\x1b[CBrown\r" + Repeat("\x1b[B", 13) + "\ry8y\r",
        ""},
       // Model 1 with weight 1 for both groups: not what the typical study holds.
       {"felkbat", "felkbat", "THEOPHYL\ry1\ry1y1\ry1y", ""},
@@ -145,8 +143,7 @@ std::string Fresh(const std::string& name, const Change& c) {
 }
 
 TEST(AllOrNothing, EveryFailurePointOfEveryChangeLeavesTheOldStudyOrTheNew) {
-  const std::regex names_a_file(
-      "cannot (write|replace|open|read|remove) THEOPHYL\\.[A-Za-z]+: ");
+  const std::regex names_a_file("cannot (write|replace|open|read|remove) THEOPHYL\\.[A-Za-z]+: ");
   int run_no = 0;
   for (const Change& c : Changes()) {
     const std::string clean = Fresh("aon_clean", c);
