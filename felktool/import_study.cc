@@ -9,6 +9,7 @@
 #include "codes/study_codes.h"
 #include "platform/files.h"
 #include "study_files/study_backup.h"
+#include "study_files/study_change.h"
 #include "felktool/cell_value.h"
 #include "felktool/group_mean.h"
 #include "felktool/subject_ids.h"
@@ -366,16 +367,19 @@ Status WriteStudy(const ImportedStudy& study, const ImportOptions& options) {
     EncodeCtRecord(study.records[n], static_cast<int>(n + 1),
                    reinterpret_cast<std::uint8_t*>(&data[n * kCtRecordLength]));
   }
-  Status s = ReplaceFileAtomically(names.data, data);
-  if (!s) return s;
-  s = WriteTitle(names.title, study.title);
+  // The title, the data and the removal of the old results land together or not at all.
+  StudyChange change(options.base, exists ? "import --replace" : "import");
+  Status s = change.StageTitle(names.title, study.title);
+  if (s) s = change.StageDataBytes(names.data, data);
   if (!s) return s;
   // The identifiers go with the study's files; a reader that finds them not matching the data
   // shows none.
-  s = ReplaceFileAtomically(SubjectIdsFileName(options.base), FormatSubjectIds(study.records, study.ids));
+  s = change.StageSubjectIds(SubjectIdsFileName(options.base),
+                             FormatSubjectIds(study.records, study.ids));
   if (!s) return s;
-  if (exists) return RemoveReplacedResults(names);
-  return Status::Ok();
+  // The results of the replaced data no longer belong to the study; their backup keeps them.
+  if (exists) change.RemoveResults(names.results);
+  return change.Commit();
 }
 
 }  // namespace felk::tool

@@ -8,6 +8,7 @@
 
 #include <fstream>
 
+#include "study_files/study_change.h"
 #include "study_files/study_names.h"
 
 #include "felktool/compute_study.h"
@@ -351,6 +352,9 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   if (command == "--help" || command == "-h" || command == "help") {
     out << kProgramHelp;
     return kExitOk;
+  }
+  if (command == "import" || command == "compute" || command == "export" || command == "show") {
+    for (const std::string& line : FinishInterruptedChanges()) err << "felktool: " << line << "\n";
   }
   if (command == "import") return Import(args, out, err);
   if (command == "compute") return Compute(args, out, err);
