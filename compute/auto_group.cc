@@ -12,6 +12,7 @@
 #include "engine/moments.h"
 #include "engine/objective.h"
 #include "compute/results_writer.h"
+#include "study_files/results_run.h"
 
 namespace felk::autocomp {
 namespace {
@@ -45,6 +46,7 @@ class GroupComputation {
 
 bool GroupComputation::FitWeight(int w, int& algorithm_code) {
   ws_.WeightCode = w - 1;
+  const int requested_model = ws_.ModelNo;
   if (!nonlinear_) {
     observer_.EstimatingLinearModel(ws_);
     EstimateOptions rules;
@@ -64,7 +66,8 @@ bool GroupComputation::FitWeight(int w, int& algorithm_code) {
   ws_.ConvergentPrecision = kAutoPrecision;
   observer_.FitStarted(ws_);
   const FitRun run = FitMarquardtThenSimplex(ws_, ProgramVariant::Automatic,
-                                             observer_.Progress(), saved, stripping_);
+                                             observer_.Progress(), saved, stripping_,
+                                             requested_model);
   algorithm_code = run.AlgorithmCode;
   // A Michaelis-Menten group starts each weight from the previous result; after a failure it
   // starts from the values this weight started from.
@@ -154,10 +157,12 @@ Status ComputeGroup(AutoStudy& study, int g, AutoObserver& observer) {
 }
 
 Status ComputeStudy(AutoStudy& study, AutoObserver& observer) {
-  for (int g = 1; g <= study.Title.GroupCount; ++g) {
-    if (Status computed = ComputeGroup(study, g, observer); !computed) return computed;
-  }
-  return Status::Ok();
+  return InResultsRun(study.ResultsFile, [&] {
+    for (int g = 1; g <= study.Title.GroupCount; ++g) {
+      if (Status computed = ComputeGroup(study, g, observer); !computed) return computed;
+    }
+    return Status::Ok();
+  });
 }
 
 }  // namespace felk::autocomp
