@@ -10,9 +10,11 @@
 #include "data_entry/record_entry.h"
 #include "data_entry/screen_parts.h"
 #include "data_entry/study_access.h"
+#include "data_entry/study_edit.h"
 #include "data_entry/title_form.h"
 #include "platform/files.h"
 #include "screens/colours.h"
+#include "screens/menu.h"
 #include "study_files/number_text.h"
 #include "study_files/study_names.h"
 
@@ -61,10 +63,9 @@ void ClearShownConcentrations(CtRecord& record) {
 }
 
 // Enters every record of a new study: the group means, then the subjects group by group.
-void EnterAllRecords(Platform& p, EntrySession& s) {
+// False when one could not be written (the message shown).
+bool EnterAllRecords(Platform& p, EntrySession& s, DataFile& file) {
   p.Cls();
-  DataFile file;
-  if (!OpenStudyData(p, s, file, true)) return;
   CtRecord& record = s.current;
   int data_no = 1;
   auto enter = [&](int group) {
@@ -75,14 +76,32 @@ void EnterAllRecords(Platform& p, EntrySession& s) {
   };
   for (int g = 1; g <= s.title.GroupCount; ++g) {
     if (g != 1) ClearShownConcentrations(record);
-    if (!enter(g)) return;
+    if (!enter(g)) return false;
   }
   for (int g = 1; g <= s.title.GroupCount; ++g) {
     for (int j = 1; j <= s.title.GroupTable[g - 1].SubjectCount; ++j) {
       ClearShownConcentrations(record);
-      if (!enter(g)) return;
+      if (!enter(g)) return false;
     }
   }
+  return true;
+}
+
+// The three routes at column 35 of rows 7, 9 and 11, their numbers drawn beside them.
+MenuTable RouteMenu() {
+  MenuTable table{.items = {},
+                  .item_column = 35,
+                  .item_colours = {kLightGreen, kBlue},
+                  .prompt_row = 15,
+                  .prompt_column = 25,
+                  .prompt = "Please Select the Option  ",
+                  .blank_column = 25,
+                  .blank_width = 35,
+                  .question_column = 25,
+                  .question = ", are you sure (y/n)",
+                  .answer_length = 8};
+  for (int k = 1; k <= 3; ++k) table.items.push_back({k, RouteNameOf(k - 1), 5 + 2 * k});
+  return table;
 }
 
 }  // namespace
@@ -93,27 +112,13 @@ void SelectRoute(Platform& p, StudyTitle& title) {
   DrawOptionBox(p);
   PrintIn(p, 13, 1, 5, 18, "PLEASE SELECT THE ROUTE OF ADMINISTRATION:");
   p.ShowCursor(true);
-  for (int k = 1; k <= 3; ++k) {
-    PrintIn(p, 12, 1, 5 + 2 * k, 28, FreeNumber(static_cast<float>(k)) + ".");
-    PrintIn(p, 10, 1, 5 + 2 * k, 35, RouteNameOf(k - 1));
+  const MenuTable menu = RouteMenu();
+  for (const MenuItem& item : menu.items) {
+    PrintIn(p, kLightRed, kBlue, item.row, 28, FreeNumber(static_cast<float>(item.option)) + ".");
   }
-  for (;;) {
-    PrintIn(p, 14, 1, 15, 25, "Please Select the Option  ");
-    Key key = p.WaitKey();
-    while (key.NumericValue() < 1 || key.NumericValue() > 3) {
-      p.Beep();
-      key = p.WaitKey();
-    }
-    p.Color(kLightGreen, kBlue);
-    BlankAt(p, 15, 25, 35);
-    p.PrintAt(15, 25, "Option " + key.Text() + ", are you sure (y/n)");
-    if (IsYesAnswer(p.InputLine(8))) {
-      title.RouteCode = key.NumericValue() - 1;
-      title.RouteName = RouteNameOf(title.RouteCode);
-      return;
-    }
-    BlankAt(p, 15, 25, 35);
-  }
+  DrawMenuItems(p, menu);
+  title.RouteCode = SelectMenuOption(p, menu) - 1;
+  title.RouteName = RouteNameOf(title.RouteCode);
 }
 
 void NewStudyInput(Platform& p, EntrySession& s) {
@@ -128,9 +133,11 @@ void NewStudyInput(Platform& p, EntrySession& s) {
     s.title.SubjectTotal += s.title.GroupTable[g].SubjectCount;
   }
   SetStudyNames(s, SafeBaseName(s.title.TitleItems[0].value), true);
+  NewStudyFiles files(s, "new study", true);
   if (!KeepReplacedStudy(p, s)) return;
-  if (!SaveStudyTitle(p, s)) return;
-  EnterAllRecords(p, s);
+  DataFile file;
+  if (!files.Start(p, file)) return;
+  if (EnterAllRecords(p, s, file)) files.Finish(p, file);
 }
 
 int SimplifiedInput(Platform& p, EntrySession& s) {
@@ -154,15 +161,15 @@ int SimplifiedInput(Platform& p, EntrySession& s) {
     group.InfusionTime = AskNonZeroAt(p, 8, 19, "Infusion Time = ", 20);
   }
   p.Color(kWhite, kLightBlue);
-  if (!SaveStudyTitle(p, s)) return 1;
+  NewStudyFiles files(s, "simplified input", false);
   DataFile file;
-  if (!OpenStudyData(p, s, file, true)) return 1;
+  if (!files.Start(p, file)) return 1;
   const Status written = EnterCtRecord(p, s.title, 1, 1, s.current, file);
-  file.Close();
   if (!written) {
     ShowFailure(p, written.message);
     return 1;
   }
+  if (!files.Finish(p, file)) return 1;
   const Status started = p.StartProgram("A:FELKAUTO.exe");
   if (!started) {
     ShowFailure(p, started.message);
