@@ -1,0 +1,76 @@
+#include "plot/render.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/scratch_dir.h"
+
+namespace felk::plot {
+namespace {
+
+// A scratch folder that is removed again when the test ends.
+struct TempDir : ScratchDir {
+  using ScratchDir::ScratchDir;
+  ~TempDir() { std::filesystem::remove_all(Path()); }
+};
+
+Figure LogFigureWithZeros() {
+  Figure f;
+  f.x_title = "Time";
+  f.x_unit = "h";
+  f.y_title = "Concentration";
+  f.y_unit = "mg/l";
+  f.log_y = true;
+  Series s;
+  s.name = "Subject 1";
+  s.x = {0, 1, 2, 4, 8};
+  s.y = {0, 8, 4, 1, -0.5};
+  f.series.push_back(s);
+  return f;
+}
+
+TEST(FigureNoteTest, CountsValuesLeftOutOfALogScale) {
+  Figure f = LogFigureWithZeros();
+  EXPECT_EQ(FigureNote(f), "2 values of 0 or below are left out of the log scale.");
+  f.note = "Open points: not in the fit.";
+  f.series[0].y[4] = 0.5;
+  EXPECT_EQ(FigureNote(f), "Open points: not in the fit. 1 value of 0 or below is left out of "
+                           "the log scale.");
+  f.log_y = false;
+  EXPECT_EQ(FigureNote(f), "Open points: not in the fit.");
+}
+
+TEST(FigureSvgTest, InlineElementWithItsOwnIds) {
+  const std::string a = FigureSvg(LogFigureWithZeros(), "p1-");
+  EXPECT_EQ(a.rfind("<svg", 0), 0u) << a.substr(0, 80);
+  EXPECT_EQ(a.find("<?xml"), std::string::npos);
+  EXPECT_NE(a.find("id=\"p1-"), std::string::npos);
+  EXPECT_EQ(a.find("href=\"#glyph"), std::string::npos);  // every reference carries the prefix
+  EXPECT_NE(a.find("</svg>"), std::string::npos);
+}
+
+TEST(WriteFigureTest, EveryFormatFromTheSameDrawing) {
+  TempDir dir("write_figure");
+  const struct {
+    Format format;
+    const char* name;
+    std::string magic;
+  } cases[] = {{Format::Svg, "f.svg", "<?xml"}, {Format::Png, "f.png", "\x89PNG"},
+               {Format::Pdf, "f.pdf", "%PDF"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WriteFigure(LogFigureWithZeros(), c.format, c.name)) << c.name;
+    std::ifstream in(c.name, std::ios::binary);
+    std::string head(c.magic.size(), '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    EXPECT_EQ(head, c.magic) << c.name;
+    EXPECT_GT(std::filesystem::file_size(c.name), 1000u) << c.name;
+  }
+  const Status s = WriteFigure(LogFigureWithZeros(), Format::Png, "no/such/folder/f.png");
+  EXPECT_FALSE(s);
+  EXPECT_EQ(s.message, "cannot write no/such/folder/f.png");
+}
+
+}  // namespace
+}  // namespace felk::plot
