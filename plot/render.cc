@@ -14,6 +14,7 @@ namespace felk::plot {
 namespace {
 
 constexpr const char* kFont = "DejaVu Sans";
+// One size and weight of type for axes, legend and note: every letter is one outline in an SVG.
 constexpr double kTextSize = 11, kTitleSize = 13, kLegendWidth = 150, kMarkerRadius = 3.5;
 // Colours that stay apart for most colour-blind readers (Okabe-Ito) and in greyscale print.
 constexpr unsigned kPalette[] = {0x0072B2, 0xD55E00, 0x009E73, 0xCC79A7,
@@ -128,30 +129,35 @@ void DrawMarker(cairo_t* cr, Marker m, double x, double y, unsigned colour, bool
 }
 
 void DrawAxes(cairo_t* cr, const Frame& fr, const Figure& f) {
+  // Grid lines and tick marks of one kind go into one path each: fewer, shorter SVG elements.
   cairo_set_line_width(cr, 0.6);
+  for (bool major : {false, true}) {
+    for (const Tick& t : fr.x.ticks) {
+      if (t.major != major) continue;
+      cairo_move_to(cr, fr.X(t.value), fr.top);
+      cairo_line_to(cr, fr.X(t.value), fr.bottom);
+    }
+    for (const Tick& t : fr.y.ticks) {
+      if (t.major != major) continue;
+      cairo_move_to(cr, fr.left, fr.Y(t.value));
+      cairo_line_to(cr, fr.right, fr.Y(t.value));
+    }
+    SetColour(cr, major ? 0xE4E4E4 : 0xF2F2F2);
+    cairo_stroke(cr);
+  }
   for (const Tick& t : fr.x.ticks) {
-    const double x = fr.X(t.value);
-    SetColour(cr, 0xE4E4E4);
-    cairo_move_to(cr, x, fr.top);
-    cairo_line_to(cr, x, fr.bottom);
-    cairo_stroke(cr);
-    SetColour(cr, 0x000000);
-    cairo_move_to(cr, x, fr.bottom);
-    cairo_line_to(cr, x, fr.bottom + 5);
-    cairo_stroke(cr);
-    Text(cr, t.label, x, fr.bottom + 17, Align::Centre);
+    cairo_move_to(cr, fr.X(t.value), fr.bottom);
+    cairo_line_to(cr, fr.X(t.value), fr.bottom + 5);
   }
   for (const Tick& t : fr.y.ticks) {
-    const double y = fr.Y(t.value);
-    SetColour(cr, t.major ? 0xE4E4E4 : 0xF2F2F2);
-    cairo_move_to(cr, fr.left, y);
-    cairo_line_to(cr, fr.right, y);
-    cairo_stroke(cr);
-    SetColour(cr, 0x000000);
-    cairo_move_to(cr, fr.left - (t.major ? 5 : 3), y);
-    cairo_line_to(cr, fr.left, y);
-    cairo_stroke(cr);
-    if (!t.label.empty()) Text(cr, t.label, fr.left - (t.major ? 8 : 6), y + 4, Align::Right);
+    cairo_move_to(cr, fr.left - (t.major ? 5 : 3), fr.Y(t.value));
+    cairo_line_to(cr, fr.left, fr.Y(t.value));
+  }
+  SetColour(cr, 0x000000);
+  cairo_stroke(cr);
+  for (const Tick& t : fr.x.ticks) Text(cr, t.label, fr.X(t.value), fr.bottom + 17, Align::Centre);
+  for (const Tick& t : fr.y.ticks) {
+    if (!t.label.empty()) Text(cr, t.label, fr.left - (t.major ? 8 : 6), fr.Y(t.value) + 4, Align::Right);
   }
   if (f.zero_line && !fr.y.log && fr.y.low < 0 && fr.y.high > 0) {
     SetColour(cr, 0x555555);
@@ -252,12 +258,12 @@ void DrawLegend(cairo_t* cr, const Figure& f, double x, double top) {
     }
     DrawMarker(cr, s.marker, x + 12, y, colour, s.filled);
     SetColour(cr, 0x000000);
-    Text(cr, s.name, x + 30, y + 4, Align::Left, kTextSize - 1);
+    Text(cr, s.name, x + 30, y + 4, Align::Left);
     y += 16;
   }
   if (more > 0) {
     SetColour(cr, 0x000000);
-    Text(cr, "+ " + std::to_string(more) + " more", x + 30, y + 4, Align::Left, kTextSize - 1);
+    Text(cr, "+ " + std::to_string(more) + " more", x + 30, y + 4, Align::Left);
   }
 }
 
@@ -268,12 +274,6 @@ bool HasLegend(const Figure& f) {
 cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
   return CAIRO_STATUS_SUCCESS;
-}
-
-void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
-  for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) {
-    s.replace(at, from.size(), to);
-  }
 }
 
 }  // namespace
@@ -317,11 +317,11 @@ void DrawFigure(cairo_t* cr, const Figure& f, double width, double height) {
   if (HasLegend(f)) DrawLegend(cr, f, fr.right + 12, fr.top);
   if (!note.empty()) {
     SetColour(cr, 0x444444);
-    Text(cr, note, fr.left, height - 8, Align::Left, kTextSize - 1);
+    Text(cr, note, fr.left, height - 8, Align::Left);
   }
 }
 
-std::string FigureSvg(const Figure& figure, const std::string& id_prefix) {
+std::string FigureSvg(const Figure& figure) {
   std::string svg;
   cairo_surface_t* surface =
       cairo_svg_surface_create_for_stream(AppendToString, &svg, kFigureWidth, kFigureHeight);
@@ -332,9 +332,6 @@ std::string FigureSvg(const Figure& figure, const std::string& id_prefix) {
   cairo_surface_destroy(surface);
   const std::size_t start = svg.find("<svg");
   if (start != std::string::npos) svg.erase(0, start);
-  ReplaceAll(svg, "id=\"", "id=\"" + id_prefix);
-  ReplaceAll(svg, "href=\"#", "href=\"#" + id_prefix);
-  ReplaceAll(svg, "url(#", "url(#" + id_prefix);
   return svg;
 }
 

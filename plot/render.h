@@ -22,9 +22,8 @@ void DrawFigure(cairo_t* cr, const Figure& figure, double width, double height);
 // are left out.
 std::string FigureNote(const Figure& figure);
 
-// The figure as an SVG element to put inside an HTML page: no XML declaration, and every id
-// starts with `id_prefix`, so that several plots on one page keep their own glyphs and clips.
-std::string FigureSvg(const Figure& figure, const std::string& id_prefix);
+// The figure as an SVG element without the XML declaration (InlineSvgs puts it on a page).
+std::string FigureSvg(const Figure& figure);
 
 // The figure as a file of the format.
 Status WriteFigure(const Figure& figure, Format format, const std::string& path);

@@ -42,15 +42,6 @@ TEST(FigureNoteTest, CountsValuesLeftOutOfALogScale) {
   EXPECT_EQ(FigureNote(f), "Open points: not in the fit.");
 }
 
-TEST(FigureSvgTest, InlineElementWithItsOwnIds) {
-  const std::string a = FigureSvg(LogFigureWithZeros(), "p1-");
-  EXPECT_EQ(a.rfind("<svg", 0), 0u) << a.substr(0, 80);
-  EXPECT_EQ(a.find("<?xml"), std::string::npos);
-  EXPECT_NE(a.find("id=\"p1-"), std::string::npos);
-  EXPECT_EQ(a.find("href=\"#glyph"), std::string::npos);  // every reference carries the prefix
-  EXPECT_NE(a.find("</svg>"), std::string::npos);
-}
-
 TEST(WriteFigureTest, EveryFormatFromTheSameDrawing) {
   TempDir dir("write_figure");
   const struct {

@@ -11,7 +11,9 @@
 #include "tool/compute_study.h"
 #include "tool/export_results.h"
 #include "tool/import_study.h"
+#include "tool/report_commands.h"
 #include "tool/show_study.h"
+#include "tool/tool_args.h"
 
 namespace felk::tool {
 namespace {
@@ -24,6 +26,8 @@ constexpr const char* kProgramHelp =
     "  compute BASE [--auto] [--batch MODEL/WEIGHT[,...]]   compute as felkauto and felkbat do\n"
     "  export BASE [--format csv|json] [--output FILE]     every results record decoded\n"
     "  show BASE                                            print a study's title, design and data\n"
+    "  report BASE [--output FILE.html] [--records A-B]     the study report as one HTML page\n"
+    "  plot BASE --record N --kind KIND --output FILE       one plot of the report as a file\n"
     "\n"
     "felktool COMMAND --help describes a command.\n";
 
@@ -71,12 +75,7 @@ constexpr const char* kShowHelp =
     "\n"
     "Prints the title items, the design and every data record of the study BASE.\n";
 
-// Options of the form --name VALUE (or --flag) after the positional arguments.
-struct ParsedArgs {
-  std::vector<std::string> positional;
-  std::map<std::string, std::string> options;
-  bool help = false;
-};
+}  // namespace
 
 bool Parse(const std::vector<std::string>& args, std::size_t from,
            const std::map<std::string, bool>& known, ParsedArgs& parsed, std::ostream& err) {
@@ -105,8 +104,6 @@ bool Parse(const std::vector<std::string>& args, std::size_t from,
   return true;
 }
 
-// A base name as the user typed it: refused unless it is already safe, so that a file is
-// never written under a name the user did not ask for.
 bool BaseName(const std::string& typed, std::string& base, std::ostream& err) {
   base = SafeBaseName(typed);
   if (base.empty() || base != typed) {
@@ -115,6 +112,8 @@ bool BaseName(const std::string& typed, std::string& base, std::ostream& err) {
   }
   return true;
 }
+
+namespace {
 
 int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   ParsedArgs a;
@@ -274,6 +273,8 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   if (command == "compute") return Compute(args, out, err);
   if (command == "export") return Export(args, out, err);
   if (command == "show") return Show(args, out, err);
+  if (command == "report") return Report(args, out, err);
+  if (command == "plot") return Plot(args, out, err);
   err << "felktool: unknown command " << command << "\n" << kProgramHelp;
   return kExitUsage;
 }

@@ -1,0 +1,37 @@
+#include "report/html_text.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace felk::report {
+
+std::string EscapeHtml(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    switch (ch) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += ch;
+    }
+  }
+  return out;
+}
+
+std::string NumberHtml(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.5g", v);
+  std::string s = buf;
+  if (s[0] == '-') s = "−" + s.substr(1);  // a true minus sign
+  return s;
+}
+
+std::string ValueHtml(const Value& v) {
+  if (v.number) return NumberHtml(*v.number);
+  return "<span class=\"why\">" + EscapeHtml(v.reason) + "</span>";
+}
+
+}  // namespace felk::report
