@@ -7,59 +7,42 @@
 namespace felk::plot {
 namespace {
 
-std::size_t Count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
-// Two drawings as cairo writes them: the same outline under different ids, and a clip each.
-constexpr const char* kFirst =
-    "<svg><defs><g>\n<symbol overflow=\"visible\" id=\"glyph0-0\">\n<path d=\"M 1 1\"/>\n</symbol>\n"
-    "<symbol overflow=\"visible\" id=\"glyph0-1\">\n<path d=\"M 2 2\"/>\n</symbol>\n</g>"
-    "<clipPath id=\"clip1\"><path d=\"M 0 0\"/></clipPath></defs>"
-    "<g clip-path=\"url(#clip1)\"><use xlink:href=\"#glyph0-0\" x=\"1\"/>"
-    "<use xlink:href=\"#glyph0-1\" x=\"2\"/></g></svg>";
-constexpr const char* kSecond =
-    "<svg><defs><g>\n<symbol overflow=\"visible\" id=\"glyph0-0\">\n<path d=\"M 2 2\"/>\n</symbol>\n"
-    "<symbol overflow=\"visible\" id=\"glyph0-1\">\n<path d=\"M 3 3\"/>\n</symbol>\n</g>"
-    "<clipPath id=\"clip1\"><path d=\"M 0 0\"/></clipPath></defs>"
-    "<g clip-path=\"url(#clip1)\"><use xlink:href=\"#glyph0-0\" x=\"1\"/>"
-    "<use xlink:href=\"#glyph0-1\" x=\"2\"/></g></svg>";
-
-TEST(InlineSvgsTest, SharedGlyphsOnceAndOwnClips) {
+TEST(InlineSvgsTest, EachDrawingGetsItsOwnIds) {
+  const std::string cairo_like =
+      "<svg><defs><clipPath id=\"clip1\"><path d=\"M 0 0\"/></clipPath>"
+      "<pattern id=\"pattern0\"/></defs><g clip-path=\"url(#clip1)\">"
+      "<use xlink:href=\"#pattern0\"/></g></svg>";
   InlineSvgs page;
-  const std::string a = page.Adopt(kFirst);
-  const std::string b = page.Adopt(kSecond);
-  EXPECT_EQ(Count(a, "<symbol"), 2u);
-  EXPECT_NE(a.find("id=\"fg1\""), std::string::npos);
-  EXPECT_NE(a.find("xlink:href=\"#fg2\""), std::string::npos);
-  EXPECT_NE(a.find("id=\"p1-clip1\""), std::string::npos);
-  EXPECT_NE(a.find("url(#p1-clip1)"), std::string::npos);
-  // The second drawing's "M 2 2" is the first one's glyph fg2; only "M 3 3" is new.
-  EXPECT_EQ(Count(b, "<symbol"), 1u);
-  EXPECT_NE(b.find("xlink:href=\"#fg2\" x=\"1\""), std::string::npos);
-  EXPECT_NE(b.find("id=\"fg3\""), std::string::npos);
-  EXPECT_NE(b.find("xlink:href=\"#fg3\" x=\"2\""), std::string::npos);
+  const std::string a = page.Adopt(cairo_like);
+  const std::string b = page.Adopt(cairo_like);
+  EXPECT_EQ(a, "<svg><defs><clipPath id=\"p1-clip1\"><path d=\"M 0 0\"/></clipPath>"
+               "<pattern id=\"p1-pattern0\"/></defs><g clip-path=\"url(#p1-clip1)\">"
+               "<use xlink:href=\"#p1-pattern0\"/></g></svg>");
   EXPECT_NE(b.find("url(#p2-clip1)"), std::string::npos);
-  EXPECT_EQ(b.find("glyph0"), std::string::npos);
+  EXPECT_NE(b.find("id=\"p2-pattern0\""), std::string::npos);
 }
 
-TEST(InlineSvgsTest, RealFiguresReuseTheirLetters) {
+TEST(FigureSvgTest, TextAsEscapedTextElements) {
   Figure f;
   f.x_title = "Time";
+  f.x_unit = "h";
   f.y_title = "Concentration";
+  f.y_unit = "<mg>&l";
   Series s;
+  s.name = "Subject \"A\"";
   s.x = {0, 1, 2};
   s.y = {3, 2, 1};
   f.series.push_back(s);
-  InlineSvgs page;
-  const std::string first = page.Adopt(FigureSvg(f));
-  const std::string again = page.Adopt(FigureSvg(f));
-  EXPECT_GT(Count(first, "<symbol"), 10u);
-  EXPECT_EQ(Count(again, "<symbol"), 0u);
-  EXPECT_LT(again.size(), first.size() / 2);
-  EXPECT_EQ(again.rfind("<svg", 0), 0u);
+  const std::string svg = FigureSvg(f);
+  EXPECT_EQ(svg.rfind("<svg", 0), 0u);
+  EXPECT_EQ(svg.find("<?xml"), std::string::npos);
+  EXPECT_EQ(svg.find("<symbol"), std::string::npos);  // no letters drawn as outlines
+  EXPECT_NE(svg.find(">Time (h)</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">Concentration (&lt;mg&gt;&amp;l)</text>"), std::string::npos);
+  EXPECT_NE(svg.find("transform=\"rotate(-90"), std::string::npos);
+  EXPECT_NE(svg.find(">Subject &quot;A&quot;</text>"), std::string::npos);
+  EXPECT_EQ(svg.find("<mg>"), std::string::npos);
+  EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "plot/axis.h"
 
@@ -37,16 +40,72 @@ std::string AxisTitle(const std::string& title, const std::string& unit) {
 
 enum class Align { Left, Centre, Right };
 
+// Text that an SVG drawing keeps as <text> elements: the browser sets it in the page's fonts,
+// it can be searched and copied, and it needs no outlines of letters in the file.
+struct TextItem {
+  std::string text;
+  double x, y, size, r, g, b;
+  Align align;
+  bool bold, vertical;
+};
+const cairo_user_data_key_t kSvgTextKey{};
+
 void Text(cairo_t* cr, const std::string& text, double x, double y, Align align,
-          double size = kTextSize, bool bold = false) {
+          double size = kTextSize, bool bold = false, bool vertical = false) {
+  if (auto* items = static_cast<std::vector<TextItem>*>(cairo_get_user_data(cr, &kSvgTextKey))) {
+    double r = 0, g = 0, b = 0, a = 1;
+    cairo_pattern_get_rgba(cairo_get_source(cr), &r, &g, &b, &a);
+    items->push_back({text, x, y, size, r, g, b, align, bold, vertical});
+    return;
+  }
+  cairo_save(cr);
+  cairo_translate(cr, x, y);
+  if (vertical) cairo_rotate(cr, -M_PI / 2);
   cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL,
                          bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, size);
   cairo_text_extents_t e;
   cairo_text_extents(cr, text.c_str(), &e);
   const double dx = align == Align::Left ? 0 : align == Align::Centre ? e.x_advance / 2 : e.x_advance;
-  cairo_move_to(cr, x - dx, y);
+  cairo_move_to(cr, -dx, 0);
   cairo_show_text(cr, text.c_str());
+  cairo_restore(cr);
+}
+
+std::string EscapeXml(const std::string& text) {
+  std::string out;
+  for (char ch : text) {
+    switch (ch) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += ch;
+    }
+  }
+  return out;
+}
+
+std::string SvgText(const std::vector<TextItem>& items) {
+  std::string out = "<g font-family=\"DejaVu Sans, Arial, sans-serif\">\n";
+  char buf[256];
+  for (const TextItem& t : items) {
+    const char* anchor = t.align == Align::Left ? "start" : t.align == Align::Centre ? "middle" : "end";
+    std::snprintf(buf, sizeof buf,
+                  "<text x=\"%.2f\" y=\"%.2f\" font-size=\"%g\" text-anchor=\"%s\"%s "
+                  "fill=\"rgb(%d,%d,%d)\"",
+                  t.x, t.y, t.size, anchor, t.bold ? " font-weight=\"bold\"" : "",
+                  static_cast<int>(t.r * 255 + 0.5), static_cast<int>(t.g * 255 + 0.5),
+                  static_cast<int>(t.b * 255 + 0.5));
+    out += buf;
+    if (t.vertical) {
+      std::snprintf(buf, sizeof buf, " transform=\"rotate(-90 %.2f %.2f)\"", t.x, t.y);
+      out += buf;
+    }
+    out += ">" + EscapeXml(t.text) + "</text>\n";
+  }
+  return out + "</g>\n";
 }
 
 // The values a figure shows, with non-positive values of a log axis left out and counted.
@@ -171,11 +230,8 @@ void DrawAxes(cairo_t* cr, const Frame& fr, const Figure& f) {
   cairo_rectangle(cr, fr.left, fr.top, fr.right - fr.left, fr.bottom - fr.top);
   cairo_stroke(cr);
   Text(cr, AxisTitle(f.x_title, f.x_unit), (fr.left + fr.right) / 2, fr.bottom + 36, Align::Centre);
-  cairo_save(cr);
-  cairo_translate(cr, fr.left - 52, (fr.top + fr.bottom) / 2);
-  cairo_rotate(cr, -M_PI / 2);
-  Text(cr, AxisTitle(f.y_title, f.y_unit) + (f.log_y ? ", log scale" : ""), 0, 0, Align::Centre);
-  cairo_restore(cr);
+  Text(cr, AxisTitle(f.y_title, f.y_unit) + (f.log_y ? ", log scale" : ""), fr.left - 52,
+       (fr.top + fr.bottom) / 2, Align::Centre, kTextSize, false, true);
 }
 
 void DrawSeries(cairo_t* cr, const Frame& fr, const Figure& f) {
@@ -323,24 +379,49 @@ void DrawFigure(cairo_t* cr, const Figure& f, double width, double height) {
 
 std::string FigureSvg(const Figure& figure) {
   std::string svg;
+  std::vector<TextItem> texts;
   cairo_surface_t* surface =
       cairo_svg_surface_create_for_stream(AppendToString, &svg, kFigureWidth, kFigureHeight);
   cairo_t* cr = cairo_create(surface);
+  cairo_set_user_data(cr, &kSvgTextKey, &texts, nullptr);
   DrawFigure(cr, figure, kFigureWidth, kFigureHeight);
   cairo_destroy(cr);
   cairo_surface_finish(surface);
   cairo_surface_destroy(surface);
   const std::size_t start = svg.find("<svg");
   if (start != std::string::npos) svg.erase(0, start);
+  const std::size_t end = svg.rfind("</svg>");
+  if (end != std::string::npos) svg.insert(end, SvgText(texts));
   return svg;
+}
+
+std::vector<std::string> FigureSvgs(const std::vector<Figure>& figures) {
+  std::vector<std::string> svgs(figures.size());
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t k = next++; k < figures.size(); k = next++) svgs[k] = FigureSvg(figures[k]);
+  };
+  const std::size_t threads =
+      std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), figures.size());
+  std::vector<std::thread> pool;
+  for (std::size_t i = 1; i < threads; ++i) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  return svgs;
 }
 
 Status WriteFigure(const Figure& figure, Format format, const std::string& path) {
   cairo_surface_t* surface = nullptr;
   double scale = 1;
   if (format == Format::Svg) {
-    surface = cairo_svg_surface_create(path.c_str(), kFigureWidth, kFigureHeight);
-  } else if (format == Format::Pdf) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return Status::Error("cannot write " + path);
+    const std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + FigureSvg(figure);
+    const bool written = std::fwrite(svg.data(), 1, svg.size(), file) == svg.size();
+    if (std::fclose(file) != 0 || !written) return Status::Error("cannot write " + path);
+    return Status::Ok();
+  }
+  if (format == Format::Pdf) {
     surface = cairo_pdf_surface_create(path.c_str(), kFigureWidth, kFigureHeight);
   } else {
     scale = 1.5;  // 960 x 600 pixels: sharp enough for a slide

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/status.h"
 #include "plot/figure.h"
@@ -24,6 +25,9 @@ std::string FigureNote(const Figure& figure);
 
 // The figure as an SVG element without the XML declaration (InlineSvgs puts it on a page).
 std::string FigureSvg(const Figure& figure);
+
+// FigureSvg of every figure, drawn on all cores (cairo surfaces are independent of each other).
+std::vector<std::string> FigureSvgs(const std::vector<Figure>& figures);
 
 // The figure as a file of the format.
 Status WriteFigure(const Figure& figure, Format format, const std::string& path);

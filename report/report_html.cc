@@ -1,5 +1,6 @@
 #include "report/report_html.h"
 
+#include <algorithm>
 #include <string>
 
 #include "plot/inline_svg.h"
@@ -34,37 +35,58 @@ section.record { break-before: page; }
 @media print { nav { display: none; } a { color: inherit; text-decoration: none; } }
 )";
 
+// The page is written in parts; each part runs twice: once to collect its figures, which are
+// then drawn on all cores, and once to write its text with the drawings in their places.
 class Page {
  public:
-  explicit Page(std::ostream& out) : out_(out) {}
+  explicit Page(std::ostream& out) : out_(out), discard_(nullptr) {}
 
-  std::ostream& out() { return out_; }
+  std::ostream& out() { return collecting_ ? discard_ : out_; }
 
-  void Figure(const plot::Figure& f, const std::string& caption) {
-    out_ << "<figure class=\"plot\">"
-         << svgs_.Adopt(plot::FigureSvg(f)) << "<figcaption>"
-         << EscapeHtml(caption) << "</figcaption></figure>\n";
+  template <typename Part>
+  void Write(Part part) {
+    collecting_ = true;
+    figures_.clear();
+    part();
+    drawn_ = plot::FigureSvgs(figures_);
+    next_ = 0;
+    collecting_ = false;
+    part();
+  }
+
+  void Figure(plot::Figure f, const std::string& caption) {
+    if (collecting_) {
+      figures_.push_back(std::move(f));
+      return;
+    }
+    out_ << "<figure class=\"plot\">" << svgs_.Adopt(drawn_[next_++])
+         << "<figcaption>" << EscapeHtml(caption) << "</figcaption></figure>\n";
   }
 
   // A table of rows with label, unit, value (and SE, CV% when `with_se`).
   void ParamTable(const std::vector<ParamRow>& rows, bool with_se, const char* value_title = "Value") {
-    if (rows.empty()) return;
-    out_ << "<table><tr><th>Parameter</th><th>Unit</th><th>" << value_title << "</th>"
+    if (rows.empty() || collecting_) return;
+    out() << "<table><tr><th>Parameter</th><th>Unit</th><th>" << value_title << "</th>"
          << (with_se ? "<th>SE</th><th>CV%</th>" : "") << "</tr>\n";
     for (const ParamRow& r : rows) {
-      out_ << "<tr><td>" << EscapeHtml(r.label) << "</td><td>" << EscapeHtml(r.unit)
+      out() << "<tr><td>" << EscapeHtml(r.label) << "</td><td>" << EscapeHtml(r.unit)
            << "</td><td class=\"n\">" << ValueHtml(r.value) << "</td>";
       if (with_se) {
-        out_ << "<td class=\"n\">" << ValueHtml(r.se) << "</td><td class=\"n\">"
+        out() << "<td class=\"n\">" << ValueHtml(r.se) << "</td><td class=\"n\">"
              << ValueHtml(r.cv_pct) << "</td>";
       }
-      out_ << "</tr>\n";
+      out() << "</tr>\n";
     }
-    out_ << "</table>\n";
+    out() << "</table>\n";
   }
 
  private:
   std::ostream& out_;
+  std::ostream discard_;  // no buffer: whatever the collecting run writes goes nowhere
+  bool collecting_ = false;
+  std::vector<plot::Figure> figures_;
+  std::vector<std::string> drawn_;
+  std::size_t next_ = 0;
   plot::InlineSvgs svgs_;
 };
 
@@ -220,18 +242,24 @@ void SummaryPart(Page& page, const ReportModel& model) {
 }  // namespace
 
 void WriteReportHtml(const ReportModel& model, std::ostream& out) {
+  constexpr std::size_t kRecordsPerPart = 32;  // bounds the drawings held at one time
   Page page(out);
   out << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<title>"
       << EscapeHtml(model.study.heading) << "</title>\n<style>" << kStyle << "</style></head>\n<body>\n";
   StudyPart(page, model.study);
   out << "<h2 id=\"groups\">Groups</h2>\n";
-  for (const GroupSection& g : model.groups) GroupPart(page, model.study, g);
+  for (const GroupSection& g : model.groups) page.Write([&] { GroupPart(page, model.study, g); });
   out << "<h2 id=\"records\">Records</h2>\n";
   if (model.records_left_out > 0) {
     out << "<p>" << model.records_left_out
         << " written record(s) outside the range asked for are not shown.</p>\n";
   }
-  for (const RecordSection& r : model.records) RecordPart(page, model.study, r);
+  for (std::size_t first = 0; first < model.records.size(); first += kRecordsPerPart) {
+    page.Write([&] {
+      const std::size_t end = std::min(model.records.size(), first + kRecordsPerPart);
+      for (std::size_t i = first; i < end; ++i) RecordPart(page, model.study, model.records[i]);
+    });
+  }
   SummaryPart(page, model);
   out << "</body></html>\n";
 }

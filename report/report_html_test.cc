@@ -63,6 +63,8 @@ TEST(ReportHtmlTest, SelfContainedPageWithEveryPlotAndEscapedText) {
   EXPECT_EQ(page.find("<b>Drug"), std::string::npos);
   EXPECT_NE(page.find("&lt;img src=x onerror=alert(1)&gt;"), std::string::npos);
   EXPECT_NE(page.find("not identifiable: &lt;odd&gt;"), std::string::npos);
+  EXPECT_NE(page.find(">Subject &lt;1&gt;</text>"), std::string::npos);  // a legend in a plot
+  EXPECT_EQ(page.find("Subject <1>"), std::string::npos);
   EXPECT_NE(page.find("model &amp; weight 1/C"), std::string::npos);
   // Plots keep apart the ids of their glyphs and clips.
   EXPECT_NE(page.find("id=\"p1-"), std::string::npos);
