@@ -18,6 +18,8 @@ struct Series {
   Marker marker = Marker::Circle;
   bool filled = true;  // open markers for points that take no part (e.g. outside a window)
   int color = -1;      // palette index; -1: the series' own place in the figure
+  bool noted = true;   // values left out of a log scale are counted in the note (not for a
+                       // model curve, which starts at 0 after an oral dose or a lag time)
 };
 
 struct Figure {

@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* kFont = "DejaVu Sans";
 // One size and weight of type for axes, legend and note: every letter is one outline in an SVG.
-constexpr double kTextSize = 11, kTitleSize = 13, kLegendWidth = 150, kMarkerRadius = 3.5;
+constexpr double kTextSize = 11, kTitleSize = 12, kLegendWidth = 118, kMarkerRadius = 3.2;
 // Colours that stay apart for most colour-blind readers (Okabe-Ito) and in greyscale print.
 constexpr unsigned kPalette[] = {0x0072B2, 0xD55E00, 0x009E73, 0xCC79A7,
                                  0xE69F00, 0x56B4E9, 0x000000, 0x999999};
@@ -126,7 +126,7 @@ Ranges FindRanges(const Figure& f) {
       r.xmin = std::min(r.xmin, s.x[i]);
       r.xmax = std::max(r.xmax, s.x[i]);
       if (!Shown(f, s.y[i])) {
-        ++r.left_out;
+        if (s.noted) ++r.left_out;
         continue;
       }
       double lo = s.y[i], hi = s.y[i];
@@ -424,7 +424,7 @@ Status WriteFigure(const Figure& figure, Format format, const std::string& path)
   if (format == Format::Pdf) {
     surface = cairo_pdf_surface_create(path.c_str(), kFigureWidth, kFigureHeight);
   } else {
-    scale = 1.5;  // 960 x 600 pixels: sharp enough for a slide
+    scale = 2;  // 960 x 600 pixels: sharp enough for a slide
     surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(kFigureWidth * scale),
                                          static_cast<int>(kFigureHeight * scale));
   }

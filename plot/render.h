@@ -14,7 +14,7 @@ namespace felk::plot {
 enum class Format { Svg, Png, Pdf };
 
 // Size of a figure in points (SVG, PDF) or pixels (PNG).
-constexpr double kFigureWidth = 640, kFigureHeight = 400;
+constexpr double kFigureWidth = 480, kFigureHeight = 300;
 
 // Draws the whole figure into the rectangle (0, 0)-(width, height) of `cr`.
 void DrawFigure(cairo_t* cr, const Figure& figure, double width, double height);

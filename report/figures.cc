@@ -36,7 +36,9 @@ plot::Series Line(const Curve& c, int colour) {
 
 plot::Figure FitCurveFigure(const StudySection& study, const FitSection& fit, bool log_scale) {
   plot::Figure f = TimeConcentration(study, log_scale);
-  f.series.push_back(Line(fit.fitted, 1));
+  plot::Series curve = Line(fit.fitted, 1);
+  curve.noted = false;
+  f.series.push_back(curve);
   f.series.push_back(Points(fit.observed, plot::Marker::Circle, 0));
   return f;
 }

@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kStyle = R"(
 @page { size: A4; margin: 14mm 12mm; }
 body { font-family: "DejaVu Sans", Arial, sans-serif; font-size: 10pt; color: #111;
-       max-width: 190mm; margin: 0 auto; padding: 0 4mm; }
+       max-width: 250mm; margin: 0 auto; padding: 0 4mm; }
 h1 { font-size: 17pt; margin: 6mm 0 2mm; }
 h2 { font-size: 14pt; margin: 8mm 0 2mm; border-bottom: 1px solid #888; }
 h3 { font-size: 12pt; margin: 6mm 0 1mm; }
@@ -32,7 +32,8 @@ figcaption { font-size: 9pt; color: #333; }
 .suggestion { background: #f4f7fb; border-left: 3px solid #0072B2; padding: 2mm 3mm; }
 nav a { margin-right: 4mm; }
 section.record { break-before: page; }
-@media print { nav { display: none; } a { color: inherit; text-decoration: none; } }
+@media print { body { max-width: none; padding: 0; } nav { display: none; }
+               a { color: inherit; text-decoration: none; } }
 )";
 
 // The page is written in parts; each part runs twice: once to collect its figures, which are
