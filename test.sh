@@ -3,6 +3,7 @@
 # UndefinedBehaviorSanitizer. Warnings are errors.
 source "$(dirname "$0")/scripts/common.sh"
 felk_install_packages
+felk_install_test_packages
 jobs=$(nproc)
 
 echo "== plain build"

@@ -401,8 +401,10 @@ std::vector<std::string> FigureSvgs(const std::vector<Figure>& figures) {
   auto work = [&] {
     for (std::size_t k = next++; k < figures.size(); k = next++) svgs[k] = FigureSvg(figures[k]);
   };
-  const std::size_t threads =
-      std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), figures.size());
+  // A few threads give most of the gain; each more one costs memory of its own.
+  constexpr unsigned kMostThreads = 4;
+  const std::size_t threads = std::min<std::size_t>(
+      std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads), figures.size());
   std::vector<std::thread> pool;
   for (std::size_t i = 1; i < threads; ++i) pool.emplace_back(work);
   work();

@@ -3,8 +3,27 @@
 set -euo pipefail
 
 FELK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-FELK_PACKAGES=(cmake g++ make ninja-build pkg-config libncurses-dev libpng-dev libgtest-dev
-               libbenchmark-dev tmux)
+FELK_PACKAGES=(cmake g++ make ninja-build pkg-config libncurses-dev libpng-dev libcairo2-dev
+               libgtest-dev libbenchmark-dev tmux)
+# For the tests only: the report is opened in a headless browser, and that test is skipped
+# (saying so) when the browser cannot be installed.
+FELK_TEST_PACKAGES=(chromium)
+
+felk_install_test_packages() {
+  local missing=()
+  for p in "${FELK_TEST_PACKAGES[@]}"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
+    echo "Installing missing test packages: ${missing[*]}" >&2
+    apt-get update -qq || true
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null ||
+      echo "Could not install ${missing[*]}: the browser test will be skipped" >&2
+  else
+    echo "Missing test packages (the browser test will be skipped): sudo apt-get install -y ${missing[*]}" >&2
+  fi
+}
 
 felk_install_packages() {
   local missing=()
