@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "plot/axis.h"
+#include "plot/markup.h"
 
 namespace felk::plot {
 namespace {
@@ -72,21 +73,6 @@ void Text(cairo_t* cr, const std::string& text, double x, double y, Align align,
   cairo_restore(cr);
 }
 
-std::string EscapeXml(const std::string& text) {
-  std::string out;
-  for (char ch : text) {
-    switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += ch;
-    }
-  }
-  return out;
-}
-
 std::string SvgText(const std::vector<TextItem>& items) {
   std::string out = "<g font-family=\"DejaVu Sans, Arial, sans-serif\">\n";
   char buf[256];
@@ -103,7 +89,7 @@ std::string SvgText(const std::vector<TextItem>& items) {
       std::snprintf(buf, sizeof buf, " transform=\"rotate(-90 %.2f %.2f)\"", t.x, t.y);
       out += buf;
     }
-    out += ">" + EscapeXml(t.text) + "</text>\n";
+    out += ">" + EscapeMarkup(t.text) + "</text>\n";
   }
   return out + "</g>\n";
 }

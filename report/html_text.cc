@@ -3,23 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "plot/markup.h"
+
 namespace felk::report {
 
-std::string EscapeHtml(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char ch : text) {
-    switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += ch;
-    }
-  }
-  return out;
-}
+std::string EscapeHtml(const std::string& text) { return plot::EscapeMarkup(text); }
 
 std::string NumberHtml(double v) {
   char buf[32];

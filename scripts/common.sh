@@ -9,35 +9,41 @@ FELK_PACKAGES=(cmake g++ make ninja-build pkg-config libncurses-dev libpng-dev l
 # (saying so) when the browser cannot be installed.
 FELK_TEST_PACKAGES=(chromium)
 
+# felk_missing PACKAGE...: the ones dpkg does not know as installed.
+felk_missing() {
+  local p
+  for p in "$@"; do dpkg -s "$p" >/dev/null 2>&1 || echo "$p"; done
+}
+
+felk_can_install() { [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; }
+
 felk_install_test_packages() {
-  local missing=()
-  for p in "${FELK_TEST_PACKAGES[@]}"; do
-    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
-    echo "Installing missing test packages: ${missing[*]}" >&2
+  local missing
+  missing=$(felk_missing "${FELK_TEST_PACKAGES[@]}" | tr '\n' ' ')
+  [ -z "$missing" ] && return 0
+  if felk_can_install; then
+    echo "Installing missing test packages: $missing" >&2
     apt-get update -qq || true
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null ||
-      echo "Could not install ${missing[*]}: the browser test will be skipped" >&2
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null ||
+      echo "Could not install $missing: the browser test will be skipped" >&2
   else
-    echo "Missing test packages (the browser test will be skipped): sudo apt-get install -y ${missing[*]}" >&2
+    echo "Missing test packages (the browser test will be skipped): sudo apt-get install -y $missing" >&2
   fi
 }
 
 felk_install_packages() {
-  local missing=()
-  for p in "${FELK_PACKAGES[@]}"; do
-    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
-    echo "Installing missing build packages: ${missing[*]}" >&2
+  local missing
+  missing=$(felk_missing "${FELK_PACKAGES[@]}" | tr '\n' ' ')
+  [ -z "$missing" ] && return 0
+  if felk_can_install; then
+    echo "Installing missing build packages: $missing" >&2
     apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
   else
     echo "Missing build packages. Install them with:" >&2
-    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    echo "  sudo apt-get install -y $missing" >&2
     exit 1
   fi
 }
