@@ -1,6 +1,7 @@
 #include "report/report_html.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "plot/inline_svg.h"
@@ -114,7 +115,7 @@ void StudyPart(Page& page, const StudySection& s) {
   o << "</table>\n";
 }
 
-void ModelSelection(Page& page, const GroupSection& g) {
+void ModelSelection(Page& page, const GroupSection& g, const std::set<int>& shown) {
   std::ostream& o = page.out();
   o << "<h4>Model selection for the mean data</h4>\n";
   if (g.models.empty()) {
@@ -124,8 +125,12 @@ void ModelSelection(Page& page, const GroupSection& g) {
   o << "<table><tr><th>Record</th><th>Model</th><th>Comp.</th><th>Weight</th><th>Wss</th>"
        "<th>AIC</th><th>r</th><th>R²</th><th>Goodness of fit</th><th>Run test</th></tr>\n";
   for (const ModelRow& m : g.models) {
-    o << "<tr><td><a href=\"#record-" << m.record << "\">" << m.record << "</a></td>"
-      << Cell(m.model) << "<td class=\"n\">" << m.compartments << "</td>" << Cell(m.weight);
+    if (shown.count(m.record)) {
+      o << "<tr><td><a href=\"#record-" << m.record << "\">" << m.record << "</a></td>";
+    } else {
+      o << "<tr><td>" << m.record << "</td>";
+    }
+    o << Cell(m.model) << "<td class=\"n\">" << m.compartments << "</td>" << Cell(m.weight);
     if (m.has_result) {
       o << Cell(m.wss) << Cell(m.aic) << Cell(m.r) << Cell(m.r_square) << Cell(m.goodness_of_fit)
         << Cell(m.runs);
@@ -147,7 +152,8 @@ void ModelSelection(Page& page, const GroupSection& g) {
   o << "<p class=\"suggestion\">" << EscapeHtml(g.suggestion) << "</p>\n";
 }
 
-void GroupPart(Page& page, const StudySection& s, const GroupSection& g) {
+// `shown`: the records that have a page, so that only those are linked.
+void GroupPart(Page& page, const StudySection& s, const GroupSection& g, const std::set<int>& shown) {
   std::ostream& o = page.out();
   o << "<h3 id=\"group-" << g.group << "\">Group " << g.group << ": dose " << NumberHtml(g.dose)
     << " " << EscapeHtml(s.dose_unit) << ", " << g.subjects.size() << " subject(s)</h3>\n";
@@ -156,7 +162,7 @@ void GroupPart(Page& page, const StudySection& s, const GroupSection& g) {
   page.Figure(SpaghettiFigure(s, g, true), "Group " + std::to_string(g.group) + ": every subject, log scale");
   page.Figure(MeanFigure(s, g), "Group " + std::to_string(g.group) + ": mean ± SD");
   o << "</div>\n";
-  ModelSelection(page, g);
+  ModelSelection(page, g, shown);
 }
 
 void FitPart(Page& page, const StudySection& s, const RecordSection& r) {
@@ -249,7 +255,9 @@ void WriteReportHtml(const ReportModel& model, std::ostream& out) {
       << EscapeHtml(model.study.heading) << "</title>\n<style>" << kStyle << "</style></head>\n<body>\n";
   StudyPart(page, model.study);
   out << "<h2 id=\"groups\">Groups</h2>\n";
-  for (const GroupSection& g : model.groups) page.Write([&] { GroupPart(page, model.study, g); });
+  std::set<int> shown;
+  for (const RecordSection& r : model.records) shown.insert(r.record);
+  for (const GroupSection& g : model.groups) page.Write([&] { GroupPart(page, model.study, g, shown); });
   out << "<h2 id=\"records\">Records</h2>\n";
   if (model.records_left_out > 0) {
     out << "<p>" << model.records_left_out

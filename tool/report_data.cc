@@ -237,7 +237,8 @@ report::FitSection FitSectionOf(OutputStudy& study, const ResultsRecord* simpler
   for (int j = 0; j <= kCurveSteps && t_end > 0; ++j) {
     const double t = t_end * j / kCurveSteps;
     s.fitted.t.push_back(t);
-    s.fitted.c.push_back(j == 0 && r.ModelNo >= 10 ? NAN : CurveConcentration(grid, static_cast<float>(t), static_cast<float>(t_end / kCurveSteps)));
+    s.fitted.c.push_back(
+        CurveConcentration(grid, static_cast<float>(t), static_cast<float>(t_end / kCurveSteps)));
   }
   CurvePass at_points = PrepareCurvePass(study);
   double before = 0;
