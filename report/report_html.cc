@@ -22,6 +22,7 @@ h3 { font-size: 12pt; margin: 6mm 0 1mm; }
 h4 { font-size: 10.5pt; margin: 3mm 0 1mm; }
 table { border-collapse: collapse; margin: 1mm 0 3mm; }
 th, td { border: 1px solid #bbb; padding: 1px 5px; text-align: left; vertical-align: top; }
+td.small { font-size: 8.5pt; }
 td.n { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 th { background: #eee; }
 .why { color: #777; font-size: 8.5pt; }
@@ -130,7 +131,7 @@ void ModelSelection(Page& page, const GroupSection& g, const std::set<int>& show
     } else {
       o << "<tr><td>" << m.record << "</td>";
     }
-    o << Cell(m.model) << "<td class=\"n\">" << m.compartments << "</td>" << Cell(m.weight);
+    o << "<td class=\"small\">" << EscapeHtml(m.model) << "</td><td class=\"n\">" << m.compartments << "</td>" << Cell(m.weight);
     if (m.has_result) {
       o << Cell(m.wss) << Cell(m.aic) << Cell(m.r) << Cell(m.r_square) << Cell(m.goodness_of_fit)
         << Cell(m.runs);

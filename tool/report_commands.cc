@@ -165,7 +165,11 @@ int Plot(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     figure = LambdaZFigure(model.study, *page.nca);
     figure.title = page.heading + ", λz regression";
   } else {
-    if (!page.fit) return Failed(Status::Error("record " + std::to_string(page.record) + " holds no fit"), err);
+    if (!page.fit) {
+      return Failed(Status::Error("record " + std::to_string(page.record) +
+                                  (page.message.empty() ? " holds no fit" : " holds no result")),
+                    err);
+    }
     figure = kind == "residuals" ? ResidualFigure(model.study, *page.fit, false)
                                  : FitCurveFigure(model.study, *page.fit, kind == "log");
     figure.title = page.heading;
