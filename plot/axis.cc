@@ -44,7 +44,8 @@ Axis LinearAxis(double low, double high) {
   const double last = std::ceil(high / step - 1e-9);
   axis.low = first * step;
   axis.high = last * step;
-  for (double k = first; k <= last + 0.5; ++k) axis.ticks.push_back({k * step, TickLabel(k * step, step), true});
+  for (double k = first; k <= last + 0.5; ++k)
+    axis.ticks.push_back({k * step, TickLabel(k * step, step), true});
   return axis;
 }
 

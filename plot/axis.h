@@ -16,7 +16,7 @@ struct Tick {
 struct Axis {
   double low = 0, high = 1;  // the drawn range, ends at ticks
   bool log = false;
-  std::vector<Tick> ticks;   // in increasing order
+  std::vector<Tick> ticks;  // in increasing order
 };
 
 // Ticks 1, 2 or 5 times a power of ten apart, at most 8 intervals, the range widened to the

@@ -23,7 +23,9 @@ TEST(LinearAxisTest, RoundNumberTicks) {
       // A concentration axis from 0: the range 0.013-47.2 as shown from 0.
       {0, 47.2, {"0", "10", "20", "30", "40", "50"}},
       {0.013, 47.2, {"0", "10", "20", "30", "40", "50"}},
-      {0.013, 0.047, {"0.010", "0.015", "0.020", "0.025", "0.030", "0.035", "0.040", "0.045", "0.050"}},
+      {0.013,
+       0.047,
+       {"0.010", "0.015", "0.020", "0.025", "0.030", "0.035", "0.040", "0.045", "0.050"}},
       {-2.4, 3.1, {"-3", "-2", "-1", "0", "1", "2", "3", "4"}},
       {0, 1200, {"0", "200", "400", "600", "800", "1000", "1200"}},
       {47.2, 0, {"0", "10", "20", "30", "40", "50"}},  // ends given the wrong way round
@@ -55,8 +57,7 @@ TEST(LogAxisTest, DecadesWithMinorTicks) {
   const Axis axis = LogAxis(0.05, 120);
   EXPECT_DOUBLE_EQ(axis.low, 0.01);
   EXPECT_DOUBLE_EQ(axis.high, 1000);
-  EXPECT_EQ(MajorLabels(axis),
-            (std::vector<std::string>{"0.01", "0.1", "1", "10", "100", "1000"}));
+  EXPECT_EQ(MajorLabels(axis), (std::vector<std::string>{"0.01", "0.1", "1", "10", "100", "1000"}));
   int minor = 0;
   for (const Tick& t : axis.ticks) minor += t.major ? 0 : 1;
   EXPECT_EQ(minor, 5 * 8);  // 2 to 9 in each of the five decades

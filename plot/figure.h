@@ -31,7 +31,7 @@ struct Figure {
   bool y_from_zero = true;  // linear concentration axes start at 0
   bool zero_line = false;   // a line at y = 0 (residual plots)
   std::vector<Series> series;
-  std::string note;          // shown under the plot
+  std::string note;               // shown under the plot
   std::size_t legend_limit = 12;  // further named series are counted as "+ N more"
 };
 

@@ -12,7 +12,8 @@ std::string InlineSvgs::Adopt(const std::string& svg) {
   std::size_t at = 0;
   while (true) {
     int k = 0;
-    for (int j = 1; j < 3; ++j) if (next[j] < next[k]) k = j;
+    for (int j = 1; j < 3; ++j)
+      if (next[j] < next[k]) k = j;
     if (next[k] == std::string::npos) break;
     const std::size_t name = next[k] + kOpeners[k].size();
     out.append(svg, at, name - at);

@@ -15,9 +15,10 @@ TEST(InlineSvgsTest, EachDrawingGetsItsOwnIds) {
   InlineSvgs page;
   const std::string a = page.Adopt(cairo_like);
   const std::string b = page.Adopt(cairo_like);
-  EXPECT_EQ(a, "<svg><defs><clipPath id=\"p1-clip1\"><path d=\"M 0 0\"/></clipPath>"
-               "<pattern id=\"p1-pattern0\"/></defs><g clip-path=\"url(#p1-clip1)\">"
-               "<use xlink:href=\"#p1-pattern0\"/></g></svg>");
+  EXPECT_EQ(a,
+            "<svg><defs><clipPath id=\"p1-clip1\"><path d=\"M 0 0\"/></clipPath>"
+            "<pattern id=\"p1-pattern0\"/></defs><g clip-path=\"url(#p1-clip1)\">"
+            "<use xlink:href=\"#p1-pattern0\"/></g></svg>");
   EXPECT_NE(b.find("url(#p2-clip1)"), std::string::npos);
   EXPECT_NE(b.find("id=\"p2-pattern0\""), std::string::npos);
 }

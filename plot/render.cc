@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <thread>
 
@@ -67,7 +67,9 @@ void Text(cairo_t* cr, const std::string& text, double x, double y, Align align,
   cairo_set_font_size(cr, size);
   cairo_text_extents_t e;
   cairo_text_extents(cr, text.c_str(), &e);
-  const double dx = align == Align::Left ? 0 : align == Align::Centre ? e.x_advance / 2 : e.x_advance;
+  const double dx = align == Align::Left     ? 0
+                    : align == Align::Centre ? e.x_advance / 2
+                                             : e.x_advance;
   cairo_move_to(cr, -dx, 0);
   cairo_show_text(cr, text.c_str());
   cairo_restore(cr);
@@ -77,7 +79,9 @@ std::string SvgText(const std::vector<TextItem>& items) {
   std::string out = "<g font-family=\"DejaVu Sans, Arial, sans-serif\">\n";
   char buf[256];
   for (const TextItem& t : items) {
-    const char* anchor = t.align == Align::Left ? "start" : t.align == Align::Centre ? "middle" : "end";
+    const char* anchor = t.align == Align::Left     ? "start"
+                         : t.align == Align::Centre ? "middle"
+                                                    : "end";
     std::snprintf(buf, sizeof buf,
                   "<text x=\"%.2f\" y=\"%.2f\" font-size=\"%g\" text-anchor=\"%s\"%s "
                   "fill=\"rgb(%d,%d,%d)\"",
@@ -145,8 +149,13 @@ void DrawMarker(cairo_t* cr, Marker m, double x, double y, unsigned colour, bool
   if (m == Marker::None) return;
   const double r = kMarkerRadius;
   switch (m) {
-    case Marker::Circle: cairo_new_sub_path(cr); cairo_arc(cr, x, y, r, 0, 2 * M_PI); break;
-    case Marker::Square: cairo_rectangle(cr, x - r * 0.9, y - r * 0.9, 1.8 * r, 1.8 * r); break;
+    case Marker::Circle:
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+      break;
+    case Marker::Square:
+      cairo_rectangle(cr, x - r * 0.9, y - r * 0.9, 1.8 * r, 1.8 * r);
+      break;
     case Marker::Triangle:
       cairo_move_to(cr, x, y - 1.2 * r);
       cairo_line_to(cr, x + 1.1 * r, y + 0.8 * r);
@@ -160,7 +169,8 @@ void DrawMarker(cairo_t* cr, Marker m, double x, double y, unsigned colour, bool
       cairo_line_to(cr, x - 1.1 * r, y);
       cairo_close_path(cr);
       break;
-    case Marker::None: break;
+    case Marker::None:
+      break;
   }
   // A white rim first, so that a point stays visible where lines of other series cross it.
   SetColour(cr, 0xFFFFFF);
@@ -202,7 +212,8 @@ void DrawAxes(cairo_t* cr, const Frame& fr, const Figure& f) {
   cairo_stroke(cr);
   for (const Tick& t : fr.x.ticks) Text(cr, t.label, fr.X(t.value), fr.bottom + 17, Align::Centre);
   for (const Tick& t : fr.y.ticks) {
-    if (!t.label.empty()) Text(cr, t.label, fr.left - (t.major ? 8 : 6), fr.Y(t.value) + 4, Align::Right);
+    if (!t.label.empty())
+      Text(cr, t.label, fr.left - (t.major ? 8 : 6), fr.Y(t.value) + 4, Align::Right);
   }
   if (f.zero_line && !fr.y.log && fr.y.low < 0 && fr.y.high > 0) {
     SetColour(cr, 0x555555);
@@ -310,7 +321,8 @@ void DrawLegend(cairo_t* cr, const Figure& f, double x, double top) {
 }
 
 bool HasLegend(const Figure& f) {
-  return std::any_of(f.series.begin(), f.series.end(), [](const Series& s) { return !s.name.empty(); });
+  return std::any_of(f.series.begin(), f.series.end(),
+                     [](const Series& s) { return !s.name.empty(); });
 }
 
 cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
@@ -336,8 +348,12 @@ void DrawFigure(cairo_t* cr, const Figure& f, double width, double height) {
   const Ranges r = FindRanges(f);
   const std::string note = FigureNote(f);
   const double note_height = note.empty() ? 0 : 16;
-  Frame fr{72, f.title.empty() ? 12.0 : 30.0, width - 16 - (HasLegend(f) ? kLegendWidth : 0),
-           height - 48 - note_height, {}, {}};
+  Frame fr{72,
+           f.title.empty() ? 12.0 : 30.0,
+           width - 16 - (HasLegend(f) ? kLegendWidth : 0),
+           height - 48 - note_height,
+           {},
+           {}};
   const bool any = r.xmin <= r.xmax;
   double xlo = any ? r.xmin : 0, xhi = any ? r.xmax : 1;
   if (f.x_from_zero) xlo = std::min(xlo, 0.0);
@@ -430,10 +446,14 @@ Status WriteFigure(const Figure& figure, Format format, const std::string& path)
 }
 
 bool ParseFormat(const std::string& text, Format& format) {
-  if (text == "svg") format = Format::Svg;
-  else if (text == "png") format = Format::Png;
-  else if (text == "pdf") format = Format::Pdf;
-  else return false;
+  if (text == "svg")
+    format = Format::Svg;
+  else if (text == "png")
+    format = Format::Png;
+  else if (text == "pdf")
+    format = Format::Pdf;
+  else
+    return false;
   return true;
 }
 

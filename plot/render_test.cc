@@ -36,8 +36,9 @@ TEST(FigureNoteTest, CountsValuesLeftOutOfALogScale) {
   EXPECT_EQ(FigureNote(f), "2 values of 0 or below are left out of the log scale.");
   f.note = "Open points: not in the fit.";
   f.series[0].y[4] = 0.5;
-  EXPECT_EQ(FigureNote(f), "Open points: not in the fit. 1 value of 0 or below is left out of "
-                           "the log scale.");
+  EXPECT_EQ(FigureNote(f),
+            "Open points: not in the fit. 1 value of 0 or below is left out of "
+            "the log scale.");
   f.log_y = false;
   EXPECT_EQ(FigureNote(f), "Open points: not in the fit.");
 }
@@ -48,7 +49,8 @@ TEST(WriteFigureTest, EveryFormatFromTheSameDrawing) {
     Format format;
     const char* name;
     std::string magic;
-  } cases[] = {{Format::Svg, "f.svg", "<?xml"}, {Format::Png, "f.png", "\x89PNG"},
+  } cases[] = {{Format::Svg, "f.svg", "<?xml"},
+               {Format::Png, "f.png", "\x89PNG"},
                {Format::Pdf, "f.pdf", "%PDF"}};
   for (const auto& c : cases) {
     ASSERT_TRUE(WriteFigure(LogFigureWithZeros(), c.format, c.name)) << c.name;

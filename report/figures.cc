@@ -101,7 +101,8 @@ plot::Figure MeanFigure(const StudySection& study, const GroupSection& group) {
   s.line = true;
   s.y_error = group.sd;
   f.series.push_back(s);
-  if (group.subjects.size() > 1) f.note = "Mean ± SD at each time that at least two subjects share.";
+  if (group.subjects.size() > 1)
+    f.note = "Mean ± SD at each time that at least two subjects share.";
   return f;
 }
 

@@ -62,21 +62,22 @@ class Page {
       figures_.push_back(std::move(f));
       return;
     }
-    out_ << "<figure class=\"plot\">" << svgs_.Adopt(drawn_[next_++])
-         << "<figcaption>" << EscapeHtml(caption) << "</figcaption></figure>\n";
+    out_ << "<figure class=\"plot\">" << svgs_.Adopt(drawn_[next_++]) << "<figcaption>"
+         << EscapeHtml(caption) << "</figcaption></figure>\n";
   }
 
   // A table of rows with label, unit, value (and SE, CV% when `with_se`).
-  void ParamTable(const std::vector<ParamRow>& rows, bool with_se, const char* value_title = "Value") {
+  void ParamTable(const std::vector<ParamRow>& rows, bool with_se,
+                  const char* value_title = "Value") {
     if (rows.empty() || collecting_) return;
     out() << "<table><tr><th>Parameter</th><th>Unit</th><th>" << value_title << "</th>"
-         << (with_se ? "<th>SE</th><th>CV%</th>" : "") << "</tr>\n";
+          << (with_se ? "<th>SE</th><th>CV%</th>" : "") << "</tr>\n";
     for (const ParamRow& r : rows) {
       out() << "<tr><td>" << EscapeHtml(r.label) << "</td><td>" << EscapeHtml(r.unit)
-           << "</td><td class=\"n\">" << ValueHtml(r.value) << "</td>";
+            << "</td><td class=\"n\">" << ValueHtml(r.value) << "</td>";
       if (with_se) {
         out() << "<td class=\"n\">" << ValueHtml(r.se) << "</td><td class=\"n\">"
-             << ValueHtml(r.cv_pct) << "</td>";
+              << ValueHtml(r.cv_pct) << "</td>";
       }
       out() << "</tr>\n";
     }
@@ -103,7 +104,8 @@ void StudyPart(Page& page, const StudySection& s) {
   o << "<nav><a href=\"#study\">Study</a><a href=\"#groups\">Groups</a>"
        "<a href=\"#records\">Records</a><a href=\"#summary\">Summary statistics</a></nav>\n";
   o << "<h2 id=\"study\">Study</h2>\n<table>";
-  for (const auto& [label, value] : s.title_items) o << "<tr>" << Cell(label) << Cell(value) << "</tr>";
+  for (const auto& [label, value] : s.title_items)
+    o << "<tr>" << Cell(label) << Cell(value) << "</tr>";
   o << "</table>\n<p>Route of administration: " << EscapeHtml(s.route) << ". Units: time "
     << EscapeHtml(s.time_unit) << ", concentration " << EscapeHtml(s.conc_unit) << ", dose "
     << EscapeHtml(s.dose_unit) << ".</p>\n";
@@ -131,7 +133,8 @@ void ModelSelection(Page& page, const GroupSection& g, const std::set<int>& show
     } else {
       o << "<tr><td>" << m.record << "</td>";
     }
-    o << "<td class=\"small\">" << EscapeHtml(m.model) << "</td><td class=\"n\">" << m.compartments << "</td>" << Cell(m.weight);
+    o << "<td class=\"small\">" << EscapeHtml(m.model) << "</td><td class=\"n\">" << m.compartments
+      << "</td>" << Cell(m.weight);
     if (m.has_result) {
       o << Cell(m.wss) << Cell(m.aic) << Cell(m.r) << Cell(m.r_square) << Cell(m.goodness_of_fit)
         << Cell(m.runs);
@@ -146,7 +149,8 @@ void ModelSelection(Page& page, const GroupSection& g, const std::set<int>& show
          "<th>Verdict</th></tr>\n";
     for (const FTestRow& t : g.f_tests) {
       o << "<tr>" << Cell(t.weight) << "<td>" << t.simpler << " vs " << t.larger << "</td><td>"
-        << t.df1 << ", " << t.df2 << "</td>" << Cell(t.f) << Cell(t.p) << Cell(t.verdict) << "</tr>\n";
+        << t.df1 << ", " << t.df2 << "</td>" << Cell(t.f) << Cell(t.p) << Cell(t.verdict)
+        << "</tr>\n";
     }
     o << "</table>\n";
   }
@@ -154,13 +158,16 @@ void ModelSelection(Page& page, const GroupSection& g, const std::set<int>& show
 }
 
 // `shown`: the records that have a page, so that only those are linked.
-void GroupPart(Page& page, const StudySection& s, const GroupSection& g, const std::set<int>& shown) {
+void GroupPart(Page& page, const StudySection& s, const GroupSection& g,
+               const std::set<int>& shown) {
   std::ostream& o = page.out();
   o << "<h3 id=\"group-" << g.group << "\">Group " << g.group << ": dose " << NumberHtml(g.dose)
     << " " << EscapeHtml(s.dose_unit) << ", " << g.subjects.size() << " subject(s)</h3>\n";
   o << "<div class=\"plots\">\n";
-  page.Figure(SpaghettiFigure(s, g, false), "Group " + std::to_string(g.group) + ": every subject, linear scale");
-  page.Figure(SpaghettiFigure(s, g, true), "Group " + std::to_string(g.group) + ": every subject, log scale");
+  page.Figure(SpaghettiFigure(s, g, false),
+              "Group " + std::to_string(g.group) + ": every subject, linear scale");
+  page.Figure(SpaghettiFigure(s, g, true),
+              "Group " + std::to_string(g.group) + ": every subject, log scale");
   page.Figure(MeanFigure(s, g), "Group " + std::to_string(g.group) + ": mean ± SD");
   o << "</div>\n";
   ModelSelection(page, g, shown);
@@ -174,7 +181,8 @@ void FitPart(Page& page, const StudySection& s, const RecordSection& r) {
   page.Figure(FitCurveFigure(s, fit, false), n + "observed and fitted, linear scale");
   page.Figure(FitCurveFigure(s, fit, true), n + "observed and fitted, log scale");
   page.Figure(ResidualFigure(s, fit, false), n + "weighted residuals against time");
-  page.Figure(ResidualFigure(s, fit, true), n + "weighted residuals against the predicted concentration");
+  page.Figure(ResidualFigure(s, fit, true),
+              n + "weighted residuals against the predicted concentration");
   o << "</div>\n<h4>Goodness of fit</h4>\n";
   page.ParamTable(fit.statistics, false);
   o << "<h4>Primary parameters</h4>\n";
@@ -196,8 +204,8 @@ void NcaPart(Page& page, const StudySection& s, const RecordSection& r) {
   const NcaSection& nca = *r.nca;
   std::ostream& o = page.out();
   o << "<h4>Non-compartmental analysis of the data</h4>\n<div class=\"plots\">\n";
-  page.Figure(LambdaZFigure(s, nca), "Record " + std::to_string(r.record) +
-                                         ": λz regression; filled points are used");
+  page.Figure(LambdaZFigure(s, nca),
+              "Record " + std::to_string(r.record) + ": λz regression; filled points are used");
   o << "<div>";
   page.ParamTable(nca.values, false);
   if (nca.flags.empty()) {
@@ -253,12 +261,14 @@ void WriteReportHtml(const ReportModel& model, std::ostream& out) {
   constexpr std::size_t kRecordsPerPart = 16;  // bounds the drawings held at one time
   Page page(out);
   out << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<title>"
-      << EscapeHtml(model.study.heading) << "</title>\n<style>" << kStyle << "</style></head>\n<body>\n";
+      << EscapeHtml(model.study.heading) << "</title>\n<style>" << kStyle
+      << "</style></head>\n<body>\n";
   StudyPart(page, model.study);
   out << "<h2 id=\"groups\">Groups</h2>\n";
   std::set<int> shown;
   for (const RecordSection& r : model.records) shown.insert(r.record);
-  for (const GroupSection& g : model.groups) page.Write([&] { GroupPart(page, model.study, g, shown); });
+  for (const GroupSection& g : model.groups)
+    page.Write([&] { GroupPart(page, model.study, g, shown); });
   out << "<h2 id=\"records\">Records</h2>\n";
   if (model.records_left_out > 0) {
     out << "<p>" << model.records_left_out

@@ -44,9 +44,9 @@ struct StudySection {
 // One fitted model and weight of a group's mean data.
 struct ModelRow {
   int record = 0;
-  std::string model;   // the model's name
+  std::string model;  // the model's name
   int compartments = 0;
-  std::string weight;  // "1", "1/C", "1/C²"
+  std::string weight;  // "1", "1/C", "1/C/C"
   bool has_result = false;
   Value wss, aic, r, r_square, goodness_of_fit;
   Value runs;
@@ -77,33 +77,33 @@ struct SummaryRow {
 struct GroupSection {
   int group = 0;
   double dose = 0;
-  std::vector<Curve> subjects;       // observed curves with subject identifiers
-  Curve mean;                         // mean of the subjects at the times they share
-  std::vector<double> sd;             // beside mean.c; 0 where one subject gives the value
-  std::vector<int> mean_n;            // subjects behind each mean value
+  std::vector<Curve> subjects;  // observed curves with subject identifiers
+  Curve mean;                   // mean of the subjects at the times they share
+  std::vector<double> sd;       // beside mean.c; 0 where one subject gives the value
+  std::vector<int> mean_n;      // subjects behind each mean value
   std::vector<ModelRow> models;
   std::vector<FTestRow> f_tests;
-  std::string suggestion;             // the model and weight the tests suggest, in words
-  std::vector<SummaryRow> summary;    // subjects' parameters and NCA values
-  std::string summary_note;           // which records the summary is made of
+  std::string suggestion;           // the model and weight the tests suggest, in words
+  std::vector<SummaryRow> summary;  // subjects' parameters and NCA values
+  std::string summary_note;         // which records the summary is made of
 };
 
 struct FitSection {
-  Curve observed, fitted;             // fitted: the model curve on a fine time grid
-  std::vector<double> predicted;      // C(cal) at the observation times
+  Curve observed, fitted;         // fitted: the model curve on a fine time grid
+  std::vector<double> predicted;  // C(cal) at the observation times
   std::vector<double> weighted_residuals;
   std::string weight;
-  std::vector<ParamRow> statistics;   // Wss, AIC, r, R², goodness of fit, runs
-  std::vector<ParamRow> primary;      // with SE and CV%
+  std::vector<ParamRow> statistics;  // Wss, AIC, r, R², goodness of fit, runs
+  std::vector<ParamRow> primary;     // with SE and CV%
   std::vector<ParamRow> secondary;
   std::vector<std::string> warnings;
 };
 
 struct NcaSection {
   Curve observed;
-  std::vector<bool> used;             // the points of the lambda-z regression
+  std::vector<bool> used;  // the points of the lambda-z regression
   bool has_line = false;
-  double lambda_z = 0, intercept = 0; // ln C = intercept - lambda_z t
+  double lambda_z = 0, intercept = 0;  // ln C = intercept - lambda_z t
   double line_from = 0, line_to = 0;
   std::vector<ParamRow> values;
   std::vector<std::string> flags;
@@ -111,21 +111,21 @@ struct NcaSection {
 
 struct RecordSection {
   int record = 0;
-  int group = 0;                      // the group of its data; 0 when not known
-  std::string heading;                // "Record 12: subject 3 of group 1"
-  std::string description;            // algorithm, model, weight
-  std::string message;                // a record without result
+  int group = 0;            // the group of its data; 0 when not known
+  std::string heading;      // "Record 12: subject 3 of group 1"
+  std::string description;  // algorithm, model, weight
+  std::string message;      // a record without result
   std::optional<FitSection> fit;
-  std::vector<ParamRow> moments;      // a statistical-moment record: area to infinity
-  std::vector<ParamRow> moments_last; // and to the last observation
-  std::optional<NcaSection> nca;      // the first page of each data record
+  std::vector<ParamRow> moments;       // a statistical-moment record: area to infinity
+  std::vector<ParamRow> moments_last;  // and to the last observation
+  std::optional<NcaSection> nca;       // the first page of each data record
 };
 
 struct ReportModel {
   StudySection study;
   std::vector<GroupSection> groups;
   std::vector<RecordSection> records;
-  int records_left_out = 0;           // written records outside --records
+  int records_left_out = 0;  // written records outside --records
 };
 
 }  // namespace felk::report

@@ -2,9 +2,8 @@
 // every plot is laid out with a size above zero, and a screenshot shows drawn pixels (axes,
 // text and coloured data) inside each plot. Skipped, and says so, when no browser is found.
 // The screenshot is kept in the build folder (test_artifacts/report_screenshot.png).
-#include <gtest/gtest.h>
-
 #include <cairo.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,10 +47,16 @@ std::string FindChromium() {
 int RunChromium(const std::string& chromium, const std::vector<std::string>& extra,
                 const std::string& url, const fs::path& profile, const fs::path& stdout_file,
                 const fs::path& stderr_file) {
-  std::vector<std::string> args = {chromium, "--headless", "--disable-gpu", "--disable-quic",
-                                   "--no-first-run", "--disable-background-networking",
-                                   "--disable-component-update", "--disable-sync",
-                                   "--hide-scrollbars", "--force-device-scale-factor=1",
+  std::vector<std::string> args = {chromium,
+                                   "--headless",
+                                   "--disable-gpu",
+                                   "--disable-quic",
+                                   "--no-first-run",
+                                   "--disable-background-networking",
+                                   "--disable-component-update",
+                                   "--disable-sync",
+                                   "--hide-scrollbars",
+                                   "--force-device-scale-factor=1",
                                    "--user-data-dir=" + profile.string()};
   if (geteuid() == 0) args.push_back("--no-sandbox");  // root cannot use the sandbox
   args.insert(args.end(), extra.begin(), extra.end());
@@ -136,11 +141,13 @@ struct Ink {
 
 Ink InkInside(cairo_surface_t* shot, const Box& b) {
   Ink ink;
-  const int width = cairo_image_surface_get_width(shot), height = cairo_image_surface_get_height(shot);
+  const int width = cairo_image_surface_get_width(shot),
+            height = cairo_image_surface_get_height(shot);
   const int stride = cairo_image_surface_get_stride(shot);
   const unsigned char* data = cairo_image_surface_get_data(shot);
   for (int y = std::max(0, b.y); y < std::min(height, b.y + b.h); ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    const auto* row =
+        reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
     for (int x = std::max(0, b.x); x < std::min(width, b.x + b.w); ++x) {
       const int r = (row[x] >> 16) & 255, g = (row[x] >> 8) & 255, bl = row[x] & 255;
       if (r < 200 || g < 200 || bl < 200) ++ink.dark;

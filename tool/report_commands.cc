@@ -113,8 +113,9 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
 int Plot(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   ParsedArgs a;
-  if (!Parse(args, 1, {{"--record", true}, {"--kind", true}, {"--format", true}, {"--output", true}},
-             a, err))
+  if (!Parse(args, 1,
+             {{"--record", true}, {"--kind", true}, {"--format", true}, {"--output", true}}, a,
+             err))
     return kExitUsage;
   if (a.help) {
     out << kPlotHelp;
@@ -134,8 +135,9 @@ int Plot(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     return kExitUsage;
   }
   const std::string extension = std::filesystem::path(path).extension().string();
-  const std::string format_text =
-      a.options.count("--format") ? a.options["--format"] : extension.empty() ? "" : extension.substr(1);
+  const std::string format_text = a.options.count("--format") ? a.options["--format"]
+                                  : extension.empty()         ? ""
+                                                              : extension.substr(1);
   plot::Format format;
   if (!plot::ParseFormat(format_text, format)) {
     err << "felktool: --format must be svg, png or pdf\n";
@@ -151,17 +153,21 @@ int Plot(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   if (Status s = GatherReport(base, range, model); !s) return Failed(s, err);
   if (model.records.empty()) {
     return Failed(Status::Error("record " + std::to_string(range.first) + " is not written in " +
-                                base + ".OUT"), err);
+                                base + ".OUT"),
+                  err);
   }
   const report::RecordSection& page = model.records.front();
   plot::Figure figure;
   if (kind == "spaghetti") {
     if (page.group < 1 || page.group > static_cast<int>(model.groups.size()))
-      return Failed(Status::Error("record " + std::to_string(page.record) + " belongs to no group"), err);
-    figure = SpaghettiFigure(model.study, model.groups[static_cast<std::size_t>(page.group - 1)], false);
+      return Failed(Status::Error("record " + std::to_string(page.record) + " belongs to no group"),
+                    err);
+    figure =
+        SpaghettiFigure(model.study, model.groups[static_cast<std::size_t>(page.group - 1)], false);
     figure.title = "Group " + std::to_string(page.group) + ": every subject";
   } else if (kind == "lambdaz") {
-    if (!page.nca) return Failed(Status::Error("record " + std::to_string(page.record) + " has no data"), err);
+    if (!page.nca)
+      return Failed(Status::Error("record " + std::to_string(page.record) + " has no data"), err);
     figure = LambdaZFigure(model.study, *page.nca);
     figure.title = page.heading + ", λz regression";
   } else {

@@ -36,9 +36,9 @@ using report::Value;
 
 namespace {
 
-constexpr int kCurveSteps = 200;         // points of a fitted curve
-constexpr double kSignificance = 0.05;   // F tests
-constexpr double kMaxCvPct = 100;        // a parameter with a larger CV% is not identifiable
+constexpr int kCurveSteps = 200;        // points of a fitted curve
+constexpr double kSignificance = 0.05;  // F tests
+constexpr double kMaxCvPct = 100;       // a parameter with a larger CV% is not identifiable
 constexpr double kMaxExtrapolatedPct = 20;
 constexpr double kMinAdjustedR2 = 0.9;
 
@@ -88,7 +88,8 @@ int SubjectFitRecord(const OutputStudy& study, int g, int j) {
 report::StudySection StudyOf(const OutputStudy& study) {
   report::StudySection s;
   s.heading = "A pharmacokinetic study of " + study.TitleValue(1) + " in " + study.TitleValue(2);
-  for (int k = 1; k <= kTitleItemCount; ++k) s.title_items.emplace_back(study.TitleLabel(k), study.TitleValue(k));
+  for (int k = 1; k <= kTitleItemCount; ++k)
+    s.title_items.emplace_back(study.TitleLabel(k), study.TitleValue(k));
   s.route = OutputRouteName(study.RouteCode());
   s.time_unit = study.Units.TimeUnit;
   s.conc_unit = study.Units.ConcUnit;
@@ -178,8 +179,16 @@ std::vector<ParamRow> NcaRows(const UnitStrings& u, const NcaResult& nca) {
   const std::string aumc_unit = "(" + u.ConcUnit6 + ")*" + u.TimeUnit + "^2";
   return {{"AUC(0-tlast)", u.AucUnit, FromNca(nca.auc_last), {}, {}},
           {"λz", u.RateUnit, FromNca(nca.lambda_z), {}, {}},
-          {"λz points", "", nca.lambda_z.value ? Num(nca.lambda_z_points) : Reason(nca.lambda_z.reason), {}, {}},
-          {"adjusted R²", "", nca.lambda_z.value ? Num(nca.adjusted_r2) : Reason(nca.lambda_z.reason), {}, {}},
+          {"λz points",
+           "",
+           nca.lambda_z.value ? Num(nca.lambda_z_points) : Reason(nca.lambda_z.reason),
+           {},
+           {}},
+          {"adjusted R²",
+           "",
+           nca.lambda_z.value ? Num(nca.adjusted_r2) : Reason(nca.lambda_z.reason),
+           {},
+           {}},
           {"t1/2 (λz)", u.TimeUnit, FromNca(nca.half_life), {}, {}},
           {"AUC(0-∞)", u.AucUnit, FromNca(nca.auc_inf), {}, {}},
           {"AUC extrapolated", "%", FromNca(nca.percent_extrapolated), {}, {}},
@@ -248,7 +257,9 @@ report::FitSection FitSectionOf(OutputStudy& study, const ResultsRecord* simpler
     before = t;
     s.predicted.push_back(cal);
     s.weighted_residuals.push_back(
-        std::isfinite(cal) ? WeightedResidual(r.WeightCode, static_cast<float>(s.observed.c[i]), cal) : NAN);
+        std::isfinite(cal)
+            ? WeightedResidual(r.WeightCode, static_cast<float>(s.observed.c[i]), cal)
+            : NAN);
   }
   s.statistics = {{"Weighted sum of squares", "", Num(r.Wss), {}, {}},
                   {"AIC", "", Num(r.Aic), {}, {}},
@@ -257,7 +268,11 @@ report::FitSection FitSectionOf(OutputStudy& study, const ResultsRecord* simpler
                   {"Goodness of fit", "", Num(r.GoodnessOfFit), {}, {}},
                   {"Largest |C(obs) - C(cal)|", study.Units.ConcUnit, Num(r.MaxAbsError), {}, {}},
                   {"Largest relative error", "%", Num(r.MaxRelErrorPct), {}, {}},
-                  {"Run test (sign changes)", "", data.PairCount > 0 ? Num(RunCount(study)) : Reason("no data"), {}, {}}};
+                  {"Run test (sign changes)",
+                   "",
+                   data.PairCount > 0 ? Num(RunCount(study)) : Reason("no data"),
+                   {},
+                   {}}};
 
   const ParameterSheet sheet = FillParameterSheet(study.Units, r, data, study.Ln2);
   const bool simplex = r.AlgorithmCode == kAlgorithmSimplex;
@@ -276,10 +291,12 @@ report::FitSection FitSectionOf(OutputStudy& study, const ResultsRecord* simpler
     s.primary.push_back(row);
   }
   for (int k = 1; k <= sheet.SecondaryCount; ++k) {
-    s.secondary.push_back({Trim(sheet.SecondaryLabel[k]), Trim(sheet.SecondaryUnit[k]),
+    s.secondary.push_back({Trim(sheet.SecondaryLabel[k]),
+                           Trim(sheet.SecondaryUnit[k]),
                            sheet.SecondaryDefined[k] ? Num(sheet.SecondaryValue[k])
                                                      : Reason("undefined for these parameters"),
-                           {}, {}});
+                           {},
+                           {}});
   }
   if (data.PairCount <= r.ParamCount) {
     s.warnings.push_back("not identifiable: as many parameters as points");
@@ -288,11 +305,13 @@ report::FitSection FitSectionOf(OutputStudy& study, const ResultsRecord* simpler
   }
   if (simpler && simpler->HasResult()) {
     const bool by_aic = simpler->Aic < r.Aic;
-    const bool by_f = simpler_test && simpler_test->p.number && *simpler_test->p.number > kSignificance;
+    const bool by_f =
+        simpler_test && simpler_test->p.number && *simpler_test->p.number > kSignificance;
     if (by_aic || by_f) {
-      s.warnings.push_back("worse than a simpler model: the " + Compartments(simpler->CompartmentCount) +
-                           "-compartment fit of the same weight " +
-                           (by_f ? "is not significantly worse (F test P > 0.05)" : "has the lower AIC"));
+      s.warnings.push_back(
+          "worse than a simpler model: the " + Compartments(simpler->CompartmentCount) +
+          "-compartment fit of the same weight " +
+          (by_f ? "is not significantly worse (F test P > 0.05)" : "has the lower AIC"));
     }
   }
   return s;
@@ -326,7 +345,8 @@ report::FTestRow Compare(const FTestTables& t, int w, int c1, int c2) {
   return row;
 }
 
-const report::FTestRow* FindTest(const std::vector<report::FTestRow>& tests, int w, int c1, int c2) {
+const report::FTestRow* FindTest(const std::vector<report::FTestRow>& tests, int w, int c1,
+                                 int c2) {
   for (const auto& t : tests) {
     if (t.weight == Trim(WeightName(w)) && t.simpler == c1 && t.larger == c2) return &t;
   }
@@ -349,9 +369,11 @@ std::string Suggestion(const OutputStudy& study, const FTestTables& tables,
   if (best == 0) return "No model can be suggested: the fits or their F tests are missing.";
   const ResultsRecord& r = fits[best - 1];
   std::string text = "Suggested: the " + Compartments(r.CompartmentCount) + "-compartment model (" +
-                     Trim(ModelName(r.ModelNo)) + ") with weight " + Trim(WeightName(r.WeightCode)) +
-                     ", record " + std::to_string(r.RecordNo) + ". ";
-  if (nonlinear) return text + "Of the three weights its AIC (" + Number(r.Aic) + ") is the lowest.";
+                     Trim(ModelName(r.ModelNo)) + ") with weight " +
+                     Trim(WeightName(r.WeightCode)) + ", record " + std::to_string(r.RecordNo) +
+                     ". ";
+  if (nonlinear)
+    return text + "Of the three weights its AIC (" + Number(r.Aic) + ") is the lowest.";
   text += "For this weight the F tests keep the " + Compartments(r.CompartmentCount) +
           "-compartment model";
   text += r.CompartmentCount > 1 ? " because it fits significantly better than the simpler one"
@@ -443,9 +465,11 @@ report::GroupSection GroupOf(OutputStudy& study, int g) {
       secondary[k].push_back(sheet.SecondaryDefined[k + 1] ? sheet.SecondaryValue[k + 1] : NAN);
   }
   for (std::size_t k = 0; k < primary.size(); ++k)
-    group.summary.push_back(Summarise(Trim(labels.PrimaryLabel[k + 1]), Trim(labels.PrimaryUnit[k + 1]), primary[k]));
+    group.summary.push_back(
+        Summarise(Trim(labels.PrimaryLabel[k + 1]), Trim(labels.PrimaryUnit[k + 1]), primary[k]));
   for (std::size_t k = 0; k < secondary.size(); ++k)
-    group.summary.push_back(Summarise(Trim(labels.SecondaryLabel[k + 1]), Trim(labels.SecondaryUnit[k + 1]), secondary[k]));
+    group.summary.push_back(Summarise(Trim(labels.SecondaryLabel[k + 1]),
+                                      Trim(labels.SecondaryUnit[k + 1]), secondary[k]));
   const std::vector<ParamRow> nca_labels = NcaRows(study.Units, NcaResult{});
   for (std::size_t k = 0; k < nca_labels.size(); ++k) {
     std::vector<double> values;
@@ -470,8 +494,9 @@ std::string HeadingOf(const OutputStudy& study, const ResultsRecord& r) {
   } else if (region.subject > 0) {
     what = SubjectName(region.subject) + " of group " + std::to_string(region.group);
   } else if (r.DataNo >= 1) {
-    what = study.IsSubjectData(r.DataNo) ? "subject no. " + std::to_string(r.DataNo - study.GroupCount())
-                                         : "mean data of group " + std::to_string(r.DataNo);
+    what = study.IsSubjectData(r.DataNo)
+               ? "subject no. " + std::to_string(r.DataNo - study.GroupCount())
+               : "mean data of group " + std::to_string(r.DataNo);
     what += ", computed by the user";
   } else {
     what = "computed by the user";
@@ -494,8 +519,11 @@ void MomentRows(const OutputStudy& study, report::RecordSection& page) {
     const MomentValues mv = ComputeMomentValues(study.Record, study.Data, area);
     auto& rows = area == MomentArea::Infinite ? page.moments : page.moments_last;
     for (int k = 1; k <= kMomentValueCount; ++k) {
-      rows.push_back({Trim(MomentLabel(k)), Trim(MomentUnit(study.Units, k)),
-                      mv.Defined[k] ? Num(mv.Value[k]) : Reason("undefined for these areas"), {}, {}});
+      rows.push_back({Trim(MomentLabel(k)),
+                      Trim(MomentUnit(study.Units, k)),
+                      mv.Defined[k] ? Num(mv.Value[k]) : Reason("undefined for these areas"),
+                      {},
+                      {}});
     }
   }
 }
@@ -510,7 +538,8 @@ bool ParseRecordRange(const std::string& text, RecordRange& range) {
     range = {a, a};
     return true;
   }
-  if (n != 3 || dash != '-' || a < 1 || b < a || text.find_first_not_of("0123456789-") != std::string::npos)
+  if (n != 3 || dash != '-' || a < 1 || b < a ||
+      text.find_first_not_of("0123456789-") != std::string::npos)
     return false;
   range = {a, b};
   return true;

@@ -1,4 +1,6 @@
 // The report's numbers and felktool's report and plot commands on a computed example study.
+#include "tool/report_data.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 
 #include "platform/scratch_dir.h"
 #include "tool/report_commands.h"
-#include "tool/report_data.h"
 #include "tool/tool_main.h"
 #include "tools/example_study.h"
 
@@ -54,7 +55,7 @@ TEST_F(ComputedDigoxin, GroupsModelSelectionAndSummary) {
   EXPECT_EQ(g1.subjects[0].name, "Subject 1");
   ASSERT_FALSE(g1.mean.t.empty());
   EXPECT_EQ(g1.mean.t.size(), g1.sd.size());
-  EXPECT_EQ(g1.models.size(), 9u);  // three models of the route by three weights
+  EXPECT_EQ(g1.models.size(), 9u);   // three models of the route by three weights
   EXPECT_EQ(g1.f_tests.size(), 9u);  // 1-2, 1-3, 2-3 for each weight of an i.v. study
   for (const report::FTestRow& t : g1.f_tests) {
     if (!t.p.number) continue;
@@ -94,7 +95,8 @@ TEST_F(ComputedDigoxin, ReportAndPlotCommands) {
   ASSERT_EQ(Run({"report", "DIGOXIN", "--records", "1-3", "--output", "out/d.html"}), 1);
   EXPECT_EQ(err_.str(), "felktool: cannot write out/d.html\n");
   fs::create_directory("out");
-  ASSERT_EQ(Run({"report", "DIGOXIN", "--records", "1-3", "--output", "out/d.html"}), 0) << err_.str();
+  ASSERT_EQ(Run({"report", "DIGOXIN", "--records", "1-3", "--output", "out/d.html"}), 0)
+      << err_.str();
   EXPECT_EQ(out_.str(), "Report of DIGOXIN written to out/d.html: 2 group(s), 3 record page(s)\n");
   EXPECT_NE(Text("out/d.html").find("</html>"), std::string::npos);
   EXPECT_FALSE(fs::exists("out/d.html.tmp"));
@@ -108,17 +110,23 @@ TEST_F(ComputedDigoxin, ReportAndPlotCommands) {
     int status;
     std::string message;
   } refused[] = {
-      {{"plot", "DIGOXIN", "--record", "19", "--kind", "curve", "--output", "m.svg"}, 1,
+      {{"plot", "DIGOXIN", "--record", "19", "--kind", "curve", "--output", "m.svg"},
+       1,
        "felktool: record 19 holds no fit\n"},  // the moments of group 1
-      {{"plot", "DIGOXIN", "--record", "99", "--kind", "log", "--output", "m.svg"}, 1,
+      {{"plot", "DIGOXIN", "--record", "99", "--kind", "log", "--output", "m.svg"},
+       1,
        "felktool: record 99 is not written in DIGOXIN.OUT\n"},
-      {{"plot", "DIGOXIN", "--record", "2", "--kind", "bars", "--output", "m.svg"}, 2,
+      {{"plot", "DIGOXIN", "--record", "2", "--kind", "bars", "--output", "m.svg"},
+       2,
        "felktool: --kind must be curve, log, residuals, lambdaz or spaghetti\n"},
-      {{"plot", "DIGOXIN", "--record", "2", "--kind", "log", "--output", "m.gif"}, 2,
+      {{"plot", "DIGOXIN", "--record", "2", "--kind", "log", "--output", "m.gif"},
+       2,
        "felktool: --format must be svg, png or pdf\n"},
-      {{"report", "DIGOXIN", "--output", "../d.html"}, 2,
+      {{"report", "DIGOXIN", "--output", "../d.html"},
+       2,
        "felktool: --output must name a file inside the current folder: ../d.html\n"},
-      {{"report", "DIGOXIN", "--records", "4-2"}, 2,
+      {{"report", "DIGOXIN", "--records", "4-2"},
+       2,
        "felktool: --records takes A-B or N, record numbers from 1\n"},
   };
   for (const auto& c : refused) {
@@ -132,9 +140,10 @@ TEST(RecordRangeTest, Texts) {
     const char* text;
     bool ok;
     int first, last;
-  } cases[] = {{"3-7", true, 3, 7}, {"5", true, 5, 5}, {"5-5", true, 5, 5}, {"0-3", false, 0, 0},
-               {"7-3", false, 0, 0}, {"3-", false, 0, 0}, {"-3", false, 0, 0},
-               {"3-7x", false, 0, 0}, {"a", false, 0, 0}, {"", false, 0, 0}};
+  } cases[] = {{"3-7", true, 3, 7},  {"5", true, 5, 5},     {"5-5", true, 5, 5},
+               {"0-3", false, 0, 0}, {"7-3", false, 0, 0},  {"3-", false, 0, 0},
+               {"-3", false, 0, 0},  {"3-7x", false, 0, 0}, {"a", false, 0, 0},
+               {"", false, 0, 0}};
   for (const auto& c : cases) {
     RecordRange r;
     EXPECT_EQ(ParseRecordRange(c.text, r), c.ok) << c.text;
@@ -145,8 +154,10 @@ TEST(RecordRangeTest, Texts) {
 }
 
 TEST(OutputPathTest, StaysInsideTheCurrentFolder) {
-  for (const char* inside : {"r.html", "docs/r.png", "./r.svg"}) EXPECT_TRUE(OutputPathInside(inside)) << inside;
-  for (const char* outside : {"", "/tmp/r.html", "../r.html", "docs/../../r.html", "-r.html", "docs/"})
+  for (const char* inside : {"r.html", "docs/r.png", "./r.svg"})
+    EXPECT_TRUE(OutputPathInside(inside)) << inside;
+  for (const char* outside :
+       {"", "/tmp/r.html", "../r.html", "docs/../../r.html", "-r.html", "docs/"})
     EXPECT_FALSE(OutputPathInside(outside)) << outside;
 }
 
