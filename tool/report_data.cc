@@ -470,16 +470,17 @@ report::GroupSection GroupOf(OutputStudy& study, int g) {
   for (std::size_t k = 0; k < secondary.size(); ++k)
     group.summary.push_back(Summarise(Trim(labels.SecondaryLabel[k + 1]),
                                       Trim(labels.SecondaryUnit[k + 1]), secondary[k]));
+  // The NCA values of every subject, row by row; the regression's own figures are left out.
+  std::vector<std::vector<ParamRow>> nca_rows;
+  for (const NcaResult& nca : ncas) nca_rows.push_back(NcaRows(study.Units, nca));
   const std::vector<ParamRow> nca_labels = NcaRows(study.Units, NcaResult{});
   for (std::size_t k = 0; k < nca_labels.size(); ++k) {
+    if (nca_labels[k].label == "λz points" || nca_labels[k].label == "adjusted R²") continue;
     std::vector<double> values;
-    for (const NcaResult& nca : ncas) {
-      const std::optional<double> v = NcaRows(study.Units, nca)[k].value.number;
-      values.push_back(v ? *v : NAN);
-    }
+    for (const auto& rows : nca_rows) values.push_back(rows[k].value.number.value_or(NAN));
     group.summary.push_back(Summarise("NCA " + nca_labels[k].label, nca_labels[k].unit, values));
   }
-  group.summary_note = (model ? std::to_string(fitted) + " subject fit(s) of model " +
+  group.summary_note = "From " + (model ? std::to_string(fitted) + " subject fit(s) of model " +
                                     std::to_string(model) + " (" + Trim(ModelName(model)) + ")"
                               : std::string("no subject fits")) +
                        " and the NCA of " + std::to_string(ncas.size()) + " subject(s).";
