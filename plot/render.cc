@@ -354,14 +354,15 @@ void DrawFigure(cairo_t* cr, const Figure& f, double width, double height) {
            height - 48 - note_height,
            {},
            {}};
-  const bool any = r.xmin <= r.xmax;
-  double xlo = any ? r.xmin : 0, xhi = any ? r.xmax : 1;
+  // A log plot can have times but no value to show (all of them 0 or below).
+  const bool any_x = r.xmin <= r.xmax, any_y = r.ymin <= r.ymax;
+  double xlo = any_x ? r.xmin : 0, xhi = any_x ? r.xmax : 1;
   if (f.x_from_zero) xlo = std::min(xlo, 0.0);
   fr.x = LinearAxis(xlo, xhi);
   if (f.log_y) {
-    fr.y = any ? LogAxis(r.ymin, r.ymax) : LogAxis(1, 10);
+    fr.y = any_y ? LogAxis(r.ymin, r.ymax) : LogAxis(1, 10);
   } else {
-    double ylo = any ? r.ymin : 0, yhi = any ? r.ymax : 1;
+    double ylo = any_y ? r.ymin : 0, yhi = any_y ? r.ymax : 1;
     if (f.y_from_zero || f.zero_line) ylo = std::min(ylo, 0.0), yhi = std::max(yhi, 0.0);
     fr.y = LinearAxis(ylo, yhi);
   }

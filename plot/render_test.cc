@@ -43,6 +43,15 @@ TEST(FigureNoteTest, CountsValuesLeftOutOfALogScale) {
   EXPECT_EQ(FigureNote(f), "Open points: not in the fit.");
 }
 
+TEST(FigureSvgTest, LogPlotWithNothingToShowStillHasItsAxes) {
+  Figure f = LogFigureWithZeros();
+  f.series[0].y = {0, 0, -1, 0, 0};
+  const std::string svg = FigureSvg(f);
+  EXPECT_NE(svg.find(">10</text>"), std::string::npos);  // the decade 1-10 of an empty log axis
+  EXPECT_NE(svg.find(">8</text>"), std::string::npos);   // the times stay on the time axis
+  EXPECT_NE(svg.find("5 values of 0 or below are left out of the log scale."), std::string::npos);
+}
+
 TEST(WriteFigureTest, EveryFormatFromTheSameDrawing) {
   TempDir dir("write_figure");
   const struct {
