@@ -231,6 +231,36 @@ report::NcaSection NcaSectionOf(const OutputStudy& study, const CtRecord& data) 
   return s;
 }
 
+// Why a fit should not be taken as it stands: parameters that the data do not determine, or
+// a simpler model of the same weight that does as well.
+std::vector<std::string> FitWarnings(const ResultsRecord& r, const CtRecord& data,
+                                     const std::vector<ParamRow>& primary,
+                                     const ResultsRecord* simpler,
+                                     const report::FTestRow* simpler_test) {
+  std::vector<std::string> warnings;
+  const bool loose = std::any_of(primary.begin(), primary.end(), [&](const ParamRow& p) {
+    return r.AlgorithmCode != kAlgorithmSimplex &&
+           (!p.cv_pct.number || *p.cv_pct.number > kMaxCvPct);
+  });
+  if (data.PairCount <= r.ParamCount) {
+    warnings.push_back("not identifiable: as many parameters as points");
+  } else if (loose) {
+    warnings.push_back("not identifiable: a parameter's CV% is above 100% or undefined");
+  }
+  if (simpler && simpler->HasResult()) {
+    const bool by_aic = simpler->Aic < r.Aic;
+    const bool by_f =
+        simpler_test && simpler_test->p.number && *simpler_test->p.number > kSignificance;
+    if (by_aic || by_f) {
+      warnings.push_back(
+          "worse than a simpler model: the " + Compartments(simpler->CompartmentCount) +
+          "-compartment fit of the same weight " +
+          (by_f ? "is not significantly worse (F test P > 0.05)" : "has the lower AIC"));
+    }
+  }
+  return warnings;
+}
+
 // Statistics, parameters and warnings of a fit record; `simpler` is the fit of the same weight
 // with one compartment less, where the study has one.
 report::FitSection FitSectionOf(OutputStudy& study, const ResultsRecord* simpler,
@@ -276,7 +306,6 @@ report::FitSection FitSectionOf(OutputStudy& study, const ResultsRecord* simpler
 
   const ParameterSheet sheet = FillParameterSheet(study.Units, r, data, study.Ln2);
   const bool simplex = r.AlgorithmCode == kAlgorithmSimplex;
-  bool unidentifiable = false;
   for (int k = 1; k <= sheet.PrimaryCount && k <= r.ParamCount; ++k) {
     const double value = r.Params[static_cast<std::size_t>(k - 1)];
     const double se = r.StdErrors[static_cast<std::size_t>(k - 1)];
@@ -286,7 +315,6 @@ report::FitSection FitSectionOf(OutputStudy& study, const ResultsRecord* simpler
     } else {
       row.se = Num(se);
       row.cv_pct = value != 0 ? Num(std::fabs(se / value) * 100) : Reason("parameter is 0");
-      unidentifiable = unidentifiable || !row.cv_pct.number || *row.cv_pct.number > kMaxCvPct;
     }
     s.primary.push_back(row);
   }
@@ -298,22 +326,7 @@ report::FitSection FitSectionOf(OutputStudy& study, const ResultsRecord* simpler
                            {},
                            {}});
   }
-  if (data.PairCount <= r.ParamCount) {
-    s.warnings.push_back("not identifiable: as many parameters as points");
-  } else if (unidentifiable) {
-    s.warnings.push_back("not identifiable: a parameter's CV% is above 100% or undefined");
-  }
-  if (simpler && simpler->HasResult()) {
-    const bool by_aic = simpler->Aic < r.Aic;
-    const bool by_f =
-        simpler_test && simpler_test->p.number && *simpler_test->p.number > kSignificance;
-    if (by_aic || by_f) {
-      s.warnings.push_back(
-          "worse than a simpler model: the " + Compartments(simpler->CompartmentCount) +
-          "-compartment fit of the same weight " +
-          (by_f ? "is not significantly worse (F test P > 0.05)" : "has the lower AIC"));
-    }
-  }
+  s.warnings = FitWarnings(r, data, s.primary, simpler, simpler_test);
   return s;
 }
 
@@ -480,7 +493,8 @@ report::GroupSection GroupOf(OutputStudy& study, int g) {
     for (const auto& rows : nca_rows) values.push_back(rows[k].value.number.value_or(NAN));
     group.summary.push_back(Summarise("NCA " + nca_labels[k].label, nca_labels[k].unit, values));
   }
-  group.summary_note = "From " + (model ? std::to_string(fitted) + " subject fit(s) of model " +
+  group.summary_note = "From " +
+                       (model ? std::to_string(fitted) + " subject fit(s) of model " +
                                     std::to_string(model) + " (" + Trim(ModelName(model)) + ")"
                               : std::string("no subject fits")) +
                        " and the NCA of " + std::to_string(ncas.size()) + " subject(s).";
