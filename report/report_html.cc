@@ -260,7 +260,8 @@ void SummaryPart(Page& page, const ReportModel& model) {
 void WriteReportHtml(const ReportModel& model, std::ostream& out) {
   constexpr std::size_t kRecordsPerPart = 16;  // bounds the drawings held at one time
   Page page(out);
-  out << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>"
+  out << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<meta "
+         "name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>"
       << EscapeHtml(model.study.heading) << "</title>\n<style>" << kStyle
       << "</style></head>\n<body>\n";
   StudyPart(page, model.study);
