@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "auto/auto_group.h"
-#include "auto/compute_screen.h"
+#include "auto/auto_screen.h"
+#include "compute/auto_group.h"
+#include "screens/compute_screen.h"
 #include "study_files/study_names.h"
 #include "study_files/title_file.h"
 
@@ -44,7 +45,8 @@ int RunAutoComputation(Platform& p) {
   if (Status read = ReadTitle(title_file, study.Title); !read) {
     return StopWithMessage(p, read.message, kLauncher);
   }
-  if (Status computed = autocomp::ComputeStudy(p, study); !computed) {
+  autocomp::AutoScreen screen(p);
+  if (Status computed = autocomp::ComputeStudy(study, screen); !computed) {
     return StopWithMessage(p, computed.message, kLauncher);
   }
   return StartNext(p, simplified ? kOutputProgram : kLauncher);

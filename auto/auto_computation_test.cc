@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "auto/compute_test_util.h"
-#include "platform/test_console.h"
+#include "testing/compute_test_util.h"
+#include "testing/test_console.h"
 #include "study_files/study_names.h"
 
 namespace felk {
@@ -18,7 +18,6 @@ using testing::Exponentials;
 using testing::GroupFixture;
 using testing::ReadResult;
 using testing::SampleTimes;
-using testing::ScopedStudyDir;
 
 ScriptRun RunAuto(const std::string& keys) {
   return RunScripted(RunAutoComputation, "felkauto", keys);
@@ -59,7 +58,7 @@ Curve TwoCompartment(float scale) {
 }
 
 TEST(AutoComputation, RouteZeroTwoGroupsFillRecordsOneToTwenty) {
-  ScopedStudyDir dir("route0");
+  ScratchDir dir("route0");
   testing::WriteStudy("IVSTUDY", 0,
                       {{100, 0, TwoCompartment(1), {}}, {200, 0, TwoCompartment(2), {}}});
   const ScriptRun run = RunAuto("ivstudy\ry");
@@ -86,7 +85,7 @@ TEST(AutoComputation, RouteZeroTwoGroupsFillRecordsOneToTwenty) {
 }
 
 TEST(AutoComputation, ExtravascularModelsTakeAlternateRecords) {
-  ScopedStudyDir dir("route2");
+  ScratchDir dir("route2");
   const Curve curve = Exponentials(SampleTimes(), {{-12, 2.0f}, {12, 0.25f}}, 0.1f);
   testing::WriteStudy("ORAL", 2, {{100, 0, curve, {}}});
   const ScriptRun run = RunAuto("oral\ry");
@@ -105,7 +104,7 @@ TEST(AutoComputation, ExtravascularModelsTakeAlternateRecords) {
 // A negative lag time of the one-compartment estimate fits model 7 at every weight; each
 // weight starts again from model 6.
 TEST(AutoComputation, NegativeLagTimeFitsModelSevenAtEveryWeight) {
-  ScopedStudyDir dir("nolag");
+  ScratchDir dir("nolag");
   const Curve curve = Exponentials(SampleTimes(), {{-12, 2.0f}, {12, 0.25f}}, -0.3f);
   testing::WriteStudy("EARLY", 2, {{100, 0, curve, {}}});
   RunAuto("early\ry");
@@ -121,7 +120,7 @@ TEST(AutoComputation, NegativeLagTimeFitsModelSevenAtEveryWeight) {
 // failure records with their compartment counts; with too few points for the test of
 // Michaelis-Menten kinetics the group is linear.
 TEST(AutoComputation, ThreePointsFitModelOneOnly) {
-  ScopedStudyDir dir("three");
+  ScratchDir dir("three");
   testing::WriteStudy("SHORT", 0, {{100, 0, Exponentials({1, 2, 4}, {{10, 0.5f}}), {}}});
   RunAuto("short\ry");
   for (int w = 1; w <= 3; ++w) {
@@ -145,7 +144,7 @@ TEST(AutoComputation, ThreePointsFitModelOneOnly) {
 // Data from a Michaelis-Menten curve are fitted with the route's nonlinear model, one record per
 // weight; the kind decided on group 1 holds for group 2 even though its data are first-order.
 TEST(AutoComputation, MichaelisMentenStudyUsesThreeRecordsPerGroup) {
-  ScopedStudyDir dir("mm");
+  ScratchDir dir("mm");
   const std::vector<float> t = {.5f, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12};
   const Curve mm = testing::MichaelisMenten(t, 0, 1000, {10, 2, 10});
   testing::WriteStudy("MMSTUDY", 0, {{1000, 0, mm, {}}, {100, 0, TwoCompartment(1), {}}});
@@ -172,7 +171,7 @@ TEST(AutoComputation, MichaelisMentenStudyUsesThreeRecordsPerGroup) {
 // An infusion study of pure first-order elimination is linear: models 4 and 5 in alternate
 // records. Records outside the program's own (here a user record 12) are left as they were.
 TEST(AutoComputation, InfusionStudyLeavesOtherRecordsAlone) {
-  ScopedStudyDir dir("infusion");
+  ScratchDir dir("infusion");
   const float T = 0.5f, a = 20, k = 0.3f;
   Curve curve;
   for (float t : SampleTimes()) {
@@ -211,7 +210,7 @@ TEST(AutoComputation, InfusionStudyLeavesOtherRecordsAlone) {
 }
 
 TEST(AutoComputation, SimplifiedSystemAsksNothingAndStartsTheOutputProgram) {
-  ScopedStudyDir dir("simple");
+  ScratchDir dir("simple");
   ASSERT_TRUE(WriteSimplifiedFlag(1).ok);
   testing::WriteStudy("SIMPLE", 0, {{100, 0, TwoCompartment(1), {{TwoCompartment(1)}}}});
   const ScriptRun run = RunAuto("");
@@ -223,7 +222,7 @@ TEST(AutoComputation, SimplifiedSystemAsksNothingAndStartsTheOutputProgram) {
 }
 
 TEST(AutoComputation, FileNameIsAskedAgainAfterNo) {
-  ScopedStudyDir dir("again");
+  ScratchDir dir("again");
   testing::WriteStudy("IVSTUDY", 0, {{100, 0, TwoCompartment(1), {}}});
   const ScriptRun run = RunAuto("wrong\rxnivstudy\ry");
   EXPECT_EQ(run.started_program, "felk");
@@ -253,7 +252,7 @@ void ExpectScreen(const ScriptRun& run, std::initializer_list<ScreenText> texts)
 // A results file that cannot be opened stops the run at the first record, naming the file; the
 // screen at that moment shows the first fit of group 1 as it ran.
 TEST(AutoComputation, ScreenOfTheFirstFit) {
-  ScopedStudyDir dir("screen");
+  ScratchDir dir("screen");
   testing::WriteStudy("IVSTUDY", 0, {{100, 0, TwoCompartment(1), {}}});
   std::filesystem::create_directory("IVSTUDY.out");
   const ScriptRun run = RunAuto("ivstudy\ry ");
@@ -281,7 +280,7 @@ TEST(AutoComputation, ScreenOfTheFirstFit) {
 // written stay and nothing is written for the missing one.
 TEST(AutoComputation, MissingFilesStopWithAMessage) {
   {
-    ScopedStudyDir dir("notitle");
+    ScratchDir dir("notitle");
     const ScriptRun run = RunAuto("nosuch\ry ");
     EXPECT_NE(run.screen_log.find("nosuch"), std::string::npos);
     EXPECT_NE(run.screen_log.find("Press any key to continue"), std::string::npos);
@@ -289,7 +288,7 @@ TEST(AutoComputation, MissingFilesStopWithAMessage) {
     EXPECT_FALSE(std::filesystem::exists("nosuch.out"));
   }
   {
-    ScopedStudyDir dir("norecord");
+    ScratchDir dir("norecord");
     testing::WriteStudy("HALF", 0, {{100, 0, TwoCompartment(1), {}}});
     StudyTitle title;
     ASSERT_TRUE(ReadTitle("HALF.TIT", title).ok);

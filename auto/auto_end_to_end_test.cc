@@ -6,22 +6,16 @@
 #include <sstream>
 #include <string>
 
-#include "auto/compute_test_util.h"
+#include "testing/compute_test_util.h"
+#include "testing/file_bytes.h"
 
 namespace felk {
 namespace {
 
-std::string FileText(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(AutoEndToEnd, PipedKeysComputeTheStudy) {
   const char* bin = std::getenv("FELK_BIN_DIR");
   ASSERT_NE(bin, nullptr);
-  testing::ScopedStudyDir dir("e2e");
+  ScratchDir dir("e2e");
   testing::WriteStudy(
       "PIPED", 0,
       {{100, 0, testing::Exponentials(testing::SampleTimes(), {{10, 1.5f}, {2, .2f}}), {}}});
@@ -31,7 +25,7 @@ TEST(AutoEndToEnd, PipedKeysComputeTheStudy) {
                                   "10:30:00' ") +
                               bin + "/felkauto >out.txt 2>err.txt";
   std::system(command.c_str());
-  const std::string log = FileText("screens.txt");
+  const std::string log = ReadFileBytes("screens.txt");
   EXPECT_NE(log.find("=== felkauto 1 text"), std::string::npos);
   EXPECT_NE(log.find("* AUTO_COMPUTATION *"), std::string::npos);
   EXPECT_NE(log.find("File Name  :"), std::string::npos);

@@ -1,8 +1,8 @@
-#include "auto/auto_progress.h"
+#include "screens/auto_progress.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/test_console.h"
+#include "testing/test_console.h"
 
 namespace felk::autocomp {
 namespace {

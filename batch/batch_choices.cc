@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "auto/compute_screen.h"
+#include "screens/compute_screen.h"
 #include "study_files/number_text.h"
 
 namespace felk::batch {

@@ -2,18 +2,11 @@
 // the weight, each confirmed.
 #pragma once
 
-#include <array>
-
+#include "compute/batch_layout.h"
 #include "platform/platform.h"
 #include "study_files/title_file.h"
 
 namespace felk::batch {
-
-struct GroupChoice {
-  int ModelNo = 1;     // 1 to 12
-  int WeightCode = 0;  // 0, 1, 2
-};
-using GroupChoices = std::array<GroupChoice, kMaxGroups>;
 
 // The model list and "Select the Option  : " until a confirmed model 1 to 12.
 int AskModel(Platform& p, int g);

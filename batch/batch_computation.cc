@@ -2,9 +2,10 @@
 
 #include <string>
 
-#include "auto/compute_screen.h"
+#include "screens/compute_screen.h"
 #include "batch/batch_choices.h"
-#include "batch/batch_subject.h"
+#include "batch/batch_screen.h"
+#include "compute/batch_subject.h"
 #include "study_files/study_names.h"
 #include "study_files/title_file.h"
 
@@ -44,7 +45,8 @@ int RunBatchComputation(Platform& p) {
   p.PrintAt(22, 4, "Please Waiting");
   BlankRightPanel(p, 3, 22);
   BlankLeftPanel(p, 3, 19);
-  if (Status computed = batch::ComputeAllSubjects(p, study); !computed) {
+  batch::BatchScreen screen(p);
+  if (Status computed = batch::ComputeAllSubjects(study, screen); !computed) {
     return StopWithMessage(p, computed.message, kLauncher);
   }
   return StartNext(p, kLauncher);

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "auto/compute_test_util.h"
-#include "platform/test_console.h"
+#include "testing/compute_test_util.h"
+#include "testing/test_console.h"
 
 namespace felk {
 namespace {
@@ -18,7 +18,6 @@ using testing::ExpectFinite;
 using testing::GroupFixture;
 using testing::ReadResult;
 using testing::SampleTimes;
-using testing::ScopedStudyDir;
 
 ScriptRun RunBatch(const std::string& keys) {
   return RunScripted(RunBatchComputation, "felkbat", keys);
@@ -65,7 +64,7 @@ void ExpectSubjectRecords(const std::string& file, int first_fit, int subjects, 
 }
 
 TEST(BatchComputation, ModelSevenFillsFifteenToTwentyFour) {
-  ScopedStudyDir dir("model7");
+  ScratchDir dir("model7");
   testing::WriteStudy("ORAL", 2, ThreeAndTwo(Oral));
   const ScriptRun run = RunBatch("oral\ry" + Choose(7, '2') + Choose(7, '2'));
   EXPECT_EQ(run.started_program, "felk");
@@ -79,7 +78,7 @@ Curve MmOral(float scale) {
 }
 
 TEST(BatchComputation, MichaelisMentenModelsFillNineToEighteen) {
-  ScopedStudyDir dir("model10");
+  ScratchDir dir("model10");
   testing::WriteStudy("MMORAL", 2, ThreeAndTwo(MmOral));
   RunBatch("mmoral\ry" + Choose(10, '1') + Choose(10, '1'));
   // The route's variant is integrated: four parameters for the extravascular route.
@@ -100,7 +99,7 @@ TEST(BatchComputation, MichaelisMentenModelsFillNineToEighteen) {
 // Once the mean data are computed, the subjects follow the numbering record 1 gives the output
 // program: a linear study fitted with model 10 keeps its mean-data records 1-14.
 TEST(BatchComputation, MeanDataComputedLinearlyAreNotOverwritten) {
-  ScopedStudyDir dir("after_auto");
+  ScratchDir dir("after_auto");
   testing::WriteStudy("MMORAL", 2, ThreeAndTwo(MmOral));
   ResultsRecord mean_fit;
   mean_fit.ModelNo = 6;
@@ -119,7 +118,7 @@ TEST(BatchComputation, MeanDataComputedLinearlyAreNotOverwritten) {
 // Groups with a Michaelis-Menten and a linear model share the linear numbering, so that one
 // group's records never overwrite another's: G = 2, S = 20, fits 21-40 and moments 41-60.
 TEST(BatchComputation, MixedModelsKeepTheirRecordsApart) {
-  ScopedStudyDir dir("mixed");
+  ScratchDir dir("mixed");
   const Curve iv = Exponentials(SampleTimes(), {{10, 0.3f}});
   const std::vector<Curve> ten(10, iv);
   testing::WriteStudy("MIXED", 0, {{100, 0, iv, ten}, {100, 0, iv, ten}});
@@ -135,7 +134,7 @@ TEST(BatchComputation, MixedModelsKeepTheirRecordsApart) {
 }
 
 TEST(BatchComputation, GroupWithoutSubjectsIsSkipped) {
-  ScopedStudyDir dir("empty");
+  ScratchDir dir("empty");
   const Curve iv = Exponentials(SampleTimes(), {{10, 0.3f}});
   testing::WriteStudy("GAP", 0, {{100, 0, iv, {iv, iv}}, {100, 0, iv, {}}, {100, 0, iv, {iv}}});
   RunBatch("gap\ry" + Choose(1, '1') + Choose(2, '1') + Choose(1, '3'));
@@ -149,7 +148,7 @@ TEST(BatchComputation, GroupWithoutSubjectsIsSkipped) {
 }
 
 TEST(BatchComputation, TooFewPointsForMichaelisMentenIsAModelSelectionError) {
-  ScopedStudyDir dir("mmshort");
+  ScratchDir dir("mmshort");
   const Curve shortc{{1, 2, 4}, {8, 4, 1}};
   testing::WriteStudy("INF", 1, {{100, 0.5f, shortc, {shortc}}});
   const ScriptRun run = RunBatch("inf\ry" + Choose(11, '1'));
@@ -175,7 +174,7 @@ TEST(BatchComputation, TooFewPointsForMichaelisMentenIsAModelSelectionError) {
 
 // Models outside 1-12 and unconfirmed answers are asked again; the weight takes only 1-3.
 TEST(BatchComputation, ChoicesAreAskedAgain) {
-  ScopedStudyDir dir("choices");
+  ScratchDir dir("choices");
   const Curve iv = Exponentials(SampleTimes(), {{10, 0.3f}});
   testing::WriteStudy("IV", 0, {{100, 0, iv, {iv}}});
   const ScriptRun run = RunBatch("nope\rnIV\ry13\r0\rabc\r2\rn1\ry" "x9" "3n" "1y");
@@ -189,7 +188,7 @@ TEST(BatchComputation, ChoicesAreAskedAgain) {
 
 // A subject of 25 points lists its points 20 to 25 on rows 4 to 9.
 TEST(BatchComputation, LongCurveListsPointsFromTwenty) {
-  ScopedStudyDir dir("long");
+  ScratchDir dir("long");
   std::vector<float> t;
   for (int k = 1; k <= 25; ++k) t.push_back(0.5f * static_cast<float>(k));
   const Curve longc = Exponentials(t, {{10, 0.2f}});
@@ -207,7 +206,7 @@ TEST(BatchComputation, LongCurveListsPointsFromTwenty) {
 // A results file that cannot be opened stops the run at the first fit record, naming the
 // file; the screen at that moment shows the subject's fit as it ran.
 TEST(BatchComputation, ScreenOfTheFirstSubject) {
-  ScopedStudyDir dir("screen");
+  ScratchDir dir("screen");
   testing::WriteStudy("ORAL", 2, {{100, 0, Oral(1), {Oral(1)}}});
   std::filesystem::create_directory("ORAL.out");
   const ScriptRun run = RunBatch("oral\ry" + Choose(7, '2') + " ");
@@ -243,7 +242,7 @@ TEST(BatchComputation, ScreenOfTheFirstSubject) {
 }
 
 TEST(BatchComputation, MissingSubjectRecordStopsAndKeepsEarlierRecords) {
-  ScopedStudyDir dir("missing");
+  ScratchDir dir("missing");
   const Curve iv = Exponentials(SampleTimes(), {{10, 0.3f}});
   testing::WriteStudy("MISS", 0, {{100, 0, iv, {iv}}});
   StudyTitle title;

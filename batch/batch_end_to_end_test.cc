@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "auto/compute_test_util.h"
+#include "testing/compute_test_util.h"
 
 namespace felk {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 TEST(BatchEndToEnd, PipedKeysComputeEverySubject) {
   const char* bin = std::getenv("FELK_BIN_DIR");
   ASSERT_NE(bin, nullptr);
-  testing::ScopedStudyDir dir("e2e");
+  ScratchDir dir("e2e");
   const testing::Curve iv = testing::Exponentials(testing::SampleTimes(), {{10, 1.5f}, {2, .2f}});
   testing::WriteStudy("PIPED", 0, {{100, 0, iv, {iv, iv}}});
   const std::string command = std::string("printf 'piped\\ry2\\ry3y' | FELK_CONSOLE=script "

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "batch/batch_choices.h"
-#include "batch/batch_progress.h"
-#include "platform/test_console.h"
+#include "screens/batch_progress.h"
+#include "testing/test_console.h"
 
 namespace felk::batch {
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/curve_stripping.h"
+#include "codes/study_codes.h"
 #include "engine/fit_statistics.h"
 #include "engine/fitters.h"
 #include "engine/initial_estimate.h"
@@ -47,7 +48,7 @@ FitWorkspace StudyData(const Study& s) {
   ws.ParamCount = ModelParamCount(s.model, s.route);
   ws.NonlinearKinetics = IsNonlinearModel(s.model);
   ws.Dose = 100;
-  ws.InitialAmount = s.route == 0 ? ws.Dose : 0;
+  ws.InitialAmount = s.route == kIntravenous ? ws.Dose : 0;
   ws.PairCount = static_cast<int>(s.times.size());
   ws.Params = s.params;
   for (int i = 1; i <= ws.PairCount; ++i) ws.Times[i] = s.times[i - 1];

@@ -11,6 +11,7 @@
 #include "data_entry/record_moves.h"
 #include "data_entry/screen_parts.h"
 #include "data_entry/study_access.h"
+#include "screens/colours.h"
 #include "study_files/number_text.h"
 
 namespace felk {
@@ -61,7 +62,7 @@ bool RecordsReadable(Platform& p, const DataFile& file, int last) {
 }
 
 void AppendGroups(Platform& p, EntrySession& s) {
-  p.Color(7, 9, 3);
+  p.Color(kWhite, kLightBlue, kCyan);
   if (!LoadStudyTitle(p, s)) return;
   StudyTitle& title = s.title;
   p.Cls();

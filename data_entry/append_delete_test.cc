@@ -12,7 +12,6 @@ namespace felk {
 namespace {
 
 using entry_test::BeepCount;
-using entry_test::FileBytes;
 using entry_test::HandDecode;
 using entry_test::HandRecord;
 using entry_test::kLeft;
@@ -21,7 +20,6 @@ using entry_test::MarkerOf;
 using entry_test::RecordKeys;
 using entry_test::Repeat;
 using entry_test::RunEntry;
-using entry_test::ScratchDir;
 using entry_test::WriteStudy;
 
 struct StudyBytes {
@@ -38,14 +36,14 @@ StudyBytes MakeStudy(const std::vector<int>& subjects) {
   record.Params = {1.5f, 2.5f};
   EXPECT_TRUE(results.Write(2, record).ok);
   results.Close();
-  return {FileBytes("TEST.TIT"), FileBytes("TEST.INP"), FileBytes("TEST.OUT")};
+  return {ReadFileBytes("TEST.TIT"), ReadFileBytes("TEST.INP"), ReadFileBytes("TEST.OUT")};
 }
 
 void ExpectBackupsOf(const StudyBytes& before) {
-  EXPECT_EQ(FileBytes("TEST.tio"), before.title);
-  EXPECT_EQ(FileBytes("TEST.ino"), before.data);
-  EXPECT_EQ(FileBytes("TEST.ouo"), before.results);
-  EXPECT_EQ(FileBytes("TEST.OUT"), before.results);  // the results file is not changed
+  EXPECT_EQ(ReadFileBytes("TEST.tio"), before.title);
+  EXPECT_EQ(ReadFileBytes("TEST.ino"), before.data);
+  EXPECT_EQ(ReadFileBytes("TEST.ouo"), before.results);
+  EXPECT_EQ(ReadFileBytes("TEST.OUT"), before.results);  // the results file is not changed
 }
 
 StudyTitle ReadBack() {
@@ -70,7 +68,7 @@ struct Slot {
 };
 
 void ExpectRecords(const std::vector<Slot>& slots) {
-  const std::string data = FileBytes("TEST.INP");
+  const std::string data = ReadFileBytes("TEST.INP");
   ASSERT_EQ(data.size(), slots.size() * 300);
   for (std::size_t i = 0; i < slots.size(); ++i) {
     const int r = static_cast<int>(i) + 1;
@@ -184,8 +182,8 @@ TEST(DeleteData, TheOnlyGroupIsRefusedAndDeclinedLeavesFilesAlone) {
       "8y\r");
   EXPECT_EQ(BeepCount(run), 1);
   ExpectBackupsOf(before);
-  EXPECT_EQ(FileBytes("TEST.TIT"), before.title);
-  EXPECT_EQ(FileBytes("TEST.INP"), before.data);
+  EXPECT_EQ(ReadFileBytes("TEST.TIT"), before.title);
+  EXPECT_EQ(ReadFileBytes("TEST.INP"), before.data);
 }
 
 // A study without subjects has nothing to delete: a beep and back to the menu, not a question
@@ -201,8 +199,8 @@ TEST(DeleteData, SubjectOfAStudyWithoutSubjects) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.started_program, "felk");
   EXPECT_EQ(BeepCount(run), 1);
-  EXPECT_EQ(FileBytes("TEST.TIT"), before.title);
-  EXPECT_EQ(FileBytes("TEST.INP"), before.data);
+  EXPECT_EQ(ReadFileBytes("TEST.TIT"), before.title);
+  EXPECT_EQ(ReadFileBytes("TEST.INP"), before.data);
 }
 
 TEST(DeleteData, OneSubject) {
@@ -247,14 +245,14 @@ TEST(DeleteData, SubjectListPagesAfterThirtyFourRecords) {
   EXPECT_NE(run.screen_log.find("║    35      1        34        30 "), std::string::npos);
   EXPECT_NE(run.screen_log.find("║    41      1        40        30 "), std::string::npos);
   EXPECT_EQ(SubjectCounts(ReadBack()), (std::vector<int>{39}));
-  EXPECT_EQ(HandDecode(FileBytes("TEST.INP"), 41).pairs, 0);
+  EXPECT_EQ(HandDecode(ReadFileBytes("TEST.INP"), 41).pairs, 0);
 }
 
 TEST(AppendData, FileThatCannotBeCopiedStopsBeforeAnythingChanges) {
   ScratchDir dir;
   WriteStudy("TEST", 0, {1});
-  const std::string title = FileBytes("TEST.TIT");
-  const std::string data = FileBytes("TEST.INP");
+  const std::string title = ReadFileBytes("TEST.TIT");
+  const std::string data = ReadFileBytes("TEST.INP");
   std::filesystem::create_directory("TEST.ino");  // the data file's backup cannot be written
   const ScriptRun run = RunEntry(
       "4y\r"
@@ -264,17 +262,17 @@ TEST(AppendData, FileThatCannotBeCopiedStopsBeforeAnythingChanges) {
   EXPECT_EQ(run.started_program, "felk");
   EXPECT_NE(run.screen_log.find("TEST.ino"), std::string::npos);
   EXPECT_EQ(run.screen_log.find("APPEND CONCENTRATION-TIME DATA"), std::string::npos);
-  EXPECT_EQ(FileBytes("TEST.TIT"), title);
-  EXPECT_EQ(FileBytes("TEST.INP"), data);
+  EXPECT_EQ(ReadFileBytes("TEST.TIT"), title);
+  EXPECT_EQ(ReadFileBytes("TEST.INP"), data);
 }
 
 TEST(DeleteData, DamagedRecordStopsBeforeAnythingChanges) {
   ScratchDir dir;
   MakeStudy({1, 2});
-  std::string data = FileBytes("TEST.INP");
+  std::string data = ReadFileBytes("TEST.INP");
   data[4 * 300 + 16] = 99;  // record 5 claims 99 pairs
   std::ofstream("TEST.INP", std::ios::binary) << data;
-  const std::string title = FileBytes("TEST.TIT");
+  const std::string title = ReadFileBytes("TEST.TIT");
   const ScriptRun run = RunEntry(
       "5y\rTEST\r1y\r"
       "y1y"
@@ -282,8 +280,8 @@ TEST(DeleteData, DamagedRecordStopsBeforeAnythingChanges) {
       "8y\r");
   EXPECT_EQ(run.started_program, "felk");
   EXPECT_NE(run.screen_log.find("Record 5 of TEST.INP"), std::string::npos);
-  EXPECT_EQ(FileBytes("TEST.INP"), data);
-  EXPECT_EQ(FileBytes("TEST.TIT"), title);
+  EXPECT_EQ(ReadFileBytes("TEST.INP"), data);
+  EXPECT_EQ(ReadFileBytes("TEST.TIT"), title);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data_entry/screen_parts.h"
+#include "screens/colours.h"
 #include "study_files/number_text.h"
 
 namespace felk {
@@ -30,7 +31,7 @@ void DrawCtForm(Platform& p, const CtFormContext& context, const CtRecord& recor
   const StudyTitle& title = *context.title;
   const int g = context.group_no;
   const float dose = g >= 1 && g <= kMaxGroups ? title.GroupTable[g - 1].Dose : 0.0f;
-  p.Color(14, 1);
+  p.Color(kYellow, kBlue);
   p.Cls();
   p.PrintAt(1, 1, "Route of Administration:" + title.RouteName);
   p.PrintAt(1, 50, "Data No. :" + Free(context.data_no));
@@ -43,7 +44,7 @@ void DrawCtForm(Platform& p, const CtFormContext& context, const CtRecord& recor
   p.PrintAt(3, 1, "Number of Data Pairs :     " + Free(record.PairCount));
   p.PrintAt(3, 50, "Group:" + Free(g));
 
-  p.Color(7, 9);
+  p.Color(kWhite, kLightBlue);
   p.PrintAt(5, 2, " No.         Time       Conc.          No.          Time       Conc.");
   DrawRule(p, 6, 1, 79);
   const int n = std::clamp(record.PairCount, 0, kMaxPairs);

@@ -8,12 +8,13 @@
 #include "data_entry/new_study.h"
 #include "data_entry/screen_parts.h"
 #include "data_entry/session.h"
+#include "screens/colours.h"
 #include "study_files/study_names.h"
 
 namespace felk {
 
 int RunDataEntry(Platform& p) {
-  p.Color(7, 9, 3);
+  p.Color(kWhite, kLightBlue, kCyan);
   EntrySession s;
   bool at_start = true;
   for (;;) {

@@ -10,6 +10,7 @@
 #include "data_entry/record_moves.h"
 #include "data_entry/screen_parts.h"
 #include "data_entry/study_access.h"
+#include "screens/colours.h"
 #include "study_files/number_text.h"
 
 namespace felk {
@@ -76,7 +77,7 @@ Status DeleteGroupRecords(DataFile& file, const StudyTitle& title, int g) {
 }
 
 void DeleteGroup(Platform& p, EntrySession& s) {
-  p.Color(7, 9, 3);
+  p.Color(kWhite, kLightBlue, kCyan);
   if (!LoadStudyTitle(p, s)) return;
   StudyTitle& title = s.title;
   p.Cls();
@@ -105,15 +106,15 @@ bool ListSubjects(Platform& p, const StudyTitle& title, const DataFile& file) {
   for (int page_start = 1; page_start <= total; page_start += kListPage) {
     if (page_start > 1) {
       KeyWait(p);
-      p.Color(7, 9);
+      p.Color(kWhite, kLightBlue);
       BlankAt(p, 23, 1, 79);
       for (int row = 4; row <= 4 + kListRows - 1; ++row) BlankAt(p, row, 2, 78);
     }
-    p.Color(14, 1);
+    p.Color(kYellow, kBlue);
     for (int i = 0; i < kListPage && page_start + i <= total; ++i) {
       const int data_no = page_start + i;
       if (!ReadStudyRecord(p, file, data_no, record)) return false;
-      p.Color(14, 1);
+      p.Color(kYellow, kBlue);
       const int row = 4 + i % kListRows;
       const int col = i < kListRows ? 5 : 45;
       p.PrintAt(row, col, Free(data_no));
@@ -155,7 +156,7 @@ void DeleteSubject(Platform& p, EntrySession& s) {
   }
   int x = 0;
   for (;;) {
-    p.Color(12, 1);
+    p.Color(kLightRed, kBlue);
     const std::optional<int> typed =
         LineWholeNumber(AskLine(p, 23, 5, "Please Input the Data No. to be Deleted: ", 0, 8));
     if (typed && *typed > title.GroupCount && *typed <= title.RecordCount()) {
@@ -165,7 +166,7 @@ void DeleteSubject(Platform& p, EntrySession& s) {
     p.Beep();
     BlankAt(p, 23, 5, 74);
   }
-  p.Color(10, 1);
+  p.Color(kLightGreen, kBlue);
   BlankAt(p, 23, 1, 79);
   p.PrintAt(23, 1, "Data " + Free(x) + " will be deleted, are you sure (y/n) :");
   if (!IsYesKey(p.WaitKey())) return;

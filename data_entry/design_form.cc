@@ -1,13 +1,15 @@
 #include "data_entry/design_form.h"
 
+#include "codes/study_codes.h"
 #include "data_entry/screen_parts.h"
+#include "screens/colours.h"
 #include "study_files/number_text.h"
 
 namespace felk {
 
 namespace {
 
-enum DesignField { kSubjects = 0, kDose = 1, kInfusion = 2 };
+enum DesignField { kSubjects = 0, kDose = 1, kInfusionTime = 2 };
 constexpr int kSubjectCol = 27, kDoseCol = 49, kInfusionCol = 61;
 constexpr int kMaxSubjectsShown = 999;  // the field holds three digits
 
@@ -19,7 +21,7 @@ void DrawDesignForm(Platform& p, const StudyTitle& title) {
   p.Cls();
   DrawDoubleFrame(p, 1, 22);
   PrintIn(p, 13, 1, 2, 30, "DATA  STRUCTURE ");
-  p.Color(7, 9);
+  p.Color(kWhite, kLightBlue);
   DrawRule(p, 4, 2, 78);
   p.PrintAt(5, 12, "Group");
   p.PrintAt(5, 26, "No. of Subjects");
@@ -44,11 +46,11 @@ FormRules DesignFormRules(Platform& p, StudyTitle& title) {
     const int group = row - 7;
     if (group < 1 || group > title.GroupCount) return std::nullopt;
     if (col < 40) return FieldSpan{kSubjects, group, 27, 29};
-    if (col > 60) return FieldSpan{kInfusion, group, 61, 72};
+    if (col > 60) return FieldSpan{kInfusionTime, group, 61, 72};
     return FieldSpan{kDose, group, 49, 56};
   };
   rules.draw = [&p, &title] {
-    p.Color(7, 9);
+    p.Color(kWhite, kLightBlue);
     DrawDesignForm(p, title);
   };
   rules.store = [&title](const EditOutcome& out) {
@@ -81,13 +83,13 @@ void EnterDesignForm(Platform& p, StudyTitle& title, int first_group) {
   rules.draw();
   for (int g = first_group; g <= title.GroupCount; ++g) {
     GroupDesign& group = title.GroupTable[g - 1];
-    p.Color(7, 9);
+    p.Color(kWhite, kLightBlue);
     group.SubjectCount =
         FieldCount(EnterField(p, rules, GroupRow(g), kSubjectCol), kMaxSubjectsShown);
-    p.Color(7, 9);
+    p.Color(kWhite, kLightBlue);
     group.Dose = FieldNumber(EnterField(p, rules, GroupRow(g), kDoseCol));
-    if (title.RouteCode == 1) {
-      p.Color(7, 9);
+    if (title.RouteCode == kInfusion) {
+      p.Color(kWhite, kLightBlue);
       group.InfusionTime = FieldNumber(EnterField(p, rules, GroupRow(g), kInfusionCol));
     } else {
       group.InfusionTime = 0;
@@ -98,7 +100,7 @@ void EnterDesignForm(Platform& p, StudyTitle& title, int first_group) {
 }
 
 void ClearInfusionTimesOffRoute(StudyTitle& title) {
-  if (title.RouteCode == 1) return;
+  if (title.RouteCode == kInfusion) return;
   for (GroupDesign& group : title.GroupTable) group.InfusionTime = 0;
 }
 

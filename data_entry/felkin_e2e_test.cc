@@ -11,11 +11,9 @@
 namespace felk {
 namespace {
 
-using entry_test::FileBytes;
 using entry_test::HandDecode;
 using entry_test::RecordKeys;
 using entry_test::Repeat;
-using entry_test::ScratchDir;
 
 TEST(FelkinProgram, NewStudyAndPrinterListingThroughStandardInput) {
   ScratchDir dir;
@@ -34,19 +32,19 @@ TEST(FelkinProgram, NewStudyAndPrinterListingThroughStandardInput) {
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 3);  // the keys end at the menu
-  EXPECT_EQ(FileBytes("stderr.txt"), "felk: input ended\n");
+  EXPECT_EQ(ReadFileBytes("stderr.txt"), "felk: input ended\n");
 
-  EXPECT_NE(FileBytes("Theo.tit").find("1,\" i.v. Infusion\",1\r\n1,10,.5\r\n"), std::string::npos);
-  const std::string data = FileBytes("Theo.inp");
+  EXPECT_NE(ReadFileBytes("Theo.tit").find("1,\" i.v. Infusion\",1\r\n1,10,.5\r\n"), std::string::npos);
+  const std::string data = ReadFileBytes("Theo.inp");
   ASSERT_EQ(data.size(), 600u);
   EXPECT_EQ(HandDecode(data, 2).times, (std::vector<float>{1, 2}));
   EXPECT_EQ(HandDecode(data, 2).concs, (std::vector<float>{9, 3}));
   EXPECT_FLOAT_EQ(HandDecode(data, 2).infusion, 0.5f);
 
-  const std::string screens = FileBytes("screens.txt");
+  const std::string screens = ReadFileBytes("screens.txt");
   EXPECT_EQ(screens.rfind("=== felkin 1 text\n", 0), 0u);
   EXPECT_NE(screens.find("INPUT  MENU :"), std::string::npos);
-  EXPECT_NE(FileBytes("printer.txt").find("Infusion Time= .5 "), std::string::npos);
+  EXPECT_NE(ReadFileBytes("printer.txt").find("Infusion Time= .5 "), std::string::npos);
 }
 
 }  // namespace

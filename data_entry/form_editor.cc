@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "data_entry/screen_parts.h"
+#include "screens/colours.h"
 
 namespace felk {
 
@@ -87,7 +88,7 @@ EditOutcome FormEditor::Next() {
     }
     if (!typed_) start_col_ = col_;
     typed_ = true;
-    p_.Color(12, 1);
+    p_.Color(kLightRed, kBlue);
     p_.PrintAt(row_, col_, std::string(1, static_cast<char>(key.code)));
     ++col_;
   }
@@ -100,7 +101,7 @@ EditOutcome FormEditor::Next() {
     return out;
   }
   if (row_ == kCommandRow) {
-    p_.Color(10, 1);
+    p_.Color(kLightGreen, kBlue);
     BlankAt(p_, 23, 46, 34);
     p_.PrintAt(23, 50, "Are You Sure (y/n) ");
     const Key answer = p_.WaitKey();

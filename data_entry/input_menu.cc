@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data_entry/screen_parts.h"
+#include "screens/colours.h"
 
 namespace felk {
 
@@ -27,7 +28,7 @@ void DrawInputMenu(Platform& p) {
   DrawDoubleFrame(p, 1, 22);
   PrintIn(p, 12, 1, 2, 33, "INPUT  MENU :");
   p.PrintAt(3, 33, Cp437(236, 12));
-  p.Color(7, 9);
+  p.Color(kWhite, kLightBlue);
   for (int i = 0; i < kMenuOptionCount; ++i) p.PrintAt(5 + 2 * i, 22, kOptionTexts[i]);
 }
 
@@ -36,17 +37,17 @@ int SelectInputMenuOption(Platform& p) {
   for (;;) {
     PrintIn(p, 14, 1, 23, 22, "Please Select the Option (1-8):");
     p.ShowCursor(true);
-    p.Color(7, 9);
+    p.Color(kWhite, kLightBlue);
     const Key key = p.WaitKey();
     const int option = key.NumericValue();
     if (option < 1 || option > kMenuOptionCount) {
       p.Beep();
       continue;
     }
-    p.Color(10, 1);
+    p.Color(kLightGreen, kBlue);
     BlankAt(p, 23, 1, 78);
     p.PrintAt(23, 22, "Option " + key.Text() + ", Are You Sure (y/n)");
-    if (IsYes(p.InputLine(20))) return option;
+    if (IsYesAnswer(p.InputLine(20))) return option;
     BlankAt(p, 23, 1, 78);
   }
 }

@@ -8,6 +8,7 @@
 #include "data_entry/screen_parts.h"
 #include "data_entry/study_access.h"
 #include "data_entry/title_form.h"
+#include "screens/colours.h"
 #include "study_files/number_text.h"
 
 namespace felk {
@@ -98,13 +99,13 @@ void PrintRecord(Printer& lp, const StudyTitle& title, int data_no, const CtReco
 
 void ListOnScreen(Platform& p, EntrySession& s) {
   p.Cls();
-  p.Color(7, 9, 3);
+  p.Color(kWhite, kLightBlue, kCyan);
   ObtainFileNames(p, s);
   if (!LoadStudyTitle(p, s)) return;
   StudyTitle& title = s.title;
   DrawTitleForm(p, title);
   KeyWait(p);
-  p.Color(7, 9);
+  p.Color(kWhite, kLightBlue);
   DrawDesignForm(p, title);
   KeyWait(p);
   DataFile file;

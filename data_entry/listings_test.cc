@@ -10,7 +10,6 @@ namespace felk {
 namespace {
 
 using entry_test::RunEntry;
-using entry_test::ScratchDir;
 using entry_test::WriteStudy;
 
 // A printer line with each text starting at its print column.

@@ -7,6 +7,7 @@
 #include "data_entry/screen_parts.h"
 #include "data_entry/study_access.h"
 #include "data_entry/title_form.h"
+#include "screens/colours.h"
 
 namespace felk {
 
@@ -25,7 +26,7 @@ void ModifyDataRecord(Platform& p, EntrySession& s) {
   StudyTitle& title = s.title;
   p.Cls();
   DrawFileNameBox(p);
-  p.Color(14, 1);
+  p.Color(kYellow, kBlue);
   int data_no = 0;
   for (;;) {
     const std::optional<int> typed = LineWholeNumber(AskLine(p, 7, 25, "Data No. =", 34, 20));

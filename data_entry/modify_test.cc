@@ -7,14 +7,12 @@ namespace felk {
 namespace {
 
 using entry_test::BeepCount;
-using entry_test::FileBytes;
 using entry_test::HandDecode;
 using entry_test::kDown;
 using entry_test::kLeft;
 using entry_test::kUp;
 using entry_test::Repeat;
 using entry_test::RunEntry;
-using entry_test::ScratchDir;
 using entry_test::WriteStudy;
 
 TEST(ModifyStudy, TitleThenRecordWithTheFileNameAskedOnce) {
@@ -39,7 +37,7 @@ TEST(ModifyStudy, TitleThenRecordWithTheFileNameAskedOnce) {
   ASSERT_NE(data_prompt, std::string::npos);
   EXPECT_EQ(run.screen_log.find("File name =", data_prompt), std::string::npos);
 
-  const std::string data = FileBytes("TEST.INP");
+  const std::string data = ReadFileBytes("TEST.INP");
   ASSERT_EQ(data.size(), 600u);
   const auto record = HandDecode(data, 2);
   EXPECT_EQ(record.data_no, 2);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "codes/study_codes.h"
 #include "data_entry/backups.h"
 #include "data_entry/design_form.h"
 #include "data_entry/line_input.h"
@@ -11,6 +12,7 @@
 #include "data_entry/study_access.h"
 #include "data_entry/title_form.h"
 #include "platform/files.h"
+#include "screens/colours.h"
 #include "study_files/number_text.h"
 #include "study_files/study_names.h"
 
@@ -30,10 +32,10 @@ int AskGroupCount(Platform& p, const StudyTitle& title) {
     p.PrintAt(9, 11, Cp437(223, 60));
     p.ShowCursor(true);
     PrintIn(p, 13, 1, 6, 13, "Number of Dosage Groups");
-    p.Color(14, 1);
+    p.Color(kYellow, kBlue);
     p.Print(" in" + title.RouteName + " Route");
     const std::optional<int> count = LineWholeNumber(p.InputLine(8));
-    p.Color(7, 9);
+    p.Color(kWhite, kLightBlue);
     if (!count) continue;
     if (*count >= 1 && *count <= kMaxGroups) return *count;
     p.Beep();
@@ -86,7 +88,7 @@ void EnterAllRecords(Platform& p, EntrySession& s) {
 }  // namespace
 
 void SelectRoute(Platform& p, StudyTitle& title) {
-  p.Color(7, 9);
+  p.Color(kWhite, kLightBlue);
   p.Cls();
   DrawOptionBox(p);
   PrintIn(p, 13, 1, 5, 18, "PLEASE SELECT THE ROUTE OF ADMINISTRATION:");
@@ -102,10 +104,10 @@ void SelectRoute(Platform& p, StudyTitle& title) {
       p.Beep();
       key = p.WaitKey();
     }
-    p.Color(10, 1);
+    p.Color(kLightGreen, kBlue);
     BlankAt(p, 15, 25, 35);
     p.PrintAt(15, 25, "Option " + key.Text() + ", are you sure (y/n)");
-    if (IsYes(p.InputLine(8))) {
+    if (IsYesAnswer(p.InputLine(8))) {
       title.RouteCode = key.NumericValue() - 1;
       title.RouteName = RouteNameOf(title.RouteCode);
       return;
@@ -145,11 +147,13 @@ int SimplifiedInput(Platform& p, EntrySession& s) {
   group.SubjectCount = 1;
   p.Cls();
   DrawFileNameBox(p);
-  p.Color(14, 1);
+  p.Color(kYellow, kBlue);
   group.Dose = AskNonZeroAt(p, 6, 19, "Dose = ", 40);
   group.InfusionTime = 0;
-  if (s.title.RouteCode == 1) group.InfusionTime = AskNonZeroAt(p, 8, 19, "Infusion Time = ", 20);
-  p.Color(7, 9);
+  if (s.title.RouteCode == kInfusion) {
+    group.InfusionTime = AskNonZeroAt(p, 8, 19, "Infusion Time = ", 20);
+  }
+  p.Color(kWhite, kLightBlue);
   if (!SaveStudyTitle(p, s)) return 1;
   DataFile file;
   if (!OpenStudyData(p, s, file, true)) return 1;

@@ -7,13 +7,11 @@ namespace felk {
 namespace {
 
 using entry_test::BeepCount;
-using entry_test::FileBytes;
 using entry_test::HandDecode;
 using entry_test::HandRecord;
 using entry_test::RecordKeys;
 using entry_test::Repeat;
 using entry_test::RunEntry;
-using entry_test::ScratchDir;
 
 // Title items 1 and 2 typed, the other nine left empty, then the form confirmed.
 std::string TitleKeys(const std::string& drug, const std::string& species) {
@@ -55,9 +53,9 @@ TEST(NewStudy, TwoGroupsOfTwoSubjectsGiveTitleTextAndSixRecords) {
   EXPECT_EQ(run.started_program, "felk");
   EXPECT_EQ(BeepCount(run), 3);  // the 9 at the menu, the 5 at the route, 11 groups
 
-  EXPECT_EQ(FileBytes("Aspirin.tit"),
+  EXPECT_EQ(ReadFileBytes("Aspirin.tit"),
             std::string(kTitleHead) + "2,\" Extravenous \",2\r\n2,100,0\r\n2,200,0\r\n");
-  const std::string data = FileBytes("Aspirin.inp");
+  const std::string data = ReadFileBytes("Aspirin.inp");
   ASSERT_EQ(data.size(), 6u * 300u);
   struct Expected {
     int group;
@@ -112,7 +110,7 @@ TEST(NewStudy, OnlyTheConcentrationsShownAreClearedForTheNextRecord) {
   // Pair 3 lay beyond the count when the concentrations were cleared: it keeps its value.
   EXPECT_EQ(entry_test::ScreenText(run, 7, 40, 67),
             " 3" + std::string(14, ' ') + "4" + std::string(9, ' ') + "7 ");
-  const HandRecord first = HandDecode(FileBytes("Drug.inp"), 1);
+  const HandRecord first = HandDecode(ReadFileBytes("Drug.inp"), 1);
   EXPECT_EQ(first.concs, (std::vector<float>{5, 6}));
 }
 
@@ -125,9 +123,9 @@ TEST(NewStudy, InfusionRouteAsksForInfusionTimes) {
   keys += "8y\r";
   const ScriptRun run = RunEntry(keys);
   EXPECT_EQ(run.started_program, "felk");
-  const std::string title = FileBytes("LongDrug.tit");  // the first eight characters
+  const std::string title = ReadFileBytes("LongDrug.tit");  // the first eight characters
   EXPECT_NE(title.find("1,\" i.v. Infusion\",2\r\n1,50,1.5\r\n0,60,2\r\n"), std::string::npos);
-  const std::string data = FileBytes("LongDrug.inp");
+  const std::string data = ReadFileBytes("LongDrug.inp");
   ASSERT_EQ(data.size(), 900u);
   EXPECT_FLOAT_EQ(HandDecode(data, 1).infusion, 1.5f);
   EXPECT_FLOAT_EQ(HandDecode(data, 2).infusion, 2.0f);
@@ -143,8 +141,8 @@ TEST(NewStudy, OneGroupWithoutSubjectsAndTheListingNeedsNoFileName) {
   const ScriptRun run = RunEntry(keys);
   EXPECT_EQ(run.started_program, "felk");
   EXPECT_EQ(run.screen_log.find("File name ="), std::string::npos);
-  EXPECT_NE(FileBytes("Solo.tit").find("0,\" i.v. Injection \",1\r\n0,7,0\r\n"), std::string::npos);
-  EXPECT_EQ(FileBytes("Solo.inp").size(), 300u);
+  EXPECT_NE(ReadFileBytes("Solo.tit").find("0,\" i.v. Injection \",1\r\n0,7,0\r\n"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes("Solo.inp").size(), 300u);
 }
 
 TEST(NewStudy, EmptyFirstItemIsAskedAgain) {
@@ -165,9 +163,9 @@ TEST(SimplifiedInput, OneCurveIntoSimpleFilesThenAutoComputation) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.started_program, "felkauto");
   EXPECT_EQ(run.screen_log.find("INPUT  MENU"), std::string::npos);
-  EXPECT_EQ(FileBytes("SIMPLE.tit"),
+  EXPECT_EQ(ReadFileBytes("SIMPLE.tit"),
             std::string(kTitleHead) + "1,\" i.v. Infusion\",1\r\n1,50,3\r\n");
-  const std::string data = FileBytes("SIMPLE.inp");
+  const std::string data = ReadFileBytes("SIMPLE.inp");
   ASSERT_EQ(data.size(), 300u);
   const HandRecord rec = HandDecode(data, 1);
   EXPECT_EQ(rec.data_no, 1);

@@ -1,15 +1,16 @@
 #include "data_entry/operation_menu.h"
 
 #include "data_entry/screen_parts.h"
+#include "screens/colours.h"
 
 namespace felk {
 
 int SelectOperation(Platform& p, const OperationMenu& menu) {
-  p.Color(7, 9);
+  p.Color(kWhite, kLightBlue);
   p.Cls();
   DrawOptionBox(p);
   PrintIn(p, 12, 1, 5, 25, menu.heading);
-  p.Color(10, 1);
+  p.Color(kLightGreen, kBlue);
   for (int i = 0; i < 3; ++i) p.PrintAt(7 + 2 * i, menu.option_col, menu.options[i]);
   for (;;) {
     PrintIn(p, 14, 1, 15, 25, menu.prompt);
@@ -19,10 +20,10 @@ int SelectOperation(Platform& p, const OperationMenu& menu) {
       if (menu.beep_on_other_keys) p.Beep();
       key = p.WaitKey();
     }
-    p.Color(10, 1);
+    p.Color(kLightGreen, kBlue);
     BlankAt(p, 15, 25, 35);
     p.PrintAt(15, 25, "Option " + key.Text() + ", Are You Sure (y/n)");
-    if (IsYes(p.InputLine(8))) return key.NumericValue();
+    if (IsYesAnswer(p.InputLine(8))) return key.NumericValue();
     BlankAt(p, 15, 25, 35);
   }
 }

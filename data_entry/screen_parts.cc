@@ -1,5 +1,8 @@
 #include "data_entry/screen_parts.h"
 
+#include "screens/colours.h"
+#include "screens/frame.h"
+
 namespace felk {
 
 void PrintIn(Platform& p, int fg, int bg, int row, int col, std::string_view text) {
@@ -11,14 +14,7 @@ void BlankAt(Platform& p, int row, int col, int count) {
   p.PrintAt(row, col, std::string(count, ' '));
 }
 
-void DrawDoubleFrame(Platform& p, int top, int bottom) {
-  p.PrintAt(top, 1, Cp437(201) + Cp437(205, 78) + Cp437(187));
-  for (int row = top + 1; row < bottom; ++row) {
-    p.PrintAt(row, 1, Cp437(186));
-    p.PrintAt(row, 80, Cp437(186));
-  }
-  p.PrintAt(bottom, 1, Cp437(200) + Cp437(205, 78) + Cp437(188));
-}
+void DrawDoubleFrame(Platform& p, int top, int bottom) { DrawDoubleFrame(p, top, bottom, 1, 80); }
 
 void DrawRule(Platform& p, int row, int col, int count) { p.PrintAt(row, col, Cp437(196, count)); }
 
@@ -50,14 +46,12 @@ void KeyWait(Platform& p) {
 
 void ShowFailure(Platform& p, const std::string& message) {
   p.Beep();
-  p.Color(12, 1);
+  p.Color(kLightRed, kBlue);
   BlankAt(p, 24, 1, 79);
   p.PrintAt(24, 1, message.substr(0, 79));
   KeyWait(p);
-  p.Color(7, 9);
+  p.Color(kWhite, kLightBlue);
 }
 
-bool IsYes(const std::string& line) { return line == "y" || line == "Y"; }
-bool IsYesKey(const Key& key) { return key.Is('y') || key.Is('Y'); }
 
 }  // namespace felk

@@ -7,6 +7,8 @@
 
 #include "platform/platform.h"
 
+#include "screens/yes_no.h"
+
 namespace felk {
 
 // Print `text` at (row, col) in colours fg on bg.
@@ -26,8 +28,5 @@ void DrawOptionBox(Platform& p);
 void KeyWait(Platform& p);
 // A file could not be read or written: the message on row 24, then the key wait.
 void ShowFailure(Platform& p, const std::string& message);
-
-bool IsYes(const std::string& line);
-bool IsYesKey(const Key& key);
 
 }  // namespace felk

@@ -4,6 +4,7 @@
 #include "data_entry/line_input.h"
 #include "data_entry/screen_parts.h"
 #include "platform/files.h"
+#include "screens/colours.h"
 #include "study_files/study_names.h"
 
 namespace felk {
@@ -14,11 +15,11 @@ void ObtainFileNames(Platform& p, EntrySession& s) {
   while (base.empty()) {
     p.Cls();
     DrawFileNameBox(p);
-    p.Color(14, 1);
+    p.Color(kYellow, kBlue);
     base = SafeBaseName(AskLine(p, 7, 25, "File name =", 0, 23));
   }
   SetStudyNames(s, base, false);
-  p.Color(7, 9);
+  p.Color(kWhite, kLightBlue);
 }
 
 void SetStudyNames(EntrySession& s, const std::string& base, bool new_study) {

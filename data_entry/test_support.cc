@@ -8,26 +8,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "codes/study_codes.h"
 #include "data_entry/data_entry.h"
+#include "testing/study_builder.h"
 
 namespace felk::entry_test {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string CurrentTestName() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "." + info->name();
-  for (char& c : name) {
-    if (c == '/') c = '_';
-  }
-  return name;
-}
-
-}  // namespace
-
-ScratchDir::ScratchDir() : felk::ScratchDir(CurrentTestName()) {}
 
 std::string Repeat(const std::string& keys, int count) {
   std::string out;
@@ -39,11 +26,6 @@ std::string RecordKeys(const std::vector<std::pair<std::string, std::string>>& p
   std::string keys = std::to_string(pairs.size()) + "\r";
   for (const auto& [t, c] : pairs) keys += t + "\r" + c + "\r";
   return keys + "\ry";
-}
-
-std::string FileBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 bool HasFile(const std::string& name) { return fs::exists(name); }
@@ -85,21 +67,15 @@ HandRecord HandDecode(const std::string& file, int record_no) {
 }
 
 StudyTitle WriteStudy(const std::string& base, int route, const std::vector<int>& subjects) {
-  StudyTitle title = BlankStudyTitle();
-  title.TitleItems[0].value = base + " ";
+  StudyTitle title = MakeStudyTitle(base, route, subjects);
   title.TitleItems[10].value = "mg ";
-  title.RouteCode = route;
-  title.RouteName = RouteNameOf(route);
-  title.GroupCount = static_cast<int>(subjects.size());
   for (int g = 0; g < title.GroupCount; ++g) {
-    title.GroupTable[g] = GroupDesign{subjects[g], 100.0f * (g + 1), route == 1 ? 2.0f : 0.0f};
-    title.SubjectTotal += subjects[g];
+    title.GroupTable[g].Dose = 100.0f * (g + 1);
+    title.GroupTable[g].InfusionTime = route == kInfusion ? 2.0f : 0.0f;
   }
-  EXPECT_TRUE(WriteTitle(base + ".TIT", title).ok);
-  DataFile file;
-  EXPECT_TRUE(file.Open(base + ".INP", true).ok);
-  int record_no = 1;
-  auto write = [&](int group) {
+  std::vector<CtRecord> data;
+  auto add = [&](int group) {
+    const int record_no = static_cast<int>(data.size()) + 1;
     CtRecord record;
     record.RouteCode = route;
     record.GroupNo = group;
@@ -111,13 +87,13 @@ StudyTitle WriteStudy(const std::string& base, int route, const std::vector<int>
       record.Times[k - 1] = static_cast<float>(record_no * 10 + k);
       record.Concentrations[k - 1] = static_cast<float>(record_no) + k / 10.0f;
     }
-    EXPECT_TRUE(file.Write(record_no, record).ok);
-    ++record_no;
+    data.push_back(record);
   };
-  for (int g = 1; g <= title.GroupCount; ++g) write(g);
+  for (int g = 1; g <= title.GroupCount; ++g) add(g);
   for (int g = 1; g <= title.GroupCount; ++g) {
-    for (int j = 0; j < subjects[g - 1]; ++j) write(g);
+    for (int j = 0; j < subjects[g - 1]; ++j) add(g);
   }
+  WriteStudyFiles(base, title, data);
   return title;
 }
 

@@ -6,19 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/scratch_dir.h"
-#include "platform/test_console.h"
+#include "testing/file_bytes.h"
+#include "testing/scratch_dir.h"
+#include "testing/test_console.h"
 #include "study_files/data_file.h"
 #include "study_files/title_file.h"
 
 namespace felk::entry_test {
-
-// Changes into a fresh sub-directory named after the running test; back on destruction.
-class ScratchDir : public felk::ScratchDir {
- public:
-  ScratchDir();
-  std::string path() const { return Path(); }
-};
 
 inline const std::string kUp = "\x1b[A", kDown = "\x1b[B", kRight = "\x1b[C", kLeft = "\x1b[D";
 std::string Repeat(const std::string& keys, int count);
@@ -26,7 +20,7 @@ std::string Repeat(const std::string& keys, int count);
 // concentration, then Enter on the command line and y.
 std::string RecordKeys(const std::vector<std::pair<std::string, std::string>>& pairs);
 
-std::string FileBytes(const std::string& name);
+using felk::ReadFileBytes;
 bool HasFile(const std::string& name);
 void WriteFlag(const std::string& content);
 

@@ -1,6 +1,7 @@
 #include "data_entry/title_form.h"
 
 #include "data_entry/screen_parts.h"
+#include "screens/colours.h"
 #include "study_files/study_names.h"
 
 namespace felk {
@@ -56,7 +57,7 @@ void EnterTitleForm(Platform& p, StudyTitle& title) {
   rules.draw();
   for (int i = 0; i < kTitleItemCount; ++i) {
     for (;;) {
-      p.Color(7, 9);
+      p.Color(kWhite, kLightBlue);
       const std::string text = EnterField(p, rules, kFirstItemRow + i, kValueCol);
       title.TitleItems[i].value = TitleValueFromScreen(text);
       if (i > 0 || !title.TitleItems[0].value.empty()) break;

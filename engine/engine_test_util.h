@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "codes/study_codes.h"
 #include "engine/fit_workspace.h"
 #include "engine/michaelis_menten.h"
 #include "engine/models.h"
@@ -39,7 +40,7 @@ inline FitWorkspace MakeWorkspace(const CurveSetup& setup) {
   ws.NonlinearKinetics = IsNonlinearModel(setup.ModelNo);
   ws.Dose = setup.Dose;
   ws.InfusionTime = setup.InfusionTime;
-  ws.InitialAmount = setup.RouteCode == 0 ? setup.Dose : 0;
+  ws.InitialAmount = setup.RouteCode == kIntravenous ? setup.Dose : 0;
   int j = 1;
   for (float p : setup.Params) ws.Params[j++] = p;
   int i = 1;

@@ -1,6 +1,7 @@
 #include "engine/fit_statistics.h"
 
 #include <array>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -109,7 +110,8 @@ FitOutcome FitStatistics(FitWorkspace& ws) {
     syp += dc * dp;
   }
   // Constant observations or predictions leave r and R^2 undefined: 0.
-  ws.CorrelationR = syy * spp > 0 ? syp / std::sqrt(syy * spp) : 0.0f;
+  // Rounding can carry a perfect correlation just past 1; r never leaves [-1, 1].
+  ws.CorrelationR = syy * spp > 0 ? std::clamp(syp / std::sqrt(syy * spp), -1.0f, 1.0f) : 0.0f;
   // Weighted Wss against the unweighted Syy, so R^2 may leave [0, 1] under 1/C^2.
   ws.RSquare = syy > 0 ? 1 - ws.Wss / syy : 0.0f;
   ws.GoodnessOfFit = degrees_of_freedom > 0 ? std::sqrt(ws.Wss / degrees_of_freedom) : 0.0f;

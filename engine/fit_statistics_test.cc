@@ -65,6 +65,16 @@ TEST(FitStatisticsTest, StatisticsOfAnImperfectFit) {
   EXPECT_LE(ws.CorrelationR, 1.0f);
 }
 
+// Predictions proportional to the observations: r is 1, though single-precision rounding
+// computes 1.0000001 for this curve.
+TEST(FitStatisticsTest, CorrelationStaysWithinOne) {
+  FitWorkspace ws = MakeCurve({1, 0, {1, 0.001f}, {0.5, 1, 2, 4, 8}});
+  for (int i = 1; i <= ws.PairCount; ++i) ws.PredictedConc[i] = ws.Concentrations[i] * 1.1f;
+  ASSERT_EQ(FitStatistics(ws), FitOutcome::Finished);
+  EXPECT_LE(ws.CorrelationR, 1.0f);
+  EXPECT_FLOAT_EQ(ws.CorrelationR, 1.0f);
+}
+
 TEST(FitStatisticsTest, SimplexGivesZeroStandardErrors) {
   FitWorkspace ws = AfterMarquardt({2, 0, {10, 0.1f, 5, 2}, {1, 2, 3, 4, 5, 6}});
   ws.LastFitter = FitterKind::Simplex;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "codes/study_codes.h"
 #include "engine/models.h"
 #include "engine/objective.h"
 
@@ -185,7 +186,7 @@ InitialEstimate EstimateInitialValues(FitWorkspace& ws, const EstimateOptions& o
   };
 
   // Strip the points in use; the points as read are back before anything else happens.
-  const bool shift = ws.RouteCode == 1 && IsInfusionModel(model);
+  const bool shift = ws.RouteCode == kInfusion && IsInfusionModel(model);
   const SavedCurve saved = shift ? PostInfusionShift(ws) : SavedCurve{};
   const auto n = static_cast<std::size_t>(std::clamp(ws.PairCount, 0, kMaxPoints));
   if (options.AutomaticRules && static_cast<int>(n) < MinimumEstimatePoints(model)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "codes/study_codes.h"
 #include "engine/models.h"
 
 namespace felk {
@@ -36,7 +37,7 @@ bool IntegrateStates(const MmSystem& system, float initial_amount, std::span<con
 }
 
 float ToConcentration(const MmSystem& system, float state) {
-  return system.RouteCode == 0 ? state / system.Q[3] : state;
+  return system.RouteCode == kIntravenous ? state / system.Q[3] : state;
 }
 
 }  // namespace

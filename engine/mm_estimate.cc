@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <span>
 
+#include "codes/study_codes.h"
 #include "engine/student_t.h"
 
 namespace felk {
@@ -53,7 +54,7 @@ bool RouteEstimates(const FitWorkspace& ws, float vm, float km, ParamArray& p) {
       break;
     }
   }
-  const int count = ws.RouteCode == 2 ? 4 : 3;
+  const int count = ws.RouteCode == kExtravascular ? 4 : 3;
   for (int j = 1; j <= count; ++j) {
     if (!std::isfinite(p[j])) return false;
   }
@@ -64,7 +65,7 @@ bool RouteEstimates(const FitWorkspace& ws, float vm, float km, ParamArray& p) {
 
 MmEstimateResult MmEstimate(const FitWorkspace& ws, const MmOptions& options) {
   MmEstimateResult out;
-  out.ParamCount = ws.RouteCode == 2 ? 4 : 3;
+  out.ParamCount = ws.RouteCode == kExtravascular ? 4 : 3;
   const int n_all = ws.PairCount;
   if (n_all < 1 || n_all > kMaxPoints) return out;
   const int k0 = n_all - n_all / 2 - 1;
@@ -114,7 +115,7 @@ MmEstimateResult MmEstimate(const FitWorkspace& ws, const MmOptions& options) {
   const float vm = 1 / b;
   const float km = out.Best.Intercept / b;
   if (!RouteEstimates(ws, vm, km, out.Params)) return out;
-  out.InitialAmount = ws.RouteCode == 0 ? ws.Dose : 0;
+  out.InitialAmount = ws.RouteCode == kIntravenous ? ws.Dose : 0;
   out.Status = MmEstimateStatus::Estimated;
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "codes/study_codes.h"
 #include "engine/michaelis_menten.h"
 
 namespace felk {
@@ -51,7 +52,7 @@ int ModelParamCount(int model_no, int route_code) {
     case 9:
       return 5;
     default:
-      return route_code == 2 ? 4 : 3;
+      return route_code == kExtravascular ? 4 : 3;
   }
 }
 
@@ -73,7 +74,7 @@ void SelectModel(FitWorkspace& ws, int model_no) {
   ws.ModelNo = model_no;
   ws.ParamCount = ModelParamCount(model_no, ws.RouteCode);
   ws.NonlinearKinetics = IsNonlinearModel(model_no);
-  ws.InitialAmount = ws.RouteCode == 0 ? ws.Dose : 0;
+  ws.InitialAmount = ws.RouteCode == kIntravenous ? ws.Dose : 0;
 }
 
 float ModelConcentration(const FitWorkspace& ws, float t) {

@@ -46,7 +46,8 @@ WindowStatus FitWindow(std::span<const float> t, std::span<const float> c, std::
   fit.slope = lxy / lxx;
   fit.intercept = sy / n - fit.slope * sx / n;
   // Concentrations that are all equal give no correlation; such a window is never taken.
-  fit.r = lyy > 0 ? lxy / std::sqrt(lxx * lyy) : 0;
+  // Rounding can carry an exact exponential just past -1; r never leaves [-1, 1].
+  fit.r = lyy > 0 ? std::clamp(lxy / std::sqrt(lxx * lyy), -1.0f, 1.0f) : 0;
   return WindowStatus::kOk;
 }
 

@@ -95,6 +95,17 @@ TEST(TerminalSlopeTest, WindowChoice) {
   EXPECT_NEAR(largest.r, -0.843378f, 1E-5f);
 }
 
+// An exact exponential tail: r is -1, though single-precision rounding computes -1.0000017
+// for e^(-0.02 t).
+TEST(TerminalSlopeTest, CorrelationStaysWithinOne) {
+  const Points t = {1, 2, 3, 4, 5, 6};
+  for (float k : {0.01f, 0.02f, 0.04f, 0.13f}) {
+    const LogRegressionResult fit = TerminalSlope(t, Exponential(t, 1, k));
+    EXPECT_GE(fit.r, -1.0f) << k;
+    EXPECT_FLOAT_EQ(fit.r, -1.0f) << k;
+  }
+}
+
 TEST(InitialConcentrationTest, BackExtrapolatesTheFirstPoints) {
   const Points t = {0.5f, 1, 2, 4, 8};
   const Points c = {20 * std::exp(-0.5f), 20 * std::exp(-1.0f), 20 * std::exp(-2.0f), 3, 1};

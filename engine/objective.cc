@@ -1,5 +1,6 @@
 #include "engine/objective.h"
 
+#include "codes/study_codes.h"
 #include "engine/michaelis_menten.h"
 #include "engine/models.h"
 
@@ -7,9 +8,9 @@ namespace felk {
 
 const char* WeightLabelOf(int weight_code) {
   switch (weight_code) {
-    case 1:
+    case kWeightInverseC:
       return "1/C";
-    case 2:
+    case kWeightInverseCSquared:
       return "1/C^2";
     default:
       return "1";
@@ -19,9 +20,9 @@ const char* WeightLabelOf(int weight_code) {
 float WeightOf(int weight_code, float concentration) {
   if (concentration == 0) return 1;
   switch (weight_code) {
-    case 1:
+    case kWeightInverseC:
       return 1 / concentration;
-    case 2:
+    case kWeightInverseCSquared:
       return 1 / (concentration * concentration);
     default:
       return 1;

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "launcher/model_viewer.h"
-#include "launcher/screen_frame.h"
+#include "screens/frame.h"
+#include "screens/colours.h"
+#include "screens/yes_no.h"
 #include "study_files/number_text.h"
 #include "study_files/study_names.h"
 
@@ -37,38 +39,38 @@ constexpr int kPromptRow = 21;
 constexpr int kMessageRow = 23;
 
 void ShowTitleScreen(Platform& p) {
-  p.Color(7, 9, 3);
+  p.Color(kWhite, kLightBlue, kCyan);
   p.Cls();
   DrawDoubleFrame(p, 3, 20, 9, 70);
   p.PrintAt(6, 22, "FELK   COMPARTMENT   WORKBENCH");
   p.PrintAt(8, 36, "( F E L K )");
   p.PrintAt(15, 35, "Version 1.0");
-  p.Color(14, 1);
+  p.Color(kYellow, kBlue);
   p.PrintAt(23, 25, "Press [");
-  p.Color(12, 1);
+  p.Color(kLightRed, kBlue);
   p.PrintAt(23, 32, "ANY KEY");
-  p.Color(14, 1);
+  p.Color(kYellow, kBlue);
   p.PrintAt(23, 39, "] to Continue");
   p.ShowCursor(true);
   p.WaitKey();
-  p.Color(7, 9);
+  p.Color(kWhite, kLightBlue);
 }
 
 void DrawMainMenu(Platform& p) {
   p.Cls();
   DrawDoubleFrame(p, 1, 22, 1, 80);
-  p.Color(12, 1);
+  p.Color(kLightRed, kBlue);
   p.PrintAt(3, 35, "MAIN  MENU");
-  p.Color(7, 9);
+  p.Color(kWhite, kLightBlue);
   for (const MenuOption& option : kMainMenu) p.PrintAt(3 + 2 * option.digit, 15, option.text);
 }
 
 // A failure the user must see (a missing program, an unwritable flag file): shown below the
 // menu until the menu is drawn again.
 void ShowProblem(Platform& p, const std::string& message) {
-  p.Color(12, 1);
+  p.Color(kLightRed, kBlue);
   p.PrintAt(kMessageRow, 2, message.substr(0, 78));
-  p.Color(7, 9);
+  p.Color(kWhite, kLightBlue);
   p.Beep();
 }
 
@@ -79,23 +81,23 @@ const MenuOption& ChooseOption(Platform& p, const std::string& problem) {
   DrawMainMenu(p);
   if (!problem.empty()) ShowProblem(p, problem);
   for (;;) {
-    p.Color(14, 1);
+    p.Color(kYellow, kBlue);
     p.Locate(kPromptRow, 25);
     p.ShowCursor(true);
     p.Print("Please Select the Option ( 1-8 ) :");
-    p.Color(7, 9);
+    p.Color(kWhite, kLightBlue);
     int value = p.WaitKey().NumericValue();
     if (value < 1 || value > 8) {
       p.Beep();
       DrawMainMenu(p);
       continue;
     }
-    p.Color(10, 1);
+    p.Color(kLightGreen, kBlue);
     ClearPromptRow(p);
     p.PrintAt(kPromptRow, 20, "Option " + FreeNumber(static_cast<float>(value)) +
                                   ", are you sure (y/n) ");
     std::string answer = p.InputLine();
-    if (answer == "y" || answer == "Y") return kMainMenu[value - 1];
+    if (IsYesAnswer(answer)) return kMainMenu[value - 1];
     ClearPromptRow(p);
   }
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/test_console.h"
+#include "testing/test_console.h"
 
 namespace felk {
 

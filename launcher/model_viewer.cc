@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "launcher/model_dat.h"
-#include "launcher/screen_frame.h"
+#include "screens/frame.h"
 #include "platform/files.h"
+#include "screens/colours.h"
 
 namespace felk {
 
@@ -29,10 +30,10 @@ namespace {
 bool HasBlankRowAfterHeading(int entry) { return entry == 4 || entry == 5; }
 
 void DrawListPage(Platform& p) {
-  p.Color(13, 1);
+  p.Color(kLightMagenta, kBlue);
   p.Cls();
   p.PrintAt(3, 35, "MODELS:");
-  p.Color(14, 1);
+  p.Color(kYellow, kBlue);
   DrawDoubleFrame(p, 1, 21, 1, 80);
   p.PrintAt(4, 35, "=======");
   for (std::size_t k = 0; k < kModelList.size(); ++k) {
@@ -43,14 +44,14 @@ void DrawListPage(Platform& p) {
 }
 
 Key WaitAtKeyLine(Platform& p) {
-  p.Color(10, 1);
+  p.Color(kLightGreen, kBlue);
   p.PrintAt(23, 13, "Press [A-L] before Model");
   p.PrintAt(23, 62, "Press [n or N]");
-  p.Color(12, 1);
+  p.Color(kLightRed, kBlue);
   p.ShowCursor(true);
   p.PrintAt(23, 1, "[SELECTION:]");
   p.PrintAt(23, 40, "[RETURN TO MAIN MENU:]");
-  p.Color(7, 9);
+  p.Color(kWhite, kLightBlue);
   p.Locate(23, 39);
   return p.WaitKey();
 }
@@ -76,9 +77,9 @@ void DrawTextPage(Platform& p, const RecordFile& file, int entry) {
   p.PrintLine();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i == 0) {
-      p.Color(14, 1);
+      p.Color(kYellow, kBlue);
     } else {
-      p.Color(7, 9);
+      p.Color(kWhite, kLightBlue);
     }
     if (i == 1 && HasBlankRowAfterHeading(entry)) p.PrintLine(std::string(kModelLineWidth, ' '));
     p.PrintLine(lines[i]);

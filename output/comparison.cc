@@ -3,9 +3,10 @@
 #include <cmath>
 
 #include "output/menu_actions.h"
-#include "output/output_names.h"
-#include "output/record_curve.h"
+#include "pk/output_names.h"
+#include "pk/record_curve.h"
 #include "output/screen_parts.h"
+#include "screens/colours.h"
 #include "study_files/number_text.h"
 
 namespace felk {
@@ -45,13 +46,13 @@ void ShowComparison(Platform& platform, OutputStudy& study) {
   platform.Cls();
   DrawScreenFrame(platform);
   const std::vector<ComparisonRow> rows = ComparisonRows(study);
-  platform.Color(13, 1);
+  platform.Color(kLightMagenta, kBlue);
   platform.PrintAt(2, 69, "Rec.No." + FreeNumber(static_cast<float>(study.RecordNo)));
-  platform.Color(14, 1);
+  platform.Color(kYellow, kBlue);
   platform.PrintAt(2, 3, "MODEL:" + ModelName(study.Record.ModelNo));
-  platform.Color(12, 1);
+  platform.Color(kLightRed, kBlue);
   platform.PrintAt(4, 10, kComparisonHeading);
-  platform.Color(7, 1);
+  platform.Color(kWhite, kBlue);
   platform.PrintAt(5, 2, ScreenRule());
   platform.PrintAt(6, 5, "   Time        C (obs)       C (cal)         Diff.         Diff.");
   platform.PrintAt(7, 8, study.Units.TimeUnit);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "output/output_study.h"
+#include "pk/output_study.h"
 
 namespace felk {
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <string>
 
-#include "output/curve_fixture.h"
+#include "testing/curve_fixture.h"
 #include "output/menu_actions.h"
-#include "output/record_curve.h"
-#include "platform/test_console.h"
+#include "pk/record_curve.h"
+#include "testing/test_console.h"
 #include "study_files/number_text.h"
 
 namespace felk {

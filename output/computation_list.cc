@@ -1,7 +1,7 @@
 // LIST OF COMPUTATION DATA: every written record of 1 ... 2 x LastAutoRecord with its
 // algorithm, weight, compartments and data.
 #include "output/listings.h"
-#include "output/output_names.h"
+#include "pk/output_names.h"
 #include "output/screen_parts.h"
 #include "study_files/number_text.h"
 

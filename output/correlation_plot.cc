@@ -7,11 +7,12 @@
 #include <cmath>
 #include <string>
 
-#include "output/graphics_text.h"
+#include "codes/study_codes.h"
+#include "screens/graphics_text.h"
 #include "output/menu_actions.h"
 #include "output/plot_axes.h"
 #include "output/plot_canvas.h"
-#include "output/record_curve.h"
+#include "pk/record_curve.h"
 #include "study_files/number_text.h"
 
 namespace felk {
@@ -178,8 +179,8 @@ void PlotResidualsAgainstCalculated(Platform& platform, const OutputStudy& study
 
 float WeightedResidual(int weight_code, float observed, float calculated) {
   float factor = 1;
-  if (weight_code == 1) factor = 1 / std::sqrt(observed);
-  if (weight_code == 2) factor = 1 / observed;
+  if (weight_code == kWeightInverseC) factor = 1 / std::sqrt(observed);
+  if (weight_code == kWeightInverseCSquared) factor = 1 / observed;
   const float wr = (observed - calculated) * factor;
   return std::isfinite(wr) ? wr : NAN;  // 1/C at an observed 0: the point has no residual
 }

@@ -2,7 +2,7 @@
 // residual they show.
 #pragma once
 
-#include "output/output_study.h"
+#include "pk/output_study.h"
 #include "platform/platform.h"
 
 namespace felk {

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "output/curve_fixture.h"
+#include "testing/curve_fixture.h"
 #include "platform/font8x8.h"
 #include "output/menu_actions.h"
-#include "platform/test_console.h"
+#include "testing/test_console.h"
 
 namespace felk {
 namespace {

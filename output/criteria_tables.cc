@@ -1,10 +1,12 @@
 #include "output/criteria_tables.h"
 
 #include <cmath>
+#include <vector>
 
 #include "output/menu_actions.h"
-#include "output/output_names.h"
-#include "output/run_count.h"
+#include "output/model_blocks.h"
+#include "pk/output_names.h"
+#include "pk/run_count.h"
 #include "output/screen_parts.h"
 #include "study_files/number_text.h"
 
@@ -120,7 +122,10 @@ void PrintBatchCriteriaTable(Platform& platform, OutputStudy& study) {
   lp.Tab(15);
   lp.PrintLine("CRITERIA FOR GOODNESS OF FITTING FOR BATCH DATA");
   lp.PrintLine("Algorithm : " + AlgorithmName(first.AlgorithmCode));
-  lp.PrintLine("Model :" + ModelName(first.ModelNo));
+  // Subjects that ended with different models name each of them.
+  std::vector<int> models = SubjectResultModels(study);
+  if (models.empty()) models = {first.ModelNo};
+  for (int model_no : models) lp.PrintLine("Model :" + ModelName(model_no));
   lp.PrintLine(" ");
   PrintColumnHeads(platform, kHeads);
   for (int r = study.FirstSubjectRecord; r < study.FirstSubjectRecord + study.SubjectTotal();

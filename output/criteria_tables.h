@@ -3,7 +3,7 @@
 #pragma once
 
 #include "output/f_test_table.h"
-#include "output/output_study.h"
+#include "pk/output_study.h"
 #include "platform/platform.h"
 
 namespace felk {

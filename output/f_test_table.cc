@@ -1,7 +1,8 @@
 #include "output/f_test_table.h"
 
+#include "codes/study_codes.h"
 #include "engine/f_distribution.h"
-#include "output/output_names.h"
+#include "pk/output_names.h"
 #include "output/screen_parts.h"
 #include "study_files/number_text.h"
 
@@ -52,7 +53,7 @@ void ComputeFTest(FTestTables& t, int route_code) {
     const bool has2 = t.WssTable[2][w] != 0;
     const bool has3 = t.WssTable[3][w] != 0;
     if (has1 && has2) Compare(t, w, 1, 2, 1);
-    if (route_code == 0) {
+    if (route_code == kIntravenous) {
       if (has1 && has2 && has3) Compare(t, w, 1, 3, 2);
       if (has2 && has3) Compare(t, w, 2, 3, 3);
     }
@@ -67,7 +68,7 @@ void PrintFTestTable(Platform& platform, const FTestTables& t, int group, int fi
   lp.PrintLine("F TEST    BETWEEN MODELS FOR MEAN (" + FreeNumber(float(group)) + ")");
   const int dashes = 9 * fits_per_group - 2;
   PrintDashes(platform, dashes);
-  if (route_code != 0) {
+  if (route_code != kIntravenous) {
     lp.PrintLine("                       Between 1 and 2 compartment");
   } else {
     lp.PrintLine("                                  Between  Compartments");

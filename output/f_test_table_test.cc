@@ -4,7 +4,7 @@
 
 #include "engine/f_distribution.h"
 #include "output/simplified_choice.h"
-#include "platform/test_console.h"
+#include "testing/test_console.h"
 #include "study_files/number_text.h"
 
 namespace felk {

@@ -2,10 +2,11 @@
 
 #include <string>
 
-#include "output/output_names.h"
-#include "output/parameter_sheet.h"
-#include "output/run_count.h"
+#include "pk/output_names.h"
+#include "pk/parameter_sheet.h"
+#include "pk/run_count.h"
 #include "output/screen_parts.h"
+#include "screens/colours.h"
 #include "study_files/number_text.h"
 
 namespace felk {
@@ -14,17 +15,17 @@ void ShowGoodnessOfFit(Platform& platform, OutputStudy& study) {
   const ResultsRecord& rec = study.Record;
   const int data_no = study.Data.DataNo;
   platform.Cls();
-  platform.Color(12, 1);
+  platform.Color(kLightRed, kBlue);
   platform.PrintAt(2, 10, "GOODNESS OF FITTING AND PHARMACOKINETIC PARAMETERS");
-  platform.Color(13, 1);
+  platform.Color(kLightMagenta, kBlue);
   platform.PrintAt(4, 3, "Record No." + FreeNumber(float(rec.RecordNo)));
   platform.PrintAt(4, 43, study.IsSubjectData(data_no)
                               ? "Subject no. = " + FreeNumber(float(data_no - study.GroupCount()))
                               : "Mean of Group " + FreeNumber(float(data_no)));
-  platform.Color(10, 1);
+  platform.Color(kLightGreen, kBlue);
   platform.PrintAt(3, 3, "MODEL:" + ModelName(rec.ModelNo));
 
-  platform.Color(7, 9);
+  platform.Color(kWhite, kLightBlue);
   struct Pair {
     std::string left, right;
   };
@@ -47,7 +48,7 @@ void ShowGoodnessOfFit(Platform& platform, OutputStudy& study) {
   }
 
   const ParameterSheet sheet = FillParameterSheet(study.Units, rec);
-  platform.Color(14, 1);
+  platform.Color(kYellow, kBlue);
   platform.PrintAt(row++, 2, ScreenRule());
   platform.PrintAt(row, 5, "Parameter");
   platform.PrintAt(row, 20, "Unit");

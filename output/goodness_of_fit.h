@@ -2,7 +2,7 @@
 // individual data and the block of the individual-record printout.
 #pragma once
 
-#include "output/output_study.h"
+#include "pk/output_study.h"
 #include "platform/platform.h"
 
 namespace felk {

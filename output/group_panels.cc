@@ -6,13 +6,15 @@
 #include <set>
 #include <utility>
 
-#include "output/graphics_text.h"
+#include "screens/graphics_text.h"
+#include "codes/study_codes.h"
 #include "output/menu_actions.h"
-#include "output/output_names.h"
-#include "output/peak_search.h"
+#include "pk/output_names.h"
+#include "pk/peak_search.h"
 #include "output/plot_canvas.h"
-#include "output/record_curve.h"
+#include "pk/record_curve.h"
 #include "output/screen_parts.h"
+#include "screens/colours.h"
 #include "study_files/number_text.h"
 
 namespace felk {
@@ -32,7 +34,7 @@ const char* ScaleName(bool log_scale) {
 
 void ShowCaptionScreen(Platform& platform, const char* line14, const char* line15) {
   platform.Screen(0);
-  platform.Color(7, 9);
+  platform.Color(kWhite, kLightBlue);
   platform.Cls();
   DrawScreenFrame(platform);
   platform.PrintAt(10, 24, kCaption);
@@ -188,7 +190,7 @@ void PrintFigureCaption(Platform& platform, const OutputStudy& first) {
 void PlotGroupPanels(Platform& platform, OutputStudy& study, int group, bool log_scale) {
   ShowCaptionScreen(platform, ScaleName(log_scale), nullptr);
   const float p = study.PlotRowsPerModel;
-  const int rows = study.RouteCode() == 0 ? 3 : 2;
+  const int rows = study.RouteCode() == kIntravenous ? 3 : 2;
   StartPlot(platform, 2, 2);
   DrawPanelGrid(platform, rows, p);
   const GroupFits fits = ReadGroupFits(study, group);
@@ -213,7 +215,7 @@ void PlotGroupPanels(Platform& platform, OutputStudy& study, int group, bool log
   platform.Lp().PrintLine(ScaleName(log_scale));
   PrintFiveBlankLines(platform);
   platform.Screen(0);
-  platform.Color(7, 9);
+  platform.Color(kWhite, kLightBlue);
 }
 
 void PlotNonlinearTwoScale(Platform& platform, OutputStudy& study, int group) {
@@ -243,7 +245,7 @@ void PlotNonlinearTwoScale(Platform& platform, OutputStudy& study, int group) {
   lp.PrintLine(kLowerCaption);
   PrintFiveBlankLines(platform);
   platform.Screen(0);
-  platform.Color(7, 9);
+  platform.Color(kWhite, kLightBlue);
 }
 
 }  // namespace felk

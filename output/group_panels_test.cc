@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "output/curve_fixture.h"
+#include "testing/curve_fixture.h"
 #include "output/menu_actions.h"
-#include "platform/test_console.h"
+#include "testing/test_console.h"
 
 namespace felk {
 namespace {
@@ -58,6 +58,50 @@ TEST(GroupPanelsTest, LinearPanelsOnBothScalesWithTheirPrinterCaptions) {
             std::string::npos);
   EXPECT_NE(run.screen_log.find("\n\u2551                          2.  Logrithmic Scale"),
             std::string::npos);
+}
+
+// The oral study's first panel on the logarithmic scale: its curve climbs through the text
+// cells of "PLOTTING" (row 2, column 2: x 8-71, y 8-15), and erasing the word at the end of
+// the plot must leave every pixel of the curve in place.
+TEST(GroupPanelsTest, TheEndOfThePlotKeepsTheCurveBeneathTheWord) {
+  ScratchDir dir("curve_panels_keep_curve");
+  constexpr float kA = 15, kKe = 0.2f, kKa = 1;
+  StudyPlan plan;
+  plan.route = 2;
+  Curve curve;
+  for (float t : {0.5f, 1.0f, 1.5f, 2.0f, 3.0f, 4.0f, 6.0f, 8.0f, 12.0f, 16.0f})
+    curve.points.push_back({t, kA * (std::exp(-kKe * t) - std::exp(-kKa * t))});
+  plan.curves = {curve};
+  plan.results = {{1, FitRecord(1, 7, {kA, kKe, kKa})}};
+  OutputStudy study = WriteStudy(plan);
+  ASSERT_EQ(study.FitsPerGroup, 6);
+  ScriptOptions options;
+  Bitmap shown{};
+  options.on_wait = [&](const Platform& p) {
+    if (p.InGraphics()) shown = p.Pixels();  // the picture while the key is awaited
+  };
+  const ScriptRun run = RunScripted(
+      [&](Platform& p) {
+        PlotGroupPanels(p, study, 1, true);
+        return 0;
+      },
+      "felkout", "ab", options);
+  ASSERT_EQ(run.status, 0);
+
+  // The log scale of concentrations from .61 to 8.0: bottom -1, top 1; P = 99.5.
+  const double span = 1.1 * 16.0f, p = 99.5, bottom = -1, top = 1;
+  int under_word = 0;
+  for (int c = 1; c <= 200; c += 4) {
+    const float t = static_cast<float>(c * span / 213);
+    const float conc = kA * (std::exp(-kKe * t) - std::exp(-kKa * t));
+    const double y = p - (std::log10(conc) - bottom) / (top - bottom) * p;
+    const int py = static_cast<int>(std::lround(y));
+    if (y > p) continue;
+    EXPECT_TRUE(shown[py][c]) << "curve pixel (" << c << ", " << py << ")";
+    under_word += c >= 8 && c < 72 && py >= 8 && py < 16;
+  }
+  EXPECT_GE(under_word, 5);  // the word stood on the curve
+  EXPECT_EQ(run.FinalRow(2), "");  // and is gone from the text screen
 }
 
 TEST(GroupPanelsTest, NonlinearTwoScalePicture) {

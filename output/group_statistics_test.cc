@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "output/run_count.h"
-#include "platform/test_console.h"
+#include "pk/run_count.h"
+#include "testing/test_console.h"
 #include "study_files/number_text.h"
 
 namespace felk {

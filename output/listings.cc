@@ -1,15 +1,18 @@
 #include "output/listings.h"
 
+#include "output/message_wrap.h"
 #include "output/screen_parts.h"
+#include "screens/colours.h"
 
 namespace felk {
 
 void ShowOutputMessage(Platform& platform, const std::string& message) {
   DrawMessageBox(platform);
   // Rows 6 to 9 of the box, 46 characters each.
-  constexpr std::size_t kWidth = 46;
-  for (std::size_t at = 0, row = 6; at < message.size() && row <= 9; at += kWidth, ++row) {
-    platform.PrintAt(static_cast<int>(row), 17, message.substr(at, kWidth));
+  int row = 6;
+  for (const std::string& line : WrapMessage(message, 46)) {
+    if (row > 9) break;
+    platform.PrintAt(row++, 17, line);
   }
   ContinuePause(platform);
 }
@@ -32,13 +35,13 @@ void RunListing(Platform& platform, OutputStudy& study,
   listing(platform, study);
   if (!study.Damage.empty()) {
     platform.Screen(0);
-    platform.Color(7, 9, 3);
+    platform.Color(kWhite, kLightBlue, kCyan);
     ShowOutputMessage(platform, study.Damage);
     study.Damage.clear();
   }
   if (!platform.Lp().Health()) {
     platform.Screen(0);
-    platform.Color(7, 9, 3);
+    platform.Color(kWhite, kLightBlue, kCyan);
     ShowOutputMessage(platform, "Printer error: " + platform.Lp().Health().message);
     platform.Lp().ClearHealth();
   }

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "output/output_study.h"
+#include "pk/output_study.h"
 #include "platform/platform.h"
 
 namespace felk {

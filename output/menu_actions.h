@@ -2,7 +2,7 @@
 // it says "current record", on study.RecordNo / study.Record / study.Data as LoadRecord left them.
 #pragma once
 
-#include "output/output_study.h"
+#include "pk/output_study.h"
 #include "platform/platform.h"
 
 namespace felk {

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "output/screen_parts.h"
+#include "screens/colours.h"
+#include "screens/yes_no.h"
 
 namespace felk {
 namespace {
@@ -16,11 +18,11 @@ bool IsMenuOption(const MenuLayout& menu, int option) {
 
 // "Option n, Are You Sure (y/n) " on row 23; only y or Y confirms.
 bool ConfirmOption(Platform& platform, const Key& key) {
-  platform.Color(10, 1);
+  platform.Color(kLightGreen, kBlue);
   platform.PrintAt(23, 1, std::string(78, ' '));
   platform.PrintAt(23, 28, "Option " + key.Text() + "," + " Are You Sure (y/n) ");
   const Key answer = WaitOutputKey(platform);
-  return answer.Is('y') || answer.Is('Y');
+  return IsYesKey(answer);
 }
 
 }  // namespace
@@ -34,7 +36,7 @@ void DrawMenuItems(Platform& platform, const MenuLayout& menu) {
 
 int SelectMenuOption(Platform& platform, const MenuLayout& menu) {
   for (;;) {
-    platform.Color(14, 1);
+    platform.Color(kYellow, kBlue);
     platform.PrintAt(23, menu.prompt_column, "Please Select the Option ");
     platform.ShowCursor(true);
     Key key;

@@ -5,8 +5,9 @@
 
 #include "output/group_statistics.h"
 #include "output/menu_actions.h"
-#include "output/moment_values.h"
+#include "pk/moment_values.h"
 #include "output/screen_parts.h"
+#include "screens/colours.h"
 #include "study_files/number_text.h"
 
 namespace felk {
@@ -71,12 +72,12 @@ void ShowMomentRecord(Platform& platform, OutputStudy& study) {
   for (MomentArea area : kAreas) {
     const MomentValues mv = ComputeMomentValues(study.Record, study.Data, area);
     platform.Cls();
-    platform.Color(13, 1);
+    platform.Color(kLightMagenta, kBlue);
     platform.PrintAt(3, 30, "STATISTICAL MOMENT");
     platform.PrintAt(4, 30, std::string("Area ( 0 - ") + MomentAreaName(area));
-    platform.Color(10, 1);
+    platform.Color(kLightGreen, kBlue);
     platform.PrintAt(5, 60, "   Record No.: " + FreeNumber(static_cast<float>(study.RecordNo)));
-    platform.Color(14, 1);
+    platform.Color(kYellow, kBlue);
     platform.PrintAt(8, 2, ScreenRule());
     platform.PrintAt(9, 15, "PARAMETER           UNIT                VALUE");
     platform.PrintAt(10, 2, ScreenRule());

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "output/curve_fixture.h"
+#include "testing/curve_fixture.h"
 #include "output/menu_actions.h"
-#include "output/moment_values.h"
-#include "platform/test_console.h"
+#include "pk/moment_values.h"
+#include "testing/test_console.h"
 
 namespace felk {
 namespace {

@@ -8,7 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "output/computed_study_fixture.h"
+#include "testing/computed_study_fixture.h"
+#include "testing/file_bytes.h"
 
 namespace felk {
 namespace {
@@ -16,14 +17,6 @@ namespace {
 using testing::AbsorptionCurve;
 using testing::FitResult;
 using testing::MakeTitle;
-using testing::ScratchDir;
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Runs felkout in the current directory with `keys` on standard input.
 void RunFelkout(const std::string& keys, const std::string& printer) {
@@ -50,14 +43,14 @@ TEST(OutputEndToEndTest, ListOfComputationDataOnThePrinter) {
   ScratchDir dir("e2e_list");
   WriteSmallStudy();
   RunFelkout("tiny\ry4y5y", "PRINTER.TXT");
-  const std::string printer = ReadFile("PRINTER.TXT");
+  const std::string printer = ReadFileBytes("PRINTER.TXT");
   EXPECT_NE(printer.find("                   LIST OF COMPUTATION DATA\n"), std::string::npos)
       << printer;
   EXPECT_NE(printer.find(" 1            Marquardt       1            1  Mean of group  1 \n"),
             std::string::npos);
   EXPECT_NE(printer.find(" 4            Marquardt      1/C           2  Mean of group  1 \n"),
             std::string::npos);
-  const std::string screens = ReadFile("screens.txt");
+  const std::string screens = ReadFileBytes("screens.txt");
   EXPECT_NE(screens.find("=== felkout 1 text"), std::string::npos);
   EXPECT_NE(screens.find("OUTPUT  MENU"), std::string::npos);
 }
@@ -66,7 +59,7 @@ TEST(OutputEndToEndTest, APrinterThatCannotBeWrittenIsReported) {
   ScratchDir dir("e2e_printer");
   WriteSmallStudy();
   RunFelkout("TINY\ry1y1y 7y5y", "no_such_dir/PRINTER.TXT");
-  const std::string screens = ReadFile("screens.txt");
+  const std::string screens = ReadFileBytes("screens.txt");
   EXPECT_NE(screens.find("Printer error"), std::string::npos) << screens;
   // Back at the menu afterwards.
   EXPECT_NE(screens.rfind("ROUTINE PRINTOUT"), std::string::npos);

@@ -5,6 +5,7 @@
 #include "output/menu_table.h"
 #include "output/parameter_tables.h"
 #include "output/screen_parts.h"
+#include "screens/colours.h"
 
 namespace felk {
 namespace {
@@ -31,7 +32,7 @@ void DrawOutputMenu(Platform& platform) {
   platform.Screen(0);
   platform.Cls();
   DrawScreenFrame(platform);
-  platform.Color(12, 1, 3);
+  platform.Color(kLightRed, kBlue, kCyan);
   platform.PrintAt(3, 34, "OUTPUT  MENU");
   platform.PrintAt(4, 34, Cp437(220, 12));
 }
@@ -39,7 +40,7 @@ void DrawOutputMenu(Platform& platform) {
 void DrawRoutineMenu(Platform& platform) {
   platform.Cls();
   DrawScreenFrame(platform);
-  platform.Color(12, 1, 3);
+  platform.Color(kLightRed, kBlue, kCyan);
   platform.PrintAt(2, 28, "ROUTINE PRINTOUT");
   platform.PrintAt(3, 28, std::string(16, '='));
 }

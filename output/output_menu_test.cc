@@ -2,12 +2,14 @@
 // simplified output, driven through the script console.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
-#include "output/computed_study_fixture.h"
+#include "testing/computed_study_fixture.h"
 #include "output/output_program.h"
-#include "platform/test_console.h"
+#include "testing/test_console.h"
 
 namespace felk {
 namespace {
@@ -16,7 +18,6 @@ using testing::AbsorptionCurve;
 using testing::FitResult;
 using testing::MakeTitle;
 using testing::MomentResult;
-using testing::ScratchDir;
 
 using Snapshot = std::vector<std::string>;  // 25 rows, trailing blanks removed
 
@@ -170,10 +171,49 @@ TEST(OutputMenuTest, DisplayOfARangeShowsTheFirstRecordEvenWhenTheLastIsSmaller)
 TEST(OutputMenuTest, DisplayOfARecordWithoutResult) {
   ScratchDir dir("display_failed");
   WriteIntravenousStudy();
+  // Record 12 never written, inside the file that record 13 ends.
+  ResultsFile file;
+  ASSERT_TRUE(file.Open("IVSTUDY.OUT"));
+  ASSERT_TRUE(file.Write(13, MomentResult(3)));
+  file.Close();
   const ScriptRun run = RunScripted(RunOutput, "felkout", "IVSTUDY\ry2y12\r12\r  5y");
   EXPECT_EQ(run.started_program, "felk");
   EXPECT_TRUE(AnyShotHas(Snapshots(run.screen_log),
                          "No data or computation fail in record no.: 12"));
+}
+
+// A range wholly beyond the last record (11) gets one message box and one key, whichever
+// listing asked for it; nothing is printed for it.
+TEST(OutputMenuTest, ARangeBeyondTheResultsFileGetsOneMessage) {
+  const struct {
+    const char* keys;
+    const char *first_row, *second_row;  // rows 6 and 7 of the box
+  } cases[] = {
+      {"IVSTUDY\ry2y14\r35\r 5y", "Records 14 to 35 are beyond the end of",
+       "IVSTUDY.OUT, which holds 11 records"},
+      {"IVSTUDY\ry3y14\r35\r 5y", "Records 14 to 35 are beyond the end of",
+       "IVSTUDY.OUT, which holds 11 records"},
+      {"IVSTUDY\ry1y5y40\r3\r 7y5y", "Record 40 is beyond the end of IVSTUDY.OUT,",
+       "which holds 11 records"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ScratchDir dir("range_beyond");
+    WriteIntravenousStudy();
+    const ScriptRun run = RunScripted(RunOutput, "felkout", c.keys);
+    EXPECT_EQ(run.started_program, "felk");
+    EXPECT_EQ(run.unread_keys, "");
+    const std::vector<Snapshot> shots = Snapshots(run.screen_log);
+    int boxes = 0;
+    for (const Snapshot& s : shots) {
+      if (At(s, 6, 17, 46).rfind(c.first_row, 0) != 0) continue;
+      ++boxes;
+      EXPECT_EQ(At(s, 7, 17, 46), c.second_row + std::string(46 - strlen(c.second_row), ' '));
+    }
+    EXPECT_EQ(boxes, 1);
+    EXPECT_FALSE(AnyShotHas(shots, "No data or computation fail"));
+    EXPECT_EQ(run.printer.find("No data"), std::string::npos) << run.printer;
+  }
 }
 
 TEST(OutputMenuTest, SimplexRecordShowsNoStandardErrorsOnTheScreenButPrintsThem) {
@@ -204,14 +244,45 @@ TEST(OutputMenuTest, SimplexRecordShowsNoStandardErrorsOnTheScreenButPrintsThem)
       << run.printer;
 }
 
-TEST(OutputMenuTest, AMissingResultsFileIsNamedAndTheMenuComesBack) {
-  ScratchDir dir("missing_results");
-  WriteSimplifiedFlag(0);
-  WriteTitle("ONLYTIT.TIT", MakeTitle(0, {1}, {10}));
-  const ScriptRun run = RunScripted(RunOutput, "felkout", "ONLYTIT\ry4y 1y1y7y5y");
+// Before any computation there is nothing to show: the study is named at the file-name
+// question (the simplified system names its SIMPLE files at once) and the launcher comes
+// back, as for a study without its title file.
+TEST(OutputMenuTest, AStudyWithoutResultsReturnsToTheLauncher) {
+  const struct {
+    bool simplified, empty_file;
+    const char *base, *keys, *first_row;
+  } cases[] = {
+      {false, false, "NORES", "nores\ry 1y", "No results in nores.OUT:"},
+      {false, true, "NORES", "nores\ry 1y", "No results in nores.OUT:"},
+      {true, false, "SIMPLE", " 1y", "No results in SIMPLE.OUT:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first_row + std::string(c.empty_file ? " empty" : ""));
+    ScratchDir dir("no_results");
+    WriteSimplifiedFlag(c.simplified ? 1 : 0);
+    WriteTitle(std::string(c.base) + ".TIT", MakeTitle(0, {1}, {10}));
+    if (c.empty_file) {
+      ResultsFile file;
+      ASSERT_TRUE(file.Open(std::string(c.base) + ".OUT"));
+      file.Close();
+    }
+    const ScriptRun run = RunScripted(RunOutput, "felkout", c.keys);
+    EXPECT_EQ(run.started_program, "felk");
+    EXPECT_EQ(run.unread_keys, "1y");  // the menu never came
+    const Snapshot last = Snapshots(run.screen_log).back();
+    EXPECT_EQ(At(last, 6, 17, 46), c.first_row + std::string(46 - strlen(c.first_row), ' '));
+    EXPECT_EQ(At(last, 7, 17, 46), "compute the study first" + std::string(23, ' '));
+  }
+}
+
+TEST(OutputMenuTest, AMissingDataFileIsNamedAndTheMenuComesBack) {
+  ScratchDir dir("missing_data");
+  WriteIntravenousStudy();
+  std::remove("IVSTUDY.INP");
+  const ScriptRun run = RunScripted(RunOutput, "felkout", "IVSTUDY\ry4y 1y1y7y5y");
   EXPECT_EQ(run.started_program, "felk");
   const std::vector<Snapshot> shots = Snapshots(run.screen_log);
-  EXPECT_TRUE(AnyShotHas(shots, "File not found: ONLYTIT.INP"));
+  EXPECT_TRUE(AnyShotHas(shots, "File not found: IVSTUDY.INP"));
   // The title files print without the other two.
   EXPECT_NE(run.printer.find("A PHARMACOKINETIC STUDY OF Drugex IN rat"), std::string::npos);
   EXPECT_EQ(run.printer.find("LIST OF COMPUTATION DATA"), std::string::npos);

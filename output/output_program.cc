@@ -4,8 +4,11 @@
 #include <string>
 
 #include "output/listings.h"
+#include "output/results_extent.h"
 #include "output/screen_parts.h"
 #include "platform/files.h"
+#include "screens/colours.h"
+#include "screens/yes_no.h"
 #include "study_files/study_names.h"
 
 namespace felk {
@@ -18,10 +21,10 @@ std::string AskFileName(Platform& platform) {
     platform.Locate(6, 30);
     platform.Print(" File Name = ");
     const std::string name = platform.InputLine(30);
-    platform.Color(10, 1);
+    platform.Color(kLightGreen, kBlue);
     platform.PrintAt(9, 30, " Are You Sure (y/n) ");
     const Key key = WaitOutputKey(platform);
-    if (key.Is('y') || key.Is('Y')) return name;
+    if (IsYesKey(key)) return name;
     platform.PrintAt(6, 30, std::string(30, ' '));
     platform.PrintAt(9, 30, std::string(30, ' '));
   }
@@ -31,7 +34,7 @@ std::string AskFileName(Platform& platform) {
 
 int RunOutput(Platform& platform) {
   platform.Screen(0);
-  platform.Color(7, 9, 3);
+  platform.Color(kWhite, kLightBlue, kCyan);
   OutputStudy study;
   const bool simplified = ReadSimplifiedFlag() == 1;
   DrawMessageBox(platform);
@@ -40,12 +43,13 @@ int RunOutput(Platform& platform) {
   const std::string typed = simplified ? std::string() : AskFileName(platform);
   SetStudyFileNames(study, typed, simplified);
 
-  Status title = FileExists(ResolveNoCase(study.TitleFileName))
+  Status ready = FileExists(ResolveNoCase(study.TitleFileName))
                      ? ReadOutputTitle(study)
                      : Status::Error("File not found: " + study.TitleFileName);
-  if (!title) {
-    // Without its title file the study cannot be shown at all.
-    ShowOutputMessage(platform, title.message);
+  if (ready) ready = CheckResultsPresent(study);
+  if (!ready) {
+    // Without its title file, or before any computation, the study has nothing to show.
+    ShowOutputMessage(platform, ready.message);
     StartLauncher(platform, simplified ? "A:felk.EXE" : "a:felk.exe");
     return 0;
   }

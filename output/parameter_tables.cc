@@ -1,7 +1,8 @@
 #include "output/parameter_tables.h"
 
-#include "output/parameter_sheet.h"
+#include "pk/parameter_sheet.h"
 #include "output/screen_parts.h"
+#include "screens/colours.h"
 #include "study_files/number_text.h"
 
 namespace felk {
@@ -19,9 +20,9 @@ void ShowParameterTable(Platform& platform, OutputStudy& study) {
   const ParameterSheet sheet =
       FillParameterSheet(study.Units, study.Record, study.Data, study.Ln2);
   const ResultsRecord& rec = study.Record;
-  platform.Color(12, 1);
+  platform.Color(kLightRed, kBlue);
   platform.PrintLine("                   PHARMACOKINETIC PARAMETERS");
-  platform.Color(7, 9);
+  platform.Color(kWhite, kLightBlue);
   platform.Tab(2);
   platform.PrintLine(ScreenRule());
   platform.Tab(5);

@@ -3,7 +3,7 @@
 // group's subjects with their mean, S.D. and S.E.
 #pragma once
 
-#include "output/output_study.h"
+#include "pk/output_study.h"
 #include "platform/platform.h"
 
 namespace felk {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "output/curve_fixture.h"
+#include "testing/curve_fixture.h"
 #include "platform/font8x8.h"
 #include "output/record_plot.h"
-#include "platform/test_console.h"
+#include "testing/test_console.h"
 
 namespace felk {
 namespace {

@@ -21,7 +21,7 @@ void StartPlot(Platform& platform, int row, int col) {
 }
 
 void EndPlot(Platform& platform, int row, int col) {
-  platform.PrintAt(row, col, std::string(8, ' '));
+  platform.EraseText(row, col, 8);
   platform.Tone(400, 5);
   WaitOutputKey(platform);
 }

@@ -17,7 +17,7 @@ int ToPixel(double v);
 
 // Clears both screens, switches to the graphics screen and shows "PLOTTING" at (row, col).
 void StartPlot(Platform& platform, int row, int col);
-// Erases "PLOTTING" at (row, col), sounds 400 Hz for 5 ticks and waits for a key.
+// Erases "PLOTTING" at (row, col), giving back the pixels beneath its text, sounds 400 Hz for 5 ticks and waits for a key.
 void EndPlot(Platform& platform, int row, int col);
 
 void PlotCircle(Platform& platform, double x, double y, int radius);

@@ -4,7 +4,9 @@
 #include "output/listings.h"
 #include "output/menu_actions.h"
 #include "output/parameter_tables.h"
+#include "output/results_extent.h"
 #include "output/screen_parts.h"
+#include "screens/colours.h"
 #include "study_files/number_text.h"
 
 namespace felk {
@@ -31,6 +33,7 @@ void ForEachRecord(const RecordRange& range, Show show) {
 
 void DisplayIndividualRecords(Platform& platform, OutputStudy& study) {
   const RecordRange range = AskRecordRange(platform);
+  if (ReportRangeBeyondResults(platform, study, range)) return;
   ShowStudyTitleScreen(platform, study);
   ForEachRecord(range, [&](int r) {
     if (!LoadRecord(platform, study, r)) {
@@ -51,6 +54,7 @@ void DisplayIndividualRecords(Platform& platform, OutputStudy& study) {
 
 void PlotRecordRange(Platform& platform, OutputStudy& study) {
   const RecordRange range = AskRecordRange(platform);
+  if (ReportRangeBeyondResults(platform, study, range)) return;
   ForEachRecord(range, [&](int r) {
     if (!LoadRecord(platform, study, r)) {
       ContinuePause(platform);  // under "Bad record No."
@@ -61,7 +65,7 @@ void PlotRecordRange(Platform& platform, OutputStudy& study) {
     }
   });
   platform.Screen(0);
-  platform.Color(7, 9, 3);
+  platform.Color(kWhite, kLightBlue, kCyan);
 }
 
 void PrintIndividualRecord(Platform& platform, OutputStudy& study) {
@@ -78,6 +82,7 @@ void PrintIndividualRecord(Platform& platform, OutputStudy& study) {
 
 void PrintIndividualRecords(Platform& platform, OutputStudy& study) {
   const RecordRange range = AskRecordRange(platform);
+  if (ReportRangeBeyondResults(platform, study, range)) return;
   PrintFiveBlankLines(platform);
   ForEachRecord(range, [&](int r) {
     if (!LoadRecord(platform, study, r) || !HoldsResult(study)) {

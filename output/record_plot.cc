@@ -4,12 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "output/graphics_text.h"
+#include "screens/colours.h"
+#include "screens/graphics_text.h"
 #include "output/menu_actions.h"
-#include "output/peak_search.h"
+#include "pk/peak_search.h"
 #include "output/plot_axes.h"
 #include "output/plot_canvas.h"
-#include "output/record_curve.h"
+#include "pk/record_curve.h"
 #include "study_files/number_text.h"
 
 namespace felk {
@@ -132,7 +133,7 @@ void PlotRecord(Platform& platform, OutputStudy& study, bool log_scale) {
   DrawRecordPlot(platform, study, log_scale);
   EndPlot(platform, 1, 1);
   platform.Screen(0);
-  platform.Color(7, 9);
+  platform.Color(kWhite, kLightBlue);
 }
 
 }  // namespace felk

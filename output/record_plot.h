@@ -1,7 +1,7 @@
 // The concentration-time plot of one fitted record (normal or logarithmic scale).
 #pragma once
 
-#include "output/output_study.h"
+#include "pk/output_study.h"
 #include "platform/platform.h"
 
 namespace felk {

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <filesystem>
 
-#include "output/curve_fixture.h"
+#include "testing/curve_fixture.h"
 #include "platform/font8x8.h"
 #include "output/menu_actions.h"
 #include "output/plot_canvas.h"
-#include "platform/test_console.h"
+#include "testing/test_console.h"
 
 namespace felk {
 namespace {

@@ -5,10 +5,11 @@
 #include <sstream>
 #include <vector>
 
-#include "output/computed_study_fixture.h"
+#include "testing/computed_study_fixture.h"
 #include "output/criteria_tables.h"
+#include "pk/output_names.h"
 #include "output/output_program.h"
-#include "platform/test_console.h"
+#include "testing/test_console.h"
 #include "study_files/number_text.h"
 
 namespace felk {
@@ -18,7 +19,6 @@ using testing::AbsorptionCurve;
 using testing::FitResult;
 using testing::MakeTitle;
 using testing::MomentResult;
-using testing::ScratchDir;
 
 // Extravenous study "DRUGEX": two groups of two subjects, doses 100 and 200. FitsPerGroup 6:
 // mean fits 1-12, mean moments 13-14, subject fits 15-18, subject moments 19-22,
@@ -173,6 +173,70 @@ TEST(RoutinePrintoutTest, BatchRecords) {
   ASSERT_GE(page2, 0);
   EXPECT_EQ(lp[page2 + 1], " ");
   EXPECT_EQ(TrimRight(lp[page2 + 3]), "        V/f(c)");
+}
+
+// The "Model :" and "Group" lines of the table that starts at the line `title` (found from
+// `at`, which is left there), up to the next five blank lines.
+std::vector<std::string> TableSkeleton(const std::vector<std::string>& lp, const std::string& title,
+                                       int& at) {
+  std::vector<std::string> skeleton;
+  at = Find(lp, title, at);
+  if (at < 0) return skeleton;
+  int i = at + 1;
+  if (i < static_cast<int>(lp.size()) && lp[i] == " ") ++i;  // a second page's blank line
+  for (; i < static_cast<int>(lp.size()) && lp[i] != " "; ++i) {
+    if (lp[i].rfind("Model :", 0) == 0 || lp[i].find("Group ") <= 1) skeleton.push_back(lp[i]);
+  }
+  return skeleton;
+}
+
+// Group 1 of model 7, group 2 of models 9 and 7 (its second subject failed with model 9),
+// group 3 of model 7 again: every block whose labels are not those in force is headed.
+TEST(RoutinePrintoutTest, BatchGroupsOfDifferentModels) {
+  ScratchDir dir("batch_models");
+  WriteSimplifiedFlag(0);
+  std::vector<CtRecord> data = {AbsorptionCurve(1, 100, 10), AbsorptionCurve(2, 100, 10),
+                                AbsorptionCurve(3, 100, 10)};
+  for (int k = 0; k < 7; ++k) data.push_back(AbsorptionCurve(1 + (k >= 2) + (k >= 5), 100, 10));
+  const std::vector<float> p7 = {10, 0.2f, 1}, p9 = {8, 0.5f, 2, 0.1f, 1.5f};
+  ResultsRecord failed = FitResult(7, 9, 1, 2, 5, 0);
+  failed.AlgorithmCode = kAlgorithmFailed;
+  // FitsPerGroup 6: subject fits 22-28, their moments 29-35.
+  std::vector<std::pair<int, ResultsRecord>> results = {
+      {1, FitResult(1, 7, 0, 1, 3, 1, p7)},       {22, FitResult(4, 7, 1, 1, 3, 0.5f, p7)},
+      {23, FitResult(5, 7, 1, 1, 3, 0.5f, p7)},   {24, FitResult(6, 9, 1, 2, 5, 0.5f, p9)},
+      {25, failed},                               {26, FitResult(8, 7, 1, 1, 3, 0.5f, p7)},
+      {27, FitResult(9, 7, 1, 1, 3, 0.5f, p7)},   {28, FitResult(10, 7, 1, 1, 3, 0.5f, p7)}};
+  testing::WriteStudy("MODELS", MakeTitle(2, {2, 3, 2}, {100, 100, 100}), data, results);
+  const ScriptRun run = RunScripted(RunOutput, "felkout", "MODELS\ry1y3y7y5y");
+  const std::vector<std::string> lp = Lines(run.printer);
+  const std::string m7 = "Model :" + ModelName(7), m9 = "Model :" + ModelName(9);
+  int at = Find(lp, "              CRITERIA FOR GOODNESS OF FITTING FOR BATCH DATA");
+  ASSERT_GE(at, 0) << run.printer;
+  EXPECT_EQ(lp[at + 2], m7);
+  EXPECT_EQ(lp[at + 3], m9);
+
+  EXPECT_EQ(TableSkeleton(lp, "                        PRIMARY PHARMACOKINETIC PARAMETERS:", at),
+            (std::vector<std::string>{"Group  1 ", m7, "Group  2 ", m9, "Group  2 ", m7,
+                                      "Group  3 "}));
+  // The table opens under the labels of the first subject's model.
+  EXPECT_EQ(TrimRight(lp[at + 3]), "            A           ke          ka");
+  const int nine = Find(lp, m9, at);
+  EXPECT_EQ(TrimRight(lp[nine + 2]), "            A           alpha       B           beta        Ka");
+  EXPECT_EQ(lp[nine + 5], "Group  2 ");
+  EXPECT_EQ(lp[nine + 6], "  1         8.0000      0.5000      2.0000      0.1000      1.5000");
+  EXPECT_EQ(lp[nine + 7], std::string(79, '-'));  // the failed subject has no row
+
+  const std::vector<std::string> secondary = {" Group  1 ", m7, " Group  2 ", m9, " Group  2 ",
+                                              m7, " Group  3 "};
+  const std::string title = "              SECONDARY PHARMACOKINETIC PARAMETERS FOR BATCH DATA:";
+  EXPECT_EQ(TableSkeleton(lp, title, at), secondary);
+  // Model 9's block lists its failed subject without values.
+  const int nine_secondary = Find(lp, m9, at);
+  EXPECT_EQ(TrimRight(lp[nine_secondary + 2]).substr(0, 20), "        V/f (c)     ");
+  EXPECT_EQ(lp[nine_secondary + 7], " 2 ");
+  ++at;
+  EXPECT_EQ(TableSkeleton(lp, title, at), secondary);  // page 2: V/f(c) of 7, 7-11 of 9
 }
 
 TEST(RoutinePrintoutTest, ListOfComputationData) {

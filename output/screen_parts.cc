@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "screens/colours.h"
+#include "screens/frame.h"
 #include "study_files/number_text.h"
 
 namespace felk {
@@ -19,38 +21,26 @@ int TypedInteger(const std::string& text) {
 
 Key WaitOutputKey(Platform& platform) {
   const Key key = platform.WaitKey();
-  platform.Color(7, 9, 3);
+  platform.Color(kWhite, kLightBlue, kCyan);
   return key;
 }
 
 void ContinuePause(Platform& platform) {
-  platform.Color(14, 1);
+  platform.Color(kYellow, kBlue);
   platform.PrintAt(23, 22, "Press [");
   platform.PrintAt(23, 37, "] to Continue:");
-  platform.Color(12, 1);
+  platform.Color(kLightRed, kBlue);
   platform.PrintAt(23, 29, "ANY KEY");
   platform.Locate(23, 51);
   platform.ShowCursor(true);
   WaitOutputKey(platform);
 }
 
-void DrawScreenFrame(Platform& platform) {
-  platform.PrintAt(1, 1, Cp437(201) + Cp437(205, 78) + Cp437(187));
-  for (int row = 2; row <= 21; ++row) {
-    platform.PrintAt(row, 1, Cp437(186));
-    platform.PrintAt(row, 80, Cp437(186));
-  }
-  platform.PrintAt(22, 1, Cp437(200) + Cp437(205, 78) + Cp437(188));
-}
+void DrawScreenFrame(Platform& platform) { DrawDoubleFrame(platform, 1, 22, 1, 80); }
 
 void DrawMessageBox(Platform& platform) {
   platform.Cls();
-  platform.PrintAt(3, 15, Cp437(201) + Cp437(205, 48) + Cp437(187));
-  for (int row = 4; row <= 10; ++row) {
-    platform.PrintAt(row, 15, Cp437(186));
-    platform.PrintAt(row, 64, Cp437(186));
-  }
-  platform.PrintAt(11, 15, Cp437(200) + Cp437(205, 48) + Cp437(188));
+  DrawDoubleFrame(platform, 3, 11, 15, 64);
 }
 
 void ShowNoResultMessage(Platform& platform, int record_no) {

@@ -3,9 +3,11 @@
 #include <cmath>
 
 #include "output/listings.h"
-#include "output/output_names.h"
+#include "pk/output_names.h"
 #include "output/screen_parts.h"
 #include "output/simplified_choice.h"
+#include "screens/colours.h"
+#include "screens/yes_no.h"
 #include "study_files/number_text.h"
 
 namespace felk {
@@ -89,7 +91,7 @@ int ChooseSimplifiedRecord(const FTestTables& t, int w, int fits_per_group) {
 }
 
 void RunSimplifiedOutput(Platform& platform, OutputStudy& study) {
-  platform.Color(13, 1);
+  platform.Color(kLightMagenta, kBlue);
   platform.PrintAt(7, 30, "Simplified System");
   int weight = 1;
   for (;;) {
@@ -97,14 +99,14 @@ void RunSimplifiedOutput(Platform& platform, OutputStudy& study) {
       PrintChosenRecord(p, s, weight);
     });
     platform.Screen(0);
-    platform.Color(7, 9, 3);
+    platform.Color(kWhite, kLightBlue, kCyan);
     PrintFiveBlankLines(platform);
     DrawMessageBox(platform);
     platform.ShowCursor(true);
     platform.Locate(7, 20);
     platform.Print("Try Another Weight (y/n)");
     const std::string answer = platform.InputLine();
-    if (answer != "y" && answer != "Y") break;
+    if (!IsYesAnswer(answer)) break;
     weight = AskWeight(platform);
     if (weight == 0) break;
   }

@@ -1,23 +1,24 @@
 // The study's title screen and the printout of the title files with the experimental design.
 #include "output/listings.h"
-#include "output/output_names.h"
+#include "pk/output_names.h"
 #include "output/screen_parts.h"
+#include "screens/colours.h"
 #include "study_files/number_text.h"
 
 namespace felk {
 
 void ShowStudyTitleScreen(Platform& platform, const OutputStudy& study) {
   platform.Cls();
-  platform.Color(13, 1);
+  platform.Color(kLightMagenta, kBlue);
   platform.PrintAt(3, 8,
                    "A pharmacokinetic study of " + study.TitleValue(1) + " in " + study.TitleValue(2));
   for (int k = 1; k <= kTitleItemCount; ++k) {
-    platform.Color(10, 1);
+    platform.Color(kLightGreen, kBlue);
     platform.PrintAt(4 + k, 6, study.TitleLabel(k));
-    platform.Color(14, 1);
+    platform.Color(kYellow, kBlue);
     platform.PrintAt(4 + k, 46, study.TitleValue(k));
   }
-  platform.Color(7, 9);
+  platform.Color(kWhite, kLightBlue);
   DrawScreenFrame(platform);
   ContinuePause(platform);
 }

@@ -149,6 +149,11 @@ Status CopyFileAtomically(const std::string& from, const std::string& to) {
   return ReplaceFileAtomically(to, contents);
 }
 
+Status RemoveFile(const std::string& name) {
+  if (::unlink(name.c_str()) != 0) return Status::Error(ErrnoText("cannot remove", name));
+  return Status::Ok();
+}
+
 std::vector<std::string> ListFiles(const std::string& pattern) {
   std::vector<std::string> names;
   DIR* d = ::opendir(".");

@@ -22,6 +22,8 @@ Status ReadWholeFile(const std::string& name, std::string& contents);
 Status ReplaceFileAtomically(const std::string& name, const std::string& contents);
 // Copies a file byte for byte (for backups); the copy is written atomically.
 Status CopyFileAtomically(const std::string& from, const std::string& to);
+// Removes a file; an error status names it and says why.
+Status RemoveFile(const std::string& name);
 
 // Files of the current directory whose names match `pattern` ignoring case ("*" and "?").
 std::vector<std::string> ListFiles(const std::string& pattern);

@@ -6,7 +6,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <fstream>
+
+#include "testing/scratch_dir.h"
 
 namespace felk {
 namespace {
@@ -15,23 +18,12 @@ namespace fs = std::filesystem;
 
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::current_path() / ("files_" + std::string(::testing::UnitTest::GetInstance()
-                                                            ->current_test_info()
-                                                            ->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { dir_.emplace(); }
+  void TearDown() override { dir_.reset(); }
   static void Write(const std::string& name, const std::string& text) {
     std::ofstream(name, std::ios::binary) << text;
   }
-  fs::path dir_, old_;
+  std::optional<ScratchDir> dir_;
 };
 
 TEST_F(FilesTest, ResolvesNamesIgnoringCase) {

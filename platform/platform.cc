@@ -67,7 +67,10 @@ void Platform::PutChar(std::uint8_t ch) {
   cell.ch = ch;
   cell.fg = static_cast<std::uint8_t>(fg_);
   cell.bg = static_cast<std::uint8_t>(bg_);
-  if (graphics_mode_) DrawCellGlyph(row_, col_);
+  if (graphics_mode_) {
+    underlay_.Cover(row_, col_, bitmap_);
+    DrawCellGlyph(row_, col_);
+  }
   ++col_;
 }
 
@@ -83,6 +86,7 @@ void Platform::LineFeed() {
   blank.bg = static_cast<std::uint8_t>(bg_);
   grid_[kScreenRows - 1].fill(blank);
   if (graphics_mode_) {
+    underlay_.Clear();
     for (int y = 0; y + 8 < kGraphicsHeight; ++y) bitmap_[y] = bitmap_[y + 8];
     for (int y = kGraphicsHeight - 8; y < kGraphicsHeight; ++y) bitmap_[y].fill(0);
   }
@@ -100,6 +104,16 @@ void Platform::PrintLine(std::string_view text) {
 void Platform::PrintAt(int row, int col, std::string_view text) {
   Locate(row, col);
   Print(text);
+}
+
+void Platform::EraseText(int row, int col, int count) {
+  Locate(row, col);
+  for (int i = 0; i < count; ++i) {
+    if (col_ > kScreenCols) LineFeed();
+    const int cell_row = row_, cell_col = col_;
+    PutChar(' ');
+    if (graphics_mode_) underlay_.Uncover(cell_row, cell_col, bitmap_);
+  }
 }
 
 void Platform::Tab(int col) {
@@ -184,7 +198,7 @@ void Platform::Screen(int mode) {
   bool graphics = mode != 0;
   if (graphics == graphics_mode_) return;
   graphics_mode_ = graphics;
-  for (auto& row : bitmap_) row.fill(0);
+  GraphicsClear();
   Cell blank;
   blank.fg = static_cast<std::uint8_t>(fg_);
   blank.bg = static_cast<std::uint8_t>(bg_);
@@ -195,11 +209,13 @@ void Platform::Screen(int mode) {
 
 void Platform::GraphicsClear() {
   for (auto& row : bitmap_) row.fill(0);
+  underlay_.Clear();
 }
 
 void Platform::PSet(int x, int y, int color) {
   if (x < 0 || y < 0 || x >= kGraphicsWidth || y >= kGraphicsHeight) return;
   bitmap_[y][x] = color != 0 ? 1 : 0;
+  underlay_.Set(x, y, bitmap_[y][x]);
 }
 
 bool Platform::Point(int x, int y) const {
@@ -301,6 +317,7 @@ void Platform::PutXor(int x, int y, const std::array<std::uint8_t, 8>& rows) {
         int px = x + b, py = y + r;
         if (px < 0 || py < 0 || px >= kGraphicsWidth || py >= kGraphicsHeight) continue;
         bitmap_[py][px] ^= 1;
+        underlay_.Toggle(px, py);
       }
     }
   }

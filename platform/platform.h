@@ -37,6 +37,7 @@
 #include "platform/keys.h"
 #include "platform/printer.h"
 #include "platform/status.h"
+#include "platform/text_underlay.h"
 
 namespace felk {
 
@@ -92,6 +93,9 @@ class Platform {
   void Print(std::string_view text);
   void PrintLine(std::string_view text = {});  // Print, then cursor to column 1 of the next row
   void PrintAt(int row, int col, std::string_view text);
+  // Blanks `count` cells from (row, col) as PrintAt of blanks does; on the graphics screen the
+  // cells get back the pixels that the text had covered, so nothing drawn there is lost.
+  void EraseText(int row, int col, int count);
   void Tab(int col);   // move right to column col (to the next row first when already past it)
   void NextZone();     // move to the start of the next 14-column print zone
   const Cell& CellAt(int row, int col) const;
@@ -166,6 +170,7 @@ class Platform {
   std::string program_name_;
   TextGrid grid_{};
   Bitmap bitmap_{};
+  TextUnderlay<Bitmap> underlay_;
   int fg_ = 7, bg_ = 0, border_ = 0;
   int row_ = 1, col_ = 1;
   bool cursor_visible_ = true;

@@ -7,16 +7,10 @@
 
 #include "platform/cp437.h"
 #include "platform/printer_sinks.h"
+#include "testing/file_bytes.h"
 
 namespace felk {
 namespace {
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST(PrinterTest, AppendsUtf8LinesToAFile) {
   std::filesystem::remove("lp.txt");
@@ -29,7 +23,7 @@ TEST(PrinterTest, AppendsUtf8LinesToAFile) {
     lp->PrintLine("second");
     EXPECT_TRUE(lp->Health());
   }
-  EXPECT_EQ(ReadFile("lp.txt"), "x─\nsecond\n");
+  EXPECT_EQ(ReadFileBytes("lp.txt"), "x─\nsecond\n");
   std::filesystem::remove("lp.txt");
 }
 
@@ -41,7 +35,7 @@ TEST(PrinterTest, PipesIntoACommandWithoutAShell) {
     lp->PrintLine("one $HOME >x");
     lp->PrintLine("two");
   }
-  EXPECT_EQ(ReadFile("piped.txt"), "one $HOME >x\ntwo\n");
+  EXPECT_EQ(ReadFileBytes("piped.txt"), "one $HOME >x\ntwo\n");
   EXPECT_FALSE(std::filesystem::exists("x"));
   std::filesystem::remove("piped.txt");
 }
@@ -69,10 +63,10 @@ TEST(PrinterTest, EachCheckOfHealthEndsAJob) {
   auto lp = MakePrinterFor("|dd of=jobs.txt oflag=append conv=notrunc status=none");
   lp->PrintLine("first");
   EXPECT_TRUE(lp->Health());
-  EXPECT_EQ(ReadFile("jobs.txt"), "first\n");
+  EXPECT_EQ(ReadFileBytes("jobs.txt"), "first\n");
   lp->PrintLine("second");
   EXPECT_TRUE(lp->Health());
-  EXPECT_EQ(ReadFile("jobs.txt"), "first\nsecond\n");
+  EXPECT_EQ(ReadFileBytes("jobs.txt"), "first\nsecond\n");
   std::filesystem::remove("jobs.txt");
 }
 

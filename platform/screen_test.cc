@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/font8x8.h"
-#include "platform/test_console.h"
+#include "testing/test_console.h"
 
 namespace felk {
 namespace {
@@ -138,6 +138,42 @@ TEST(ScreenTest, TextOnTheGraphicsScreenIsDrawnInCells) {
       for (int x = 16; x < 24; ++x) any = any || p.Point(x, y);
     EXPECT_TRUE(any);
     EXPECT_EQ(p.CharAt(2, 3), 'A');
+  });
+}
+
+// Erasing text gives back what was drawn beneath it and into its cells while it stood there,
+// on the graphics screen; on the text screen it is a print of blanks.
+TEST(ScreenTest, ErasedTextGivesBackThePixelsBeneathIt) {
+  RunBody([](Platform& p) {
+    p.Screen(2);
+    p.Line(0, 9, 639, 9);       // beneath the text, before it
+    p.PrintAt(2, 2, "PLOTTING");
+    p.PSet(20, 12);             // into the text, while it stands
+    p.PutXor(32, 8, {0xff, 0, 0, 0, 0, 0, 0, 0});  // xor over it
+    p.PSet(200, 12);            // beside it, far from the text
+    Bitmap expected{};
+    for (int x = 0; x < 640; ++x) expected[9][x] = 1;
+    expected[12][20] = 1;
+    for (int x = 32; x < 40; ++x) expected[8][x] = 1;
+    expected[12][200] = 1;
+    p.EraseText(2, 2, 8);
+    EXPECT_EQ(p.Pixels(), expected);
+    EXPECT_EQ(p.RowText(2, 1, 10), std::string(10, ' '));
+    EXPECT_EQ(p.CursorCol(), 10);
+    // Erased once: a second erase of cells no text covers changes no pixel.
+    p.EraseText(2, 2, 8);
+    EXPECT_EQ(p.Pixels(), expected);
+    // A clear forgets what lay beneath: text printed afterwards erases to a blank picture.
+    p.GraphicsClear();
+    p.PrintAt(2, 2, "AB");
+    p.EraseText(2, 2, 2);
+    EXPECT_EQ(p.Pixels(), Bitmap{});
+  });
+  RunBody([](Platform& p) {
+    p.PrintAt(4, 5, "PLOTTING");
+    p.EraseText(4, 5, 8);
+    EXPECT_EQ(p.RowText(4, 5, 12), std::string(8, ' '));
+    EXPECT_EQ(p.Pixels(), Bitmap{});
   });
 }
 

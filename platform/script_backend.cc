@@ -16,7 +16,10 @@ ScriptBackend::ScriptBackend(ScriptSetup setup)
       keys_(setup_.next_byte),
       log_(setup_.program, setup_.log_sink, setup_.plot_dir) {}
 
-void ScriptBackend::BeforeWait(const Platform& screen) { log_.Snapshot(screen, false); }
+void ScriptBackend::BeforeWait(const Platform& screen) {
+  log_.Snapshot(screen, false);
+  if (setup_.on_wait) setup_.on_wait(screen);
+}
 
 std::optional<Key> ScriptBackend::ReadKey() { return keys_.Next(); }
 

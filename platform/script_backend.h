@@ -21,6 +21,7 @@ struct ScriptSetup {
   std::string clock;                                  // as FELK_CLOCK
   std::function<std::string(const std::string&)> find_program;  // path or "" when missing
   std::function<void(const std::string&)> on_sound;   // "beep" / "tone <Hz> <ticks>"
+  std::function<void(const Platform&)> on_wait;       // before each wait for a key or a line
 };
 
 class ScriptBackend : public Backend {

@@ -12,7 +12,8 @@
 
 #include "platform/clock.h"
 #include "platform/cp437.h"
-#include "platform/test_console.h"
+#include "testing/test_console.h"
+#include "testing/scratch_dir.h"
 
 namespace felk {
 namespace {
@@ -168,8 +169,8 @@ std::pair<int, int> PngSize(const std::string& path) {
 }
 
 TEST(ScriptConsoleTest, GraphicsWaitSavesAPlot) {
-  fs::path dir = fs::current_path() / "plots_test";
-  fs::remove_all(dir);
+  const ScratchDir scratch;
+  const fs::path dir = fs::current_path() / "plots";
   ScriptOptions options;
   options.plot_dir = dir.string();
   ScriptRun run = RunScripted(
@@ -190,7 +191,6 @@ TEST(ScriptConsoleTest, GraphicsWaitSavesAPlot) {
   EXPECT_EQ(PngSize(first), std::make_pair(640, 400));
   EXPECT_TRUE(fs::exists(second));
   EXPECT_FALSE(fs::exists(dir / "felkout-003.png"));
-  fs::remove_all(dir);
 }
 
 // ---- the real script console, through a small program started with piped standard input --

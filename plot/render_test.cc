@@ -5,16 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/scratch_dir.h"
+#include "testing/scratch_dir.h"
 
 namespace felk::plot {
 namespace {
 
-// A scratch folder that is removed again when the test ends.
-struct TempDir : ScratchDir {
-  using ScratchDir::ScratchDir;
-  ~TempDir() { std::filesystem::remove_all(Path()); }
-};
 
 Figure LogFigureWithZeros() {
   Figure f;
@@ -53,7 +48,7 @@ TEST(FigureSvgTest, LogPlotWithNothingToShowStillHasItsAxes) {
 }
 
 TEST(WriteFigureTest, EveryFormatFromTheSameDrawing) {
-  TempDir dir("write_figure");
+  ScratchDir dir("write_figure");
   const struct {
     Format format;
     const char* name;

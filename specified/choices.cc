@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/models.h"
+#include "codes/study_codes.h"
 #include "platform/files.h"
 #include "specified/specified_run.h"
 #include "specified/specified_screen.h"
@@ -53,7 +54,7 @@ void AskFileName(Platform& p, SpecRun& run) {
     }
     run.files = StudyFilesFor(base);
     p.PrintAt(1, 10, "File :" + base);
-    int fits = run.title.RouteCode == 0 ? 9 : 6;
+    int fits = run.title.RouteCode == kIntravenous ? 9 : 6;
     run.SuggestedRecord = MakeResultsLayout(run.title, fits).LastAutoRecord;
     return;
   }

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "output/graphics_text.h"
+#include "screens/graphics_text.h"
 #include "study_files/number_text.h"
 
 namespace felk::specified {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/test_console.h"
+#include "testing/test_console.h"
 
 namespace felk::specified {
 namespace {

@@ -1,13 +1,8 @@
 #include "specified/fit_run.h"
 
-#include "auto/compute_screen.h"
-#include "engine/fit_statistics.h"
-#include "engine/fitters.h"
-#include "engine/michaelis_menten.h"
-#include "engine/models.h"
-#include "engine/moments.h"
+#include "compute/specified_fit.h"
 #include "engine/objective.h"
-#include "engine/results_writer.h"
+#include "screens/compute_screen.h"
 #include "specified/specified_screen.h"
 #include "study_files/number_text.h"
 
@@ -61,80 +56,76 @@ bool Unsuitable(Platform& p) {
   return false;
 }
 
-bool Store(Platform& p, SpecRun& run, const ResultsRecord& record) {
-  // A result that is not a number is no result: nothing is stored.
-  if (record.AlgorithmCode == kAlgorithmFailed) return Unsuitable(p);
-  ResultsFile results;
-  Status status = results.Open(run.files.results);
-  if (status) status = results.Write(run.StoringRecordNo, record);
+// The end of the computation on the screen; true when a record was stored.
+bool Shown(Platform& p, const SpecifiedOutcome& outcome) {
+  if (!outcome.Suitable) return Unsuitable(p);
   p.Color(kYellow, kBlue);
   Blanks(p, 21, 4, 33);
-  if (!status) {
+  if (!outcome.Stored) {
     p.Beep();
-    p.PrintAt(21, 4, status.message.substr(0, 35));
+    p.PrintAt(21, 4, outcome.Stored.message.substr(0, 35));
     return false;
   }
   p.PrintAt(21, 4, "  The END of calculation   ");
   return true;
 }
 
+// The computation on this program's screen.
+class SpecifiedScreen : public SpecifiedObserver {
+ public:
+  SpecifiedScreen(Platform& p, SpecRun& run) : p_(p), run_(run), progress_(p) {}
+
+  void FitStarting(const FitWorkspace& ws) override {
+    BlankLeftPanel(p_, 8, 19);
+    BlankMessageArea(p_);
+    run_.WeightEntries[ws.WeightCode] = WeightLabelOf(ws.WeightCode);
+    p_.Color(kYellow, kBlue);
+    p_.PrintAt(21, 4, "CALCULATING");
+    p_.PrintAt(22, 4, "Please Waiting");
+    p_.Color(kLightRed, kBlue);
+    p_.PrintAt(8, 4, "No. of iterations ");
+    p_.PrintAt(8, 25, "Sum of Squares");
+    p_.PrintAt(18, 4, "Precision  :" + FreeNumber(ws.ConvergentPrecision));
+  }
+
+  void FitEvaluated(const FitWorkspace& ws) override {
+    p_.Color(kLightMagenta, kBlue);
+    compute::ShowIterationLine(p_, 0, ws.Wss);
+  }
+
+  FitProgress& Progress() override { return progress_; }
+
+  void MomentsStarting() override {
+    BlankMessageArea(p_);
+    BlankLeftPanel(p_, 8, 19);
+    p_.Color(kLightCyan, kBlue);
+    p_.PrintAt(5, 4, " **  Statistical Moments  **");
+  }
+
+  void MomentsComputed(const MomentsResult& moments) override {
+    compute::ShowMomentValues(p_, moments, 8);
+  }
+
+ private:
+  Platform& p_;
+  SpecRun& run_;
+  SpecifiedProgress progress_;
+};
+
+SpecifiedTarget TargetOf(const SpecRun& run) {
+  return {run.files.results, run.StoringRecordNo, run.record.DataNo};
+}
+
 }  // namespace
 
 bool RunFit(Platform& p, SpecRun& run) {
-  FitWorkspace& ws = run.ws;
-  ws.OverflowFlag = false;
-  BlankLeftPanel(p, 8, 19);
-  BlankMessageArea(p);
-  SetWeights(ws);
-  run.WeightEntries[ws.WeightCode] = WeightLabelOf(ws.WeightCode);
-  p.Color(kYellow, kBlue);
-  p.PrintAt(21, 4, "CALCULATING");
-  p.PrintAt(22, 4, "Please Waiting");
-  p.Color(kLightRed, kBlue);
-  p.PrintAt(8, 4, "No. of iterations ");
-  p.PrintAt(8, 25, "Sum of Squares");
-  p.PrintAt(18, 4, "Precision  :" + FreeNumber(ws.ConvergentPrecision));
-
-  if (IsNonlinearModel(ws.ModelNo)) {
-    if (!PredictNonlinear(ws)) return Unsuitable(p);
-  } else {
-    ExponentGuard(ws);
-    if (ws.OverflowFlag) return Unsuitable(p);
-    WeightedSumOfSquares(ws);
-  }
-  ws.IterationCount = 0;
-  p.Color(kLightMagenta, kBlue);
-  compute::ShowIterationLine(p, 0, ws.Wss);
-
-  SpecifiedProgress progress(p);
-  FitOptions options;
-  options.Progress = &progress;
-  FitResult result;
-  switch (run.AlgorithmCode) {
-    case 0: result = SimplexFit(ws, options); break;
-    case 1: result = MarquardtFit(ws, options); break;
-    default: result = HartleyFit(ws, options); break;
-  }
-  if (!result.Finished()) return Unsuitable(p);
-  if (FitStatistics(ws) != FitOutcome::Finished) return Unsuitable(p);
-  return Store(p, run, FitResultsRecord(ws, run.record.DataNo, run.AlgorithmCode));
+  SpecifiedScreen screen(p, run);
+  return Shown(p, FitAndStore(run.ws, run.AlgorithmCode, TargetOf(run), screen));
 }
 
 bool RunMoments(Platform& p, SpecRun& run) {
-  FitWorkspace& ws = run.ws;
-  BlankMessageArea(p);
-  BlankLeftPanel(p, 8, 19);
-  p.Color(kLightCyan, kBlue);
-  p.PrintAt(5, 4, " **  Statistical Moments  **");
-  MomentsResult m = StatisticalMoments(ws);
-  if (!m.ok()) return Unsuitable(p);
-  compute::ShowMomentValues(p, m, 8);
-  // No weight or model was chosen for a moment record.
-  ResultsRecord base;
-  base.WeightCode = -1;
-  base.ModelNo = 0;
-  base.CompartmentCount = 0;
-  return Store(p, run, MomentResultsRecord(m, base, run.record.DataNo));
+  SpecifiedScreen screen(p, run);
+  return Shown(p, MomentsAndStore(run.ws, TargetOf(run), screen));
 }
 
 }  // namespace felk::specified

@@ -6,9 +6,11 @@
 #include <span>
 
 #include "engine/initial_estimate.h"
+#include "codes/study_codes.h"
 #include "engine/mm_estimate.h"
 #include "engine/models.h"
 #include "engine/objective.h"
+#include "screens/yes_no.h"
 #include "specified/data_plot.h"
 #include "specified/specified_run.h"
 #include "specified/specified_screen.h"
@@ -32,7 +34,7 @@ std::span<const float> ConcsOf(const FitWorkspace& ws) {
 // Points the estimate works on: for the infusion models of an infusion study, those after its
 // end.
 int PointsInUse(const FitWorkspace& ws) {
-  if (ws.RouteCode != 1 || (ws.ModelNo != 4 && ws.ModelNo != 5)) return ws.PairCount;
+  if (ws.RouteCode != kInfusion || (ws.ModelNo != 4 && ws.ModelNo != 5)) return ws.PairCount;
   FitWorkspace copy = ws;
   PostInfusionShift(copy);
   return copy.PairCount;
@@ -103,8 +105,8 @@ CriticalPoints SelectCriticalPoints(Platform& p, const FitWorkspace& ws, const C
     p.Locate(15, 74);
     for (;;) {
       Key key = p.WaitKey();
-      if (key.Is('y') || key.Is('Y')) return cp;
-      if (key.Is('n') || key.Is('N')) break;
+      if (IsYesKey(key)) return cp;
+      if (IsNoKey(key)) break;
     }
     for (int row = 6; row <= 16; ++row) p.PrintAt(row, 51, std::string(26, ' '));
   }
@@ -249,7 +251,7 @@ void KeyboardNonlinear(Platform& p, FitWorkspace& ws) {
                                         "Initial Value of V = ", "Initial Value of Ka = "};
   BlankMessageArea(p);
   BlankRightPanel(p);
-  ws.ParamCount = ws.RouteCode == 2 ? 4 : 3;
+  ws.ParamCount = ws.RouteCode == kExtravascular ? 4 : 3;
   p.Color(kYellow, kBlue);
   p.PrintAt(4, 42, "Nonlinear Pharmacokinetics");
   p.PrintAt(6, 42, "In this model " + Num(ws.ParamCount) + "parameters");
@@ -259,7 +261,7 @@ void KeyboardNonlinear(Platform& p, FitWorkspace& ws) {
     p.PrintAt(row, 42, kLabels[i - 1]);
     ws.Params[i] = ReadNonZero(p, row, 65, 12);
   }
-  ws.InitialAmount = ws.RouteCode == 0 ? ws.Dose : 0.0f;
+  ws.InitialAmount = ws.RouteCode == kIntravenous ? ws.Dose : 0.0f;
 }
 
 // Rows 21 and 22 say why the estimate could not be made; the values are then typed in.

@@ -15,9 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/scratch_dir.h"
-#include "platform/test_console.h"
+#include "testing/scratch_dir.h"
+#include "testing/test_console.h"
 #include "study_files/study_files.h"
+#include "testing/file_bytes.h"
 
 namespace felk {
 namespace {
@@ -65,8 +66,7 @@ class SpecifiedTest : public ::testing::Test {
   }
 
   std::string ResultsBytes() {
-    std::ifstream in("STUDY.OUT", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return ReadFileBytes("STUDY.OUT");
   }
 
   ResultsRecord ReadResult(int n) {

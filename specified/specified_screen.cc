@@ -1,5 +1,6 @@
 #include "specified/specified_screen.h"
 
+#include "screens/yes_no.h"
 #include "study_files/number_text.h"
 
 namespace felk::specified {
@@ -19,10 +20,10 @@ bool Confirm(Platform& p) {
   p.ShowCursor(true);
   for (;;) {
     Key key = p.WaitKey();
-    if (key.Is('y') || key.Is('Y') || key.Is('n') || key.Is('N')) {
+    if (IsYesKey(key) || IsNoKey(key)) {
       p.PrintAt(22, 26, std::string(1, static_cast<char>(key.code)));
       p.Color(kYellow, kBlue);
-      if (key.Is('y') || key.Is('Y')) return true;
+      if (IsYesKey(key)) return true;
       BlankMessageArea(p);
       return false;
     }

@@ -6,21 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "auto/compute_screen.h"
+#include "screens/compute_screen.h"
 #include "platform/platform.h"
 
 namespace felk::specified {
 
 // The screen of the computation programs, with this program's own colours.
 using compute::Blanks;
-using compute::kBlue;
-using compute::kLightCyan;
-using compute::kLightGreen;
-using compute::kLightMagenta;
-using compute::kLightRed;
-using compute::kWhite;
-using compute::kYellow;
-inline constexpr int kBlinkingMagenta = compute::kLightMagenta + compute::kBlink;
+inline constexpr int kBlinkingMagenta = kLightMagenta + kBlink;
 
 // The frame in text mode: "FELK" and the clock in yellow, the title in light magenta.
 void DrawFrame(Platform& p);

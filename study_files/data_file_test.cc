@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "study_files/title_file.h"
+#include "testing/file_bytes.h"
 
 namespace felk {
 namespace {
@@ -64,8 +65,8 @@ void ExpectSameRecord(const CtRecord& a, const CtRecord& b) {
 }
 
 std::vector<std::uint8_t> FileBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string bytes = ReadFileBytes(name);
+  return {bytes.begin(), bytes.end()};
 }
 
 void WriteBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) {

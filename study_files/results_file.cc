@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "codes/study_codes.h"
 #include "study_files/binary_coding.h"
 #include "study_files/title_file.h"
 
@@ -160,7 +161,7 @@ int ResultsLayout::SubjectMomentRecord(int group, int subject) const {
 
 int FitsPerGroupFor(int model_no, int route_code) {
   if (model_no >= 10) return 3;
-  return route_code == 0 ? 9 : 6;
+  return route_code == kIntravenous ? 9 : 6;
 }
 
 ResultsLayout MakeResultsLayout(const StudyTitle& title, int fits_per_group) {

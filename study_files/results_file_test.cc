@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "study_files/title_file.h"
+#include "testing/file_bytes.h"
 
 namespace felk {
 namespace {
@@ -95,8 +96,8 @@ void WriteBytes(const std::string& name, const std::vector<std::uint8_t>& bytes)
 }
 
 std::vector<std::uint8_t> FileBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string bytes = ReadFileBytes(name);
+  return {bytes.begin(), bytes.end()};
 }
 
 TEST(ResultsRecordTest, DecodesBytesWrittenByHand) {

@@ -1,4 +1,5 @@
 #include "study_files/study_names.h"
+#include "testing/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,6 @@
 
 namespace felk {
 namespace {
-
-std::string FileText(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(SafeBaseNameTest, Cases) {
   struct Case {
@@ -72,10 +66,10 @@ TEST(SimplifiedFlagTest, WriteAndRead) {
   std::remove("Simple");
   EXPECT_EQ(ReadSimplifiedFlag(), 0);  // missing file
   ASSERT_TRUE(WriteSimplifiedFlag(1));
-  EXPECT_EQ(FileText("SIMPLE"), "1\r\n");
+  EXPECT_EQ(ReadFileBytes("SIMPLE"), "1\r\n");
   EXPECT_EQ(ReadSimplifiedFlag(), 1);
   ASSERT_TRUE(WriteSimplifiedFlag(0));
-  EXPECT_EQ(FileText("SIMPLE"), "0\r\n");
+  EXPECT_EQ(ReadFileBytes("SIMPLE"), "0\r\n");
   EXPECT_EQ(ReadSimplifiedFlag(), 0);
   std::remove("SIMPLE");
 }
@@ -92,7 +86,7 @@ TEST(SimplifiedFlagTest, ReadsOneNumberWhateverTheSpelling) {
     EXPECT_EQ(ReadSimplifiedFlag(), c.flag) << c.text;
   }
   ASSERT_TRUE(WriteSimplifiedFlag(1));  // replaces the file that is there
-  EXPECT_EQ(FileText("SIMplE"), "1\r\n");
+  EXPECT_EQ(ReadFileBytes("SIMplE"), "1\r\n");
   std::remove("SIMplE");
 }
 

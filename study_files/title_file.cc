@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "codes/study_codes.h"
 #include "platform/files.h"
 #include "study_files/number_text.h"
 
@@ -131,7 +132,7 @@ std::string FormatTitleFile(const StudyTitle& title) {
           FileNumber(static_cast<float>(title.GroupCount)) + kLineEnd;
   for (int g = 0; g < title.GroupCount && g < kMaxGroups; ++g) {
     const GroupDesign& group = title.GroupTable[static_cast<std::size_t>(g)];
-    const float infusion_time = title.RouteCode == 1 ? group.InfusionTime : 0.0f;
+    const float infusion_time = title.RouteCode == kInfusion ? group.InfusionTime : 0.0f;
     text += FileNumber(static_cast<float>(group.SubjectCount)) + "," + FileNumber(group.Dose) +
             "," + FileNumber(infusion_time) + kLineEnd;
   }

@@ -1,4 +1,5 @@
 #include "study_files/title_file.h"
+#include "testing/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -54,13 +55,6 @@ void ExpectSameTitle(const StudyTitle& a, const StudyTitle& b) {
     EXPECT_EQ(a.GroupTable[g].InfusionTime, b.GroupTable[g].InfusionTime) << g;
   }
   EXPECT_EQ(a.SubjectTotal, b.SubjectTotal);
-}
-
-std::string FileText(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 void WriteText(const std::string& name, const std::string& text) {
@@ -126,7 +120,7 @@ TEST(TitleFileTest, ReadingIsLenientAboutSpacingAndLineEnds) {
 TEST(TitleFileTest, WriteThenReadThroughTheFile) {
   std::remove("RT.TIT");
   ASSERT_TRUE(WriteTitle("RT.TIT", GoldenStudy()));
-  EXPECT_EQ(FileText("RT.TIT"), kGoldenTitle);
+  EXPECT_EQ(ReadFileBytes("RT.TIT"), kGoldenTitle);
   StudyTitle title;
   ASSERT_TRUE(ReadTitle("rt.tit", title));  // matched ignoring case
   ExpectSameTitle(title, GoldenStudy());
@@ -154,7 +148,7 @@ TEST(TitleFileTest, WriteRefusesWhatTheFileCannotCarry) {
     Status status = WriteTitle("BADW.TIT", title);
     EXPECT_FALSE(status) << c.why;
     EXPECT_NE(status.message.find("BADW.TIT"), std::string::npos) << c.why;
-    EXPECT_EQ(FileText("BADW.TIT"), kGoldenTitle) << c.why;  // the old file stays
+    EXPECT_EQ(ReadFileBytes("BADW.TIT"), kGoldenTitle) << c.why;  // the old file stays
   }
   std::remove("BADW.TIT");
 }

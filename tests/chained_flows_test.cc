@@ -88,17 +88,17 @@ TEST(TypicalStudy, SessionEndsAtTheLauncherWithoutComplaint) {
     ASSERT_NE(at, std::string::npos) << header;
   }
   EXPECT_NE(log.find("=== felk 1 text", at), std::string::npos);
-  EXPECT_EQ(FileBytes(study.dir + "/SIMPLE"), "0\r\n");
+  EXPECT_EQ(ReadFileBytes(study.dir + "/SIMPLE"), "0\r\n");
 }
 
 TEST(TypicalStudy, TitleAndDataFilesHoldWhatWasTyped) {
   const PreparedStudy& study = Prepared(Flow::kTypical);
-  const std::string title = FileBytes(study.dir + "/THEOPHYL.tit");
+  const std::string title = ReadFileBytes(study.dir + "/THEOPHYL.tit");
   EXPECT_NE(title.find("\"Drug or File Name\",\"THEOPHYLLINE \"\r\n"), std::string::npos);
   EXPECT_NE(title.find("\"Concentration Unit\",\"ug/ml \"\r\n"), std::string::npos);
   EXPECT_EQ(title.substr(title.find("0,\" i.v.")),
             "0,\" i.v. Injection \",2\r\n2,100,0\r\n2,200,0\r\n");
-  const std::string data = FileBytes(study.dir + "/THEOPHYL.inp");
+  const std::string data = ReadFileBytes(study.dir + "/THEOPHYL.inp");
   ASSERT_EQ(data.size(), 6u * 300);
   // DataNo, group and pair count of each record; the first time of every record is .25,
   // carried over from record 1 by pressing Enter.
@@ -120,7 +120,7 @@ TEST(TypicalStudy, ResultsFileRegionByRegion) {
   const PreparedStudy& study = Prepared(Flow::kTypical);
   const std::string out = study.dir + "/THEOPHYL.out";
   ASSERT_TRUE(Exists(out));
-  EXPECT_EQ(FileBytes(out).size(), static_cast<std::size_t>(kLastAutoRecord) * 94);
+  EXPECT_EQ(ReadFileBytes(out).size(), static_cast<std::size_t>(kLastAutoRecord) * 94);
 
   struct Expected {
     int first, last;  // record numbers of the region
@@ -239,7 +239,7 @@ TEST(ExtravascularStudy, SixFitsPerGroupAndTheSubjectsWithModelSeven) {
   const std::string out = study.dir + "/ORALDRUG.out";
   // FitsPerGroup 6: the one- and two-compartment absorption models alternate over the three
   // weights (1-6), the moments follow (7), then two subject fits (8, 9) and their moments.
-  EXPECT_EQ(FileBytes(out).size(), 11u * 94);
+  EXPECT_EQ(ReadFileBytes(out).size(), 11u * 94);
   for (int n = 1; n <= 6; ++n) {
     const ResultsRecord r = ReadResult(out, n);
     const std::string what = "record " + std::to_string(n);
@@ -288,10 +288,10 @@ TEST(ExtravascularStudy, SixFitsPerGroupAndTheSubjectsWithModelSeven) {
 // computation felkauto stored for this study (9 per group): the batch records must not land
 // on the mean-data fits and moments, records 1-20.
 TEST(BatchNonlinearFlow, TheMeanDataResultsOfTheStudySurvive) {
-  const std::string before = FileBytes(Prepared(Flow::kTypical).dir + "/THEOPHYL.out");
+  const std::string before = ReadFileBytes(Prepared(Flow::kTypical).dir + "/THEOPHYL.out");
   const PreparedStudy& study = Prepared(Flow::kBatchNonlinear);
   EXPECT_EQ(study.run.exit_status, 0) << study.run.Describe();
-  const std::string after = FileBytes(study.dir + "/THEOPHYL.out");
+  const std::string after = ReadFileBytes(study.dir + "/THEOPHYL.out");
   ASSERT_GE(after.size(), 20u * 94);
   for (int n = 1; n <= 20; ++n) {
     EXPECT_EQ(after.substr((n - 1) * 94, 94), before.substr((n - 1) * 94, 94))
@@ -309,7 +309,7 @@ TEST(NewStudyAgainFlow, TheExistingStudyIsNotLostWithoutAQuestion) {
   EXPECT_EQ(study.run.stderr_text.find("Sanitizer"), std::string::npos) << study.run.Describe();
   const auto files = StudyFiles(study.dir);
   for (const char* name : {"THEOPHYL.tit", "THEOPHYL.inp", "THEOPHYL.out"}) {
-    const std::string old_bytes = FileBytes(old_dir + "/" + name);
+    const std::string old_bytes = ReadFileBytes(old_dir + "/" + name);
     const bool kept = std::any_of(files.begin(), files.end(),
                                   [&](const auto& file) { return file.second == old_bytes; });
     EXPECT_TRUE(kept) << name << " of the existing study is gone";
@@ -343,7 +343,7 @@ TEST(TypicalStudy, KeyFilesWithOtherLineEndsGiveTheSameStudy) {
 }
 
 TEST(SpecifiedFlow, EachFitterStoresAboveTheAutomaticRecordsAndIsListed) {
-  const std::string before = FileBytes(Prepared(Flow::kTypical).dir + "/THEOPHYL.out");
+  const std::string before = ReadFileBytes(Prepared(Flow::kTypical).dir + "/THEOPHYL.out");
   const PreparedStudy& study = Prepared(Flow::kSpecified);
   const std::string& dir = study.dir;
   const ProgramRun& run = study.run;
@@ -353,7 +353,7 @@ TEST(SpecifiedFlow, EachFitterStoresAboveTheAutomaticRecordsAndIsListed) {
   EXPECT_NE(ScreenLog(dir).find("Storing Record Number >  28 :"), std::string::npos);
 
   const std::string out = dir + "/THEOPHYL.out";
-  const std::string after = FileBytes(out);
+  const std::string after = ReadFileBytes(out);
   ASSERT_EQ(after.size(), 31u * 94);
   EXPECT_EQ(after.substr(0, before.size()), before) << "automatic records changed";
   for (int algorithm = 0; algorithm < 3; ++algorithm) {
@@ -383,12 +383,12 @@ TEST(SimplifiedFlow, OneCurveComputedReportedForTwoWeightsThenTheMenuAgain) {
   EXPECT_EQ(run.stderr_text, "");
 
   // One group of one subject; only record 1 of the data file.
-  EXPECT_EQ(FileBytes(dir + "/SIMPLE.inp").size(), 300u);
-  const std::string title = FileBytes(dir + "/SIMPLE.tit");
+  EXPECT_EQ(ReadFileBytes(dir + "/SIMPLE.inp").size(), 300u);
+  const std::string title = ReadFileBytes(dir + "/SIMPLE.tit");
   EXPECT_NE(title.find("0,\" i.v. Injection \",1\r\n1,100,0\r\n"), std::string::npos) << title;
   // felkauto computed the mean-data region of one i.v. group: nine fits and the moments.
   const std::string out = dir + "/SIMPLE.OUT";
-  EXPECT_EQ(FileBytes(out).size(), 10u * 94);
+  EXPECT_EQ(ReadFileBytes(out).size(), 10u * 94);
   for (int n = 1; n <= 9; ++n) EXPECT_TRUE(ReadResult(out, n).HasResult()) << n;
 
   // The F test picks two compartments: weight 1 prints record 2, then weight 1/C record 5.
@@ -409,17 +409,17 @@ TEST(SimplifiedFlow, OneCurveComputedReportedForTwoWeightsThenTheMenuAgain) {
   const std::size_t entry = log.find("=== felkin 1 text", launcher);
   ASSERT_NE(entry, std::string::npos);
   EXPECT_NE(log.find("INPUT  MENU :", entry), std::string::npos);
-  EXPECT_EQ(FileBytes(dir + "/SIMPLE"), "0\r\n");
+  EXPECT_EQ(ReadFileBytes(dir + "/SIMPLE"), "0\r\n");
 }
 
 TEST(AppendFlow, ASubjectAppendedToGroupOneMovesTheSubjectsOfGroupTwo) {
-  const std::string old_data = FileBytes(Prepared(Flow::kTypical).dir + "/THEOPHYL.inp");
+  const std::string old_data = ReadFileBytes(Prepared(Flow::kTypical).dir + "/THEOPHYL.inp");
   const PreparedStudy& study = Prepared(Flow::kAppendSubject);
   EXPECT_EQ(study.run.exit_status, 0) << study.run.Describe();
-  const std::string title = FileBytes(study.dir + "/THEOPHYL.tit");
+  const std::string title = ReadFileBytes(study.dir + "/THEOPHYL.tit");
   EXPECT_EQ(title.substr(title.find("0,\" i.v.")),
             "0,\" i.v. Injection \",2\r\n3,100,0\r\n2,200,0\r\n");
-  const std::string data = FileBytes(study.dir + "/THEOPHYL.inp");
+  const std::string data = ReadFileBytes(study.dir + "/THEOPHYL.inp");
   ASSERT_EQ(data.size(), 7u * 300);
   EXPECT_EQ(data.substr(0, 4 * 300), old_data.substr(0, 4 * 300));
   // Record 5 is the new subject of group 1 (dose 100); the subjects of group 2 moved up by
@@ -430,17 +430,17 @@ TEST(AppendFlow, ASubjectAppendedToGroupOneMovesTheSubjectsOfGroupTwo) {
     EXPECT_EQ(data[(n - 1) * 300], n);
     EXPECT_EQ(data.substr((n - 1) * 300 + 2, 298), old_data.substr((n - 2) * 300 + 2, 298)) << n;
   }
-  EXPECT_EQ(FileBytes(study.dir + "/THEOPHYL.ino"), old_data);
+  EXPECT_EQ(ReadFileBytes(study.dir + "/THEOPHYL.ino"), old_data);
 }
 
 TEST(AppendFlow, AThirdGroupTakesRecordThreeAndItsSubjectTheLast) {
-  const std::string old_data = FileBytes(Prepared(Flow::kTypical).dir + "/THEOPHYL.inp");
+  const std::string old_data = ReadFileBytes(Prepared(Flow::kTypical).dir + "/THEOPHYL.inp");
   const PreparedStudy& study = Prepared(Flow::kAppendGroup);
   EXPECT_EQ(study.run.exit_status, 0) << study.run.Describe();
-  const std::string title = FileBytes(study.dir + "/THEOPHYL.tit");
+  const std::string title = ReadFileBytes(study.dir + "/THEOPHYL.tit");
   EXPECT_EQ(title.substr(title.find("0,\" i.v.")),
             "0,\" i.v. Injection \",3\r\n2,100,0\r\n2,200,0\r\n1,300,0\r\n");
-  const std::string data = FileBytes(study.dir + "/THEOPHYL.inp");
+  const std::string data = ReadFileBytes(study.dir + "/THEOPHYL.inp");
   ASSERT_EQ(data.size(), 8u * 300);
   EXPECT_EQ(data.substr(0, 2 * 300), old_data.substr(0, 2 * 300));
   for (int n : {3, 8}) {
@@ -478,21 +478,21 @@ TEST(ModifyDeleteFlow, BackupsHoldTheStudyBeforeTheSubjectIsDeleted) {
   const PreparedStudy& study = Prepared(Flow::kModifyDelete);
   EXPECT_EQ(study.run.exit_status, 0) << study.run.Describe();
   EXPECT_EQ(study.run.stderr_text, "");
-  const std::string old_title = FileBytes(before.dir + "/THEOPHYL.tit");
-  const std::string old_data = FileBytes(before.dir + "/THEOPHYL.inp");
-  EXPECT_EQ(FileBytes(study.dir + "/THEOPHYL.tio"), old_title);
-  EXPECT_EQ(FileBytes(study.dir + "/THEOPHYL.ino"), old_data);
-  EXPECT_EQ(FileBytes(study.dir + "/THEOPHYL.ouo"), FileBytes(before.dir + "/THEOPHYL.out"));
+  const std::string old_title = ReadFileBytes(before.dir + "/THEOPHYL.tit");
+  const std::string old_data = ReadFileBytes(before.dir + "/THEOPHYL.inp");
+  EXPECT_EQ(ReadFileBytes(study.dir + "/THEOPHYL.tio"), old_title);
+  EXPECT_EQ(ReadFileBytes(study.dir + "/THEOPHYL.ino"), old_data);
+  EXPECT_EQ(ReadFileBytes(study.dir + "/THEOPHYL.ouo"), ReadFileBytes(before.dir + "/THEOPHYL.out"));
   // Record 3 was confirmed unchanged; subject 4 (record 6, the last) is deleted: group 2
   // keeps one subject and the record reads with PairCount 0; the results stay as they were.
-  const std::string title = FileBytes(study.dir + "/THEOPHYL.tit");
+  const std::string title = ReadFileBytes(study.dir + "/THEOPHYL.tit");
   EXPECT_EQ(title.substr(title.find("0,\" i.v.")),
             "0,\" i.v. Injection \",2\r\n2,100,0\r\n1,200,0\r\n");
-  const std::string data = FileBytes(study.dir + "/THEOPHYL.inp");
+  const std::string data = ReadFileBytes(study.dir + "/THEOPHYL.inp");
   ASSERT_EQ(data.size(), old_data.size());
   EXPECT_EQ(data.substr(0, 5 * 300), old_data.substr(0, 5 * 300));
   EXPECT_EQ(data.substr(5 * 300 + 16, 2), std::string("\0\0", 2));
-  EXPECT_EQ(FileBytes(study.dir + "/THEOPHYL.out"), FileBytes(before.dir + "/THEOPHYL.out"));
+  EXPECT_EQ(ReadFileBytes(study.dir + "/THEOPHYL.out"), ReadFileBytes(before.dir + "/THEOPHYL.out"));
 }
 
 }  // namespace

@@ -19,9 +19,9 @@ namespace {
 // The typical study (two i.v. groups of two subjects, computed) under the base name BAD.
 void WriteStudy(const std::string& dir) {
   const std::string from = Prepared(Flow::kTypical).dir;
-  WriteBytes(dir + "/BAD.TIT", FileBytes(from + "/THEOPHYL.tit"));
-  WriteBytes(dir + "/BAD.INP", FileBytes(from + "/THEOPHYL.inp"));
-  WriteBytes(dir + "/BAD.OUT", FileBytes(from + "/THEOPHYL.out"));
+  WriteBytes(dir + "/BAD.TIT", ReadFileBytes(from + "/THEOPHYL.tit"));
+  WriteBytes(dir + "/BAD.INP", ReadFileBytes(from + "/THEOPHYL.inp"));
+  WriteBytes(dir + "/BAD.OUT", ReadFileBytes(from + "/THEOPHYL.out"));
   WriteBytes(dir + "/SIMPLE", "0\r\n");
 }
 
@@ -110,7 +110,7 @@ TEST(DamagedFiles, EveryReaderNamesTheFileAndCarriesOn) {
       const std::string dir = FreshDir("damaged_" + std::to_string(run_no++));
       WriteStudy(dir);
       const std::string path = dir + "/" + damage.file;
-      const std::string bad = damage.damage(FileBytes(path));
+      const std::string bad = damage.damage(ReadFileBytes(path));
       WriteBytes(path, bad);
 
       const ProgramRun run = RunProgram(reader.program, dir, reader.keys);
@@ -129,9 +129,9 @@ TEST(DamagedFiles, EveryReaderNamesTheFileAndCarriesOn) {
       // Only the data-entry program writes title and data files, and it must not write a
       // damaged one back.
       if (!results) {
-        EXPECT_EQ(FileBytes(path), bad) << "the damaged file was changed";
+        EXPECT_EQ(ReadFileBytes(path), bad) << "the damaged file was changed";
       }
-      const std::string out = FileBytes(dir + "/BAD.OUT");
+      const std::string out = ReadFileBytes(dir + "/BAD.OUT");
       for (int n = 1; n * 94 <= static_cast<int>(out.size()) && !results; ++n) {
         EXPECT_TRUE(AllFinite(ReadResult(dir + "/BAD.OUT", n))) << "record " << n;
       }

@@ -48,7 +48,7 @@ std::string ProgramRun::Describe() const {
 std::string Keys(const std::string& name) {
   const std::string path = EnvOr("FELK_SOURCE_DIR", ".") + "/tests/keys/" + name + ".keys";
   if (!Exists(path)) throw std::runtime_error("missing key file " + path);
-  return FileBytes(path);
+  return ReadFileBytes(path);
 }
 
 std::string KeysThrough(const std::string& keys, const std::string& marker, int occurrence) {
@@ -150,15 +150,10 @@ ProgramRun RunProgram(const std::string& program, const std::string& dir, const 
   }
   if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
-  run.stderr_text = FileBytes(errors);
+  run.stderr_text = ReadFileBytes(errors);
   fs::remove(input);
   fs::remove(errors);
   return run;
-}
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
@@ -172,7 +167,7 @@ std::map<std::string, std::string> StudyFiles(const std::string& dir) {
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
     if (entry.is_regular_file() && name != "screens.txt" && name != "printer.txt") {
-      files[name] = FileBytes(entry.path().string());
+      files[name] = ReadFileBytes(entry.path().string());
     }
   }
   return files;
@@ -214,15 +209,15 @@ std::string Upper(std::string text) {
 
 ResultsRecord ReadResult(const std::string& path, int record_no) {
   ResultsRecord record;
-  const std::string bytes = FileBytes(path);
+  const std::string bytes = ReadFileBytes(path);
   const std::size_t at = static_cast<std::size_t>(record_no - 1) * kResultsRecordLength;
   if (record_no < 1 || bytes.size() < at + kResultsRecordLength) return record;
   DecodeResultsRecord(reinterpret_cast<const std::uint8_t*>(bytes.data() + at), record);
   return record;
 }
 
-std::string ScreenLog(const std::string& dir) { return FileBytes(dir + "/screens.txt"); }
-std::string Printer(const std::string& dir) { return FileBytes(dir + "/printer.txt"); }
+std::string ScreenLog(const std::string& dir) { return ReadFileBytes(dir + "/screens.txt"); }
+std::string Printer(const std::string& dir) { return ReadFileBytes(dir + "/printer.txt"); }
 
 std::string LastSnapshot(const std::string& dir) {
   const std::string log = ScreenLog(dir);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/file_bytes.h"
 #include "study_files/results_file.h"
 
 namespace felk::e2e {
@@ -41,7 +42,7 @@ ProgramRun RunProgram(const std::string& program, const std::string& dir, const 
 // The user id RunProgram's unprivileged runs have when the tests run as root.
 inline constexpr unsigned kNobody = 65534;
 
-std::string FileBytes(const std::string& path);
+using felk::ReadFileBytes;
 void WriteBytes(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
 

@@ -179,7 +179,7 @@ std::map<std::string, std::string> ExpectedFiles(const std::vector<Want>& wants)
       files[w.name] = w.literal;
       continue;
     }
-    const std::string whole = FileBytes(Prepared(w.from).dir + "/" + w.name);
+    const std::string whole = ReadFileBytes(Prepared(w.from).dir + "/" + w.name);
     files[w.name] = w.records < 0 ? whole : whole.substr(0, w.records * RecordLength(w.name));
   }
   return files;
@@ -241,9 +241,9 @@ const AppendCut kAppendCuts[] = {
 
 bool AppendStoppedCleanly(const AppendCut& cut, const std::string& dir,
                           const std::string& old_dir) {
-  const std::string old_data = FileBytes(old_dir + "/THEOPHYL.inp");
-  const std::string data = FileBytes(dir + "/THEOPHYL.inp");
-  const std::string title = FileBytes(dir + "/THEOPHYL.tit");
+  const std::string old_data = ReadFileBytes(old_dir + "/THEOPHYL.inp");
+  const std::string data = ReadFileBytes(dir + "/THEOPHYL.inp");
+  const std::string title = ReadFileBytes(dir + "/THEOPHYL.tit");
   auto record = [](const std::string& bytes, int n) {
     const std::size_t at = static_cast<std::size_t>(n - 1) * 300;
     return at < bytes.size() ? bytes.substr(at, 300) : std::string(300, '\0');
@@ -273,7 +273,7 @@ TEST(EndOfInput, AnAppendCutShortLeavesTheStudyWhole) {
     }
     EXPECT_TRUE(files == StudyFiles(typical.dir) || AppendStoppedCleanly(cut, dir, typical.dir))
         << DescribeDifference(StudyFiles(typical.dir), files) << "title now:\n"
-        << FileBytes(dir + "/THEOPHYL.tit");
+        << ReadFileBytes(dir + "/THEOPHYL.tit");
   }
 }
 

@@ -75,7 +75,7 @@ void ExpectMatchesGolden(const std::string& text, const std::string& name) {
     return;
   }
   ASSERT_TRUE(Exists(path)) << "no golden file " << path;
-  const std::string golden = FileBytes(path);
+  const std::string golden = ReadFileBytes(path);
   if (golden == text) return;
   const std::vector<std::string> want = Lines(golden), got = Lines(text);
   std::size_t i = 0;

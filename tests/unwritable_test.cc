@@ -157,7 +157,7 @@ TEST(Unwritable, ReadOnlyStudyFolder) {
       GTEST_SKIP() << "the programs cannot be run as the user nobody here";
     }
     EXPECT_TRUE(run.exit_status == 0 || run.exit_status == 3) << run.Describe();
-    EXPECT_NE(Upper(FileBytes(dir + ".screens.txt")).find(c.named), std::string::npos);
+    EXPECT_NE(Upper(ReadFileBytes(dir + ".screens.txt")).find(c.named), std::string::npos);
     WriteBytes(dir + ".screens.txt", "");
   }
   ::chmod(dir.c_str(), 0755);

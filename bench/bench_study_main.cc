@@ -1,0 +1,69 @@
+// Writes the benchmark study BENCH (.TIT, .INP) into the current directory: 10 i.v. groups of
+// 100 subjects, 12 two-compartment points each, every subject a little different.
+#include <cmath>
+#include <cstdio>
+
+#include "study_files/data_file.h"
+#include "study_files/title_file.h"
+
+namespace {
+
+constexpr int kGroups = 10;
+constexpr int kSubjects = 100;
+constexpr float kTimes[] = {.25f, .5f, .75f, 1, 1.5f, 2, 3, 4, 6, 8, 10, 12};
+
+felk::CtRecord Curve(int group, int subject, float dose) {
+  felk::CtRecord r;
+  r.RouteCode = 0;
+  r.GroupSubjectCount = kSubjects;
+  r.Dose = dose;
+  r.GroupNo = group;
+  r.PairCount = 12;
+  const float vary = 1 + 0.002f * static_cast<float>(subject % 50);
+  for (int k = 0; k < 12; ++k) {
+    const float t = kTimes[k];
+    r.Times[static_cast<std::size_t>(k)] = t;
+    r.Concentrations[static_cast<std::size_t>(k)] =
+        dose / 100 * (10 * std::exp(-1.5f * vary * t) + 2 * std::exp(-0.2f / vary * t));
+  }
+  return r;
+}
+
+}  // namespace
+
+int main() {
+  felk::StudyTitle title = felk::BlankStudyTitle();
+  title.TitleItems[0].value = "BENCH ";
+  title.RouteCode = 0;
+  title.RouteName = felk::RouteNameOf(0);
+  title.GroupCount = kGroups;
+  title.SubjectTotal = kGroups * kSubjects;
+  for (int g = 0; g < kGroups; ++g)
+    title.GroupTable[static_cast<std::size_t>(g)] = {kSubjects, 100.0f * static_cast<float>(g + 1),
+                                                     0};
+  if (felk::Status s = felk::WriteTitle("BENCH.TIT", title); !s) {
+    std::fprintf(stderr, "%s\n", s.message.c_str());
+    return 1;
+  }
+  felk::DataFile data;
+  if (felk::Status s = data.Open("BENCH.INP", true); !s) {
+    std::fprintf(stderr, "%s\n", s.message.c_str());
+    return 1;
+  }
+  int record_no = 0;
+  auto write = [&](int g, int j) {
+    const felk::Status s = data.Write(++record_no, Curve(g, j, 100.0f * static_cast<float>(g)));
+    if (!s) std::fprintf(stderr, "%s\n", s.message.c_str());
+    return s.ok;
+  };
+  for (int g = 1; g <= kGroups; ++g) {
+    if (!write(g, 0)) return 1;
+  }
+  for (int g = 1; g <= kGroups; ++g) {
+    for (int j = 1; j <= kSubjects; ++j) {
+      if (!write(g, j)) return 1;
+    }
+  }
+  data.Close();
+  return 0;
+}

@@ -1,0 +1,61 @@
+#include "compute/fit_sequence.h"
+
+#include "engine/fit_statistics.h"
+#include "engine/fitters.h"
+#include "engine/michaelis_menten.h"
+#include "engine/models.h"
+#include "engine/objective.h"
+
+namespace felk::compute {
+
+bool FirstEvaluation(FitWorkspace& ws) {
+  if (IsNonlinearModel(ws.ModelNo)) return PredictNonlinear(ws);
+  ws.OverflowFlag = false;
+  ExponentGuard(ws);
+  if (ws.OverflowFlag) return false;
+  WeightedSumOfSquares(ws);
+  return true;
+}
+
+FitRun FitMarquardtThenSimplex(FitWorkspace& ws, ProgramVariant variant, FitProgress& progress,
+                               const ParamArray& saved, const ParamArray& stripping) {
+  const bool automatic = variant == ProgramVariant::Automatic;
+  FitOptions marquardt;
+  marquardt.Progress = &progress;
+  marquardt.RelaxWhileAtMostTenth = !automatic;
+  marquardt.SwitchToModelWithoutLag = automatic;
+  marquardt.StrippingEstimates = stripping;
+
+  // The saved initial values belong to the model the fit starts with.
+  const int start_model = ws.ModelNo;
+  const int start_param_count = ws.ParamCount;
+  FitRun run;
+  const FitResult first = MarquardtFit(ws, marquardt);
+  if (first.Finished()) {
+    run.AlgorithmCode = 1;
+  } else {
+    // The guard after the switch to the model without lag fails the fit; every other
+    // Unsuitable hands over to the Simplex fitter.
+    if (first.SwitchedModel && first.Termination == FitTermination::Overflow) return run;
+    // The Simplex fitter runs in place of the whole Marquardt fit: when the Marquardt fitter
+    // had switched 6 -> 7 or 8 -> 9 before it gave up, the Simplex fit starts again from the
+    // model with lag and its saved values, and makes its own switch if the lag comes out
+    // negative again.
+    ws.ModelNo = start_model;
+    ws.ParamCount = start_param_count;
+    FitOptions simplex;
+    simplex.Progress = &progress;
+    simplex.ResetPrecisionOnEntry = true;
+    simplex.ReloadSavedEstimates = true;
+    simplex.SavedEstimates = saved;
+    simplex.RaisePrecisionAt100And200 = true;
+    simplex.SwitchToModelWithoutLag = automatic;
+    simplex.StrippingEstimates = stripping;
+    if (!SimplexFit(ws, simplex).Finished()) return run;
+    run.AlgorithmCode = 0;
+  }
+  run.Ok = FitStatistics(ws) == FitOutcome::Finished;
+  return run;
+}
+
+}  // namespace felk::compute

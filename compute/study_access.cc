@@ -1,0 +1,38 @@
+#include "compute/study_access.h"
+
+namespace felk::compute {
+
+Status ReadCurveRecord(const std::string& data_file, int record_no, CtRecord& record) {
+  DataFile file;
+  if (Status opened = file.OpenForReading(data_file); !opened) return opened;
+  const long records = file.RecordCount();
+  Status read = file.Read(record_no, record);
+  file.Close();
+  if (!read) return read;
+  if (record_no > records || record.PairCount <= 0) {
+    return Status::Error("No data in record " + std::to_string(record_no) + " of " + data_file);
+  }
+  return Status::Ok();
+}
+
+void PutCurve(const CtRecord& record, FitWorkspace& ws) {
+  ws.PairCount = record.PairCount;
+  ws.Dose = record.Dose;
+  ws.InfusionTime = record.InfusionTime;
+  ws.Times.fill(0);
+  ws.Concentrations.fill(0);
+  for (int k = 1; k <= record.PairCount; ++k) {
+    ws.Times[k] = record.Times[k - 1];
+    ws.Concentrations[k] = record.Concentrations[k - 1];
+  }
+}
+
+Status StoreRecord(const std::string& results_file, int record_no, const ResultsRecord& record) {
+  ResultsFile file;
+  if (Status opened = file.Open(results_file); !opened) return opened;
+  Status written = file.Write(record_no, record);
+  file.Close();
+  return written;
+}
+
+}  // namespace felk::compute

@@ -1,0 +1,96 @@
+// felktool compute writes the same records as the screen programs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "auto/auto_computation.h"
+#include "batch/batch_computation.h"
+#include "platform/files.h"
+#include "testing/scratch_dir.h"
+#include "testing/test_console.h"
+#include "felktool/compute_study.h"
+#include "felktool/tool_main.h"
+#include "testing/file_bytes.h"
+
+namespace felk::tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two oral groups of 3 and 2 subjects.
+std::string OralCsv() {
+  std::string csv = "ID,GROUP,TIME,CONC,DOSE\n";
+  const float times[] = {0.25f, 0.5f, 1, 1.5f, 2, 3, 4, 6, 8, 12};
+  const struct {
+    const char* id;
+    int group;
+    float scale, ka;
+  } subjects[] = {{"a", 1, 1, 1.8f}, {"b", 1, 1.2f, 2.2f}, {"c", 1, .9f, 1.5f},
+                  {"d", 2, 2, 2.0f}, {"e", 2, 2.4f, 1.6f}};
+  for (const auto& s : subjects) {
+    for (float t : times) {
+      float c = 10 * s.scale * (std::exp(-0.25f * t) - std::exp(-s.ka * t));
+      csv += std::string(s.id) + "," + std::to_string(s.group) + "," + std::to_string(t) + "," +
+             std::to_string(c) + "," + (s.group == 1 ? "100" : "200") + "\n";
+    }
+  }
+  return csv;
+}
+
+TEST(ComputeStudyTest, SameRecordsAsTheScreenPrograms) {
+  const ScratchDir dir;
+  std::ofstream("oral.csv") << OralCsv();
+  std::ostringstream out, err;
+  ASSERT_EQ(RunTool({"import", "oral.csv", "--name", "ORAL", "--route", "oral"}, out, err), 0)
+      << err.str();
+  ASSERT_EQ(RunTool({"compute", "ORAL", "--auto", "--batch", "7/3,9/2"}, out, err), 0) << err.str();
+  EXPECT_NE(out.str().find("record 1: mean-data fit of group 1, model "), std::string::npos)
+      << out.str();
+  EXPECT_NE(out.str().find("subject moments of group 2 subject 2"), std::string::npos);
+  const std::string by_tool = ReadFileBytes("ORAL.OUT");
+
+  fs::rename("ORAL.OUT", "tool.OUT");
+  ScriptRun automatic = RunScripted(RunAutoComputation, "felkauto", "ORAL\ry");
+  ASSERT_EQ(automatic.status, 0) << automatic.LastSnapshot();
+  ScriptRun batch = RunScripted(RunBatchComputation, "felkbat", "ORAL\ry7\ry3y9\ry2y");
+  ASSERT_EQ(batch.status, 0) << batch.LastSnapshot();
+  // The programs spell the file "ORAL.out"; names match ignoring case.
+  EXPECT_EQ(ReadFileBytes(ResolveNoCase("ORAL.OUT")), by_tool);
+  EXPECT_EQ(by_tool.size(), 24u * 94u);
+
+  // The export decodes every record, with the derived values and the second analysis.
+  out.str("");
+  ASSERT_EQ(RunTool({"export", "ORAL", "--format", "csv"}, out, err), 0) << err.str();
+  std::istringstream csv(out.str());
+  std::string header, line;
+  std::getline(csv, header);
+  EXPECT_EQ(header.rfind("record,region,group,subject,data_no,algorithm,weight,model,", 0), 0u);
+  int rows = 0;
+  while (std::getline(csv, line)) ++rows;
+  EXPECT_EQ(rows, 24);
+  EXPECT_NE(out.str().find(",moment record,"), std::string::npos);
+  out.str("");
+  ASSERT_EQ(RunTool({"export", "ORAL", "--format", "json", "--output", "oral.json"}, out, err), 0);
+  const std::string json = ReadFileBytes("oral.json");
+  EXPECT_NE(json.find("\"route_name\": \"Extravenous\""), std::string::npos);
+  EXPECT_NE(json.find("\"nca_lambda_z\": 0.2"), std::string::npos) << json.substr(0, 3000);
+  EXPECT_NE(json.find("\"p1_cv_pct\": "), std::string::npos);
+}
+
+TEST(ComputeStudyTest, BatchChoices) {
+  std::vector<BatchChoice> c;
+  EXPECT_TRUE(ParseBatchChoices("2/3,10/1", c));
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(c[0].ModelNo, 2);
+  EXPECT_EQ(c[0].WeightCode, 2);
+  EXPECT_EQ(c[1].ModelNo, 10);
+  for (const char* bad : {"", "2", "2/4", "13/1", "0/1", "2/3,", "x/1", "2.5/1"}) {
+    EXPECT_FALSE(ParseBatchChoices(bad, c)) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace felk::tool
