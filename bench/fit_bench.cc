@@ -1,10 +1,13 @@
-// Time per Marquardt fit from the automatic estimates, and per group of the automatic
-// computation (nonlinearity test, the three models with the three weights, moments).
-// Targets on one core: a linear fit under 50 microseconds, a Michaelis-Menten fit under 2 ms.
+// Time per Marquardt fit from the automatic estimates, per subject of the batch computation
+// (estimates, starts, fitter, double-precision finish, statistics), and per group of the
+// automatic computation (nonlinearity test, the three models with the three weights, moments).
+// Targets on one core: a linear fit under 50 microseconds, a Michaelis-Menten fit under 2 ms, a
+// batch subject of models 2, 6 and 9 under 60 microseconds on average.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "compute/fit_sequence.h"
 #include "engine/curve_stripping.h"
 #include "codes/study_codes.h"
 #include "engine/fit_statistics.h"
@@ -34,6 +37,7 @@ const std::vector<float> kTimes24 = {0.1f, 0.2f, 0.3f, 0.5f, 0.75f, 1,  1.5f, 2,
 
 const Study kModel2 = {2, 0, {0, 8, 1.2f, 2, 0.15f}, kTimes12};
 const Study kModel3 = {3, 0, {0, 10, 3, 5, 0.6f, 2, 0.08f}, kTimes24};
+const Study kModel6 = {6, 2, {0, 10, 0.2f, 1.5f, 0.4f}, kTimes12};
 const Study kModel9 = {9, 2, {0, 6, 0.8f, 2, 0.1f, 3}, kTimes15};
 const Study kModel10 = {10, 0, {0, 2, 3, 5}, kTimes12};
 
@@ -108,6 +112,37 @@ void BM_InitialEstimate(benchmark::State& state, const Study& study) {
 }
 BENCHMARK_CAPTURE(BM_InitialEstimate, model3_24_points, kModel3);
 BENCHMARK_CAPTURE(BM_InitialEstimate, model9_15_points, kModel9);
+
+// One subject of the batch computation with weight 1/C, as felkbat computes it without its
+// screens: the automatic estimates with their rules, the first evaluation, the Marquardt fitter
+// (the Simplex fitter where it gives up), the further starts and the double-precision finish,
+// and the statistics.
+void BM_BatchSubject(benchmark::State& state, const Study& study) {
+  const FitWorkspace data = StudyData(study);
+  FitProgress silent;
+  int fits_finished = 0;
+  for (auto _ : state) {
+    FitWorkspace ws = data;
+    ws.ModelNo = study.model;
+    ws.ParamCount = ModelParamCount(study.model, ws.RouteCode);
+    const InitialEstimate est = EstimateInitialValues(ws, {.AutomaticRules = true});
+    if (est.Failed()) continue;
+    const ParamArray saved = ws.Params;
+    SetWeights(ws);
+    if (!compute::FirstEvaluation(ws)) continue;
+    ws.IterationCount = 0;
+    ws.ConvergentPrecision = 0.001f;
+    const compute::FitRun run = compute::FitMarquardtThenSimplex(
+        ws, compute::ProgramVariant::Batch, silent, saved,
+        StrippingEstimatesOf(est.BestTerms.Terms), study.model);
+    if (run.Ok) ++fits_finished;
+    benchmark::DoNotOptimize(ws.Wss);
+  }
+  state.counters["finished"] = benchmark::Counter(fits_finished, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK_CAPTURE(BM_BatchSubject, model2_12_points, kModel2);
+BENCHMARK_CAPTURE(BM_BatchSubject, model6_12_points, kModel6);
+BENCHMARK_CAPTURE(BM_BatchSubject, model9_15_points, kModel9);
 
 // One group of the automatic computation, route 0: the test for Michaelis-Menten kinetics, the
 // models 1, 2, 3 with the weights 1, 1/C, 1/C^2 (Marquardt, the Simplex fitter where it gives

@@ -45,6 +45,7 @@ class GroupComputation {
 
 bool GroupComputation::FitWeight(int w, int& algorithm_code) {
   ws_.WeightCode = w - 1;
+  const int requested_model = ws_.ModelNo;
   if (!nonlinear_) {
     observer_.EstimatingLinearModel(ws_);
     EstimateOptions rules;
@@ -64,7 +65,8 @@ bool GroupComputation::FitWeight(int w, int& algorithm_code) {
   ws_.ConvergentPrecision = kAutoPrecision;
   observer_.FitStarted(ws_);
   const FitRun run = FitMarquardtThenSimplex(ws_, ProgramVariant::Automatic,
-                                             observer_.Progress(), saved, stripping_);
+                                             observer_.Progress(), saved, stripping_,
+                                             requested_model);
   algorithm_code = run.AlgorithmCode;
   // A Michaelis-Menten group starts each weight from the previous result; after a failure it
   // starts from the values this weight started from.

@@ -60,6 +60,7 @@ bool SubjectComputation::Estimate(ParamArray& stripping) {
 
 bool SubjectComputation::Fit(int& algorithm_code) {
   ParamArray stripping{};
+  const int requested_model = ws_.ModelNo;
   if (!Estimate(stripping)) return false;
   const ParamArray saved = ws_.Params;
   SetWeights(ws_);
@@ -69,7 +70,8 @@ bool SubjectComputation::Fit(int& algorithm_code) {
   ws_.ConvergentPrecision = kBatchPrecision;
   observer_.FitStarted(ws_);
   const FitRun run =
-      FitMarquardtThenSimplex(ws_, ProgramVariant::Batch, observer_.Progress(), saved, stripping);
+      FitMarquardtThenSimplex(ws_, ProgramVariant::Batch, observer_.Progress(), saved, stripping,
+                              requested_model);
   algorithm_code = run.AlgorithmCode;
   return run.Ok;
 }

@@ -1,5 +1,6 @@
 #include "compute/fit_sequence.h"
 
+#include "engine/best_fit.h"
 #include "engine/fit_statistics.h"
 #include "engine/fitters.h"
 #include "engine/michaelis_menten.h"
@@ -18,7 +19,8 @@ bool FirstEvaluation(FitWorkspace& ws) {
 }
 
 FitRun FitMarquardtThenSimplex(FitWorkspace& ws, ProgramVariant variant, FitProgress& progress,
-                               const ParamArray& saved, const ParamArray& stripping) {
+                               const ParamArray& saved, const ParamArray& stripping,
+                               int requested_model) {
   const bool automatic = variant == ProgramVariant::Automatic;
   FitOptions marquardt;
   marquardt.Progress = &progress;
@@ -53,6 +55,9 @@ FitRun FitMarquardtThenSimplex(FitWorkspace& ws, ProgramVariant variant, FitProg
     simplex.StrippingEstimates = stripping;
     if (!SimplexFit(ws, simplex).Finished()) return run;
     run.AlgorithmCode = 0;
+  }
+  if (FinishFit(ws, {requested_model, start_model, saved}) == FinishOutcome::Improved) {
+    run.AlgorithmCode = ws.LastFitter == FitterKind::Simplex ? 0 : 1;
   }
   run.Ok = FitStatistics(ws) == FitOutcome::Finished;
   return run;

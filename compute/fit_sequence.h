@@ -23,12 +23,15 @@ struct FitRun {
   int AlgorithmCode = 1;  // 1 Marquardt, 0 Simplex
 };
 
-// Runs the fitters from ws.Params (evaluated) and, after a finished fit, FitStatistics.
+// Runs the fitters from ws.Params (evaluated), then the double-precision finish from further
+// starts (best_fit.h) and, after a finished fit, FitStatistics. `requested_model` is the model
+// the program was asked for before any switch to the model without lag (0: the model ws holds).
 // `saved` are the initial values the Simplex fitter starts from, with the model ws held on entry
 // (also after the Marquardt fitter switched to the model without lag and then gave up);
 // `stripping` the curve-stripping estimates E(1..6) the automatic program's switch to the model
 // without lag takes up.
 FitRun FitMarquardtThenSimplex(FitWorkspace& ws, ProgramVariant variant, FitProgress& progress,
-                               const ParamArray& saved, const ParamArray& stripping);
+                               const ParamArray& saved, const ParamArray& stripping,
+                               int requested_model = 0);
 
 }  // namespace felk::compute

@@ -49,8 +49,8 @@ TEST(FitSequence, SimplexAfterAFailedSwitchStartsFromTheModelWithLag) {
     std::vector<float> c;
   };
   const Case cases[] = {
-      {8, 2, {0.477854729f, 0.652981997f, 0.925899804f, 1.08601105f, 1.14766562f, 1.05169797f,
-              0.8946172f, 0.539491773f, 0.295164824f, 0.0864321515f}},
+      {8, 1, {0.96391809f, 1.07652354f, 1.71950674f, 1.47559977f, 1.51501727f, 1.11810875f,
+              0.801062882f, 0.840292692f, 0.600646794f, 0.239725471f}},
       {6, 2, {0.998225391f, 1.00266886f, 1.46758318f, 1.15092802f, 0.859957039f, 1.1091733f,
               0.665886998f, 0.401833028f, 0.159478441f, 0.0818818286f}},
   };
@@ -90,7 +90,11 @@ TEST(FitSequence, SimplexAfterAFailedSwitchStartsFromTheModelWithLag) {
       EXPECT_EQ(recorder.simplex_params[j], saved[j]) << "P" << j;
     }
     EXPECT_TRUE(run.Ok);
-    EXPECT_EQ(run.AlgorithmCode, 0);
+    // The finish improves the Simplex result: it is stored as a Marquardt result with standard
+    // errors.
+    EXPECT_EQ(run.AlgorithmCode, 1);
+    EXPECT_EQ(ws.LastFitter, FitterKind::Marquardt);
+    EXPECT_GT(ws.StdErrors[1], 0);
     // The Simplex fit itself may switch again; the parameter count follows its model.
     EXPECT_TRUE(ws.ModelNo == c.model || ws.ModelNo == c.model + 1) << ws.ModelNo;
     EXPECT_EQ(ws.ParamCount, ModelParamCount(ws.ModelNo, 2));

@@ -101,9 +101,8 @@ const char* NameOf(Fitter f) {
   return f == Fitter::Marquardt ? "Marquardt" : f == Fitter::Simplex ? "Simplex" : "Hartley";
 }
 
-// At the programs' precision of 0.001 the Marquardt fitter's absolute Wss test stops early on
-// data this small; a fine precision lets every fitter run to the exact solution (the Marquardt
-// fitter relaxes it where single precision cannot follow).
+// A fine precision lets every fitter run to the exact solution (the Marquardt fitter relaxes it
+// where single precision cannot follow).
 constexpr float kFinePrecision = 1E-6f;
 constexpr float kRecoveryTolerance = 0.005f;  // relative, per parameter
 

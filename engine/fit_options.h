@@ -39,7 +39,7 @@ struct FitOptions {
 enum class FitTermination {
   // Finished.
   ParamsConverged,  // every |change / P| <= epsilon
-  WssConverged,     // |SS0 - Wss| (absolute when SS0 <= 1) or relative change < epsilon
+  WssConverged,     // |SS0 - Wss| / SS0 < epsilon, or a Wss of 0
   SpreadConverged,  // Simplex: |F(HI) - F(LO)| < epsilon |F(LO)|
   IterationLimit,   // Simplex above 300, Hartley at 50 iterations
   WssLimit,         // Simplex: last Wss above 1E+20

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/engine_test_util.h"
+#include "engine/fitter_common.h"
+#include "engine/normal_equations.h"
 
 namespace felk {
 namespace {
@@ -174,11 +176,11 @@ TEST(MarquardtTest, LeastSquaresStartReturnsAtTheFirstIteration) {
   EXPECT_EQ(ws.LastFitter, FitterKind::Marquardt);
 }
 
-// A start before the lag time of model 6: the clipped curve defeats every step and shortening.
-FitWorkspace StartBeforeTheLag() {
+// A zigzag that no model-6 curve follows: from this start the fit never converges.
+FitWorkspace ZigzagCurve() {
   FitWorkspace ws =
-      testing::MakeWorkspace({6, 2, {1.065f, 0.878f, 1.788f, 1.241f}, {0.5, 1, 2, 3, 4, 6}});
-  ws.Concentrations = {0, 9.66f, 5.0f, 6.69f, 3.69f, 1.66f, 1.62f};
+      testing::MakeWorkspace({6, 2, {2.025f, 0.5843f, 2.897f, 0.918f}, {0.5, 1, 2, 3, 4, 6}});
+  ws.Concentrations = {0, 1.18f, 4.27f, 1.26f, 5.38f, 1.32f, 7.81f};
   SetWeights(ws);
   EvaluateFit(ws);
   return ws;
@@ -194,7 +196,7 @@ TEST(MarquardtTest, RelaxationsOfThePrecision) {
       {true, {0.001f, 0.01f, 0.1f, 1.0f}},  // the batch program relaxes while epsilon <= 0.1
   };
   for (const Case& c : cases) {
-    FitWorkspace ws = StartBeforeTheLag();
+    FitWorkspace ws = ZigzagCurve();
     ws.ConvergentPrecision = 0.0001f;
     RecordingProgress progress;
     FitOptions options;
@@ -214,10 +216,78 @@ TEST(MarquardtTest, RelaxationsOfThePrecision) {
 
 TEST(MarquardtTest, PrecisionThatCannotGrowEndsTheFit) {
   for (float precision : {0.0f, -0.001f}) {
-    FitWorkspace ws = StartBeforeTheLag();
+    FitWorkspace ws = ZigzagCurve();
     ws.ConvergentPrecision = precision;
     const FitResult result = MarquardtFit(ws);
     EXPECT_EQ(result.Termination, FitTermination::NoConvergence) << precision;
+  }
+}
+
+// Points before the lag time sit on the clipped curve; the time-0 point (C = 0) weighs 1 under
+// every weight. The fit must still run to the curve's parameters.
+TEST(MarquardtTest, ModelSixFromAStartWithPointsBeforeTheLag) {
+  const std::vector<float> times = {0, 0.25f, 0.5f, 0.75f, 1, 1.5f, 2, 3, 4, 6, 8, 12};
+  FitWorkspace truth = MakeCurve({6, 2, {12, 0.25f, 2.0f, 0.6f}, times});
+  for (int weight = 0; weight <= 2; ++weight) {
+    SCOPED_TRACE("weight " + std::to_string(weight));
+    FitWorkspace ws = truth;
+    ws.WeightCode = weight;
+    SetWeights(ws);
+    ws.Params = {0, 9, 0.35f, 1.2f, 0.3f};  // lag 0.3: the points at 0 and 0.25 are before it
+    ASSERT_TRUE(EvaluateFit(ws));
+    const float start_wss = ws.Wss;
+    ASSERT_TRUE(MarquardtFit(ws).Finished());
+    EXPECT_LT(ws.Wss, 1e-6f * start_wss);
+    EXPECT_NEAR(ws.Params[4], 0.6f, 0.01f);
+    EXPECT_NEAR(ws.Params[3], 2.0f, 0.05f);
+  }
+}
+
+// Under small concentrations every Wss is far below the precision; only a relative test lets
+// the fit run on to the optimum.
+TEST(MarquardtTest, SmallSumsRunToTheOptimum) {
+  FitWorkspace ws = MakeCurve({2, 0, {0.08f, 1.5f, 0.02f, 0.12f},
+                               {0.25f, 0.5f, 1, 1.5f, 2, 3, 4, 6, 8, 12}});
+  const float scatter[] = {0.05f, -0.04f, 0.03f, -0.06f, 0.02f, 0.04f, -0.03f, 0.05f, -0.02f, 0.03f};
+  for (int i = 1; i <= ws.PairCount; ++i) ws.Concentrations[i] *= 1 + scatter[i - 1];
+  SetWeights(ws);
+  ASSERT_TRUE(EvaluateFit(ws));
+  FitWorkspace optimum = ws;
+  optimum.ConvergentPrecision = 1E-6f;
+  ASSERT_TRUE(MarquardtFit(optimum).Finished());
+
+  ws.Params = {0, 0.05f, 2.5f, 0.03f, 0.09f};
+  ASSERT_TRUE(EvaluateFit(ws));
+  ASSERT_LT(ws.Wss, 0.001f);  // the whole sum is below the programs' precision
+  ASSERT_TRUE(MarquardtFit(ws).Finished());
+  EXPECT_LT(testing::RelativeDifference(ws.Wss, optimum.Wss), 0.01);
+}
+
+// A step that raised Wss may meet a convergence test; the fit then ends at the start of that
+// iteration with the start's own evaluation.
+TEST(MarquardtTest, StepThatRaisedWssEndsAtTheIterationStart) {
+  FitWorkspace ws = NoisyOneCompartment();
+  ws.Params = {0, 20, 3};
+  ASSERT_TRUE(EvaluateFit(ws));
+  const EvaluatedPoint start = EvaluatedPoint::Of(ws);
+  {
+    // The first step from this start overshoots.
+    FitWorkspace probe = ws;
+    ParamArray delta{};
+    ASSERT_EQ(BuildNormalMatrix(probe), SolveStatus::Ok);
+    ASSERT_EQ(SolveIncrement(probe, 1.1f, probe.Wss, delta), SolveStatus::Ok);
+    for (int j = 1; j <= 2; ++j) probe.Params[j] += delta[j];
+    ASSERT_TRUE(EvaluateFit(probe));
+    ASSERT_GT(probe.Wss, start.Wss);
+  }
+  ws.ConvergentPrecision = 100;  // the first step passes the convergence tests
+  ASSERT_TRUE(MarquardtFit(ws).Finished());
+  EXPECT_EQ(ws.IterationCount, 1);
+  EXPECT_EQ(ws.Wss, start.Wss);
+  for (int j = 1; j <= 2; ++j) EXPECT_EQ(ws.Params[j], start.Params[j]);
+  for (int i = 1; i <= ws.PairCount; ++i) {
+    EXPECT_EQ(ws.PredictedConc[i], start.PredictedConc[i]);
+    EXPECT_EQ(ws.Residuals[i], start.Residuals[i]);
   }
 }
 

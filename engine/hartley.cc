@@ -67,11 +67,16 @@ Hartley::Next Hartley::Iteration() {
   }
   ClampIncrement(start.Params, n, delta);
 
+  // An exact trial point ends the fit, but never at a point worse than the start.
+  const auto end_at = [&](Next next) {
+    if (next == Next::Finish && ws_.Wss > q0) start.RestoreTo(ws_);
+    return next;
+  };
   for (;;) {
     EvaluatedPoint a, b, c;
     // Trial points at v and 2v along delta.
-    if (const Next next = Trial(start.Params, v, delta, a); next != Next::Iterate) return next;
-    if (const Next next = Trial(a.Params, v, delta, b); next != Next::Iterate) return next;
+    if (const Next next = Trial(start.Params, v, delta, a); next != Next::Iterate) return end_at(next);
+    if (const Next next = Trial(a.Params, v, delta, b); next != Next::Iterate) return end_at(next);
     // Minimum of the parabola through (0, Q0), (v, Qa), (2v, Qb), in units of 2v x delta.
     const float den = q0 - 2 * a.Wss + b.Wss;
     const float vmin = den != 0 ? 0.5f + 0.25f * (q0 - b.Wss) / den : 0.5f;
@@ -79,7 +84,7 @@ Hartley::Next Hartley::Iteration() {
     ParamArray move{};
     for (int l = 1; l <= n; ++l) move[l] = delta[l] * 2 * (vmin - 1) * v;
     ClampIncrement(b.Params, n, move);
-    if (const Next next = Trial(b.Params, 1, move, c); next != Next::Iterate) return next;
+    if (const Next next = Trial(b.Params, 1, move, c); next != Next::Iterate) return end_at(next);
     // Choice of the point to take.
     const EvaluatedPoint* taken = nullptr;
     if (c.Wss < q0) {

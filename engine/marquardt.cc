@@ -55,9 +55,9 @@ bool Marquardt::Converged(float ss0) {
   stop_ = FitTermination::ParamsConverged;
   if (ParamsConverged(ws_, delta_, epsilon)) return true;
   stop_ = FitTermination::WssConverged;
-  const float drop = std::fabs(ss0 - ws_.Wss);
-  if (ss0 <= 1 && drop < epsilon) return true;  // absolute test for small sums
-  return drop / ss0 < epsilon;
+  // Relative only: under 1/C^2 a whole Wss may be far below epsilon. A sum of 0 cannot fall.
+  if (ss0 == 0 || ws_.Wss == 0) return true;
+  return std::fabs(ss0 - ws_.Wss) / ss0 < epsilon;
 }
 
 bool Marquardt::CanRelax() const {
@@ -74,8 +74,9 @@ bool Marquardt::CanRelax() const {
 
 Marquardt::Next Marquardt::Iteration() {
   ++ws_.IterationCount;
-  const float ss0 = ws_.Wss;
-  p0_ = ws_.Params;
+  const EvaluatedPoint start = EvaluatedPoint::Of(ws_);
+  const float ss0 = start.Wss;
+  p0_ = start.Params;
   if (const SolveStatus s = BuildNormalMatrix(ws_); s != SolveStatus::Ok) {
     failure_ = TerminationOf(s);
     return Next::Fail;
@@ -89,8 +90,12 @@ Marquardt::Next Marquardt::Iteration() {
       return Next::Fail;
     }
     if (!TryStep(1)) return Next::Fail;
-    // Only for the first solve of the iteration; a step that raised Wss may end the fit too.
-    if (!(lambda_ > lambda_at_start) && Converged(ss0)) return Next::Converged;
+    // Only for the first solve of the iteration. A step that raised Wss never ends the fit at
+    // the worse point: the fit ends at P0 with its own evaluation.
+    if (!(lambda_ > lambda_at_start) && Converged(ss0)) {
+      if (ws_.Wss > ss0) start.RestoreTo(ws_);
+      return Next::Converged;
+    }
     if (ws_.Wss <= ss0) break;
     // Re-solve with more damping.
     if (lambda_ - kLambdaCeiling < 0) {

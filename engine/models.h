@@ -34,7 +34,9 @@ void ModelGradient(const FitWorkspace& ws, float t, ParamArray& d);
 // times (models 1-9). Never clears the flag; does nothing for models 10-12.
 void ExponentGuard(FitWorkspace& ws);
 
-// Fills ws.Jacobian rows 1..PairCount. Models 10-12 need ws.PredictedConc of the current Params;
+// Fills ws.Jacobian rows 1..PairCount with the derivatives of the curve the objective uses:
+// models 1-9 take ModelGradient, with a row of 0 where the curve was clipped to 0. Models 10-12
+// need ws.PredictedConc of the current Params;
 // returns false when their integration fails (models 1-9 always succeed).
 bool BuildJacobian(FitWorkspace& ws);
 

@@ -124,16 +124,36 @@ TEST(ModelsTest, GradientMatchesDifferences) {
   }
 }
 
-TEST(ModelsTest, JacobianBeforeLagHoldsUnclippedDerivatives) {
-  FitWorkspace ws = MakeWorkspace({6, 2, {20, 0.2, 1.5, 1.0}, {0.5, 2, 4}});
-  EXPECT_EQ(ModelConcentration(ws, 0.5f), 0.0f);
-  ASSERT_TRUE(BuildJacobian(ws));
-  const double tau = -0.5;
-  EXPECT_NEAR(ws.Jacobian[1][1], std::exp(-0.2 * tau) - std::exp(-1.5 * tau), 1e-5);
-  EXPECT_NEAR(ws.Jacobian[1][2], -tau * 20 * std::exp(-0.2 * tau), 1e-4);
-  EXPECT_NEAR(ws.Jacobian[1][3], tau * 20 * std::exp(-1.5 * tau), 1e-4);
-  EXPECT_NEAR(ws.Jacobian[1][4], 20 * (0.2 * std::exp(-0.2 * tau) - 1.5 * std::exp(-1.5 * tau)),
-              1e-4);
+// The objective sees a flat 0 wherever the curve is clipped, so the Jacobian rows there are 0;
+// ModelGradient itself still gives the derivatives of the formula.
+TEST(ModelsTest, JacobianRowsAreZeroWhereTheCurveIsClipped) {
+  struct Case {
+    CurveSetup setup;
+    int clipped_row;
+  };
+  const Case cases[] = {
+      {{6, 2, {20, 0.2f, 1.5f, 1.0f}, {0.5, 2, 4}}, 1},                  // before the lag
+      {{8, 2, {15, 0.8f, 5, 0.1f, 2.5f, 0.75f}, {0.25, 1, 3, 6}}, 1},    // before the lag
+      {{2, 0, {20, 0.5f, -12, 0.1f}, {0.5, 1, 40}}, 3},                  // formula below 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("model " + std::to_string(c.setup.ModelNo));
+    FitWorkspace ws = MakeWorkspace(c.setup);
+    const float t = ws.Times[c.clipped_row];
+    ASSERT_EQ(ModelConcentration(ws, t), 0.0f);
+    ASSERT_TRUE(BuildJacobian(ws));
+    ParamArray formula{};
+    ModelGradient(ws, t, formula);
+    for (int j = 1; j <= ws.ParamCount; ++j) {
+      EXPECT_EQ(ws.Jacobian[c.clipped_row][j], 0.0f) << "P" << j;
+    }
+    EXPECT_NE(formula[1], 0.0f);
+    // A point where the curve is positive keeps the formula's derivatives.
+    const int kept = c.clipped_row == 1 ? 2 : 1;
+    ParamArray d{};
+    ModelGradient(ws, ws.Times[kept], d);
+    for (int j = 1; j <= ws.ParamCount; ++j) EXPECT_EQ(ws.Jacobian[kept][j], d[j]) << "P" << j;
+  }
 }
 
 TEST(ModelsTest, ExponentGuardLimits) {

@@ -20,8 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Two oral groups of 3 and 2 subjects.
-std::string OralCsv() {
+// Two oral groups of 3 and 2 subjects on one-compartment curves, optionally scattered by a fixed
+// pattern of relative errors of up to 8 %.
+std::string OralCsv(bool scattered = false) {
+  const float scatter[] = {0.04f, -0.06f, 0.08f, -0.03f, 0.05f, -0.07f, 0.02f, 0.06f, -0.05f,
+                           0.03f, -0.08f};
+  int k = 0;
   std::string csv = "ID,GROUP,TIME,CONC,DOSE\n";
   const float times[] = {0.25f, 0.5f, 1, 1.5f, 2, 3, 4, 6, 8, 12};
   const struct {
@@ -33,6 +37,7 @@ std::string OralCsv() {
   for (const auto& s : subjects) {
     for (float t : times) {
       float c = 10 * s.scale * (std::exp(-0.25f * t) - std::exp(-s.ka * t));
+      if (scattered) c *= 1 + scatter[k++ % std::size(scatter)];
       csv += std::string(s.id) + "," + std::to_string(s.group) + "," + std::to_string(t) + "," +
              std::to_string(c) + "," + (s.group == 1 ? "100" : "200") + "\n";
     }
@@ -78,6 +83,50 @@ TEST(ComputeStudyTest, SameRecordsAsTheScreenPrograms) {
   EXPECT_NE(json.find("\"route_name\": \"Extravenous\""), std::string::npos);
   EXPECT_NE(json.find("\"nca_lambda_z\": 0.2"), std::string::npos) << json.substr(0, 3000);
   EXPECT_NE(json.find("\"p1_cv_pct\": "), std::string::npos);
+}
+
+// A two-compartment model fitted to one-compartment data has parameters the data cannot fix:
+// the export says why, record by record; a fit of the right model has no warnings.
+TEST(ComputeStudyTest, ExportWarnsOfAModelNineFitOfOneCompartmentData) {
+  const ScratchDir dir;
+  std::ofstream("oral.csv") << OralCsv(true);
+  std::ostringstream out, err;
+  ASSERT_EQ(RunTool({"import", "oral.csv", "--name", "ORAL", "--route", "oral"}, out, err), 0)
+      << err.str();
+  ASSERT_EQ(RunTool({"compute", "ORAL", "--batch", "9/1,7/1"}, out, err), 0) << err.str();
+  out.str("");
+  ASSERT_EQ(RunTool({"export", "ORAL", "--format", "json"}, out, err), 0) << err.str();
+  const std::string json = out.str();
+  int model9 = 0, warned9 = 0, model7 = 0, warned7 = 0;
+  for (std::size_t at = json.find("\"model\": "); at != std::string::npos;
+       at = json.find("\"model\": ", at + 1)) {
+    const std::size_t end = json.find('}', json.find("\"warnings\": ", at));
+    const std::string warnings = json.substr(json.find("\"warnings\": ", at), end - at);
+    const bool warned = warnings.rfind("\"warnings\": []", 0) != 0;
+    if (json.compare(at, 10, "\"model\": 9") == 0) {
+      ++model9;
+      warned9 += warned;
+      EXPECT_TRUE(warnings.find("within 1 %") != std::string::npos ||
+                  warnings.find("above") != std::string::npos)
+          << warnings;
+    } else if (json.compare(at, 10, "\"model\": 7") == 0) {
+      ++model7;
+      warned7 += warned;
+    }
+  }
+  EXPECT_EQ(model9, 3);
+  EXPECT_EQ(warned9, 3);
+  EXPECT_EQ(model7, 2);
+  EXPECT_EQ(warned7, 0);
+  // The CSV carries the same array in one quoted field; moment records give a reason instead.
+  out.str("");
+  ASSERT_EQ(RunTool({"export", "ORAL", "--format", "csv"}, out, err), 0) << err.str();
+  std::istringstream csv(out.str());
+  std::string header;
+  std::getline(csv, header);
+  EXPECT_EQ(header.substr(header.size() - 9), ",warnings");
+  EXPECT_NE(out.str().find(",\"[\"\""), std::string::npos);
+  EXPECT_NE(out.str().find(",moment record\n"), std::string::npos);
 }
 
 TEST(ComputeStudyTest, BatchChoices) {

@@ -5,14 +5,15 @@
 #include <optional>
 #include <vector>
 
+#include "felktool/fit_warnings.h"
+#include "felktool/nca.h"
+#include "felktool/record_region.h"
+#include "felktool/trim.h"
 #include "pk/moment_values.h"
 #include "pk/output_names.h"
 #include "pk/output_study.h"
 #include "pk/parameter_sheet.h"
 #include "pk/run_count.h"
-#include "felktool/nca.h"
-#include "felktool/record_region.h"
-#include "felktool/trim.h"
 
 namespace felk::tool {
 namespace {
@@ -22,6 +23,7 @@ struct Cell {
   std::optional<double> number;
   std::string text;
   bool is_reason = false;
+  bool is_json = false;  // text is a JSON value as it stands
 
   static Cell Number(double v, const std::string& reason_if_not_finite = "not a finite number") {
     if (!std::isfinite(v)) return Reason(reason_if_not_finite);
@@ -29,6 +31,7 @@ struct Cell {
   }
   static Cell Text(std::string t) { return {std::nullopt, std::move(t), false}; }
   static Cell Reason(std::string r) { return {std::nullopt, std::move(r), true}; }
+  static Cell Json(std::string j) { return {std::nullopt, std::move(j), false, true}; }
   static Cell From(const NcaValue& v) { return v.value ? Number(*v.value) : Reason(v.reason); }
 };
 
@@ -38,6 +41,14 @@ std::string FormatNumber(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.7g", v);
   return buf;
+}
+
+std::string JsonString(const std::string& s);
+
+std::string JsonArray(const std::vector<std::string>& items) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + JsonString(items[i]);
+  return out + "]";
 }
 
 // One record's cells, in the same order for every record so that the CSV columns line up.
@@ -139,6 +150,8 @@ Row RecordRow(const OutputStudy& study, const ResultsRecord& r, const CtRecord& 
   add("nca_mrt", Cell::From(nca.mrt));
   add("nca_clearance", Cell::From(nca.clearance));
   add("nca_volume_z", Cell::From(nca.volume_z));
+  add("warnings", fit ? Cell::Json(JsonArray(FitWarnings(study.RouteCode(), r, data)))
+                      : Cell::Reason(moments ? "moment record" : no_result));
   return row;
 }
 
@@ -168,6 +181,7 @@ std::string JsonString(const std::string& s) {
 }
 
 std::string JsonValue(const Cell& cell) {
+  if (cell.is_json) return cell.text;
   if (cell.number) return FormatNumber(*cell.number);
   if (cell.is_reason) return "{\"reason\": " + JsonString(cell.text) + "}";
   return JsonString(cell.text);

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "engine/f_distribution.h"
+#include "felktool/fit_warnings.h"
 #include "felktool/nca.h"
 #include "felktool/record_region.h"
 #include "felktool/trim.h"
@@ -36,7 +37,6 @@ namespace {
 
 constexpr int kCurveSteps = 200;        // points of a fitted curve
 constexpr double kSignificance = 0.05;  // F tests
-constexpr double kMaxCvPct = 100;       // a parameter with a larger CV% is not identifiable
 constexpr double kMaxExtrapolatedPct = 20;
 constexpr double kMinAdjustedR2 = 0.9;
 
@@ -237,40 +237,22 @@ report::NcaSection NcaSectionOf(const OutputStudy& study, const CtRecord& data) 
   return s;
 }
 
-// Why a fit should not be taken as it stands: parameters that the data do not determine, or
-// a simpler model of the same weight that does as well.
-std::vector<std::string> FitWarnings(const ResultsRecord& r, const CtRecord& data,
-                                     const std::vector<ParamRow>& primary,
-                                     const ResultsRecord* simpler,
-                                     const report::FTestRow* simpler_test) {
+// Why a fit should not be taken as it stands, in the engine's words (JudgeFit): parameters the
+// data do not determine, or a simpler model that fits the same data better.
+std::vector<std::string> Warnings(const OutputStudy& study, const ResultsRecord& r,
+                                  const CtRecord& data) {
   std::vector<std::string> warnings;
-  const bool loose = std::any_of(primary.begin(), primary.end(), [&](const ParamRow& p) {
-    return r.AlgorithmCode != kAlgorithmSimplex &&
-           (!p.cv_pct.number || *p.cv_pct.number > kMaxCvPct);
-  });
-  if (data.PairCount <= r.ParamCount) {
+  if (data.PairCount <= r.ParamCount)
     warnings.push_back("not identifiable: as many parameters as points");
-  } else if (loose) {
-    warnings.push_back("not identifiable: a parameter's CV% is above 100% or undefined");
-  }
-  if (simpler && simpler->HasResult()) {
-    const bool by_aic = simpler->Aic < r.Aic;
-    const bool by_f =
-        simpler_test && simpler_test->p.number && *simpler_test->p.number > kSignificance;
-    if (by_aic || by_f) {
-      warnings.push_back(
-          "worse than a simpler model: the " + Compartments(simpler->CompartmentCount) +
-          "-compartment fit of the same weight " +
-          (by_f ? "is not significantly worse (F test P > 0.05)" : "has the lower AIC"));
-    }
+  for (const std::string& reason : FitWarnings(study.RouteCode(), r, data)) {
+    const bool simpler = reason.rfind("Wss ", 0) == 0;
+    warnings.push_back((simpler ? "worse than a simpler model: " : "not identifiable: ") + reason);
   }
   return warnings;
 }
 
-// Statistics, parameters and warnings of a fit record; `simpler` is the fit of the same weight
-// with one compartment less, where the study has one.
-report::FitSection FitSectionOf(OutputStudy& study, const ResultsRecord* simpler,
-                                const report::FTestRow* simpler_test) {
+// Statistics, parameters and warnings of a fit record.
+report::FitSection FitSectionOf(OutputStudy& study) {
   const ResultsRecord& r = study.Record;
   const CtRecord& data = study.Data;
   report::FitSection s;
@@ -330,7 +312,7 @@ report::FitSection FitSectionOf(OutputStudy& study, const ResultsRecord* simpler
                            {},
                            {}});
   }
-  s.warnings = FitWarnings(r, data, s.primary, simpler, simpler_test);
+  s.warnings = Warnings(study, r, data);
   return s;
 }
 
@@ -611,11 +593,9 @@ Status GatherReport(const std::string& base, const RecordRange& range, report::R
   ResultsFile results;
   if (Status s = results.OpenForReading(study.ResultsFileName); !s) return s;
   std::set<int> nca_shown;
-  std::map<int, ResultsRecord> mean_fits;  // the group fits, for the simpler-model test
   for (long n = 1; n <= results.RecordCount(); ++n) {
     ResultsRecord r;
     if (!results.Read(static_cast<int>(n), r) || r.RecordNo != n) continue;  // never written
-    if (RegionOf(study.Layout, r.RecordNo).name == "mean-data fit") mean_fits[r.RecordNo] = r;
     if (!range.Contains(r.RecordNo)) {
       ++model.records_left_out;
       continue;
@@ -637,16 +617,7 @@ Status GatherReport(const std::string& base, const RecordRange& range, report::R
     } else {
       page.description = Trim(AlgorithmName(r.AlgorithmCode)) + " fit of the " +
                          Trim(ModelName(r.ModelNo)) + ", weight " + Trim(WeightName(r.WeightCode));
-      const RecordRegion region = RegionOf(study.Layout, r.RecordNo);
-      const ResultsRecord* simpler = nullptr;
-      const report::FTestRow* test = nullptr;
-      if (region.name == "mean-data fit" && region.compartments > 1) {
-        auto it = mean_fits.find(r.RecordNo - 1);  // one compartment less, same weight
-        if (it != mean_fits.end()) simpler = &it->second;
-        test = FindTest(model.groups[static_cast<std::size_t>(region.group - 1)].f_tests,
-                        r.WeightCode, region.compartments - 1, region.compartments);
-      }
-      page.fit = FitSectionOf(study, simpler, test);
+      page.fit = FitSectionOf(study);
     }
     if (r.DataNo >= 1 && data.PairCount > 0 && nca_shown.insert(r.DataNo).second)
       page.nca = NcaSectionOf(study, data);

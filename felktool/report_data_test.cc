@@ -88,18 +88,16 @@ TEST_F(ComputedDigoxin, RecordPagesWithinTheRangeAndEachDataRecordsNcaOnce) {
   EXPECT_EQ(r2.fit->predicted.size(), r2.fit->observed.t.size());
   EXPECT_EQ(r2.fit->fitted.t.size(), 201u);
   EXPECT_TRUE(r2.nca);
-  // The three-compartment fit of weight 1 does no better than the two-compartment one; the
-  // two-compartment fit is far better than the one-compartment one.
-  auto worse = [](const report::RecordSection& r) {
-    for (const std::string& w : r.fit->warnings) {
-      if (w.rfind("worse than a simpler model: the ", 0) == 0) return w;
-    }
-    return std::string();
-  };
-  EXPECT_EQ(worse(r2), "");
+  // The engine's verdict: the three-compartment fit of weight 1 (record 3) does no better than
+  // the two-compartment one and its extra rates are not determined; record 2 stands.
+  EXPECT_TRUE(r2.fit->warnings.empty()) << r2.fit->warnings.front();
   ASSERT_TRUE(some.records[1].fit);
-  EXPECT_EQ(worse(some.records[1]).rfind("worse than a simpler model: the two-compartment", 0), 0u)
-      << worse(some.records[1]);
+  ASSERT_FALSE(some.records[1].fit->warnings.empty());
+  for (const std::string& w : some.records[1].fit->warnings) {
+    EXPECT_TRUE(w.rfind("not identifiable: ", 0) == 0 ||
+                w.rfind("worse than a simpler model: ", 0) == 0)
+        << w;
+  }
 }
 
 TEST_F(ComputedDigoxin, ReportAndPlotCommands) {

@@ -1,0 +1,97 @@
+#include "engine/best_fit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/fitters.h"
+#include "engine/initial_estimate.h"
+#include "engine/models.h"
+#include "engine/objective.h"
+
+namespace felk {
+namespace {
+
+// An oral curve of model 6 with scatter, estimated and fitted as the batch computation does
+// (the lag-time rule may switch the estimate to model 7; the Simplex fitter where the Marquardt
+// fitter gives up), then finished.
+struct Finished {
+  int EstimateModel = 0;
+  int FitterModel = 0;
+  float FitterWss = 0;
+  FinishOutcome Outcome = FinishOutcome::Kept;
+  FitWorkspace Ws;
+};
+
+Finished FitAndFinish(float lag, float ka) {
+  const float times[] = {0.5f, 0.75f, 1, 1.5f, 2, 3, 4, 6, 8, 12};
+  const float scatter[] = {0.05f, -0.04f, 0.03f, -0.06f, 0.02f, 0.04f, -0.03f, 0.05f, -0.02f, 0.03f};
+  Finished f;
+  FitWorkspace& ws = f.Ws;
+  ws.RouteCode = 2;
+  SelectModel(ws, 6);
+  ws.PairCount = 10;
+  ws.Params = {0, 10, 0.2f, ka, lag};
+  for (int i = 1; i <= 10; ++i) {
+    ws.Times[i] = times[i - 1];
+    ws.Concentrations[i] = ModelConcentration(ws, times[i - 1]) * (1 + scatter[i - 1]);
+  }
+  ws.WeightCode = 1;
+  EXPECT_FALSE(EstimateInitialValues(ws, {.AutomaticRules = true}).Failed());
+  f.EstimateModel = ws.ModelNo;
+  const ParamArray estimate = ws.Params;
+  SetWeights(ws);
+  EXPECT_TRUE(EvaluateFit(ws));
+  if (!MarquardtFit(ws).Finished()) {
+    // The programs' fallback: the Simplex fitter from the estimate.
+    ws.ModelNo = f.EstimateModel;
+    ws.ParamCount = ModelParamCount(ws.ModelNo, 2);
+    ws.Params = estimate;
+    EXPECT_TRUE(SimplexFit(ws).Finished());
+  }
+  f.FitterModel = ws.ModelNo;
+  f.FitterWss = ws.Wss;
+  f.Outcome = FinishFit(ws, {6, f.EstimateModel, estimate});
+  return f;
+}
+
+// The stripped lag time came out negative and the estimate moved to model 7; a lag-time
+// candidate that keeps its lag >= 0 brings the fit back to model 6 with a smaller Wss. A curve
+// that is positive at time 0 has no such candidate and stays with model 7.
+TEST(FinishFit, ModelWithLagStandsWhenALagOfZeroOrMoreFits) {
+  const Finished positive = FitAndFinish(0.2f, 4);
+  ASSERT_EQ(positive.EstimateModel, 7) << "the estimate's lag time is no longer negative";
+  ASSERT_EQ(positive.FitterModel, 7);
+  EXPECT_EQ(positive.Outcome, FinishOutcome::Improved);
+  EXPECT_EQ(positive.Ws.ModelNo, 6);
+  EXPECT_EQ(positive.Ws.ParamCount, 4);
+  EXPECT_GE(positive.Ws.Params[4], 0);
+  EXPECT_LT(positive.Ws.Wss, positive.FitterWss);
+  EXPECT_EQ(positive.Ws.LastFitter, FitterKind::Marquardt);
+
+  const Finished negative = FitAndFinish(-0.3f, 2);
+  ASSERT_EQ(negative.EstimateModel, 7);
+  EXPECT_EQ(negative.Ws.ModelNo, 7);
+  EXPECT_EQ(negative.Ws.ParamCount, 3);
+}
+
+// Whatever the starts find, the result is never worse than the fitter's own.
+TEST(FinishFit, NeverWorseThanTheFitter) {
+  for (float lag : {0.1f, 0.3f, 0.45f, -0.3f}) {
+    for (float ka : {1.0f, 2.0f, 4.0f}) {
+      SCOPED_TRACE("lag " + std::to_string(lag) + " ka " + std::to_string(ka));
+      const Finished f = FitAndFinish(lag, ka);
+      EXPECT_LE(f.Ws.Wss, f.FitterWss);
+      if (f.Outcome == FinishOutcome::Kept) {
+        EXPECT_EQ(f.Ws.Wss, f.FitterWss);
+      }
+      // The evaluation belongs to the parameters.
+      FitWorkspace check = f.Ws;
+      ASSERT_TRUE(EvaluateFit(check));
+      EXPECT_EQ(check.Wss, f.Ws.Wss);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace felk

@@ -1,0 +1,72 @@
+#include "engine/judge_fit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/best_fit.h"
+#include "engine/engine_test_util.h"
+
+namespace felk {
+namespace {
+
+using testing::MakeCurve;
+
+// Two-exponential i.v. data with a little scatter, fitted by the engine.
+FitWorkspace TwoCompartmentFit() {
+  FitWorkspace ws = MakeCurve({2, 0, {8, 1.2f, 2, 0.15f}, {0.25f, 0.5f, 1, 1.5f, 2, 3, 4, 6, 8, 12}});
+  const float scatter[] = {0.02f, -0.03f, 0.01f, 0.03f, -0.02f, -0.01f, 0.02f, -0.03f, 0.01f, 0.02f};
+  for (int i = 1; i <= ws.PairCount; ++i) ws.Concentrations[i] *= 1 + scatter[i - 1];
+  ws.WeightCode = 1;
+  EXPECT_TRUE(FitModelToCurve(ws));
+  return ws;
+}
+
+TEST(JudgeFit, EachReasonInWords) {
+  const FitWorkspace fit = TwoCompartmentFit();
+  ASSERT_EQ(fit.ModelNo, 2);
+  ASSERT_EQ(fit.LastFitter, FitterKind::Marquardt);
+  struct Case {
+    const char* what;
+    std::vector<float> params;  // empty: the fit's own
+    float se_of_p1_over_p1;     // 0: the fit's own standard errors
+    std::string reason;         // empty: identifiable
+  };
+  const Case cases[] = {
+      {"the fit itself", {}, 0, ""},
+      {"merged rates", {5, 0.5f, 5, 0.503f}, 0, "rate constants alpha and beta within 1 %"},
+      {"a rate that is gone before t(1)", {1, 500, 9, 0.2f}, 0, "rate constant alpha = 500 above 100 / t(1) = 400"},
+      {"a large standard error", {}, 1.5f, "coefficient of variation of A 150 % above 100 %"},
+      {"worse than one compartment", {9, 0.3f, 0.01f, 3}, 0, "above the Wss"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FitWorkspace ws = fit;
+    if (!c.params.empty()) {
+      for (int j = 1; j <= 4; ++j) ws.Params[j] = c.params[static_cast<std::size_t>(j - 1)];
+      ws.StdErrors = {};
+      EvaluateFit(ws);
+    }
+    if (c.se_of_p1_over_p1 > 0) ws.StdErrors[1] = c.se_of_p1_over_p1 * ws.Params[1];
+    const FitVerdict verdict = JudgeFit(ws, true);
+    if (c.reason.empty()) {
+      EXPECT_TRUE(verdict.Identifiable()) << verdict.Reasons[0];
+      continue;
+    }
+    ASSERT_FALSE(verdict.Identifiable());
+    bool found = false;
+    for (const std::string& r : verdict.Reasons) found = found || r.find(c.reason) != std::string::npos;
+    EXPECT_TRUE(found) << verdict.Reasons[0];
+  }
+}
+
+// Without standard errors (a Simplex record) the coefficient of variation is not judged.
+TEST(JudgeFit, NoStandardErrorsNoCoefficientOfVariation) {
+  FitWorkspace ws = TwoCompartmentFit();
+  ws.StdErrors[1] = 10 * ws.Params[1];
+  EXPECT_TRUE(JudgeFit(ws, false).Identifiable());
+}
+
+}  // namespace
+}  // namespace felk

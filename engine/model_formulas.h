@@ -1,0 +1,151 @@
+// The closed forms of models 1-9 and their partial derivatives, written once for any scalar
+// type: the fitters evaluate them in float, the double-precision finish in double. p[1..n] are
+// the model's parameters in the order of models.h, T the infusion time of models 4 and 5.
+#pragma once
+
+#include <cmath>
+#include <type_traits>
+
+namespace felk::formulas {
+
+// e^x. Below the point where the single-precision exponential underflows to 0 the value is 0
+// at once: the library takes a slow path there, and fast absorption or distribution terms meet
+// it at every late sample.
+template <class S>
+S Exp(S x) {
+  if constexpr (std::is_same_v<S, float>) {
+    if (x < -104.0f) return 0.0f;
+  } else {
+    if (x < S(-746)) return S(0);
+  }
+  return std::exp(x);
+}
+
+// One infusion term P (1 - e^(-k t)) during the infusion, P (e^(-k (t - T)) - e^(-k t)) after.
+template <class S>
+S InfusionTerm(S amplitude, S rate, S t, S infusion_time) {
+  if (t < infusion_time) return amplitude * (S(1) - Exp<S>(-rate * t));
+  return amplitude * (Exp<S>(-rate * (t - infusion_time)) - Exp<S>(-rate * t));
+}
+
+// Derivatives of InfusionTerm with respect to its amplitude and rate.
+template <class S>
+void InfusionGradient(S amplitude, S rate, S t, S infusion_time, S& d_amp, S& d_rate) {
+  if (t < infusion_time) {
+    d_amp = S(1) - Exp<S>(-rate * t);
+    d_rate = amplitude * t * Exp<S>(-rate * t);
+  } else {
+    const S after = Exp<S>(-rate * (t - infusion_time));
+    d_amp = after - Exp<S>(-rate * t);
+    d_rate = amplitude * ((infusion_time - t) * after + t * Exp<S>(-rate * t));
+  }
+}
+
+// The curve before the clip of negative values; 0 for models outside 1-9.
+template <class S, class Params>
+S UnclippedConcentration(int model, const Params& p, S t, S infusion_time) {
+  switch (model) {
+    case 1:
+      return p[1] * Exp<S>(-p[2] * t);
+    case 2:
+      return p[1] * Exp<S>(-p[2] * t) + p[3] * Exp<S>(-p[4] * t);
+    case 3:
+      return p[1] * Exp<S>(-p[2] * t) + p[3] * Exp<S>(-p[4] * t) + p[5] * Exp<S>(-p[6] * t);
+    case 4:
+      return InfusionTerm<S>(p[1], p[2], t, infusion_time);
+    case 5:
+      return InfusionTerm<S>(p[1], p[2], t, infusion_time) +
+             InfusionTerm<S>(p[3], p[4], t, infusion_time);
+    case 6: {
+      const S tau = t - p[4];
+      return p[1] * (Exp<S>(-p[2] * tau) - Exp<S>(-p[3] * tau));
+    }
+    case 7:
+      return p[1] * (Exp<S>(-p[2] * t) - Exp<S>(-p[3] * t));
+    case 8:
+    case 9: {
+      const S tau = model == 8 ? t - p[6] : t;
+      return p[1] * Exp<S>(-p[2] * tau) + p[3] * Exp<S>(-p[4] * tau) -
+             (p[1] + p[3]) * Exp<S>(-p[5] * tau);
+    }
+    default:
+      return S(0);
+  }
+}
+
+// Partial derivatives d[1..n] of the unclipped curve at t.
+template <class S, class Params, class Gradient>
+void UnclippedGradient(int model, const Params& p, S t, S infusion_time, Gradient& d) {
+  switch (model) {
+    case 1:
+    case 2:
+    case 3:
+      // One (coefficient, rate) pair per compartment.
+      for (int k = 1; k < 2 * model; k += 2) {
+        const S e = Exp<S>(-p[k + 1] * t);
+        d[k] = e;
+        d[k + 1] = -t * p[k] * e;
+      }
+      break;
+    case 4:
+      InfusionGradient<S>(p[1], p[2], t, infusion_time, d[1], d[2]);
+      break;
+    case 5:
+      InfusionGradient<S>(p[1], p[2], t, infusion_time, d[1], d[2]);
+      InfusionGradient<S>(p[3], p[4], t, infusion_time, d[3], d[4]);
+      break;
+    case 6: {
+      const S tau = t - p[4];
+      const S e2 = Exp<S>(-p[2] * tau);
+      const S e3 = Exp<S>(-p[3] * tau);
+      d[1] = e2 - e3;
+      d[2] = -tau * p[1] * e2;
+      d[3] = tau * p[1] * e3;
+      d[4] = p[1] * (p[2] * e2 - p[3] * e3);
+      break;
+    }
+    case 7: {
+      const S e2 = Exp<S>(-p[2] * t);
+      const S e3 = Exp<S>(-p[3] * t);
+      d[1] = e2 - e3;
+      d[2] = -t * p[1] * e2;
+      d[3] = t * p[1] * e3;
+      break;
+    }
+    case 8:
+    case 9: {
+      const S tau = model == 8 ? t - p[6] : t;
+      const S e2 = Exp<S>(-p[2] * tau);
+      const S e4 = Exp<S>(-p[4] * tau);
+      const S e5 = Exp<S>(-p[5] * tau);
+      d[1] = e2 - e5;
+      d[2] = -tau * p[1] * e2;
+      d[3] = e4 - e5;
+      d[4] = -tau * p[3] * e4;
+      d[5] = (p[1] + p[3]) * tau * e5;
+      if (model == 8) d[6] = p[1] * p[2] * e2 + p[3] * p[4] * e4 - (p[1] + p[3]) * p[5] * e5;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// The curves are linear in their coefficients (A, B, ... of models 1-9, each with its own
+// derivative column), so the value follows from the gradient: sum of p(j) d(j) over them.
+template <class S, class Params, class Gradient>
+S ConcentrationFromGradient(int model, const Params& p, const Gradient& d) {
+  int last = 1;  // the odd parameters 1, 3, .. up to `last` are the coefficients
+  if (model <= 3) {
+    last = 2 * model - 1;
+  } else if (model <= 5) {
+    last = 2 * model - 7;
+  } else if (model == 8 || model == 9) {
+    last = 3;
+  }
+  S c = 0;
+  for (int j = 1; j <= last; j += 2) c += p[j] * d[j];
+  return c;
+}
+
+}  // namespace felk::formulas

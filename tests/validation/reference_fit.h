@@ -1,0 +1,31 @@
+// The reference optimum of one fit: a multi-start over the rate constants (and a grid of lag
+// times) with the linear coefficients solved by weighted linear least squares (variable
+// projection), polished on the full objective by Levenberg-Marquardt, all in double precision.
+// It shares no code with the engine.
+#pragma once
+
+#include <string>
+
+#include "tests/validation/reference_objective.h"
+
+namespace felk::validation {
+
+struct ReferenceFit {
+  double Wss = 0;
+  ParamVector Params{};  // the package's order
+  // The optimum lies inside the model's domain: finite positive coefficients (the terminal one
+  // for models 8 and 9, whose absorption may lie between the two phases), a curve above 0 after
+  // the lag, distinct finite rates no faster than 100 / t(1), a lag time not below 0. Fits
+  // without it have no optimum that a fitter could be asked to reach.
+  bool Attained = false;
+  std::string Verdict;  // why the optimum is not attained; empty when it is
+};
+
+// `extra_start` (may be null): one more start, such as the parameters the data were made with.
+ReferenceFit FitReference(const ReferenceProblem& problem, const ParamVector* extra_start);
+
+// The judgement of a parameter vector of `problem`'s model, as FitReference makes it; empty
+// when the point lies inside the model's domain.
+std::string JudgeReferencePoint(const ReferenceProblem& problem, const ParamVector& p);
+
+}  // namespace felk::validation
