@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
+#include "platform/fault_injection.h"
 #include "testing/compute_test_util.h"
 #include "testing/test_console.h"
 #include "study_files/study_names.h"
@@ -249,12 +251,12 @@ void ExpectScreen(const ScriptRun& run, std::initializer_list<ScreenText> texts)
   }
 }
 
-// A results file that cannot be opened stops the run at the first record, naming the file; the
-// screen at that moment shows the first fit of group 1 as it ran.
+// A disk that is full at the first record stops the run there, naming the results file, which
+// is not created; the screen at that moment shows the first fit of group 1 as it ran.
 TEST(AutoComputation, ScreenOfTheFirstFit) {
   ScratchDir dir("screen");
   testing::WriteStudy("IVSTUDY", 0, {{100, 0, TwoCompartment(1), {}}});
-  std::filesystem::create_directory("IVSTUDY.out");
+  FaultSeam full_disk({FaultOp::kWrite, 1, ENOSPC});
   const ScriptRun run = RunAuto("ivstudy\ry ");
   EXPECT_EQ(run.started_program, "felk");
   ExpectScreen(run, {{1, 10, 13, "File:ivstudy"},

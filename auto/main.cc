@@ -1,3 +1,4 @@
 #include "auto/auto_computation.h"
+#include "study_files/interrupted_changes.h"
 
-int main() { return felk::RunProgram("felkauto", felk::RunAutoComputation); }
+int main() { return felk::RunStudyProgram<felk::RunAutoComputation>("felkauto"); }

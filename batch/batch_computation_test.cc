@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
+#include "platform/fault_injection.h"
 #include "testing/compute_test_util.h"
 #include "testing/test_console.h"
 
@@ -203,12 +205,12 @@ TEST(BatchComputation, LongCurveListsPointsFromTwenty) {
   EXPECT_EQ(ReadResult("LONG.out", 11).AlgorithmCode, kAlgorithmMarquardt);
 }
 
-// A results file that cannot be opened stops the run at the first fit record, naming the
-// file; the screen at that moment shows the subject's fit as it ran.
+// A disk that is full at the first fit record stops the run there, naming the results file,
+// which is not created; the screen at that moment shows the subject's fit as it ran.
 TEST(BatchComputation, ScreenOfTheFirstSubject) {
   ScratchDir dir("screen");
   testing::WriteStudy("ORAL", 2, {{100, 0, Oral(1), {Oral(1)}}});
-  std::filesystem::create_directory("ORAL.out");
+  FaultSeam full_disk({FaultOp::kWrite, 1, ENOSPC});
   const ScriptRun run = RunBatch("oral\ry" + Choose(7, '2') + " ");
   EXPECT_EQ(run.started_program, "felk");
   struct Text {

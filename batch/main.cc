@@ -1,3 +1,4 @@
 #include "batch/batch_computation.h"
+#include "study_files/interrupted_changes.h"
 
-int main() { return felk::RunProgram("felkbat", felk::RunBatchComputation); }
+int main() { return felk::RunStudyProgram<felk::RunBatchComputation>("felkbat"); }

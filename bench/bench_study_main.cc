@@ -1,7 +1,9 @@
 // Writes the benchmark study BENCH (.TIT, .INP) into the current directory: 10 i.v. groups of
-// 100 subjects, 12 two-compartment points each, every subject a little different.
+// 100 subjects (or as many as the first argument says), 12 two-compartment points each, every
+// subject a little different.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "study_files/data_file.h"
 #include "study_files/title_file.h"
@@ -9,7 +11,7 @@
 namespace {
 
 constexpr int kGroups = 10;
-constexpr int kSubjects = 100;
+int kSubjects = 100;
 constexpr float kTimes[] = {.25f, .5f, .75f, 1, 1.5f, 2, 3, 4, 6, 8, 10, 12};
 
 felk::CtRecord Curve(int group, int subject, float dose) {
@@ -31,7 +33,12 @@ felk::CtRecord Curve(int group, int subject, float dose) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) kSubjects = std::atoi(argv[1]);
+  if (kSubjects < 1 || kGroups * (kSubjects + 1) > 32767) {
+    std::fprintf(stderr, "usage: felk_bench_study [SUBJECTS_PER_GROUP]\n");
+    return 2;
+  }
   felk::StudyTitle title = felk::BlankStudyTitle();
   title.TitleItems[0].value = "BENCH ";
   title.RouteCode = 0;

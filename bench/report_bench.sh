@@ -15,7 +15,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 "$build/bin/felk_bench_study"
-"$build/bin/felktool" compute BENCH --auto --batch 2/3 >/dev/null
+# Status 1: some fits failed, which their records say; the report shows them as such.
+"$build/bin/felktool" compute BENCH --auto --batch 2/3 >/dev/null 2>&1 || [ $? -eq 1 ]
 
 # run LABEL [taskset...] -- felktool arguments
 run() {

@@ -12,6 +12,7 @@
 #include "engine/moments.h"
 #include "engine/objective.h"
 #include "compute/results_writer.h"
+#include "study_files/results_run.h"
 
 namespace felk::autocomp {
 namespace {
@@ -156,10 +157,12 @@ Status ComputeGroup(AutoStudy& study, int g, AutoObserver& observer) {
 }
 
 Status ComputeStudy(AutoStudy& study, AutoObserver& observer) {
-  for (int g = 1; g <= study.Title.GroupCount; ++g) {
-    if (Status computed = ComputeGroup(study, g, observer); !computed) return computed;
-  }
-  return Status::Ok();
+  return InResultsRun(study.ResultsFile, [&] {
+    for (int g = 1; g <= study.Title.GroupCount; ++g) {
+      if (Status computed = ComputeGroup(study, g, observer); !computed) return computed;
+    }
+    return Status::Ok();
+  });
 }
 
 }  // namespace felk::autocomp

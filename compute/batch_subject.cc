@@ -11,6 +11,7 @@
 #include "engine/moments.h"
 #include "engine/objective.h"
 #include "compute/results_writer.h"
+#include "study_files/results_run.h"
 
 namespace felk::batch {
 namespace {
@@ -122,18 +123,20 @@ Status ComputeSubject(const BatchStudy& study, int g, int j, int data_no,
 }
 
 Status ComputeAllSubjects(BatchStudy& study, BatchObserver& observer) {
-  study.Layout = BatchResultsLayout(study.Title, study.Choices, study.ResultsFile);
-  const int groups = study.Title.GroupCount;
-  int data_no = groups + 1;
-  for (int g = 1; g <= groups; ++g) {
-    const int subjects = study.Title.GroupTable[static_cast<std::size_t>(g - 1)].SubjectCount;
-    for (int j = 1; j <= subjects; ++j, ++data_no) {
-      if (Status computed = ComputeSubject(study, g, j, data_no, observer); !computed) {
-        return computed;
+  return InResultsRun(study.ResultsFile, [&] {
+    study.Layout = BatchResultsLayout(study.Title, study.Choices, study.ResultsFile);
+    const int groups = study.Title.GroupCount;
+    int data_no = groups + 1;
+    for (int g = 1; g <= groups; ++g) {
+      const int subjects = study.Title.GroupTable[static_cast<std::size_t>(g - 1)].SubjectCount;
+      for (int j = 1; j <= subjects; ++j, ++data_no) {
+        if (Status computed = ComputeSubject(study, g, j, data_no, observer); !computed) {
+          return computed;
+        }
       }
     }
-  }
-  return Status::Ok();
+    return Status::Ok();
+  });
 }
 
 }  // namespace felk::batch

@@ -7,6 +7,7 @@
 #include "engine/models.h"
 #include "engine/objective.h"
 #include "study_files/results_file.h"
+#include "study_files/results_run.h"
 
 namespace felk::specified {
 namespace {
@@ -16,10 +17,8 @@ SpecifiedOutcome Unsuitable() { return {false, Status::Ok()}; }
 SpecifiedOutcome Store(const SpecifiedTarget& target, const ResultsRecord& record) {
   // A result that is not a number is no result: nothing is stored.
   if (record.AlgorithmCode == kAlgorithmFailed) return Unsuitable();
-  ResultsFile results;
-  Status status = results.Open(target.ResultsFile);
-  if (status) status = results.Write(target.StoringRecordNo, record);
-  return {true, status};
+  // The results file is replaced whole by a version holding the new record.
+  return {true, StoreResultsRecordWhole(target.ResultsFile, target.StoringRecordNo, record)};
 }
 
 }  // namespace

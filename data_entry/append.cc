@@ -11,6 +11,7 @@
 #include "data_entry/record_moves.h"
 #include "data_entry/screen_parts.h"
 #include "data_entry/study_access.h"
+#include "data_entry/study_edit.h"
 #include "screens/colours.h"
 #include "study_files/number_text.h"
 
@@ -75,9 +76,12 @@ void AppendGroups(Platform& p, EntrySession& s) {
   for (int g = g0 + 1; g <= title.GroupCount; ++g) title.GroupTable[g - 1] = GroupDesign{};
   EnterDesignForm(p, title, g0 + 1);
   title.SubjectTotal = SumSubjectCounts(title);
+  StudyChange change(s.base, "append");
   DataFile file;
-  if (!OpenStudyData(p, s, file, true) || !RecordsReadable(p, file, g0 + s0)) return;
-  if (!SaveStudyTitle(p, s)) return;
+  if (!StageStudyData(p, s, change, file, true, false) || !RecordsReadable(p, file, g0 + s0)) {
+    return;
+  }
+  if (!StageStudyTitle(p, s, change)) return;
   p.Cls();
   Status status = MoveRecordsUp(p, file, g0 + 1, g0 + s0, *k, s.current);
   if (status) status = ClearRecords(file, g0 + 1, g0 + *k);
@@ -89,6 +93,7 @@ void AppendGroups(Platform& p, EntrySession& s) {
     }
   }
   ShowIfFailed(p, status);
+  if (status) CommitStudyChange(p, change, file);
 }
 
 // A whole number typed at (row, 19) inside the file-name box, asked again until `valid`.
@@ -112,22 +117,24 @@ void AppendSubjects(Platform& p, EntrySession& s) {
   const int k = AskInBox(p, 8, "Number of subjects to be appended:", [&](int v) {
     return v >= 1 && title.RecordCount() + v <= kMaxRecords;
   });
+  StudyChange change(s.base, "append");
   DataFile file;
-  if (!OpenStudyData(p, s, file, true) || !RecordsReadable(p, file, title.RecordCount())) return;
+  if (!StageStudyData(p, s, change, file, true, false) ||
+      !RecordsReadable(p, file, title.RecordCount())) {
+    return;
+  }
   const int last_of_group = title.GroupCount + CumulativeSubjects(title, g);
-  // The title with the new count goes first, so that the file's order always matches a title
-  // on disk while the new subjects are typed.
   EntrySession updated = s;
   updated.title.GroupTable[g - 1].SubjectCount += k;
   updated.title.SubjectTotal += k;
-  if (!SaveStudyTitle(p, updated)) return;
+  if (!StageStudyTitle(p, updated, change)) return;
   Status status = MoveRecordsUp(p, file, last_of_group + 1, title.RecordCount(), k, s.current);
   if (status) status = ClearRecords(file, last_of_group + 1, last_of_group + k);
   for (int r = last_of_group + 1; status && r <= last_of_group + k; ++r) {
     status = EnterCtRecord(p, title, r, g, s.current, file);
   }
-  s.title = updated.title;
   ShowIfFailed(p, status);
+  if (status && CommitStudyChange(p, change, file)) s.title = updated.title;
 }
 
 }  // namespace

@@ -34,8 +34,7 @@ bool MakeBackupCopies(Platform& p, const EntrySession& s) {
 
 bool KeepReplacedStudy(Platform& p, const EntrySession& s) {
   if (!FileExists(s.TitleFileName) && !FileExists(s.DataFileName)) return true;
-  if (!MakeBackupCopies(p, s)) return false;
-  return Shown(p, RemoveReplacedResults(SessionFiles(s)));
+  return MakeBackupCopies(p, s);
 }
 
 }  // namespace felk

@@ -12,9 +12,9 @@ namespace felk {
 bool MakeBackupCopies(Platform& p, const EntrySession& s);
 
 // A new study typed under the name of an existing one replaces it: its three files are first
-// copied to the backups, and its results file, which belongs to the old data, is removed after
-// its copy. Nothing is done when no such study exists. False (with the message shown) when a
-// copy fails; then nothing is changed.
+// copied to the backups (its results file, which belongs to the old data, is removed when the
+// new study takes its place). Nothing is done when no such study exists. False (with the
+// message shown) when a copy fails; then nothing is changed.
 bool KeepReplacedStudy(Platform& p, const EntrySession& s);
 
 }  // namespace felk

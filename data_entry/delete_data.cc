@@ -10,6 +10,7 @@
 #include "data_entry/record_moves.h"
 #include "data_entry/screen_parts.h"
 #include "data_entry/study_access.h"
+#include "data_entry/study_edit.h"
 #include "screens/colours.h"
 #include "study_files/number_text.h"
 
@@ -84,8 +85,9 @@ void DeleteGroup(Platform& p, EntrySession& s) {
   DrawDesignForm(p, title);
   const std::optional<int> g = AskGroupToDelete(p, title.GroupCount);
   if (!g) return;
+  StudyChange change(s.base, "delete");
   DataFile file;
-  if (!OpenStudyData(p, s, file, false)) return;
+  if (!StageStudyData(p, s, change, file, true, true)) return;
   Status status = CheckRecordsReadable(file, 1, title.RecordCount());
   if (status) status = DeleteGroupRecords(file, title, *g);
   if (!status) {
@@ -96,7 +98,7 @@ void DeleteGroup(Platform& p, EntrySession& s) {
   title.GroupTable[title.GroupCount - 1] = GroupDesign{};
   --title.GroupCount;
   title.SubjectTotal = SumSubjectCounts(title);
-  SaveStudyTitle(p, s);
+  if (StageStudyTitle(p, s, change)) CommitStudyChange(p, change, file);
 }
 
 // Lists the records 34 to a page in two columns; a key shows the next page.
@@ -171,6 +173,9 @@ void DeleteSubject(Platform& p, EntrySession& s) {
   p.PrintAt(23, 1, "Data " + Free(x) + " will be deleted, are you sure (y/n) :");
   if (!IsYesKey(p.WaitKey())) return;
   const int group = GroupOfRecord(title, x);
+  file.Close();
+  StudyChange change(s.base, "delete");
+  if (!StageStudyData(p, s, change, file, true, true)) return;
   Status status = CheckRecordsReadable(file, x, title.RecordCount());
   if (status) status = RemoveSubjectRecord(file, x, title.RecordCount());
   if (!status) {
@@ -179,7 +184,7 @@ void DeleteSubject(Platform& p, EntrySession& s) {
   }
   --title.GroupTable[group - 1].SubjectCount;
   title.SubjectTotal = SumSubjectCounts(title);
-  SaveStudyTitle(p, s);
+  if (StageStudyTitle(p, s, change)) CommitStudyChange(p, change, file);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "data_entry/record_layout.h"
 #include "data_entry/screen_parts.h"
 #include "data_entry/study_access.h"
+#include "data_entry/study_edit.h"
 #include "data_entry/title_form.h"
 #include "screens/colours.h"
 
@@ -49,8 +50,15 @@ void ModifyDataRecord(Platform& p, EntrySession& s) {
     title.RouteName = RouteNameOf(record.RouteCode);
   ModifyCtForm(p, CtFormContext{&title, data_no, group}, record);
   SetRecordHeader(title, group, record);
+  file.Close();
+  StudyChange change(s.base, "modification");
+  if (!StageStudyData(p, s, change, file, true, true)) return;
   const Status status = file.Write(data_no, record);
-  if (!status) ShowFailure(p, status.message);
+  if (!status) {
+    ShowFailure(p, status.message);
+    return;
+  }
+  CommitStudyChange(p, change, file);
 }
 
 }  // namespace felk

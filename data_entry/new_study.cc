@@ -10,6 +10,7 @@
 #include "data_entry/record_entry.h"
 #include "data_entry/screen_parts.h"
 #include "data_entry/study_access.h"
+#include "data_entry/study_edit.h"
 #include "data_entry/title_form.h"
 #include "platform/files.h"
 #include "screens/colours.h"
@@ -61,10 +62,9 @@ void ClearShownConcentrations(CtRecord& record) {
 }
 
 // Enters every record of a new study: the group means, then the subjects group by group.
-void EnterAllRecords(Platform& p, EntrySession& s) {
+// False when one could not be written (the message shown).
+bool EnterAllRecords(Platform& p, EntrySession& s, DataFile& file) {
   p.Cls();
-  DataFile file;
-  if (!OpenStudyData(p, s, file, true)) return;
   CtRecord& record = s.current;
   int data_no = 1;
   auto enter = [&](int group) {
@@ -75,14 +75,15 @@ void EnterAllRecords(Platform& p, EntrySession& s) {
   };
   for (int g = 1; g <= s.title.GroupCount; ++g) {
     if (g != 1) ClearShownConcentrations(record);
-    if (!enter(g)) return;
+    if (!enter(g)) return false;
   }
   for (int g = 1; g <= s.title.GroupCount; ++g) {
     for (int j = 1; j <= s.title.GroupTable[g - 1].SubjectCount; ++j) {
       ClearShownConcentrations(record);
-      if (!enter(g)) return;
+      if (!enter(g)) return false;
     }
   }
+  return true;
 }
 
 }  // namespace
@@ -128,9 +129,11 @@ void NewStudyInput(Platform& p, EntrySession& s) {
     s.title.SubjectTotal += s.title.GroupTable[g].SubjectCount;
   }
   SetStudyNames(s, SafeBaseName(s.title.TitleItems[0].value), true);
+  NewStudyFiles files(s, "new study", true);
   if (!KeepReplacedStudy(p, s)) return;
-  if (!SaveStudyTitle(p, s)) return;
-  EnterAllRecords(p, s);
+  DataFile file;
+  if (!files.Start(p, file)) return;
+  if (EnterAllRecords(p, s, file)) files.Finish(p, file);
 }
 
 int SimplifiedInput(Platform& p, EntrySession& s) {
@@ -154,15 +157,15 @@ int SimplifiedInput(Platform& p, EntrySession& s) {
     group.InfusionTime = AskNonZeroAt(p, 8, 19, "Infusion Time = ", 20);
   }
   p.Color(kWhite, kLightBlue);
-  if (!SaveStudyTitle(p, s)) return 1;
+  NewStudyFiles files(s, "simplified input", false);
   DataFile file;
-  if (!OpenStudyData(p, s, file, true)) return 1;
+  if (!files.Start(p, file)) return 1;
   const Status written = EnterCtRecord(p, s.title, 1, 1, s.current, file);
-  file.Close();
   if (!written) {
     ShowFailure(p, written.message);
     return 1;
   }
+  if (!files.Finish(p, file)) return 1;
   const Status started = p.StartProgram("A:FELKAUTO.exe");
   if (!started) {
     ShowFailure(p, started.message);

@@ -6,6 +6,7 @@
 #include "compute/batch_subject.h"
 #include "pk/output_names.h"
 #include "study_files/study_files.h"
+#include "felktool/failure_reason.h"
 #include "felktool/record_region.h"
 #include "felktool/trim.h"
 
@@ -20,11 +21,15 @@ void DrawBar(std::ostream& out, const std::string& what, int done, int total) {
       << total << (done == total ? "\n" : "") << std::flush;
 }
 
-// One line per record: where it lies, what it holds.
-void Summarise(const std::string& results_name, const ResultsLayout& layout, int from, int to,
-               std::ostream& out) {
+// One line per record: where it lies, what it holds, and why it failed; returns the number of
+// failure records.
+int Summarise(const std::string& results_name, const std::string& data_name,
+              const ResultsLayout& layout, int route_code, int from, int to, std::ostream& out) {
   ResultsFile results;
-  if (!results.Open(results_name)) return;
+  if (!results.Open(results_name)) return 0;
+  DataFile data_file;
+  const bool have_data = static_cast<bool>(data_file.OpenForReading(data_name));
+  int failed = 0;
   for (int n = from; n <= to; ++n) {
     ResultsRecord r;
     if (!results.Read(n, r) || r.RecordNo != n) continue;
@@ -32,7 +37,16 @@ void Summarise(const std::string& results_name, const ResultsLayout& layout, int
     out << "record " << n << ": " << region.name << " of group " << region.group;
     if (region.subject > 0) out << " subject " << region.subject;
     if (r.AlgorithmCode == kAlgorithmFailed) {
-      out << ", model " << r.ModelNo << ": computation failed\n";
+      ++failed;
+      CtRecord data;
+      if (!have_data || r.DataNo < 1 || !data_file.Read(r.DataNo, data)) data = CtRecord{};
+      const bool moments = region.name.find("moments") != std::string::npos;
+      if (moments) {
+        out << ", moments: computation failed: " << MomentsFailureReason(data, route_code) << "\n";
+      } else {
+        out << ", model " << r.ModelNo << ": computation failed: "
+            << FitFailureReason(data, r.ModelNo, route_code) << "\n";
+      }
     } else if (r.AlgorithmCode == kAlgorithmMoments) {
       out << ", moments: AUC" << FreeNumber(r.Params[0]) << "K" << FreeNumber(r.Params[3]) << "\n";
     } else {
@@ -40,6 +54,7 @@ void Summarise(const std::string& results_name, const ResultsLayout& layout, int
           << Trim(AlgorithmName(r.AlgorithmCode)) << ", Wss" << FreeNumber(r.Wss) << "\n";
     }
   }
+  return failed;
 }
 
 // The progress bar of the group means, drawn after each group when asked for.
@@ -93,7 +108,23 @@ bool ParseBatchChoices(const std::string& text, std::vector<BatchChoice>& choice
   return !choices.empty() && !text.empty() && text.back() != ',';
 }
 
-Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostream& progress_out) {
+Status CheckComputeRequest(const ComputeRequest& request) {
+  StudyTitle title;
+  if (Status read = ReadTitle(StudyFilesFor(request.base).title, title); !read) return read;
+  if (request.batch.empty()) return Status::Ok();
+  if (request.batch.size() != 1 && static_cast<int>(request.batch.size()) != title.GroupCount) {
+    return Status::Error("--batch needs one MODEL/WEIGHT for every group, or one for all");
+  }
+  for (const BatchChoice& c : request.batch) {
+    const std::string why = ModelRouteMismatch(c.ModelNo, title.RouteCode);
+    if (!why.empty()) return Status::Error("study " + request.base + ": " + why);
+  }
+  return Status::Ok();
+}
+
+Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostream& progress_out,
+                    int& failed_records) {
+  failed_records = 0;
   const StudyFileNames names = StudyFilesFor(request.base);
   StudyTitle title;
   if (Status read = ReadTitle(names.title, title); !read) return read;
@@ -106,7 +137,8 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
     const int groups = title.GroupCount;
     GroupBar bar(request.progress, progress_out, groups);
     if (Status s = autocomp::ComputeStudy(study, bar); !s) return s;
-    Summarise(names.results, study.Layout, 1, study.Layout.FitsPerGroup * groups + groups, out);
+    failed_records += Summarise(names.results, names.data, study.Layout, title.RouteCode, 1,
+                                study.Layout.FitsPerGroup * groups + groups, out);
   }
 
   if (!request.batch.empty()) {
@@ -123,8 +155,8 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
     }
     SubjectBar bar(request.progress, progress_out, title.SubjectTotal);
     if (Status s = batch::ComputeAllSubjects(study, bar); !s) return s;
-    Summarise(names.results, study.Layout, study.Layout.FirstSubjectRecord,
-              study.Layout.LastAutoRecord, out);
+    failed_records += Summarise(names.results, names.data, study.Layout, title.RouteCode,
+                                study.Layout.FirstSubjectRecord, study.Layout.LastAutoRecord, out);
   }
   return Status::Ok();
 }

@@ -23,8 +23,14 @@ struct ComputeRequest {
   bool progress = false;  // draw a progress bar on `progress_out`
 };
 
-// Runs the requested computations and prints one summary line per record written to `out`.
-Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostream& progress_out);
+// Runs the requested computations and prints one summary line per record written to `out`;
+// `failed_records` counts the failure records among them, each line saying why.
+Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostream& progress_out,
+                    int& failed_records);
+
+// Refuses, before anything is computed, a request the study cannot take: a --batch model that
+// is not a model of the study's route, or a choice count that matches neither 1 nor the groups.
+Status CheckComputeRequest(const ComputeRequest& request);
 
 // "2/3,1/1": model/weight pairs, the weight as the batch program's menu numbers it (1 = 1,
 // 2 = 1/C, 3 = 1/C^2). Returns false for any other text.

@@ -72,7 +72,7 @@ TEST(ComputeStudyTest, SameRecordsAsTheScreenPrograms) {
   std::istringstream csv(out.str());
   std::string header, line;
   std::getline(csv, header);
-  EXPECT_EQ(header.rfind("record,region,group,subject,data_no,algorithm,weight,model,", 0), 0u);
+  EXPECT_EQ(header.rfind("record,region,group,subject,usubjid,data_no,algorithm,weight,model,", 0), 0u);
   int rows = 0;
   while (std::getline(csv, line)) ++rows;
   EXPECT_EQ(rows, 24);
@@ -118,15 +118,15 @@ TEST(ComputeStudyTest, ExportWarnsOfAModelNineFitOfOneCompartmentData) {
   EXPECT_EQ(warned9, 3);
   EXPECT_EQ(model7, 2);
   EXPECT_EQ(warned7, 0);
-  // The CSV carries the same array in one quoted field; moment records give a reason instead.
+  // The CSV carries the same array in one quoted field; moment records have no verdict.
   out.str("");
   ASSERT_EQ(RunTool({"export", "ORAL", "--format", "csv"}, out, err), 0) << err.str();
   std::istringstream csv(out.str());
   std::string header;
   std::getline(csv, header);
-  EXPECT_EQ(header.substr(header.size() - 9), ",warnings");
+  EXPECT_NE(header.find(",warnings,"), std::string::npos) << header;
   EXPECT_NE(out.str().find(",\"[\"\""), std::string::npos);
-  EXPECT_NE(out.str().find(",moment record\n"), std::string::npos);
+  EXPECT_NE(out.str().find(",[],"), std::string::npos);
 }
 
 TEST(ComputeStudyTest, BatchChoices) {

@@ -28,10 +28,39 @@ std::optional<std::size_t> CsvTable::Column(std::initializer_list<const char*> n
   return std::nullopt;
 }
 
+namespace {
+
+// The separator of the first line that holds anything, counted outside quotes.
+char DetectDelimiter(const std::string& text, std::size_t from) {
+  std::size_t commas = 0, semicolons = 0, tabs = 0;
+  bool quoted = false;
+  for (std::size_t i = from; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '\n' && commas + semicolons + tabs > 0) break;
+    commas += c == ',';
+    semicolons += c == ';';
+    tabs += c == '\t';
+  }
+  if (tabs > 0 && tabs >= commas) return '\t';
+  if (semicolons > 0 && semicolons >= commas) return ';';
+  return ',';
+}
+
+}  // namespace
+
 Status ParseCsv(const std::string& text, CsvTable& table) {
   table = CsvTable{};
   int line = 1;
-  std::size_t pos = 0;
+  std::size_t pos = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+  if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
+    const long nul_line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(nul), '\n');
+    return Status::Error("line " + std::to_string(nul_line) + ": a NUL byte in the file");
+  }
+  const char delimiter = DetectDelimiter(text, pos);
+  table.delimiter = delimiter;
+  table.decimal_comma = delimiter != ',';
   while (pos < text.size()) {
     const int row_line = line;
     std::vector<std::string> fields;
@@ -54,7 +83,7 @@ Status ParseCsv(const std::string& text, CsvTable& table) {
       if (c == '"') {
         quoted = true;
         any = true;
-      } else if (c == ',') {
+      } else if (c == delimiter) {
         fields.push_back(Trim(field));
         field.clear();
         any = true;

@@ -16,6 +16,9 @@ struct CsvRow {
 };
 
 struct CsvTable {
+  char delimiter = ',';
+  // Numbers may carry a decimal comma: the fields are separated by ';' or tabs.
+  bool decimal_comma = false;
   std::vector<std::string> header;
   std::vector<CsvRow> rows;
 
@@ -23,8 +26,10 @@ struct CsvTable {
   std::optional<std::size_t> Column(std::initializer_list<const char*> names) const;
 };
 
-// Fields are separated by commas; a field in double quotes may hold commas and doubled quotes.
-// Blank lines are skipped; blanks around a field are removed.
+// Fields are separated by commas, semicolons or tabs, whichever the header line holds most of
+// (tabs and semicolons first, as their files write numbers with decimal commas); a field in
+// double quotes may hold separators and doubled quotes. A UTF-8 byte-order mark is skipped,
+// blank lines too; blanks around a field are removed. A NUL byte is refused.
 Status ParseCsv(const std::string& text, CsvTable& table);
 Status ReadCsvFile(const std::string& path, CsvTable& table);
 

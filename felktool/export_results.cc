@@ -1,190 +1,143 @@
 #include "felktool/export_results.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
-#include <optional>
+#include <map>
+#include <set>
 #include <vector>
 
-#include "felktool/fit_warnings.h"
-#include "felktool/nca.h"
-#include "felktool/record_region.h"
+#include "felktool/export_format.h"
+#include "felktool/subject_ids.h"
 #include "felktool/trim.h"
-#include "pk/moment_values.h"
-#include "pk/output_names.h"
-#include "pk/output_study.h"
-#include "pk/parameter_sheet.h"
-#include "pk/run_count.h"
 
 namespace felk::tool {
 namespace {
 
-// A cell: a number, a text, or the reason why there is no number.
-struct Cell {
-  std::optional<double> number;
+// The reason cells of a wide row: one reason, or "key: reason; ..." when the empty cells of
+// a reason column differ in why.
+std::map<std::string, std::string> ReasonCells(const ExportRecord& e) {
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>> by_column;
+  for (const ExportValue& v : e.values) {
+    if (!v.reason.empty()) by_column[v.reason_column].emplace_back(v.key, v.reason);
+  }
+  std::map<std::string, std::string> cells;
+  for (const auto& [column, reasons] : by_column) {
+    std::set<std::string> distinct;
+    for (const auto& [key, why] : reasons) distinct.insert(why);
+    std::string text;
+    for (const auto& [key, why] : reasons) {
+      if (distinct.size() == 1) {
+        text = why;
+        break;
+      }
+      text += (text.empty() ? "" : "; ") + key + ": " + why;
+    }
+    cells[column] = text;
+  }
+  return cells;
+}
+
+// A fit's warnings as one JSON array; empty for a record that has no verdict.
+std::string WarningsArray(const ExportRecord& e) {
+  if (!e.judged) return "";
+  std::string text = "[";
+  for (const std::string& w : e.warnings) text += (text.size() > 1 ? ", " : "") + JsonString(w);
+  return text + "]";
+}
+
+std::string Flags(const ExportRecord& e) {
   std::string text;
-  bool is_reason = false;
-  bool is_json = false;  // text is a JSON value as it stands
-
-  static Cell Number(double v, const std::string& reason_if_not_finite = "not a finite number") {
-    if (!std::isfinite(v)) return Reason(reason_if_not_finite);
-    return {v, "", false};
-  }
-  static Cell Text(std::string t) { return {std::nullopt, std::move(t), false}; }
-  static Cell Reason(std::string r) { return {std::nullopt, std::move(r), true}; }
-  static Cell Json(std::string j) { return {std::nullopt, std::move(j), false, true}; }
-  static Cell From(const NcaValue& v) { return v.value ? Number(*v.value) : Reason(v.reason); }
-};
-
-using Row = std::vector<std::pair<std::string, Cell>>;
-
-std::string FormatNumber(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.7g", v);
-  return buf;
+  for (const std::string& f : e.nca.flags) text += (text.empty() ? "" : "; ") + f;
+  return text;
 }
 
-std::string JsonString(const std::string& s);
-
-std::string JsonArray(const std::vector<std::string>& items) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + JsonString(items[i]);
-  return out + "]";
-}
-
-// One record's cells, in the same order for every record so that the CSV columns line up.
-Row RecordRow(const OutputStudy& study, const ResultsRecord& r, const CtRecord& data) {
-  Row row;
-  auto add = [&row](std::string name, Cell cell) { row.emplace_back(std::move(name), cell); };
-  const RecordRegion region = RegionOf(study.Layout, r.RecordNo);
-  const bool result = r.HasResult();
-  const bool moments = r.AlgorithmCode == kAlgorithmMoments;
-  const std::string no_result = "fit failed";
-  add("record", Cell::Number(r.RecordNo));
-  add("region", Cell::Text(region.name));
-  add("group", region.group ? Cell::Number(region.group) : Cell::Reason("user record"));
-  add("subject", region.subject ? Cell::Number(region.subject) : Cell::Reason("mean data"));
-  add("data_no", Cell::Number(r.DataNo));
-  add("algorithm", Cell::Text(r.AlgorithmCode == kAlgorithmFailed ? "failed"
-                                                                   : Trim(AlgorithmName(r.AlgorithmCode))));
-  add("weight", moments ? Cell::Reason("moment record") : Cell::Text(Trim(WeightName(r.WeightCode))));
-  add("model", moments ? Cell::Reason("moment record") : Cell::Number(r.ModelNo));
-  add("model_name", moments ? Cell::Reason("moment record") : Cell::Text(Trim(ModelName(r.ModelNo))));
-  add("compartments", moments ? Cell::Reason("moment record") : Cell::Number(r.CompartmentCount));
-  const struct {
-    const char* name;
-    float value;
-  } stats[] = {{"wss", r.Wss},
-               {"r", r.CorrelationR},
-               {"r_square", r.RSquare},
-               {"goodness_of_fit", r.GoodnessOfFit},
-               {"max_abs_error", r.MaxAbsError},
-               {"max_rel_error_pct", r.MaxRelErrorPct},
-               {"aic", r.Aic},
-               {"precision", r.ConvergentPrecision}};
-  for (const auto& s : stats) {
-    const bool shown = result && (!moments || std::string(s.name) == "r");
-    add(s.name, shown ? Cell::Number(s.value) : Cell::Reason(result ? "moment record" : no_result));
-  }
-
-  const bool fit = result && !moments;
-  OutputStudy with_record = study;
-  with_record.Record = r;
-  with_record.Data = data;
-  add("runs", fit && data.PairCount > 0 ? Cell::Number(RunCount(with_record))
-                                        : Cell::Reason(fit ? "no data" : moments ? "moment record" : no_result));
-
-  ParameterSheet sheet = FillParameterSheet(study.Units, r, data, study.Ln2);
-  for (int k = 1; k <= kMaxParams; ++k) {
-    const std::string p = "p" + std::to_string(k);
-    const bool present = fit && k <= sheet.PrimaryCount && k <= r.ParamCount;
-    const std::string why = !fit ? (moments ? "moment record" : no_result) : "not in the model";
-    add(p + "_label", present ? Cell::Text(Trim(sheet.PrimaryLabel[k])) : Cell::Reason(why));
-    add(p + "_unit", present ? Cell::Text(Trim(sheet.PrimaryUnit[k])) : Cell::Reason(why));
-    const float value = r.Params[static_cast<std::size_t>(k - 1)];
-    const float se = r.StdErrors[static_cast<std::size_t>(k - 1)];
-    add(p, present ? Cell::Number(value) : Cell::Reason(why));
-    const bool simplex = r.AlgorithmCode == kAlgorithmSimplex;
-    add(p + "_se", !present ? Cell::Reason(why)
-                            : simplex ? Cell::Reason("Simplex fit gives no standard errors")
-                                      : Cell::Number(se));
-    add(p + "_cv_pct", !present ? Cell::Reason(why)
-                       : simplex ? Cell::Reason("Simplex fit gives no standard errors")
-                       : value == 0 ? Cell::Reason("parameter is 0")
-                                    : Cell::Number(std::fabs(se / value) * 100));
-  }
-  for (int k = 1; k <= kMaxSecondary; ++k) {
-    const std::string s = "s" + std::to_string(k);
-    const bool present = fit && k <= sheet.SecondaryCount;
-    const std::string why = !fit ? (moments ? "moment record" : no_result)
-                                 : r.ModelNo >= 10 ? "no secondary parameters" : "not in the model";
-    add(s + "_label", present ? Cell::Text(Trim(sheet.SecondaryLabel[k])) : Cell::Reason(why));
-    add(s + "_unit", present ? Cell::Text(Trim(sheet.SecondaryUnit[k])) : Cell::Reason(why));
-    add(s, !present ? Cell::Reason(why)
-                    : sheet.SecondaryDefined[k] ? Cell::Number(sheet.SecondaryValue[k])
-                                                : Cell::Reason("undefined for these parameters"));
-  }
-  static const char* const kMomentNames[] = {"", "auc", "aumc", "s2", "mrt", "vrt", "k"};
-  const MomentValues mv = ComputeMomentValues(r, data, MomentArea::Infinite);
-  for (int k = 1; k <= kMomentValueCount; ++k) {
-    const std::string m = std::string("moment_") + kMomentNames[k];
-    add(m, !(result && moments) ? Cell::Reason(moments ? no_result : "fit record")
-           : mv.Defined[k] ? Cell::Number(mv.Value[k])
-                           : Cell::Reason("undefined for these areas"));
-  }
-
-  // The model-free analysis of the record's data, beside the stored spline moments.
-  std::vector<float> t, c;
-  for (int i = 0; i < data.PairCount && i < kMaxPairs; ++i) {
-    t.push_back(data.Times[static_cast<std::size_t>(i)]);
-    c.push_back(data.Concentrations[static_cast<std::size_t>(i)]);
-  }
-  const NcaResult nca = NonCompartmentalAnalysis(t, c, study.RouteCode(), data.Dose, data.InfusionTime);
-  add("nca_auc_last", Cell::From(nca.auc_last));
-  add("nca_lambda_z", Cell::From(nca.lambda_z));
-  add("nca_lambda_z_points", nca.lambda_z.value ? Cell::Number(nca.lambda_z_points) : Cell::Reason(nca.lambda_z.reason));
-  add("nca_adjusted_r2", nca.lambda_z.value ? Cell::Number(nca.adjusted_r2) : Cell::Reason(nca.lambda_z.reason));
-  add("nca_half_life", Cell::From(nca.half_life));
-  add("nca_auc_inf", Cell::From(nca.auc_inf));
-  add("nca_pct_extrapolated", Cell::From(nca.percent_extrapolated));
-  add("nca_aumc_inf", Cell::From(nca.aumc_inf));
-  add("nca_mrt", Cell::From(nca.mrt));
-  add("nca_clearance", Cell::From(nca.clearance));
-  add("nca_volume_z", Cell::From(nca.volume_z));
-  add("warnings", fit ? Cell::Json(JsonArray(FitWarnings(study.RouteCode(), r, data)))
-                      : Cell::Reason(moments ? "moment record" : no_result));
-  return row;
-}
-
-std::string CsvField(const Cell& cell) {
-  std::string text = cell.number ? FormatNumber(*cell.number) : cell.text;
-  if (text.find_first_of(",\"\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char ch : text) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-  return quoted + "\"";
-}
-
-std::string JsonString(const std::string& s) {
-  std::string out = "\"";
-  for (char ch : s) {
-    if (ch == '"' || ch == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (static_cast<unsigned char>(ch) < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", ch);
-      out += buf;
-    } else {
-      out += ch;
+void WriteWide(const std::vector<ExportRecord>& records, std::ostream& out) {
+  std::size_t point_columns = 0;
+  for (const ExportRecord& e : records) point_columns = std::max(point_columns, e.points.size());
+  std::vector<std::string> reason_columns;
+  for (const ExportValue& v : records.front().values) {
+    if (std::find(reason_columns.begin(), reason_columns.end(), v.reason_column) == reason_columns.end()) {
+      reason_columns.push_back(v.reason_column);
     }
   }
-  return out + "\"";
+  std::vector<std::string> header = {"record", "region", "group", "subject", "usubjid", "data_no",
+                                     "algorithm", "weight", "model", "model_name", "compartments"};
+  for (const ExportValue& v : records.front().values) {
+    if (v.labelled) header.insert(header.end(), {v.key + "_label", v.key + "_unit"});
+    if (v.unit_column) header.push_back(v.key + "_unit");
+    header.push_back(v.key);
+    if (v.with_se) header.insert(header.end(), {v.key + "_se", v.key + "_cv_pct"});
+  }
+  header.push_back("warnings");
+  header.push_back("nca_flags");
+  header.insert(header.end(), reason_columns.begin(), reason_columns.end());
+  for (std::size_t i = 1; i <= point_columns; ++i) {
+    const std::string n = std::to_string(i);
+    header.insert(header.end(), {"time_" + n, "observed_" + n, "predicted_" + n, "weighted_residual_" + n});
+  }
+  WriteCsvRow(header, out);
+  for (const ExportRecord& e : records) {
+    std::vector<std::string> row = {
+        Number(e.record_no), e.region, e.group ? Number(e.group) : "", e.subject ? Number(e.subject) : "",
+        e.usubjid, Number(e.data_no), e.algorithm, e.weight, e.model ? Number(*e.model) : "",
+        e.model_name, e.compartments ? Number(*e.compartments) : ""};
+    for (const ExportValue& v : e.values) {
+      if (v.labelled) row.insert(row.end(), {v.label, v.unit});
+      if (v.unit_column) row.push_back(v.unit);
+      row.push_back(Number(v.value));
+      if (v.with_se) row.insert(row.end(), {Number(v.se), Number(v.cv_pct)});
+    }
+    row.push_back(WarningsArray(e));
+    row.push_back(Flags(e));
+    const std::map<std::string, std::string> reasons = ReasonCells(e);
+    for (const std::string& column : reason_columns) {
+      auto it = reasons.find(column);
+      row.push_back(it == reasons.end() ? "" : it->second);
+    }
+    for (std::size_t i = 0; i < point_columns; ++i) {
+      if (i < e.points.size()) {
+        const FitPoint& p = e.points[i];
+        row.insert(row.end(), {Number(p.time), Number(p.observed), Number(p.predicted), Number(p.weighted_residual)});
+      } else {
+        row.insert(row.end(), {"", "", "", ""});
+      }
+    }
+    WriteCsvRow(row, out);
+  }
 }
 
-std::string JsonValue(const Cell& cell) {
-  if (cell.is_json) return cell.text;
-  if (cell.number) return FormatNumber(*cell.number);
-  if (cell.is_reason) return "{\"reason\": " + JsonString(cell.text) + "}";
-  return JsonString(cell.text);
+void WriteLong(const std::string& base, const std::vector<ExportRecord>& records, std::ostream& out) {
+  WriteCsvRow({"STUDYID", "USUBJID", "RECORD", "REGION", "GROUP", "SUBJECT", "DATANO", "MODEL",
+               "WEIGHT", "PPCAT", "PPTESTCD", "PPTEST", "PPORRES", "PPORRESU", "PPSE", "PPCVPCT",
+               "PPTIME", "PPREASON", "PPFLAGS"},
+              out);
+  for (const ExportRecord& e : records) {
+    const std::vector<std::string> head = {
+        base, e.usubjid, Number(e.record_no), e.region, e.group ? Number(e.group) : "",
+        e.subject ? Number(e.subject) : "", Number(e.data_no), e.model ? Number(*e.model) : "", e.weight};
+    auto row = [&](std::vector<std::string> tail) {
+      std::vector<std::string> cells = head;
+      cells.insert(cells.end(), tail.begin(), tail.end());
+      WriteCsvRow(cells, out);
+    };
+    const std::string flags = Flags(e);
+    for (const ExportValue& v : e.values) {
+      // The package's own parameters that the record's model does not have are left out.
+      if ((v.category == "MODEL" || v.category == "SECONDARY") && v.label.empty()) continue;
+      row({v.category == "MODEL" ? "MODEL " + Number(e.model.value_or(0)) : v.category, v.code,
+           v.label, Number(v.value), v.unit, Number(v.se), Number(v.cv_pct), "", v.reason,
+           v.category == "NCA" ? flags : ""});
+    }
+    // A fit's warnings, one row each, the reason in words.
+    for (const std::string& w : e.warnings) row({"FIT", "WARNING", "Warning", "", "", "", "", "", w, ""});
+    for (const FitPoint& p : e.points) {
+      row({"POINTS", "OBS", "Observed concentration", Number(p.observed), "", "", "", Number(p.time), "", ""});
+      row({"POINTS", "PRED", "Predicted concentration", Number(p.predicted), "", "", "", Number(p.time),
+           p.predicted ? "" : "no fit", ""});
+      row({"POINTS", "WRES", "Weighted residual", Number(p.weighted_residual), "", "", "", Number(p.time),
+           p.weighted_residual ? "" : "no fit", ""});
+    }
+  }
 }
 
 void WriteJsonStudy(const OutputStudy& study, std::ostream& out) {
@@ -198,49 +151,112 @@ void WriteJsonStudy(const OutputStudy& study, std::ostream& out) {
   for (int g = 1; g <= study.GroupCount(); ++g) {
     const GroupDesign& d = study.Title.GroupTable[static_cast<std::size_t>(g - 1)];
     out << (g > 1 ? ", " : "") << "{\"group\": " << g << ", \"subjects\": " << d.SubjectCount
-        << ", \"dose\": " << FormatNumber(d.Dose)
-        << ", \"infusion_time\": " << FormatNumber(d.InfusionTime) << "}";
+        << ", \"dose\": " << JsonNumber(d.Dose) << ", \"infusion_time\": " << JsonNumber(d.InfusionTime) << "}";
   }
   out << "],\n";
 }
 
+void WriteJsonRecord(const ExportRecord& e, std::ostream& out) {
+  auto field = [&out](const std::string& key, const std::string& json) {
+    out << ", " << JsonString(key) << ": " << json;
+  };
+  out << "{\"record\": " << e.record_no;
+  field("region", JsonString(e.region));
+  field("group", e.group ? JsonNumber(e.group) : "null");
+  field("subject", e.subject ? JsonNumber(e.subject) : "null");
+  field("usubjid", e.usubjid.empty() ? "null" : JsonString(e.usubjid));
+  field("data_no", JsonNumber(e.data_no));
+  field("algorithm", JsonString(e.algorithm));
+  field("weight", e.model ? JsonString(e.weight) : "null");
+  field("model", e.model ? JsonNumber(*e.model) : "null");
+  field("model_name", e.model ? JsonString(e.model_name) : "null");
+  field("compartments", e.compartments ? JsonNumber(*e.compartments) : "null");
+  for (const ExportValue& v : e.values) {
+    if (v.labelled) {
+      field(v.key + "_label", v.label.empty() ? "null" : JsonString(v.label));
+      field(v.key + "_unit", v.label.empty() ? "null" : JsonString(v.unit));
+    }
+    field(v.key, JsonNumber(v.value));
+    if (v.with_se) {
+      field(v.key + "_se", JsonNumber(v.se));
+      field(v.key + "_cv_pct", JsonNumber(v.cv_pct));
+    }
+  }
+  std::string units = "{", flags = "[";
+  for (const ExportValue& v : e.values) {
+    if (v.category == "NCA" && !v.unit.empty()) units += (units.size() > 1 ? ", " : "") + JsonString(v.key) + ": " + JsonString(v.unit);
+  }
+  for (const std::string& f : e.nca.flags) flags += (flags.size() > 1 ? ", " : "") + JsonString(f);
+  field("warnings", e.judged ? WarningsArray(e) : "null");
+  field("nca_units", units + "}");
+  field("nca_flags", flags + "]");
+  const LambdaZWindow& w = e.nca.window;
+  std::string window = "null";
+  if (w.found) {
+    window = "{\"first_time\": " + JsonNumber(w.first_time) + ", \"last_time\": " + JsonNumber(w.last_time) +
+             ", \"points\": " + JsonNumber(w.points) + ", \"times\": [";
+    for (std::size_t i = 0; i < w.times.size(); ++i) window += (i ? ", " : "") + JsonNumber(w.times[i]);
+    window += "]}";
+  }
+  field("lambda_z_window", window);
+  if (!e.points.empty()) {
+    std::string points = "[";
+    for (std::size_t i = 0; i < e.points.size(); ++i) {
+      const FitPoint& p = e.points[i];
+      points += std::string(i ? ", " : "") + "{\"time\": " + JsonNumber(p.time) + ", \"observed\": " +
+                JsonNumber(p.observed) + ", \"predicted\": " + JsonNumber(p.predicted) +
+                ", \"weighted_residual\": " + JsonNumber(p.weighted_residual) + "}";
+    }
+    field("points", points + "]");
+  }
+  std::string reasons = "{";
+  for (const ExportValue& v : e.values) {
+    if (!v.reason.empty()) reasons += (reasons.size() > 1 ? ", " : "") + JsonString(v.key) + ": " + JsonString(v.reason);
+  }
+  field("reasons", reasons + "}");
+  out << "}";
+}
+
 }  // namespace
 
-Status ExportResults(const std::string& base, ExportFormat format, std::ostream& out) {
-  OutputStudy study;
+Status ReadExportedStudy(const std::string& base, const ExportSettings& settings, ExportedStudy& exported) {
+  OutputStudy& study = exported.study;
   SetStudyFileNames(study, base, false);
   if (Status s = CheckStudyFiles(study); !s) return s;
   if (Status s = ReadOutputTitle(study); !s) return s;
   if (Status s = FixResultsLayout(study); !s) return s;
   ResultsFile results;
   if (Status s = results.OpenForReading(study.ResultsFileName); !s) return s;
-  std::vector<Row> rows;
+  SubjectIds ids;
+  ids.Load(base);
   for (long n = 1; n <= results.RecordCount(); ++n) {
     ResultsRecord r;
     if (!results.Read(static_cast<int>(n), r) || r.RecordNo != n) continue;  // never written
     CtRecord data;
-    if (r.DataNo >= 1 && !ReadData(study, r.DataNo, data)) data = CtRecord{};
-    rows.push_back(RecordRow(study, r, data));
+    if (r.DataNo < 1 || !ReadData(study, r.DataNo, data)) data = CtRecord{};
+    study.Record = r;
+    study.Data = data;
+    const std::string id = study.IsSubjectData(r.DataNo) ? ids.IdOf(data) : "";
+    exported.records.push_back(MakeExportRecord(study, id, settings));
   }
-  if (format == ExportFormat::Csv) {
-    if (rows.empty()) return Status::Ok();
-    for (std::size_t i = 0; i < rows[0].size(); ++i) out << (i ? "," : "") << rows[0][i].first;
-    out << "\n";
-    for (const Row& row : rows) {
-      for (std::size_t i = 0; i < row.size(); ++i) out << (i ? "," : "") << CsvField(row[i].second);
-      out << "\n";
-    }
+  return Status::Ok();
+}
+
+Status ExportResults(const std::string& base, const ExportOptions& options, std::ostream& out) {
+  ExportedStudy exported;
+  if (Status s = ReadExportedStudy(base, options.settings, exported); !s) return s;
+  if (options.format == ExportFormat::Csv) {
+    if (exported.records.empty()) return Status::Ok();
+    if (options.layout == ExportLayout::Long) WriteLong(base, exported.records, out);
+    else WriteWide(exported.records, out);
     return Status::Ok();
   }
   out << "{\n";
-  WriteJsonStudy(study, out);
+  WriteJsonStudy(exported.study, out);
   out << "  \"records\": [";
-  for (std::size_t j = 0; j < rows.size(); ++j) {
-    out << (j ? ",\n    {" : "\n    {");
-    for (std::size_t i = 0; i < rows[j].size(); ++i) {
-      out << (i ? ", " : "") << JsonString(rows[j][i].first) << ": " << JsonValue(rows[j][i].second);
-    }
-    out << "}";
+  for (std::size_t j = 0; j < exported.records.size(); ++j) {
+    out << (j ? ",\n    " : "\n    ");
+    WriteJsonRecord(exported.records[j], out);
   }
   out << "\n  ]\n}\n";
   return Status::Ok();

@@ -4,77 +4,35 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 
 #include "codes/study_codes.h"
 #include "platform/files.h"
 #include "study_files/study_backup.h"
+#include "study_files/study_change.h"
+#include "felktool/cell_value.h"
+#include "felktool/group_mean.h"
+#include "felktool/subject_ids.h"
 
 namespace felk::tool {
 namespace {
 
-struct Sample {
-  float time = 0, conc = 0;
-};
-
-struct Curve {
-  std::string id;
-  std::vector<Sample> samples;
-  int last_line = 0;
+struct Subject {
+  SubjectCurve curve;
+  std::optional<double> dose;
+  int dose_line = 0;
 };
 
 struct Group {
   float number = 0;
-  std::optional<float> dose, infusion;
-  int dose_line = 0;
-  std::vector<Curve> subjects;  // in order of first appearance
-  std::optional<Curve> mean;    // rows whose ID is MEAN
+  std::optional<float> infusion;
+  std::vector<Subject> subjects;  // in order of first appearance
+  std::map<std::string, std::size_t> index;  // of `subjects` by identifier
+  std::optional<Subject> mean;    // rows whose ID is MEAN
 };
 
 Status LineError(int line, const std::string& reason) {
   return Status::Error("line " + std::to_string(line) + ": " + reason);
-}
-
-bool ParseReal(const std::string& text, float& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  double v = std::strtod(text.c_str(), &end);
-  if (end == text.c_str() || *end != '\0' || !std::isfinite(v) || std::fabs(v) > 1e30) return false;
-  value = static_cast<float>(v);
-  return true;
-}
-
-// ISO 8601 elapsed time as SDTM writes it (PT1H30M, P1DT2H, -PT15M), in hours.
-bool ParseDurationHours(const std::string& text, float& hours) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && text[i] == '-') negative = true, ++i;
-  if (i >= text.size() || (text[i] != 'P' && text[i] != 'p')) return ParseReal(text, hours);
-  ++i;
-  double total = 0;
-  bool in_time = false, any = false;
-  while (i < text.size()) {
-    if (text[i] == 'T' || text[i] == 't') {
-      in_time = true;
-      ++i;
-      continue;
-    }
-    char* end = nullptr;
-    double v = std::strtod(text.c_str() + i, &end);
-    if (end == text.c_str() + i || *end == '\0') return false;
-    char unit = static_cast<char>(std::toupper(static_cast<unsigned char>(*end)));
-    if (unit == 'D' && !in_time) total += 24 * v;
-    else if (unit == 'H' && in_time) total += v;
-    else if (unit == 'M' && in_time) total += v / 60;
-    else if (unit == 'S' && in_time) total += v / 3600;
-    else return false;
-    any = true;
-    i = static_cast<std::size_t>(end - text.c_str()) + 1;
-  }
-  if (!any) return false;
-  hours = static_cast<float>(negative ? -total : total);
-  return true;
 }
 
 std::string Upper(std::string s) {
@@ -82,49 +40,190 @@ std::string Upper(std::string s) {
   return s;
 }
 
-std::string GroupName(float number) {
+std::string Num(double number) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", static_cast<double>(number));
+  std::snprintf(buf, sizeof buf, "%g", number);
   return buf;
 }
 
-// The arithmetic mean at each time that every subject of the group has.
-Status MeanCurve(const Group& group, Curve& mean) {
-  mean = Curve{};
-  for (const Sample& s : group.subjects.front().samples) {
-    float sum = 0;
-    bool shared = true;
-    for (const Curve& subject : group.subjects) {
-      auto hit = std::find_if(subject.samples.begin(), subject.samples.end(),
-                              [&](const Sample& x) { return x.time == s.time; });
-      if (hit == subject.samples.end()) {
-        shared = false;
-        break;
-      }
-      sum += hit->conc;
+struct Columns {
+  bool sdtm = false;
+  std::optional<std::size_t> id, conc, conc_text, time, group, dose, tinf;
+};
+
+Status FindColumns(const CsvTable& table, const ImportOptions& options, Columns& c) {
+  c.sdtm = table.Column({"USUBJID"}) && table.Column({"PCSTRESN"});
+  c.id = c.sdtm ? table.Column({"USUBJID"}) : table.Column({"ID", "SUBJECT"});
+  c.conc = c.sdtm ? table.Column({"PCSTRESN"}) : table.Column({"CONC", "DV"});
+  // SDTM leaves PCSTRESN empty below the limit and says so in the character result.
+  if (c.sdtm) c.conc_text = table.Column({"PCSTRESC", "PCORRES"});
+  c.time = c.sdtm ? table.Column({"PCELTM", "PCTPTNUM"}) : table.Column({"TIME"});
+  if (c.sdtm) {
+    if (!options.group_column.empty()) {
+      c.group = table.Column({options.group_column.c_str()});
+      if (!c.group) return LineError(1, "missing column " + options.group_column);
     }
-    if (shared) mean.samples.push_back({s.time, sum / static_cast<float>(group.subjects.size())});
+    if (!options.dose) return Status::Error("an SDTM PC file needs --dose");
+  } else {
+    c.group = table.Column({"GROUP"});
+    c.dose = table.Column({"DOSE", "AMT"});
+    if (!c.dose && !options.dose) {
+      return LineError(1, "missing column DOSE (or AMT); give --dose D for a file without one");
+    }
+    if (c.dose && options.dose) return Status::Error("--dose is for a file without a DOSE column");
   }
-  if (mean.samples.size() < 3) {
-    return Status::Error("group " + GroupName(group.number) +
-                         ": its subjects share fewer than 3 sampling times");
+  c.tinf = table.Column({"TINF"});
+  if (!c.id) return LineError(1, c.sdtm ? "missing column USUBJID" : "missing column ID (or SUBJECT)");
+  if (!c.time) return LineError(1, c.sdtm ? "missing column PCELTM (or PCTPTNUM)" : "missing column TIME");
+  if (!c.conc) return LineError(1, "missing column CONC (or DV)");
+  if (options.route == kInfusion && !c.tinf) return LineError(1, "missing column TINF (infusion time)");
+  return Status::Ok();
+}
+
+// A cell that must hold a number when it is there; a missing cell leaves `value` empty.
+Status NumberCell(const CellValue& cell, int line, const char* name, const std::string& text,
+                  std::optional<double>& value) {
+  value.reset();
+  switch (cell.kind) {
+    case CellKind::Number: value = cell.number; return Status::Ok();
+    case CellKind::Missing: return Status::Ok();
+    case CellKind::OutOfRange: return LineError(line, std::string(name) + " is out of range: \"" + text + "\"");
+    default: return LineError(line, std::string(name) + " is not a number: \"" + text + "\"");
+  }
+}
+
+bool HasControlCharacter(const std::string& s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+Status AddSample(Subject& subject, const BlqSample& sample) {
+  for (const BlqSample& s : subject.curve.samples) {
+    if (static_cast<float>(s.time) == static_cast<float>(sample.time)) {
+      return LineError(sample.line, "subject " + subject.curve.id + " has time " + Num(sample.time) +
+                                        " twice (lines " + std::to_string(s.line) + " and " +
+                                        std::to_string(sample.line) + ")");
+    }
+  }
+  subject.curve.samples.push_back(sample);
+  return Status::Ok();
+}
+
+// Sorts the samples, applies the BLQ rule and checks what is left.
+Status FinishCurve(Subject& subject, const ImportOptions& options, BlqCounts& counts) {
+  auto& samples = subject.curve.samples;
+  std::stable_sort(samples.begin(), samples.end(),
+                   [](const BlqSample& a, const BlqSample& b) { return a.time < b.time; });
+  BlqOutcome outcome = ApplyBlqRule(samples, options.blq, options.lloq, counts);
+  if (!outcome.error.empty()) return Status::Error(outcome.error);
+  samples = outcome.kept;
+  if (samples.empty()) return Status::Error("subject " + subject.curve.id + " has no concentrations left");
+  if (samples.size() > static_cast<std::size_t>(kMaxPairs)) {
+    return LineError(samples[kMaxPairs].line, "subject " + subject.curve.id + " has more than 30 points");
   }
   return Status::Ok();
 }
 
-CtRecord MakeRecord(const Curve& curve, const Group& group, int group_no, int route) {
+CtRecord MakeRecord(const std::vector<BlqSample>& samples, double dose, const Group& group,
+                    int group_no, int route) {
   CtRecord r;
   r.RouteCode = route;
   r.GroupSubjectCount = static_cast<int>(group.subjects.size());
-  r.Dose = group.dose.value_or(0);
+  r.Dose = static_cast<float>(dose);
   r.GroupNo = group_no;
   r.InfusionTime = route == kInfusion ? group.infusion.value_or(0) : 0;
-  r.PairCount = static_cast<int>(curve.samples.size());
+  r.PairCount = static_cast<int>(samples.size());
   for (int k = 0; k < r.PairCount; ++k) {
-    r.Times[k] = curve.samples[k].time;
-    r.Concentrations[k] = curve.samples[k].conc;
+    r.Times[static_cast<std::size_t>(k)] = static_cast<float>(samples[static_cast<std::size_t>(k)].time);
+    r.Concentrations[static_cast<std::size_t>(k)] = static_cast<float>(samples[static_cast<std::size_t>(k)].conc);
   }
   return r;
+}
+
+Status ReadRows(const CsvTable& table, const ImportOptions& options, const Columns& col,
+                std::map<float, Group>& groups, int& missing_cells) {
+  for (const CsvRow& row : table.rows) {
+    auto field = [&](std::optional<std::size_t> c) -> std::string {
+      return c && *c < row.fields.size() ? row.fields[*c] : std::string();
+    };
+    if (std::all_of(row.fields.begin(), row.fields.end(), [](const std::string& f) { return f.empty(); })) {
+      continue;
+    }
+    const int line = row.line;
+    const std::string id = field(col.id);
+    if (id.empty()) return LineError(line, "the subject is missing");
+    if (HasControlCharacter(id)) return LineError(line, "the subject holds a control character");
+    const bool dc = table.decimal_comma;
+    std::optional<double> group_no = 1, time, dose, tinf;
+    Status s = Status::Ok();
+    if (col.group) {
+      if (!(s = NumberCell(ReadCell(field(col.group), dc, false), line, "GROUP", field(col.group), group_no))) return s;
+      if (!group_no) return LineError(line, "the group is missing");
+    }
+    const CellValue time_cell = col.sdtm && field(col.time).find_first_of("Pp") != std::string::npos
+                                    ? ReadDurationHours(field(col.time), dc)
+                                    : ReadCell(field(col.time), dc, false);
+    if (!(s = NumberCell(time_cell, line, "TIME", field(col.time), time))) return s;
+    std::string conc_text = field(col.conc);
+    if (conc_text.empty() && col.conc_text) conc_text = field(col.conc_text);
+    const CellValue conc = ReadCell(conc_text, dc, true);
+    if (conc.kind != CellKind::BelowLimit) {
+      std::optional<double> ignored;
+      if (!(s = NumberCell(conc, line, "CONC", conc_text, ignored))) return s;
+    }
+    if (col.dose && !(s = NumberCell(ReadCell(field(col.dose), dc, false), line, "DOSE", field(col.dose), dose))) return s;
+    if (!col.dose) dose = options.dose;
+    if (options.route == kInfusion) {
+      if (!(s = NumberCell(ReadCell(field(col.tinf), dc, false), line, "TINF", field(col.tinf), tinf))) return s;
+      if (!tinf) return LineError(line, "the infusion time is missing");
+    }
+    if (time && *time < 0) return LineError(line, "negative time");
+    if (conc.kind == CellKind::Number && conc.number < 0) return LineError(line, "negative concentration");
+    if (dose && *dose < 0) return LineError(line, "negative dose");
+    if (tinf && *tinf < 0) return LineError(line, "negative infusion time");
+    const float group_key = static_cast<float>(*group_no);
+    if (groups.find(group_key) == groups.end() && groups.size() == kMaxGroups) {
+      return LineError(line, "more than 10 dosage groups");
+    }
+    Group& group = groups[group_key];
+    group.number = group_key;
+    if (options.route == kInfusion) {
+      if (!group.infusion) group.infusion = static_cast<float>(*tinf);
+      else if (*group.infusion != static_cast<float>(*tinf)) {
+        return LineError(line, "the infusion time differs within group " + Num(group_key));
+      }
+    }
+    Subject* subject = nullptr;
+    if (Upper(id) == "MEAN") {
+      if (!group.mean) group.mean = Subject{{id, {}}, {}, 0};
+      subject = &*group.mean;
+    } else {
+      auto [it, added] = group.index.emplace(id, group.subjects.size());
+      if (added) group.subjects.push_back(Subject{{id, {}}, {}, 0});
+      subject = &group.subjects[it->second];
+    }
+    if (dose) {
+      if (!subject->dose) {
+        subject->dose = *dose;
+        subject->dose_line = line;
+      } else if (static_cast<float>(*subject->dose) != static_cast<float>(*dose)) {
+        return LineError(line, "the dose of subject " + id + " differs from line " +
+                                   std::to_string(subject->dose_line));
+      }
+    }
+    // A row without its time or concentration says nothing; it is counted and left out.
+    if (!time || conc.kind == CellKind::Missing) {
+      ++missing_cells;
+      continue;
+    }
+    BlqSample sample{*time, conc.kind == CellKind::Number ? conc.number : 0, false, conc.limit, line};
+    if (conc.kind == CellKind::BelowLimit) sample.below_limit = true;
+    if (options.lloq && conc.kind == CellKind::Number && conc.number < *options.lloq) {
+      sample.below_limit = true;
+      sample.limit = options.lloq;
+    }
+    if (!(s = AddSample(*subject, sample))) return s;
+  }
+  return Status::Ok();
 }
 
 }  // namespace
@@ -142,94 +241,15 @@ std::optional<std::string> TitleValue(const std::string& text) {
 }
 
 Status BuildStudy(const CsvTable& table, const ImportOptions& options, ImportedStudy& study) {
-  const bool sdtm = table.Column({"USUBJID"}) && table.Column({"PCSTRESN"});
-  auto id_col = sdtm ? table.Column({"USUBJID"}) : table.Column({"ID", "SUBJECT"});
-  auto conc_col = sdtm ? table.Column({"PCSTRESN"}) : table.Column({"CONC", "DV"});
-  auto time_col = sdtm ? table.Column({"PCELTM", "PCTPTNUM"}) : table.Column({"TIME"});
-  std::optional<std::size_t> group_col, dose_col, tinf_col;
-  if (sdtm) {
-    if (!options.group_column.empty()) {
-      group_col = table.Column({options.group_column.c_str()});
-      if (!group_col) return LineError(1, "missing column " + options.group_column);
-    }
-    if (!options.dose) return Status::Error("an SDTM PC file needs --dose");
-  } else {
-    group_col = table.Column({"GROUP"});
-    dose_col = table.Column({"DOSE", "AMT"});
-    if (!dose_col) return LineError(1, "missing column DOSE (or AMT)");
-  }
-  tinf_col = table.Column({"TINF"});
-  if (!id_col) return LineError(1, sdtm ? "missing column USUBJID" : "missing column ID (or SUBJECT)");
-  if (!time_col) return LineError(1, sdtm ? "missing column PCELTM (or PCTPTNUM)" : "missing column TIME");
-  if (!conc_col) return LineError(1, "missing column CONC (or DV)");
-  if (options.route == kInfusion && !tinf_col) {
-    return LineError(1, "missing column TINF (infusion time)");
-  }
-
+  Columns col;
+  if (Status s = FindColumns(table, options, col); !s) return s;
   std::map<float, Group> groups;
-  for (const CsvRow& row : table.rows) {
-    auto field = [&](std::optional<std::size_t> col) -> std::string {
-      return col && *col < row.fields.size() ? row.fields[*col] : std::string();
-    };
-    auto number = [&](std::optional<std::size_t> col, const char* name, float& v) -> Status {
-      bool ok = sdtm && col == time_col ? ParseDurationHours(field(col), v)
-                                        : ParseReal(field(col), v);
-      if (!ok) return LineError(row.line, std::string(name) + " is not a number: \"" + field(col) + "\"");
-      return Status::Ok();
-    };
-    const std::string id = field(id_col);
-    if (id.empty()) return LineError(row.line, "the subject is missing");
-    float group_no = 1, time = 0, conc = 0, dose = options.dose.value_or(0), tinf = 0;
-    Status s = Status::Ok();
-    if (group_col && !(s = number(group_col, "GROUP", group_no))) return s;
-    if (!(s = number(time_col, "TIME", time))) return s;
-    if (!(s = number(conc_col, "CONC", conc))) return s;
-    if (dose_col && !(s = number(dose_col, "DOSE", dose))) return s;
-    if (options.route == kInfusion && !(s = number(tinf_col, "TINF", tinf))) return s;
-    if (time < 0) return LineError(row.line, "negative time");
-    if (conc < 0) return LineError(row.line, "negative concentration");
-    if (dose < 0) return LineError(row.line, "negative dose");
-    if (tinf < 0) return LineError(row.line, "negative infusion time");
-    if (groups.find(group_no) == groups.end() && groups.size() == kMaxGroups) {
-      return LineError(row.line, "more than 10 dosage groups");
-    }
-    Group& group = groups[group_no];
-    group.number = group_no;
-    if (!group.dose) {
-      group.dose = dose;
-      group.dose_line = row.line;
-    } else if (*group.dose != dose) {
-      return LineError(row.line, "the dose differs from the dose of group " + GroupName(group_no) +
-                                     " (line " + std::to_string(group.dose_line) + ")");
-    }
-    if (options.route == kInfusion) {
-      if (!group.infusion) group.infusion = tinf;
-      else if (*group.infusion != tinf) {
-        return LineError(row.line, "the infusion time differs within group " + GroupName(group_no));
-      }
-    }
-    Curve* curve = nullptr;
-    if (Upper(id) == "MEAN") {
-      if (!group.mean) group.mean = Curve{id, {}, 0};
-      curve = &*group.mean;
-    } else {
-      auto it = std::find_if(group.subjects.begin(), group.subjects.end(),
-                             [&](const Curve& c) { return c.id == id; });
-      if (it == group.subjects.end()) {
-        group.subjects.push_back(Curve{id, {}, 0});
-        it = group.subjects.end() - 1;
-      }
-      curve = &*it;
-    }
-    if (curve->samples.size() == kMaxPairs) {
-      return LineError(row.line, "subject " + id + " has more than 30 points");
-    }
-    curve->samples.push_back({time, conc});
-    curve->last_line = row.line;
-  }
+  int missing_cells = 0;
+  if (Status s = ReadRows(table, options, col, groups, missing_cells); !s) return s;
   if (groups.empty()) return Status::Error("the file holds no data rows");
 
   study = ImportedStudy{};
+  study.missing_cells = missing_cells;
   StudyTitle& title = study.title;
   title = BlankStudyTitle();
   const std::string drug = options.drug.empty() ? options.base : options.drug;
@@ -254,27 +274,83 @@ Status BuildStudy(const CsvTable& table, const ImportOptions& options, ImportedS
   title.GroupCount = static_cast<int>(groups.size());
   int g = 0;
   std::vector<CtRecord> subjects;
+  std::vector<std::string> subject_ids;
   for (auto& [number, group] : groups) {
-    auto by_time = [](const Sample& a, const Sample& b) { return a.time < b.time; };
-    for (Curve& c : group.subjects) std::stable_sort(c.samples.begin(), c.samples.end(), by_time);
-    Curve mean;
-    if (group.mean) {
-      mean = *group.mean;
-      std::stable_sort(mean.samples.begin(), mean.samples.end(), by_time);
-    } else {
-      Status s = MeanCurve(group, mean);
-      if (!s) return s;
+    const std::string name = Num(number);
+    if (group.subjects.empty()) return Status::Error("group " + name + " has MEAN rows but no subjects");
+    double dose_sum = 0, dose_min = INFINITY, dose_max = -INFINITY;
+    std::vector<SubjectCurve> curves;
+    for (Subject& subject : group.subjects) {
+      if (Status s = FinishCurve(subject, options, study.blq); !s) return s;
+      if (!subject.dose) {
+        return Status::Error("subject " + subject.curve.id + " has no dose in any of its rows");
+      }
+      dose_sum += *subject.dose;
+      dose_min = std::min(dose_min, *subject.dose);
+      dose_max = std::max(dose_max, *subject.dose);
+      curves.push_back(subject.curve);
     }
-    title.GroupTable[g] = {static_cast<int>(group.subjects.size()), group.dose.value_or(0),
-                           options.route == kInfusion ? group.infusion.value_or(0) : 0.0f};
-    title.SubjectTotal += title.GroupTable[g].SubjectCount;
-    study.records.push_back(MakeRecord(mean, group, g + 1, options.route));
-    for (const Curve& c : group.subjects) subjects.push_back(MakeRecord(c, group, g + 1, options.route));
+    const double mean_dose = dose_sum / static_cast<double>(group.subjects.size());
+    if (static_cast<float>(dose_min) != static_cast<float>(dose_max)) {
+      study.notes.push_back("group " + name + ": the doses differ (" + Num(dose_min) + " to " +
+                            Num(dose_max) + "); its mean record has their mean " + Num(mean_dose));
+    }
+    std::vector<BlqSample> mean;
+    if (group.mean) {
+      BlqCounts mean_counts;  // the subjects' counts are the ones reported
+      if (Status s = FinishCurve(*group.mean, options, mean_counts); !s) return s;
+      mean = group.mean->curve.samples;
+    } else if (!options.nominal_times.empty()) {
+      if (Status s = NominalTimeMean(curves, name, options.nominal_times, mean); !s) return s;
+    } else {
+      if (Status s = SharedTimeMean(curves, name, mean); !s) return s;
+    }
+    if (mean.size() > static_cast<std::size_t>(kMaxPairs)) {
+      return Status::Error("group " + name + ": its mean curve has more than 30 points");
+    }
+    title.GroupTable[static_cast<std::size_t>(g)] = {
+        static_cast<int>(group.subjects.size()), static_cast<float>(mean_dose),
+        options.route == kInfusion ? group.infusion.value_or(0) : 0.0f};
+    title.SubjectTotal += title.GroupTable[static_cast<std::size_t>(g)].SubjectCount;
+    study.records.push_back(MakeRecord(mean, mean_dose, group, g + 1, options.route));
+    study.ids.emplace_back();
+    for (const Subject& s : group.subjects) {
+      subjects.push_back(MakeRecord(s.curve.samples, *s.dose, group, g + 1, options.route));
+      subject_ids.push_back(s.curve.id);
+    }
     ++g;
   }
-  for (CtRecord& r : subjects) study.records.push_back(r);
+  for (std::size_t n = 0; n < subjects.size(); ++n) {
+    study.records.push_back(subjects[n]);
+    study.ids.push_back(subject_ids[n]);
+  }
   for (std::size_t n = 0; n < study.records.size(); ++n) study.records[n].DataNo = static_cast<int>(n + 1);
+  // Refused here, before any file is written: a design the title file cannot carry.
+  StudyTitle read_back;
+  if (!ParseTitleFile(FormatTitleFile(title), options.base, read_back)) {
+    return Status::Error(std::to_string(title.SubjectTotal) + " subjects in " +
+                         std::to_string(title.GroupCount) +
+                         " group(s) are more than a study's data records can number");
+  }
   return Status::Ok();
+}
+
+std::string ImportSummary(const std::string& base, const ImportedStudy& study) {
+  std::string text = "Study " + base + ":" + FreeNumber(static_cast<float>(study.title.GroupCount)) +
+                     "group(s)," + FreeNumber(static_cast<float>(study.title.SubjectTotal)) +
+                     "subject(s)," + FreeNumber(static_cast<float>(study.records.size())) +
+                     "data records";
+  if (study.missing_cells > 0) {
+    text += "; " + std::to_string(study.missing_cells) + " row(s) with a missing time or concentration left out";
+  }
+  if (study.blq.Total() > 0) {
+    text += "; " + std::to_string(study.blq.Total()) + " value(s) below the limit of quantification: " +
+            std::to_string(study.blq.zero) + " set to 0, " + std::to_string(study.blq.dropped) +
+            " dropped, " + std::to_string(study.blq.half_limit) + " set to half the limit";
+  }
+  text += "\n";
+  for (const std::string& note : study.notes) text += note + "\n";
+  return text;
 }
 
 Status WriteStudy(const ImportedStudy& study, const ImportOptions& options) {
@@ -291,12 +367,19 @@ Status WriteStudy(const ImportedStudy& study, const ImportOptions& options) {
     EncodeCtRecord(study.records[n], static_cast<int>(n + 1),
                    reinterpret_cast<std::uint8_t*>(&data[n * kCtRecordLength]));
   }
-  Status s = ReplaceFileAtomically(names.data, data);
+  // The title, the data and the removal of the old results land together or not at all.
+  StudyChange change(options.base, exists ? "import --replace" : "import");
+  Status s = change.StageTitle(names.title, study.title);
+  if (s) s = change.StageDataBytes(names.data, data);
   if (!s) return s;
-  s = WriteTitle(names.title, study.title);
+  // The identifiers go with the study's files; a reader that finds them not matching the data
+  // shows none.
+  s = change.StageSubjectIds(SubjectIdsFileName(options.base),
+                             FormatSubjectIds(study.records, study.ids));
   if (!s) return s;
-  if (exists) return RemoveReplacedResults(names);
-  return Status::Ok();
+  // The results of the replaced data no longer belong to the study; their backup keeps them.
+  if (exists) change.RemoveResults(names.results);
+  return change.Commit();
 }
 
 }  // namespace felk::tool

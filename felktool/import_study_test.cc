@@ -93,7 +93,7 @@ TEST_F(ToolTest, ImportWritesTheStudyAsDataEntryWould) {
 
 TEST_F(ToolTest, RefusalsNameTheLineAndWriteNothing) {
   struct Case {
-    const char* csv;
+    std::string csv;
     const char* route;
     const char* message;
   };
@@ -106,9 +106,15 @@ TEST_F(ToolTest, RefusalsNameTheLineAndWriteNothing) {
   }
   std::string thirty_one = "id,time,conc,dose\n";
   for (int t = 1; t <= 31; ++t) thirty_one += "S," + std::to_string(t) + ",1,10\n";
+  // One subject more than the data records of one group can number.
+  std::string too_many = "id,time,conc,dose\n";
+  for (int j = 0; j < 16379; ++j) {
+    for (int t = 1; t <= 3; ++t) too_many += "S" + std::to_string(j) + "," + std::to_string(t) + ",1,10\n";
+  }
   const Case cases[] = {
-      {eleven.c_str(), "iv", "line 32: more than 10 dosage groups"},
-      {thirty_one.c_str(), "iv", "line 32: subject S has more than 30 points"},
+      {too_many, "iv", "16379 subjects in 1 group(s) are more than a study's data records can number"},
+      {eleven, "iv", "line 32: more than 10 dosage groups"},
+      {thirty_one, "iv", "line 32: subject S has more than 30 points"},
       {"id,time,conc,dose\nS,-1,2,10\n", "iv", "line 2: negative time"},
       {"id,time,conc,dose\nS,1,-2,10\n", "iv", "line 2: negative concentration"},
       {"id,time,conc,dose\nS,1,x2,10\n", "iv", "line 2: CONC is not a number: \"x2\""},
@@ -116,13 +122,23 @@ TEST_F(ToolTest, RefusalsNameTheLineAndWriteNothing) {
       {"id,time,conc,dose\nS,1,2,10\n", "infusion", "line 1: missing column TINF"},
       {"id,time,conc,dose\nS,1,2,10\nS,2,1,10\nT,1,2,10\nT,3,1,10\n", "iv",
        "group 1: its subjects share fewer than 3 sampling times"},
-      {"id,time,conc,dose\nS,1,2,10\nS,2,1,20\n", "iv", "line 3: the dose differs"},
+      {"id,time,conc,dose\nS,1,2,10\nS,2,1,20\n", "iv", "line 3: the dose of subject S differs from line 2"},
+      {"id,time,conc,dose\nS,1,2,10\nS,2,1,10\nS,1,3,10\n", "iv",
+       "line 4: subject S has time 1 twice (lines 2 and 4)"},
+      {"id,time,conc,dose\nS,0x10,2,10\n", "iv", "line 2: TIME is not a number: \"0x10\""},
+      {"id,time,conc,dose\nS,1,inf,10\n", "iv", "line 2: CONC is out of range: \"inf\""},
+      {"id,time,conc,dose\nS,1e39,2,10\n", "iv", "line 2: TIME is out of range: \"1e39\""},
+      {"id,time,conc,dose\nS,1,nan,10\n", "iv", "line 2: CONC is not a number: \"nan\""},
+      {std::string("id,time,conc,dose\nS,1,2,10\nS,2,8") + '\0' + "99,10\n", "iv",
+       "line 3: a NUL byte in the file"},
+      {"id,time,conc\nS,1,2\n", "iv", "line 1: missing column DOSE (or AMT); give --dose D"},
+      {"id,time,conc,dose\nS,1,NA,10\nS,2,.,10\n", "iv", "subject S has no concentrations left"},
   };
   for (const Case& k : cases) {
     WriteFile("in.csv", k.csv);
     EXPECT_EQ(Run({"import", "in.csv", "--name", "BAD", "--route", k.route}), 1) << k.message;
     EXPECT_NE(err_.str().find(k.message), std::string::npos) << err_.str();
-    EXPECT_FALSE(fs::exists("BAD.TIT") || fs::exists("BAD.INP")) << k.message;
+    EXPECT_FALSE(fs::exists("BAD.TIT") || fs::exists("BAD.INP") || fs::exists("BAD.IDS")) << k.message;
   }
 }
 
@@ -162,13 +178,78 @@ TEST_F(ToolTest, SdtmFileTakesDoseAndGroupFromOptions) {
   EXPECT_FLOAT_EQ(mean.Times[2], 2.5f);
   EXPECT_FLOAT_EQ(mean.Concentrations[2], 1.5f);
   EXPECT_FLOAT_EQ(mean.Dose, 50);
+
+  // Durations get the checks of times.
+  const struct {
+    const char* duration;
+    const char* message;
+  } bad[] = {{"PTnanH", "line 2: TIME is not a number: \"PTnanH\""},
+             {"PTinfH", "line 2: TIME is out of range: \"PTinfH\""},
+             {"PT1e39H", "line 2: TIME is out of range: \"PT1e39H\""},
+             {"PT0x10H", "line 2: TIME is not a number: \"PT0x10H\""}};
+  for (const auto& b : bad) {
+    WriteFile("bad.csv", std::string("USUBJID,PCSTRESN,PCELTM\n001,4,") + b.duration + "\n001,3,PT2H\n");
+    EXPECT_EQ(Run({"import", "bad.csv", "--name", "BADPC", "--route", "oral", "--dose", "5"}), 1);
+    EXPECT_NE(err_.str().find(b.message), std::string::npos) << err_.str();
+    EXPECT_FALSE(fs::exists("BADPC.INP"));
+  }
+}
+
+TEST_F(ToolTest, DialectsDosesAndNominalTimes) {
+  // Tabs with decimal commas, no DOSE column: --dose gives it.
+  WriteFile("tab.csv", "ID\tTIME\tCONC\nA\t0,5\t4,5\nA\t1\t3,5\nA\t2\t1,25\n");
+  EXPECT_EQ(Run({"import", "tab.csv", "--name", "TAB", "--route", "oral"}), 1);
+  EXPECT_NE(err_.str().find("give --dose D"), std::string::npos) << err_.str();
+  ASSERT_EQ(Run({"import", "tab.csv", "--name", "TAB", "--route", "oral", "--dose", "50"}), 0) << err_.str();
+  DataFile data;
+  ASSERT_TRUE(data.OpenForReading("TAB.INP").ok);
+  CtRecord a;
+  ASSERT_TRUE(data.Read(2, a).ok);
+  EXPECT_FLOAT_EQ(a.Times[0], 0.5f);
+  EXPECT_FLOAT_EQ(a.Concentrations[2], 1.25f);
+  EXPECT_FLOAT_EQ(a.Dose, 50);
+  WriteFile("dose.csv", "id,time,conc,dose\nA,1,2,10\nA,2,1,10\nA,3,.5,10\n");
+  EXPECT_EQ(Run({"import", "dose.csv", "--name", "TWO", "--route", "oral", "--dose", "5"}), 1);
+  EXPECT_NE(err_.str().find("--dose is for a file without a DOSE column"), std::string::npos);
+
+  // Actual times: no shared times, so the mean needs nominal times; two samples of one
+  // subject nearest one nominal time are refused with both lines.
+  WriteFile("actual.csv",
+            "id,time,conc,dose\nA,0.5,4,10\nA,1.1,3,10\nA,2.1,1,10\n"
+            "B,0.45,6,20\nB,0.95,4,20\nB,2.05,2,20\n");
+  EXPECT_EQ(Run({"import", "actual.csv", "--name", "ACT", "--route", "oral"}), 1);
+  EXPECT_NE(err_.str().find("share fewer than 3 sampling times (--nominal-times bins actual times)"),
+            std::string::npos);
+  EXPECT_EQ(Run({"import", "actual.csv", "--name", "ACT", "--route", "oral", "--nominal-times", "0.5,2"}), 1);
+  EXPECT_NE(err_.str().find("line 3: subject A has two samples at nominal time 0.5 (lines 2 and 3)"),
+            std::string::npos)
+      << err_.str();
+  ASSERT_EQ(Run({"import", "actual.csv", "--name", "ACT", "--route", "oral", "--nominal-times", "0.5,1,2"}), 0)
+      << err_.str();
+  EXPECT_NE(out_.str().find("group 1: the doses differ (10 to 20); its mean record has their mean 15"),
+            std::string::npos);
+  DataFile act;
+  ASSERT_TRUE(act.OpenForReading("ACT.INP").ok);
+  CtRecord mean, b;
+  ASSERT_TRUE(act.Read(1, mean).ok);
+  ASSERT_TRUE(act.Read(3, b).ok);
+  EXPECT_FLOAT_EQ(mean.Concentrations[0], 5);
+  EXPECT_FLOAT_EQ(mean.Times[1], 1);
+  EXPECT_FLOAT_EQ(mean.Dose, 15);
+  EXPECT_FLOAT_EQ(b.Times[0], 0.45f);  // the subject keeps its actual times
+  EXPECT_FLOAT_EQ(b.Dose, 20);
+  for (const char* bad : {"0.5,0.5", "1,x", "-1,2", ""}) {
+    EXPECT_EQ(Run({"import", "actual.csv", "--name", "ACT", "--route", "oral", "--nominal-times", bad}), 2) << bad;
+  }
+  EXPECT_EQ(Run({"import", "actual.csv", "--name", "ACT", "--route", "oral", "--blq", "later=0"}), 2);
+  EXPECT_EQ(Run({"import", "actual.csv", "--name", "ACT", "--route", "oral", "--lloq", "0"}), 2);
 }
 
 TEST_F(ToolTest, UsageAndHelp) {
   EXPECT_EQ(Run({}), 2);
   EXPECT_EQ(Run({"--help"}), 0);
   EXPECT_NE(out_.str().find("import"), std::string::npos);
-  for (const char* command : {"import", "show"}) {
+  for (const char* command : {"import", "compute", "export", "summary", "show"}) {
     EXPECT_EQ(Run({command, "--help"}), 0);
     EXPECT_NE(out_.str().find(std::string("usage: felktool ") + command), std::string::npos);
   }

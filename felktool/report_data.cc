@@ -11,9 +11,12 @@
 #include <set>
 
 #include "engine/f_distribution.h"
+#include "felktool/export_values.h"
 #include "felktool/fit_warnings.h"
 #include "felktool/nca.h"
 #include "felktool/record_region.h"
+#include "felktool/subject_ids.h"
+#include "felktool/summary_table.h"
 #include "felktool/trim.h"
 #include "pk/moment_values.h"
 #include "pk/output_names.h"
@@ -37,19 +40,20 @@ namespace {
 
 constexpr int kCurveSteps = 200;        // points of a fitted curve
 constexpr double kSignificance = 0.05;  // F tests
-constexpr double kMaxExtrapolatedPct = 20;
-constexpr double kMinAdjustedR2 = 0.9;
 
 Value Num(double v) { return Value::Of(v); }
 Value Reason(const std::string& why) { return Value::Missing(why); }
-Value FromNca(const NcaValue& v) { return v.value ? Num(*v.value) : Reason(v.reason); }
 
 std::string Compartments(int c) {
   static const char* const kWords[] = {"", "one", "two", "three"};
   return c >= 1 && c <= 3 ? kWords[c] : std::to_string(c);
 }
 
-std::string SubjectName(int subject) { return "Subject " + std::to_string(subject); }
+// The subject's own identifier where the study keeps one, else its number in the group.
+std::string SubjectName(const SubjectIds& ids, const CtRecord& data, int subject) {
+  const std::string id = ids.IdOf(data);
+  return id.empty() ? "Subject " + std::to_string(subject) : id;
+}
 
 std::string Number(double v) {
   char buf[32];
@@ -68,19 +72,14 @@ Curve CurveOf(const CtRecord& data, const std::string& name) {
 }
 
 NcaResult NcaOf(const OutputStudy& study, const CtRecord& data) {
-  const Curve c = CurveOf(data, "");
-  const std::vector<float> t(c.t.begin(), c.t.end()), conc(c.c.begin(), c.c.end());
-  return NonCompartmentalAnalysis(t, conc, study.RouteCode(), data.Dose, data.InfusionTime);
+  return AnalyseData(study, data, NcaOptions{});
 }
 
-// The first data record of subject j (1-based) of group g, and its fit and moment records.
+// The data record of subject j (1-based) of group g.
 int SubjectDataNo(const OutputStudy& study, int g, int j) {
   int before = 0;
   for (int k = 1; k < g; ++k) before += study.SubjectCount(k);
   return study.GroupCount() + before + j;
-}
-int SubjectFitRecord(const OutputStudy& study, int g, int j) {
-  return study.FirstSubjectRecord - 1 + SubjectDataNo(study, g, j) - study.GroupCount();
 }
 
 report::StudySection StudyOf(const OutputStudy& study) {
@@ -129,71 +128,17 @@ void MeanCurve(report::GroupSection& group) {
   }
 }
 
-report::SummaryRow Summarise(const std::string& label, const std::string& unit,
-                             std::vector<double> v) {
-  report::SummaryRow row;
-  row.label = label;
-  row.unit = unit;
-  v.erase(std::remove_if(v.begin(), v.end(), [](double x) { return !std::isfinite(x); }), v.end());
-  row.n = static_cast<int>(v.size());
-  const std::string none = "no values";
-  row.mean = row.sd = row.cv_pct = row.geometric_mean = row.geometric_cv_pct = row.median =
-      row.min = row.max = Reason(none);
-  if (v.empty()) return row;
-  std::sort(v.begin(), v.end());
-  const double n = static_cast<double>(v.size());
-  double sum = 0, logs = 0;
-  bool positive = true;
-  for (double x : v) {
-    sum += x;
-    positive = positive && x > 0;
-    if (x > 0) logs += std::log(x);
+// The NCA values as table rows: each with its unit, or the reason why it has no value.
+std::vector<ParamRow> NcaRows(const NcaResult& nca) {
+  std::vector<ParamRow> rows;
+  for (const NcaParameter& q : NcaParameters(nca)) {
+    rows.push_back({q.label,
+                    q.quantity->unit,
+                    q.quantity->value ? Num(*q.quantity->value) : Reason(q.quantity->reason),
+                    {},
+                    {}});
   }
-  const double mean = sum / n;
-  row.mean = Num(mean);
-  row.min = Num(v.front());
-  row.max = Num(v.back());
-  row.median = Num(v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
-  row.geometric_mean = positive ? Num(std::exp(logs / n)) : Reason("values of 0 or below");
-  if (v.size() < 2) {
-    row.sd = row.cv_pct = row.geometric_cv_pct = Reason("one value");
-    return row;
-  }
-  double squares = 0, log_squares = 0;
-  for (double x : v) {
-    squares += (x - mean) * (x - mean);
-    if (positive) log_squares += (std::log(x) - logs / n) * (std::log(x) - logs / n);
-  }
-  const double sd = std::sqrt(squares / (n - 1));
-  row.sd = Num(sd);
-  row.cv_pct = mean != 0 ? Num(sd / std::fabs(mean) * 100) : Reason("mean is 0");
-  row.geometric_cv_pct = positive ? Num(std::sqrt(std::exp(log_squares / (n - 1)) - 1) * 100)
-                                  : Reason("values of 0 or below");
-  return row;
-}
-
-// The NCA values as table rows, in the study's units.
-std::vector<ParamRow> NcaRows(const UnitStrings& u, const NcaResult& nca) {
-  const std::string aumc_unit = "(" + u.ConcUnit6 + ")*" + u.TimeUnit + "^2";
-  return {{"AUC(0-tlast)", u.AucUnit, FromNca(nca.auc_last), {}, {}},
-          {"λz", u.RateUnit, FromNca(nca.lambda_z), {}, {}},
-          {"λz points",
-           "",
-           nca.lambda_z.value ? Num(nca.lambda_z_points) : Reason(nca.lambda_z.reason),
-           {},
-           {}},
-          {"adjusted R²",
-           "",
-           nca.lambda_z.value ? Num(nca.adjusted_r2) : Reason(nca.lambda_z.reason),
-           {},
-           {}},
-          {"t1/2 (λz)", u.TimeUnit, FromNca(nca.half_life), {}, {}},
-          {"AUC(0-∞)", u.AucUnit, FromNca(nca.auc_inf), {}, {}},
-          {"AUC extrapolated", "%", FromNca(nca.percent_extrapolated), {}, {}},
-          {"AUMC(0-∞)", aumc_unit, FromNca(nca.aumc_inf), {}, {}},
-          {"MRT", u.TimeUnit, FromNca(nca.mrt), {}, {}},
-          {"CL", u.ClearanceUnit, FromNca(nca.clearance), {}, {}},
-          {"Vz", u.VolumeUnit, FromNca(nca.volume_z), {}, {}}};
+  return rows;
 }
 
 // (C - C(cal)) x f with f = 1, 1/sqrt(C) or 1/C for the weights 1, 1/C and 1/C^2; NaN where
@@ -208,32 +153,23 @@ report::NcaSection NcaSectionOf(const OutputStudy& study, const CtRecord& data) 
   report::NcaSection s;
   s.observed = CurveOf(data, "Observed");
   const NcaResult nca = NcaOf(study, data);
-  s.values = NcaRows(study.Units, nca);
+  s.values = NcaRows(nca);
+  s.flags = nca.flags;
   s.used.assign(s.observed.t.size(), false);
-  if (!nca.lambda_z.value) {
+  if (!nca.window.found || !nca.lambda_z.value) {
     s.flags.push_back("no λz: " + nca.lambda_z.reason);
     return s;
   }
-  // The regression window is the last points up to the last positive concentration.
-  std::size_t end = s.observed.c.size();
-  while (end > 0 && s.observed.c[end - 1] <= 0) --end;
-  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(nca.lambda_z_points), end);
-  double st = 0, sl = 0;
-  for (std::size_t i = end - n; i < end; ++i) {
-    s.used[i] = true;
-    st += s.observed.t[i];
-    sl += std::log(s.observed.c[i]);
+  for (std::size_t i = 0; i < s.observed.t.size(); ++i) {
+    for (double t : nca.window.times) {
+      if (static_cast<float>(t) == static_cast<float>(s.observed.t[i])) s.used[i] = true;
+    }
   }
-  s.has_line = n > 0;
+  s.has_line = true;
   s.lambda_z = *nca.lambda_z.value;
-  s.intercept = sl / static_cast<double>(n) + s.lambda_z * st / static_cast<double>(n);
-  s.line_from = s.observed.t[end - n];
-  s.line_to = s.observed.t[end - 1];
-  if (nca.percent_extrapolated.value && *nca.percent_extrapolated.value > kMaxExtrapolatedPct)
-    s.flags.push_back("AUC extrapolated by more than 20%");
-  if (nca.adjusted_r2 < kMinAdjustedR2) s.flags.push_back("adjusted R² of λz below 0.9");
-  if (nca.half_life.value && s.line_to - s.line_from < 2 * *nca.half_life.value)
-    s.flags.push_back("λz window shorter than two half-lives");
+  s.intercept = nca.window.intercept;
+  s.line_from = nca.window.first_time;
+  s.line_to = nca.window.last_time;
   return s;
 }
 
@@ -416,16 +352,79 @@ std::string Suggestion(const OutputStudy& study, const std::vector<report::FTest
   return text + "; of the weights so chosen its AIC (" + Number(r.Aic) + ") is the lowest.";
 }
 
-report::GroupSection GroupOf(OutputStudy& study, int g) {
+// The values of a group's subjects, gathered one subject at a time, by row in the order
+// they first appear ("NCA Cmax", "MODEL A", "SECONDARY V (c)", "MOMENTS MRT").
+struct Summary {
+  std::vector<std::pair<std::string, std::string>> labels;  // row, unit
+  std::map<std::string, std::vector<double>> values;
+  int fits = 0, moments = 0;
+
+  void Add(const std::string& row, const std::string& unit, double v) {
+    auto [it, is_new] = values.try_emplace(row);
+    if (is_new) labels.emplace_back(row, unit);
+    if (std::isfinite(v)) it->second.push_back(v);
+  }
+  std::vector<report::SummaryRow> Rows() const {
+    std::vector<report::SummaryRow> rows;
+    for (const auto& [row, unit] : labels) {
+      const SummaryStats st = Describe(values.at(row));
+      auto v = [](const std::optional<double>& x, const char* why) {
+        return x ? Num(*x) : Reason(why);
+      };
+      rows.push_back({row, unit, st.n, v(st.mean, "no values"), v(st.sd, "fewer than 2 values"),
+                      v(st.cv_pct, "no SD or a mean of 0"),
+                      v(st.geometric_mean, "values of 0 or below"),
+                      v(st.geometric_cv_pct, "values of 0 or below, or one value"),
+                      v(st.median, "no values"), v(st.min, "no values"), v(st.max, "no values")});
+    }
+    return rows;
+  }
+};
+
+// One subject's NCA, and the parameters of its fit and moment records where they hold results.
+void AddSubject(const OutputStudy& study, int data_no, const CtRecord& data, Summary& summary) {
+  for (const NcaParameter& q : NcaParameters(NcaOf(study, data))) {
+    summary.Add("NCA " + q.label, q.quantity->unit, q.quantity->value.value_or(NAN));
+  }
+  const int k = data_no - study.GroupCount();  // the subject's place in the study
+  ResultsRecord r;
+  const int fit_no = study.FirstSubjectRecord - 1 + k;
+  if (ReadResults(study, fit_no, r) && r.RecordNo == fit_no && r.HasResult() &&
+      r.AlgorithmCode != kAlgorithmMoments) {
+    ++summary.fits;
+    const ParameterSheet sheet = FillParameterSheet(study.Units, r, data, study.Ln2);
+    for (int p = 1; p <= sheet.PrimaryCount && p <= r.ParamCount; ++p) {
+      summary.Add("MODEL " + std::to_string(r.ModelNo) + " " + Trim(sheet.PrimaryLabel[p]),
+                  Trim(sheet.PrimaryUnit[p]), r.Params[static_cast<std::size_t>(p - 1)]);
+    }
+    for (int p = 1; p <= sheet.SecondaryCount; ++p) {
+      summary.Add("SECONDARY " + Trim(sheet.SecondaryLabel[p]), Trim(sheet.SecondaryUnit[p]),
+                  sheet.SecondaryDefined[p] ? sheet.SecondaryValue[p] : NAN);
+    }
+  }
+  const int moment_no = fit_no + study.SubjectTotal();
+  if (ReadResults(study, moment_no, r) && r.RecordNo == moment_no && r.HasResult() &&
+      r.AlgorithmCode == kAlgorithmMoments) {
+    ++summary.moments;
+    const MomentValues mv = ComputeMomentValues(r, data, MomentArea::Infinite);
+    for (int m = 1; m <= kMomentValueCount; ++m) {
+      summary.Add("MOMENTS " + Trim(MomentLabel(m)), Trim(MomentUnit(study.Units, m)),
+                  mv.Defined[m] ? mv.Value[m] : NAN);
+    }
+  }
+}
+
+report::GroupSection GroupOf(OutputStudy& study, const SubjectIds& ids, int g) {
   report::GroupSection group;
   group.group = g;
   group.dose = study.Title.GroupTable[static_cast<std::size_t>(g - 1)].Dose;
-  std::vector<NcaResult> ncas;
+  Summary summary;
   for (int j = 1; j <= study.SubjectCount(g); ++j) {
     CtRecord data;
-    if (!ReadData(study, SubjectDataNo(study, g, j), data)) continue;
-    group.subjects.push_back(CurveOf(data, SubjectName(j)));
-    ncas.push_back(NcaOf(study, data));
+    const int data_no = SubjectDataNo(study, g, j);
+    if (!ReadData(study, data_no, data)) continue;
+    group.subjects.push_back(CurveOf(data, SubjectName(ids, data, j)));
+    AddSubject(study, data_no, data, summary);
   }
   MeanCurve(group);
   if (group.subjects.empty()) {  // no subjects: the group's own mean data
@@ -472,62 +471,24 @@ report::GroupSection GroupOf(OutputStudy& study, int g) {
     if (study.RouteCode() == 0 && has2 && has3) group.f_tests.push_back(Compare(tables, w, 2, 3));
   }
   group.suggestion = Suggestion(study, group.f_tests, fits);
+  group.summary = summary.Rows();
+  group.summary_note = "Over the group's " + std::to_string(group.subjects.size()) +
+                       " subject(s): the NCA of every subject's data and, where they have been "
+                       "computed, the parameters of the subject fits (" +
+                       std::to_string(summary.fits) + ") and moments (" +
+                       std::to_string(summary.moments) + ").";
 
-  // Summary statistics of the subjects' fits (one model per group) and of their NCA.
-  std::vector<std::vector<double>> primary, secondary;
-  ParameterSheet labels;
-  int model = 0, fitted = 0;
-  for (int j = 1; j <= study.SubjectCount(g); ++j) {
-    ResultsRecord r;
-    const int no = SubjectFitRecord(study, g, j);
-    CtRecord data;
-    if (!ReadResults(study, no, r) || r.RecordNo != no || !r.HasResult() ||
-        r.AlgorithmCode == kAlgorithmMoments || !ReadData(study, r.DataNo, data))
-      continue;
-    if (model == 0) {
-      model = r.ModelNo;
-      labels = FillParameterSheet(study.Units, r, data, study.Ln2);
-      primary.resize(static_cast<std::size_t>(labels.PrimaryCount));
-      secondary.resize(static_cast<std::size_t>(labels.SecondaryCount));
-    }
-    if (r.ModelNo != model) continue;
-    ++fitted;
-    const ParameterSheet sheet = FillParameterSheet(study.Units, r, data, study.Ln2);
-    for (std::size_t k = 0; k < primary.size(); ++k) primary[k].push_back(r.Params[k]);
-    for (std::size_t k = 0; k < secondary.size(); ++k)
-      secondary[k].push_back(sheet.SecondaryDefined[k + 1] ? sheet.SecondaryValue[k + 1] : NAN);
-  }
-  for (std::size_t k = 0; k < primary.size(); ++k)
-    group.summary.push_back(
-        Summarise(Trim(labels.PrimaryLabel[k + 1]), Trim(labels.PrimaryUnit[k + 1]), primary[k]));
-  for (std::size_t k = 0; k < secondary.size(); ++k)
-    group.summary.push_back(Summarise(Trim(labels.SecondaryLabel[k + 1]),
-                                      Trim(labels.SecondaryUnit[k + 1]), secondary[k]));
-  // The NCA values of every subject, row by row; the regression's own figures are left out.
-  std::vector<std::vector<ParamRow>> nca_rows;
-  for (const NcaResult& nca : ncas) nca_rows.push_back(NcaRows(study.Units, nca));
-  const std::vector<ParamRow> nca_labels = NcaRows(study.Units, NcaResult{});
-  for (std::size_t k = 0; k < nca_labels.size(); ++k) {
-    if (nca_labels[k].label == "λz points" || nca_labels[k].label == "adjusted R²") continue;
-    std::vector<double> values;
-    for (const auto& rows : nca_rows) values.push_back(rows[k].value.number.value_or(NAN));
-    group.summary.push_back(Summarise("NCA " + nca_labels[k].label, nca_labels[k].unit, values));
-  }
-  group.summary_note = "From " +
-                       (model ? std::to_string(fitted) + " subject fit(s) of model " +
-                                    std::to_string(model) + " (" + Trim(ModelName(model)) + ")"
-                              : std::string("no subject fits")) +
-                       " and the NCA of " + std::to_string(ncas.size()) + " subject(s).";
   return group;
 }
 
-std::string HeadingOf(const OutputStudy& study, const ResultsRecord& r) {
+std::string HeadingOf(const OutputStudy& study, const SubjectIds& ids, const ResultsRecord& r,
+                      const CtRecord& data) {
   const RecordRegion region = RegionOf(study.Layout, r.RecordNo);
   std::string what;
   if (region.name == "mean-data fit" || region.name == "mean-data moments") {
     what = "mean data of group " + std::to_string(region.group);
   } else if (region.subject > 0) {
-    what = SubjectName(region.subject) + " of group " + std::to_string(region.group);
+    what = SubjectName(ids, data, region.subject) + " of group " + std::to_string(region.group);
   } else if (r.DataNo >= 1) {
     what = study.IsSubjectData(r.DataNo)
                ? "subject no. " + std::to_string(r.DataNo - study.GroupCount())
@@ -588,7 +549,9 @@ Status GatherReport(const std::string& base, const RecordRange& range, report::R
   if (Status s = FixResultsLayout(study); !s) return s;
   model = report::ReportModel{};
   model.study = StudyOf(study);
-  for (int g = 1; g <= study.GroupCount(); ++g) model.groups.push_back(GroupOf(study, g));
+  SubjectIds ids;
+  ids.Load(base);
+  for (int g = 1; g <= study.GroupCount(); ++g) model.groups.push_back(GroupOf(study, ids, g));
 
   ResultsFile results;
   if (Status s = results.OpenForReading(study.ResultsFileName); !s) return s;
@@ -603,9 +566,9 @@ Status GatherReport(const std::string& base, const RecordRange& range, report::R
     report::RecordSection page;
     page.record = r.RecordNo;
     page.group = GroupOfData(study, r.DataNo);
-    page.heading = HeadingOf(study, r);
     CtRecord data;
     if (r.DataNo < 1 || !ReadData(study, r.DataNo, data)) data = CtRecord{};
+    page.heading = HeadingOf(study, ids, r, data);
     study.RecordNo = r.RecordNo;
     study.Record = r;
     study.Data = data;

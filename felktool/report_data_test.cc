@@ -62,14 +62,20 @@ TEST_F(ComputedDigoxin, GroupsModelSelectionAndSummary) {
     EXPECT_LE(*t.p.number, 1);
   }
   EXPECT_EQ(g1.suggestion.rfind("Suggested: the ", 0), 0u) << g1.suggestion;
-  // Summary: each subject's parameter A, then the NCA rows, over the group's 3 subjects.
+  // Summary: the NCA of every subject's data, then the subject fits' parameters, each over the
+  // group's 3 subjects.
+  const report::SummaryRow* a = nullptr;
+  for (const report::SummaryRow& row : g1.summary) {
+    if (row.label == "MODEL 2 A") a = &row;
+  }
   ASSERT_FALSE(g1.summary.empty());
-  EXPECT_EQ(g1.summary[0].label, "A");
-  EXPECT_EQ(g1.summary[0].n, 3);
-  ASSERT_TRUE(g1.summary[0].min.number && g1.summary[0].max.number && g1.summary[0].median.number);
-  EXPECT_LE(*g1.summary[0].min.number, *g1.summary[0].median.number);
-  EXPECT_LE(*g1.summary[0].median.number, *g1.summary[0].max.number);
-  EXPECT_TRUE(g1.summary[0].geometric_cv_pct.number.has_value());
+  EXPECT_EQ(g1.summary[0].label, "NCA Cmax");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->n, 3);
+  ASSERT_TRUE(a->min.number && a->max.number && a->median.number);
+  EXPECT_LE(*a->min.number, *a->median.number);
+  EXPECT_LE(*a->median.number, *a->max.number);
+  EXPECT_TRUE(a->geometric_cv_pct.number.has_value());
 }
 
 TEST_F(ComputedDigoxin, RecordPagesWithinTheRangeAndEachDataRecordsNcaOnce) {

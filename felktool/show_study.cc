@@ -1,6 +1,7 @@
 #include "felktool/show_study.h"
 
 #include "study_files/study_files.h"
+#include "felktool/subject_ids.h"
 
 namespace felk::tool {
 
@@ -19,6 +20,8 @@ Status ShowStudy(const std::string& base, std::string& text) {
             FreeNumber(static_cast<float>(d.SubjectCount)) + "dose" + FreeNumber(d.Dose) +
             "infusion time" + FreeNumber(d.InfusionTime) + "\n";
   }
+  SubjectIds ids;
+  ids.Load(base);
   DataFile data;
   s = data.OpenForReading(names.data);
   if (!s) return s;
@@ -31,7 +34,7 @@ Status ShowStudy(const std::string& base, std::string& text) {
             FreeNumber(static_cast<float>(r.GroupNo)) +
             (mean ? std::string("mean data")
                   : "subject" + FreeNumber(static_cast<float>(n - title.GroupCount))) +
-            "\n";
+            (mean || ids.IdOf(r).empty() ? std::string() : "ID " + ids.IdOf(r)) + "\n";
     for (int k = 0; k < r.PairCount; ++k) {
       text += "   " + PictureNumber("####.####", r.Times[k]) + "  " +
               PictureNumber("######.####", r.Concentrations[k]) + "\n";

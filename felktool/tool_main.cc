@@ -1,81 +1,27 @@
 #include "felktool/tool_main.h"
 
 #include <iostream>
+#include <functional>
 #include <map>
 
 #include <unistd.h>
 
-#include "study_files/study_names.h"
 #include <fstream>
+
+#include "study_files/study_change.h"
+#include "study_files/study_names.h"
 
 #include "felktool/compute_study.h"
 #include "felktool/export_results.h"
 #include "felktool/import_study.h"
+#include "felktool/option_values.h"
 #include "felktool/report_commands.h"
 #include "felktool/show_study.h"
+#include "felktool/summary_table.h"
 #include "felktool/tool_args.h"
+#include "felktool/tool_help.h"
 
 namespace felk::tool {
-namespace {
-
-constexpr const char* kProgramHelp =
-    "usage: felktool COMMAND [OPTIONS]\n"
-    "\n"
-    "Commands:\n"
-    "  import FILE.csv --name BASE --route iv|infusion|oral   make a study from a CSV file\n"
-    "  compute BASE [--auto] [--batch MODEL/WEIGHT[,...]]   compute as felkauto and felkbat do\n"
-    "  export BASE [--format csv|json] [--output FILE]     every results record decoded\n"
-    "  show BASE                                            print a study's title, design and data\n"
-    "  report BASE [--output FILE.html] [--records A-B]     the study report as one HTML page\n"
-    "  plot BASE --record N --kind KIND --output FILE       one plot of the report as a file\n"
-    "\n"
-    "felktool COMMAND --help describes a command.\n";
-
-constexpr const char* kImportHelp =
-    "usage: felktool import FILE.csv --name BASE --route iv|infusion|oral\n"
-    "                [--time-unit h] [--conc-unit mg/L] [--dose-unit mg] [--drug TEXT]\n"
-    "                [--replace] [--dose D] [--group-column NAME]\n"
-    "\n"
-    "Reads a CSV file with a header row. Columns, found by name without regard to case:\n"
-    "  ID (or SUBJECT), GROUP (optional, default 1), TIME, CONC (or DV), DOSE (or AMT),\n"
-    "  TINF (infusion time, required for --route infusion).\n"
-    "Rows whose ID is MEAN give a group's mean curve; otherwise the mean of each group is the\n"
-    "arithmetic mean at every time that all its subjects share (at least 3 such times).\n"
-    "A CDISC SDTM PC file (USUBJID, PCSTRESN, PCELTM or PCTPTNUM) is read too; its dose comes\n"
-    "from --dose and its groups from --group-column.\n"
-    "Writes BASE.TIT and BASE.INP. An existing study is refused unless --replace, which first\n"
-    "copies its files to BASE.tio, BASE.ino and BASE.ouo and removes its old results.\n";
-
-constexpr const char* kComputeHelp =
-    "usage: felktool compute BASE [--auto] [--batch MODEL/WEIGHT[,MODEL/WEIGHT...]]\n"
-    "\n"
-    "--auto computes the mean data of every dosage group as felkauto does (test for\n"
-    "Michaelis-Menten kinetics, every model of the route with the three weights, moments).\n"
-    "--batch computes every subject as felkbat does, with one MODEL/WEIGHT pair per group or one\n"
-    "pair for all groups: MODEL 1 to 12, WEIGHT 1 (weight 1), 2 (1/C) or 3 (1/C^2).\n"
-    "The records are written to BASE.OUT at the numbers the programs use; one summary line is\n"
-    "printed per record. A progress bar is drawn on standard error when it is a terminal.\n";
-
-constexpr const char* kExportHelp =
-    "usage: felktool export BASE [--format csv|json] [--output FILE]\n"
-    "\n"
-    "Every written record of BASE.OUT decoded: record number, region, data number, group,\n"
-    "subject, algorithm, weight, model, compartments, every statistic, the parameters with\n"
-    "their labels, units, standard errors and CV% (SE / value x 100; none after a Simplex fit),\n"
-    "the secondary parameters and moment values the output program derives, the run test, and\n"
-    "a non-compartmental analysis of the record's data beside the stored spline moments: AUC by\n"
-    "the linear-up/log-down trapezoid rule, lambda-z by the best adjusted R^2 (at least 3 points\n"
-    "after the peak unless the dose was a bolus), half-life, AUC to infinity, % extrapolated,\n"
-    "AUMC, MRT, CL and Vz. A value that cannot be computed carries its reason instead.\n"
-    "CSV (the default) has one row per record; JSON one object per record, with the study's\n"
-    "title and design. The output goes to standard output unless --output names a file.\n";
-
-constexpr const char* kShowHelp =
-    "usage: felktool show BASE\n"
-    "\n"
-    "Prints the title items, the design and every data record of the study BASE.\n";
-
-}  // namespace
 
 bool Parse(const std::vector<std::string>& args, std::size_t from,
            const std::map<std::string, bool>& known, ParsedArgs& parsed, std::ostream& err) {
@@ -120,7 +66,8 @@ int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream
   const std::map<std::string, bool> known = {
       {"--name", true},      {"--route", true},     {"--time-unit", true},
       {"--conc-unit", true}, {"--dose-unit", true}, {"--drug", true},
-      {"--replace", false},  {"--dose", true},      {"--group-column", true}};
+      {"--replace", false},  {"--dose", true},      {"--group-column", true},
+      {"--lloq", true},      {"--blq", true},       {"--nominal-times", true}};
   if (!Parse(args, 1, known, a, err)) return kExitUsage;
   if (a.help) {
     out << kImportHelp;
@@ -145,13 +92,29 @@ int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (a.options.count("--group-column")) o.group_column = a.options["--group-column"];
   o.replace = a.options.count("--replace") > 0;
   if (a.options.count("--dose")) {
-    bool ok = false;
-    float dose = ParseNumber(a.options["--dose"], &ok);
-    if (!ok || dose < 0) {
+    auto dose = PositiveNumber(a.options["--dose"], true);
+    if (!dose) {
       err << "felktool: --dose must be a number of 0 or more\n";
       return kExitUsage;
     }
-    o.dose = dose;
+    o.dose = static_cast<float>(*dose);
+  }
+  if (a.options.count("--lloq")) {
+    o.lloq = PositiveNumber(a.options["--lloq"], false);
+    if (!o.lloq) {
+      err << "felktool: --lloq must be a number above 0\n";
+      return kExitUsage;
+    }
+  }
+  if (a.options.count("--blq") && !ParseBlqRule(a.options["--blq"], o.blq)) {
+    err << "felktool: --blq takes before-tmax=ACTION,after-tmax=ACTION or one ACTION for both;"
+           " ACTION is 0 (or zero), drop or half-lloq\n";
+    return kExitUsage;
+  }
+  if (a.options.count("--nominal-times") &&
+      !NumberList(a.options["--nominal-times"], o.nominal_times, true)) {
+    err << "felktool: --nominal-times takes increasing times of 0 or more: 0,0.5,1,2\n";
+    return kExitUsage;
   }
   CsvTable table;
   Status s = ReadCsvFile(a.positional[0], table);
@@ -162,9 +125,7 @@ int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream
     err << "felktool: " << a.positional[0] << ": " << s.message << "\n";
     return kExitFailed;
   }
-  out << "Study " << o.base << ":" << FreeNumber(static_cast<float>(study.title.GroupCount))
-      << "group(s)," << FreeNumber(static_cast<float>(study.title.SubjectTotal)) << "subject(s),"
-      << FreeNumber(static_cast<float>(study.records.size())) << "data records\n";
+  out << ImportSummary(o.base, study);
   return kExitOk;
 }
 
@@ -187,42 +148,85 @@ int Compute(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return kExitUsage;
   }
   request.progress = &err == &std::cerr && isatty(STDERR_FILENO);
-  Status s = ComputeStudy(request, out, err);
+  if (Status checked = CheckComputeRequest(request); !checked) {
+    err << "felktool: " << checked.message << "\n";
+    return kExitUsage;
+  }
+  int failed = 0;
+  Status s = ComputeStudy(request, out, err, failed);
   if (!s) {
     err << "felktool: " << s.message << "\n";
+    return kExitFailed;
+  }
+  if (failed > 0) {
+    err << "felktool: " << failed << (failed == 1 ? " record" : " records")
+        << " failed; their lines say why\n";
     return kExitFailed;
   }
   return kExitOk;
 }
 
-int Export(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  ParsedArgs a;
-  if (!Parse(args, 1, {{"--format", true}, {"--output", true}}, a, err)) return kExitUsage;
-  if (a.help) {
-    out << kExportHelp;
-    return kExitOk;
+const std::map<std::string, bool> kNcaOptions = {
+    {"--lambda-z-points", true}, {"--lambda-z-start", true}, {"--lambda-z-exclude", true},
+    {"--auc-interval", true},    {"--auc-method", true}};
+
+bool ReadNcaOptions(ParsedArgs& a, NcaOptions& o, std::ostream& err) {
+  if (a.options.count("--lambda-z-points")) {
+    const auto n = PositiveNumber(a.options["--lambda-z-points"], false);
+    if (!n || *n < 3 || *n > 30 || *n != static_cast<int>(*n)) {
+      err << "felktool: --lambda-z-points must be a whole number from 3 to 30\n";
+      return false;
+    }
+    o.lambda_z_points = static_cast<int>(*n);
   }
-  std::string base;
-  if (a.positional.size() != 1) {
-    err << kExportHelp;
-    return kExitUsage;
+  if (a.options.count("--lambda-z-start")) {
+    o.lambda_z_start = PositiveNumber(a.options["--lambda-z-start"], true);
+    if (!o.lambda_z_start) {
+      err << "felktool: --lambda-z-start must be a time of 0 or more\n";
+      return false;
+    }
+    if (o.lambda_z_points) {
+      err << "felktool: give --lambda-z-points or --lambda-z-start, not both\n";
+      return false;
+    }
   }
-  if (!BaseName(a.positional[0], base, err)) return kExitUsage;
-  const std::string format = a.options.count("--format") ? a.options["--format"] : "csv";
-  if (format != "csv" && format != "json") {
-    err << "felktool: --format must be csv or json\n";
-    return kExitUsage;
+  if (a.options.count("--lambda-z-exclude") &&
+      !NumberList(a.options["--lambda-z-exclude"], o.lambda_z_exclude, false)) {
+    err << "felktool: --lambda-z-exclude takes times of 0 or more: 0.5,12\n";
+    return false;
   }
+  if (a.options.count("--auc-interval")) {
+    std::vector<double> ends;
+    if (!NumberList(a.options["--auc-interval"], ends, true) || ends.size() != 2) {
+      err << "felktool: --auc-interval takes two times A,B with 0 <= A < B\n";
+      return false;
+    }
+    o.auc_interval = {{ends[0], ends[1]}};
+  }
+  if (a.options.count("--auc-method")) {
+    const std::string m = a.options["--auc-method"];
+    if (m != "linlog" && m != "linear") {
+      err << "felktool: --auc-method must be linlog or linear\n";
+      return false;
+    }
+    o.auc_method = m == "linear" ? AucMethod::Linear : AucMethod::LinearUpLogDown;
+  }
+  return true;
+}
+
+// Writes to --output FILE or to `out`; the file is refused when it cannot be written whole.
+int WriteOutput(ParsedArgs& a, std::ostream& out, std::ostream& err,
+                const std::function<Status(std::ostream&)>& write) {
   std::ofstream file;
   if (a.options.count("--output")) {
+    // The path is the user's own argument: writing it is the job.
     file.open(a.options["--output"], std::ios::binary);
     if (!file) {
       err << "felktool: cannot write " << a.options["--output"] << "\n";
       return kExitFailed;
     }
   }
-  std::ostream& target = file.is_open() ? file : out;
-  Status s = ExportResults(base, format == "json" ? ExportFormat::Json : ExportFormat::Csv, target);
+  Status s = write(file.is_open() ? file : out);
   if (s && file.is_open()) {
     file.close();
     if (!file) s = Status::Error("cannot write " + a.options["--output"]);
@@ -232,6 +236,80 @@ int Export(const std::vector<std::string>& args, std::ostream& out, std::ostream
     return kExitFailed;
   }
   return kExitOk;
+}
+
+// The command's own options with the NCA options; false after a usage message.
+bool ParseWithNca(const std::vector<std::string>& args, std::map<std::string, bool> known,
+                  const char* help, ParsedArgs& a, std::string& base, std::ostream& out,
+                  std::ostream& err, int& exit_code) {
+  known.insert(kNcaOptions.begin(), kNcaOptions.end());
+  exit_code = kExitUsage;
+  if (!Parse(args, 1, known, a, err)) return false;
+  if (a.help) {
+    out << help << "\n" << kNcaOptionsHelp;
+    exit_code = kExitOk;
+    return false;
+  }
+  if (a.positional.size() != 1) {
+    err << help;
+    return false;
+  }
+  return BaseName(a.positional[0], base, err);
+}
+
+int Export(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  ParsedArgs a;
+  std::string base;
+  int exit_code = kExitUsage;
+  if (!ParseWithNca(args, {{"--format", true}, {"--output", true}, {"--layout", true}, {"--points", false}},
+                    kExportHelp, a, base, out, err, exit_code)) {
+    return exit_code;
+  }
+  ExportOptions o;
+  const std::string format = a.options.count("--format") ? a.options["--format"] : "csv";
+  const std::string layout = a.options.count("--layout") ? a.options["--layout"] : "wide";
+  if (format != "csv" && format != "json") {
+    err << "felktool: --format must be csv or json\n";
+    return kExitUsage;
+  }
+  if (layout != "wide" && layout != "long") {
+    err << "felktool: --layout must be wide or long\n";
+    return kExitUsage;
+  }
+  if (layout == "long" && format == "json") {
+    err << "felktool: --layout is for --format csv\n";
+    return kExitUsage;
+  }
+  o.format = format == "json" ? ExportFormat::Json : ExportFormat::Csv;
+  o.layout = layout == "long" ? ExportLayout::Long : ExportLayout::Wide;
+  o.settings.points = a.options.count("--points") > 0;
+  if (!ReadNcaOptions(a, o.settings.nca, err)) return kExitUsage;
+  return WriteOutput(a, out, err, [&](std::ostream& target) { return ExportResults(base, o, target); });
+}
+
+int Summary(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  ParsedArgs a;
+  std::string base;
+  int exit_code = kExitUsage;
+  if (!ParseWithNca(args, {{"--format", true}, {"--output", true}}, kSummaryHelp, a, base, out, err,
+                    exit_code)) {
+    return exit_code;
+  }
+  const std::string format = a.options.count("--format") ? a.options["--format"] : "text";
+  if (format != "text" && format != "csv") {
+    err << "felktool: --format must be text or csv\n";
+    return kExitUsage;
+  }
+  ExportSettings settings;
+  if (!ReadNcaOptions(a, settings.nca, err)) return kExitUsage;
+  return WriteOutput(a, out, err, [&](std::ostream& target) {
+    std::vector<SummaryRow> rows;
+    Status s = SummariseStudy(base, settings, rows);
+    if (!s) return s;
+    if (format == "csv") WriteSummaryCsv(rows, target);
+    else WriteSummaryText(rows, target);
+    return Status::Ok();
+  });
 }
 
 int Show(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -269,9 +347,13 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     out << kProgramHelp;
     return kExitOk;
   }
+  if (command == "import" || command == "compute" || command == "export" || command == "show") {
+    for (const std::string& line : FinishInterruptedChanges()) err << "felktool: " << line << "\n";
+  }
   if (command == "import") return Import(args, out, err);
   if (command == "compute") return Compute(args, out, err);
   if (command == "export") return Export(args, out, err);
+  if (command == "summary") return Summary(args, out, err);
   if (command == "show") return Show(args, out, err);
   if (command == "report") return Report(args, out, err);
   if (command == "plot") return Plot(args, out, err);

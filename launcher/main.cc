@@ -1,3 +1,4 @@
 #include "launcher/launcher.h"
+#include "study_files/interrupted_changes.h"
 
-int main() { return felk::RunProgram("felk", felk::RunLauncher); }
+int main() { return felk::RunStudyProgram<felk::RunLauncher>("felk"); }

@@ -1,3 +1,4 @@
 #include "output/output_program.h"
+#include "study_files/interrupted_changes.h"
 
-int main() { return felk::RunProgram("felkout", felk::RunOutput); }
+int main() { return felk::RunStudyProgram<felk::RunOutput>("felkout"); }

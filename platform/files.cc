@@ -10,7 +10,11 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <signal.h>
+#include <cstdlib>
 #include <strings.h>
+
+#include "platform/fault_injection.h"
 
 namespace felk {
 namespace {
@@ -33,6 +37,7 @@ std::string BaseOf(const std::string& path) {
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
+    if (InjectFault(FaultOp::kWrite)) return false;
     ssize_t n = ::write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -42,6 +47,19 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(n);
   }
   return true;
+}
+
+bool SyncFd(int fd) {
+  if (InjectFault(FaultOp::kFsync)) return false;
+  return ::fsync(fd) == 0;
+}
+
+void SyncDirectoryOf(const std::string& path) {
+  int dfd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    SyncFd(dfd);  // the rename has happened; a failing directory sync cannot undo it
+    ::close(dfd);
+  }
 }
 
 }  // namespace
@@ -99,47 +117,81 @@ Status ReadWholeFile(const std::string& name, std::string& contents) {
   return Status::Ok();
 }
 
-Status ReplaceFileAtomically(const std::string& name, const std::string& contents) {
-  std::string target = ResolveNoCase(name);
-  std::string dir = DirectoryOf(target);
-  std::random_device rd;
-  std::string temp = (dir == "." && target.find('/') == std::string::npos ? std::string() : dir + "/") +
-                     ".felk-" + BaseOf(target) + "-" + std::to_string(::getpid()) + "-" +
-                     std::to_string(rd() % 1000000) + ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return Status::Error(ErrnoText("cannot write", name));
-  // Keep the permissions of the file being replaced.
-  struct stat old;
-  if (::stat(target.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-  bool ok = WriteAll(fd, contents.data(), contents.size());
-  if (!ok) {
-    Status s = Status::Error(ErrnoText("cannot write", name));
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return s;
+std::string TempFileNameFor(const std::string& target) {
+  static std::random_device rd;
+  const std::string dir = DirectoryOf(target);
+  return (target.find('/') == std::string::npos ? std::string() : dir + "/") + ".felk-" +
+         BaseOf(target) + "-" + std::to_string(::getpid()) + "-" +
+         std::to_string(rd() % 1000000) + ".tmp";
+}
+
+std::string ShownName(const std::string& path) {
+  const std::string base = BaseOf(path);
+  const std::string prefix = ".felk-", suffix = ".tmp";
+  if (base.size() <= prefix.size() + suffix.size() || base.rfind(prefix, 0) != 0 ||
+      base.compare(base.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    return path;
   }
-  if (::fsync(fd) != 0) {
-    Status s = Status::Error(ErrnoText("cannot write", name));
+  std::string inner = base.substr(prefix.size(), base.size() - prefix.size() - suffix.size());
+  for (int dashes = 0; dashes < 2; ++dashes) {  // "-<pid>-<n>"
+    const auto dash = inner.rfind('-');
+    if (dash == std::string::npos || dash == 0 || dash + 1 == inner.size() ||
+        inner.find_first_not_of("0123456789", dash + 1) != std::string::npos) {
+      return path;
+    }
+    inner.erase(dash);
+  }
+  return path.substr(0, path.size() - base.size()) + inner;
+}
+
+Status WriteNewFile(const std::string& path, const std::string& contents,
+                    const std::string& shown, mode_t mode) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return Status::Error(ErrnoText("cannot write", shown));
+  if (mode != 0) ::fchmod(fd, mode & 07777);
+  if (!WriteAll(fd, contents.data(), contents.size()) || !SyncFd(fd)) {
+    Status s = Status::Error(ErrnoText("cannot write", shown));
     ::close(fd);
-    ::unlink(temp.c_str());
+    ::unlink(path.c_str());
     return s;
   }
   if (::close(fd) != 0) {
-    Status s = Status::Error(ErrnoText("cannot write", name));
-    ::unlink(temp.c_str());
+    Status s = Status::Error(ErrnoText("cannot write", shown));
+    ::unlink(path.c_str());
     return s;
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    Status s = Status::Error(ErrnoText("cannot replace", name));
-    ::unlink(temp.c_str());
-    return s;
-  }
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);  // the new file is in place; a failing directory sync cannot undo that
-    ::close(dfd);
   }
   return Status::Ok();
+}
+
+Status SyncFile(const std::string& path, const std::string& shown) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return Status::Error(ErrnoText("cannot write", shown));
+  Status s = SyncFd(fd) ? Status::Ok() : Status::Error(ErrnoText("cannot write", shown));
+  ::close(fd);
+  return s;
+}
+
+Status RenameInto(const std::string& from, const std::string& to, const std::string& shown) {
+  if (InjectFault(FaultOp::kRename) || ::rename(from.c_str(), to.c_str()) != 0) {
+    return Status::Error(ErrnoText("cannot replace", shown));
+  }
+  SyncDirectoryOf(to);
+  return Status::Ok();
+}
+
+mode_t ModeOfExisting(const std::string& path) {
+  struct stat old;
+  return ::stat(path.c_str(), &old) == 0 ? old.st_mode : 0;
+}
+
+Status ReplaceFileAtomically(const std::string& name, const std::string& contents) {
+  const std::string target = ResolveNoCase(name);
+  const std::string temp = TempFileNameFor(target);
+  // Keep the permissions of the file being replaced.
+  if (Status s = WriteNewFile(temp, contents, name, ModeOfExisting(target)); !s) return s;
+  Status s = RenameInto(temp, target, name);
+  if (!s) ::unlink(temp.c_str());
+  return s;
 }
 
 Status CopyFileAtomically(const std::string& from, const std::string& to) {
@@ -152,6 +204,30 @@ Status CopyFileAtomically(const std::string& from, const std::string& to) {
 Status RemoveFile(const std::string& name) {
   if (::unlink(name.c_str()) != 0) return Status::Error(ErrnoText("cannot remove", name));
   return Status::Ok();
+}
+
+pid_t TempFileOwner(const std::string& name) {
+  if (ShownName(name) == name) return 0;
+  const std::string inner = name.substr(0, name.size() - 4);  // without ".tmp"
+  const auto last = inner.rfind('-');
+  const auto before = inner.rfind('-', last - 1);
+  return static_cast<pid_t>(std::strtol(inner.c_str() + before + 1, nullptr, 10));
+}
+
+bool TempFileOwnerRunning(const std::string& name) {
+  const pid_t owner = TempFileOwner(name);
+  // This program, or a live one (or one this user may not signal), may still be writing it.
+  return owner > 0 && (owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH);
+}
+
+int RemoveStaleTempFiles(const std::vector<std::string>& keep) {
+  int removed = 0;
+  for (const std::string& name : ListFiles(".felk-*.tmp")) {
+    if (TempFileOwner(name) <= 0 || TempFileOwnerRunning(name)) continue;
+    if (std::find(keep.begin(), keep.end(), name) != keep.end()) continue;
+    if (::unlink(name.c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 std::vector<std::string> ListFiles(const std::string& pattern) {
@@ -199,7 +275,7 @@ Status RecordFile::Open(const std::string& name, int record_length, bool create)
   fd_ = ::open(path.c_str(), flags, 0644);
   if (fd_ < 0) return Status::Error(ErrnoText("cannot open", name));
   record_length_ = record_length;
-  name_ = path;
+  name_ = ShownName(path);
   return Status::Ok();
 }
 
@@ -210,7 +286,7 @@ Status RecordFile::OpenReadOnly(const std::string& name, int record_length) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) return Status::Error(ErrnoText("cannot open", name));
   record_length_ = record_length;
-  name_ = path;
+  name_ = ShownName(path);
   return Status::Ok();
 }
 
@@ -250,6 +326,7 @@ Status RecordFile::Write(int record_no, const std::uint8_t* buffer) {
   off_t offset = static_cast<off_t>(record_no - 1) * record_length_;
   auto want = static_cast<std::size_t>(record_length_);
   for (;;) {
+    if (InjectFault(FaultOp::kWrite)) return Status::Error(ErrnoText("cannot write", name_));
     ssize_t n = ::pwrite(fd_, buffer, want, offset);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Status::Error(ErrnoText("cannot write", name_));
@@ -259,6 +336,12 @@ Status RecordFile::Write(int record_no, const std::uint8_t* buffer) {
     }
     return Status::Ok();
   }
+}
+
+Status RecordFile::Sync() {
+  if (fd_ < 0) return Status::Error("file not open: " + name_);
+  if (!SyncFd(fd_)) return Status::Error(ErrnoText("cannot write", name_));
+  return Status::Ok();
 }
 
 long RecordFile::SizeInBytes() const {

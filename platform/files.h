@@ -2,6 +2,8 @@
 // directory, whole text files replaced atomically, random-access files of fixed-length records.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +22,29 @@ Status ReadWholeFile(const std::string& name, std::string& contents);
 // Replaces `name` by `contents`: temporary file in the same directory, fsync, rename, fsync of
 // the directory. On any failure the old file stays as it was and the status says why.
 Status ReplaceFileAtomically(const std::string& name, const std::string& contents);
+// The temporary name a whole new version of `target` is written under, beside it:
+// ".felk-<file>-<pid>-<n>.tmp".
+std::string TempFileNameFor(const std::string& target);
+// The file a temporary name stands for ("DIR/.felk-BASE.INP-12-345.tmp" is "DIR/BASE.INP"), so
+// that every message names the file the user knows; other names are returned as they are.
+std::string ShownName(const std::string& path);
+// Creates the new file `path` with `contents` and the permission bits of `mode` (0: those a new
+// file gets), synced to the disk; messages name `shown`. On failure nothing is left behind.
+Status WriteNewFile(const std::string& path, const std::string& contents, const std::string& shown,
+                    mode_t mode = 0);
+// Syncs an existing file to the disk; messages name `shown`.
+Status SyncFile(const std::string& path, const std::string& shown);
+// Renames `from` over `to` and syncs the folder; messages name `shown`.
+Status RenameInto(const std::string& from, const std::string& to, const std::string& shown);
+// Permission bits of an existing file (0 when there is none).
+mode_t ModeOfExisting(const std::string& path);
+// The process that writes a temporary file ".felk-<file>-<pid>-<n>.tmp" (0 for other names),
+// and whether it is still running.
+pid_t TempFileOwner(const std::string& name);
+bool TempFileOwnerRunning(const std::string& name);
+// Removes the temporary files of the current directory whose writing program has ended (it was
+// killed before it could remove them), except those in `keep`. Returns how many were removed.
+int RemoveStaleTempFiles(const std::vector<std::string>& keep = {});
 // Copies a file byte for byte (for backups); the copy is written atomically.
 Status CopyFileAtomically(const std::string& from, const std::string& to);
 // Removes a file; an error status names it and says why.
@@ -48,6 +73,7 @@ class RecordFile {
   bool IsOpen() const { return fd_ >= 0; }
   Status Read(int record_no, std::uint8_t* buffer) const;         // record_length bytes
   Status Write(int record_no, const std::uint8_t* buffer);        // record_length bytes
+  Status Sync();  // what was written reaches the disk
   long RecordCount() const;  // whole records in the file now (a short tail counts as one)
   // The end of the file cuts record `record_no` in two: the file was cut short.
   bool CutShort(int record_no) const;

@@ -1,9 +1,12 @@
 #include "platform/files.h"
 
+#include "platform/fault_injection.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -122,6 +125,66 @@ TEST_F(FilesTest, RecordsReadZeroPastTheEndAndWritesExtend) {
   EXPECT_FALSE(missing.OpenReadOnly("MISSING", 4));
   EXPECT_FALSE(missing.Open("MISSING", 4, /*create=*/false));
   EXPECT_FALSE(fs::exists("MISSING"));
+}
+
+// FELK_FAULT's plans: an operation, a count from 1 and what happens.
+TEST(FaultPlan, ReadsThePlansOfTheEnvironment) {
+  struct Case {
+    const char* text;
+    bool ok;
+    FaultOp op = FaultOp::kWrite;
+    long nth = 0;
+    int error = 0;
+  };
+  const Case cases[] = {
+      {"write:3:ENOSPC", true, FaultOp::kWrite, 3, ENOSPC},
+      {"fsync:1:EIO", true, FaultOp::kFsync, 1, EIO},
+      {"rename:12:exit", true, FaultOp::kRename, 12, 0},
+      {"rename:0:exit", false},      // counted from 1
+      {"write:-1:EIO", false},
+      {"write:3", false},
+      {"write:x:EIO", false},
+      {"unlink:1:EIO", false},       // not an operation the seam knows
+      {"write:1:EPERM", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    FaultPlan plan;
+    EXPECT_EQ(ParseFaultPlan(c.text, plan), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(plan.op, c.op) << c.text;
+    EXPECT_EQ(plan.nth, c.nth) << c.text;
+    EXPECT_EQ(plan.error, c.error) << c.text;
+  }
+}
+
+// Each write, fsync and rename of a replacement failing in turn leaves the old file whole, no
+// temporary file, and a message naming the file.
+TEST_F(FilesTest, EveryFailurePointOfAReplacementKeepsTheOldFile) {
+  for (FaultOp op : {FaultOp::kWrite, FaultOp::kFsync, FaultOp::kRename}) {
+    Write("TITLE.TIT", "old");
+    long points = 0;
+    {
+      FaultSeam count({op, 0, 0});
+      ASSERT_TRUE(ReplaceFileAtomically("TITLE.TIT", "new"));
+      points = FaultCount(op);
+    }
+    for (long n = 1; n <= points; ++n) {
+      Write("TITLE.TIT", "old");
+      FaultSeam seam({op, n, EIO});
+      const Status s = ReplaceFileAtomically("TITLE.TIT", "new");
+      std::string now;
+      ASSERT_TRUE(ReadWholeFile("TITLE.TIT", now));
+      if (!s) {
+        EXPECT_EQ(now, "old");
+        EXPECT_EQ(s.message.rfind("cannot ", 0), 0u) << s.message;
+        EXPECT_NE(s.message.find("TITLE.TIT: Input/output error"), std::string::npos) << s.message;
+      } else {
+        EXPECT_EQ(now, "new");  // only the folder's sync failed, after the rename
+      }
+      EXPECT_EQ(ListFiles(".felk-*"), std::vector<std::string>{});
+    }
+  }
 }
 
 }  // namespace

@@ -145,7 +145,21 @@ std::string Platform::RowText(int row, int from, int to) const {
 
 // ---- Keyboard ------------------------------------------------------------------------------
 
-void Platform::BeforeWait() { backend_->BeforeWait(*this); }
+void Platform::Notify(std::string line) { notices_.push_back(std::move(line)); }
+
+void Platform::BeforeWait() {
+  if (!notices_.empty()) {
+    const int fg = fg_, bg = bg_, row = row_, col = col_;
+    Color(14, 4);
+    PrintAt(kScreenRows, 1, std::string(kScreenCols - 1, ' '));
+    PrintAt(kScreenRows, 1, notices_.front().substr(0, kScreenCols - 1));
+    notices_.erase(notices_.begin());
+    Color(fg, bg);
+    row_ = row;
+    col_ = col;
+  }
+  backend_->BeforeWait(*this);
+}
 
 Key Platform::WaitKey() {
   BeforeWait();

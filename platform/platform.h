@@ -33,6 +33,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/keys.h"
 #include "platform/printer.h"
@@ -154,6 +155,12 @@ class Platform {
   Status StartProgram(std::string_view program_file);
   const std::string& PendingProgram() const { return pending_program_; }
 
+  // ---- Notices -----------------------------------------------------------------------------
+  // A line the program has to tell before its own first screen is up (say, a study it
+  // repaired on starting): drawn on row 25 when the program next waits, over whatever stands
+  // there, so that it survives the screen's first clearing. One line per wait.
+  void Notify(std::string line);
+
   // Called once when the program ends (final snapshot, terminal restored).
   void Finish();
 
@@ -177,6 +184,7 @@ class Platform {
   bool graphics_mode_ = false;
   bool finished_ = false;
   std::string pending_program_;
+  std::vector<std::string> notices_;
 };
 
 // Builds the platform for a real run: the terminal backend when standard input and output are

@@ -1,4 +1,4 @@
-#include "platform/platform.h"
 #include "specified/specified_computation.h"
+#include "study_files/interrupted_changes.h"
 
-int main() { return felk::RunProgram("felkspec", felk::RunSpecifiedComputation); }
+int main() { return felk::RunStudyProgram<felk::RunSpecifiedComputation>("felkspec"); }

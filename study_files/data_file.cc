@@ -47,12 +47,12 @@ bool CtRecordDamaged(const CtRecord& record) {
 }
 
 Status DataFile::Open(const std::string& file_name, bool create) {
-  name_ = file_name;
+  name_ = ShownName(file_name);  // a new version being written is named as the file
   return file_.Open(file_name, kCtRecordLength, create);
 }
 
 Status DataFile::OpenForReading(const std::string& file_name) {
-  name_ = file_name;
+  name_ = ShownName(file_name);  // a new version being written is named as the file
   return file_.OpenReadOnly(file_name, kCtRecordLength);
 }
 

@@ -94,12 +94,12 @@ bool ResultsRecordFinite(const ResultsRecord& record) {
 }
 
 Status ResultsFile::Open(const std::string& file_name) {
-  name_ = file_name;
+  name_ = ShownName(file_name);  // a new version being written is named as the file
   return file_.Open(file_name, kResultsRecordLength, /*create=*/true);
 }
 
 Status ResultsFile::OpenForReading(const std::string& file_name) {
-  name_ = file_name;
+  name_ = ShownName(file_name);  // a new version being written is named as the file
   return file_.OpenReadOnly(file_name, kResultsRecordLength);
 }
 

@@ -20,10 +20,4 @@ Status BackUpStudy(const StudyFileNames& names) {
   return Status::Ok();
 }
 
-Status RemoveReplacedResults(const StudyFileNames& names) {
-  const std::string results = ResolveNoCase(names.results);
-  if (!FileExists(results)) return Status::Ok();
-  return RemoveFile(results);
-}
-
 }  // namespace felk

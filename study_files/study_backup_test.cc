@@ -16,7 +16,7 @@ void Write(const std::string& name, const std::string& text) {
   std::ofstream(name, std::ios::binary) << text;
 }
 
-TEST(StudyBackupTest, CopiesTheFilesThatExistAndRemovesTheReplacedResults) {
+TEST(StudyBackupTest, CopiesTheFilesThatExist) {
   const ScratchDir dir;
   Write("DRUG.TIT", "title");
   Write("DRUG.INP", "data");
@@ -25,15 +25,12 @@ TEST(StudyBackupTest, CopiesTheFilesThatExistAndRemovesTheReplacedResults) {
   EXPECT_EQ(ReadFileBytes(ResolveNoCase("DRUG.tio")), "title");
   EXPECT_EQ(ReadFileBytes(ResolveNoCase("DRUG.ino")), "data");
   EXPECT_FALSE(FileExists(ResolveNoCase("DRUG.ouo")));  // no results to keep
-  EXPECT_TRUE(RemoveReplacedResults(names).ok);           // none to remove either
 
   Write("DRUG.OUT", "results");
   const StudyFileNames with_results = StudyFilesFor("DRUG");
   ASSERT_TRUE(BackUpStudy(with_results).ok);
   EXPECT_EQ(ReadFileBytes(ResolveNoCase("DRUG.ouo")), "results");
-  ASSERT_TRUE(RemoveReplacedResults(with_results).ok);
-  EXPECT_FALSE(FileExists(ResolveNoCase("DRUG.OUT")));
-  EXPECT_EQ(ReadFileBytes(ResolveNoCase("DRUG.ouo")), "results");
+  EXPECT_EQ(ReadFileBytes("DRUG.OUT"), "results");  // copied, not moved
 }
 
 TEST(StudyBackupTest, AFileThatCannotBeCopiedIsNamed) {

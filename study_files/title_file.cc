@@ -171,7 +171,7 @@ Status ReadTitle(const std::string& file_name, StudyTitle& title) {
   return ParseTitleFile(text, file_name, title);
 }
 
-Status WriteTitle(const std::string& file_name, const StudyTitle& title) {
+Status CheckTitleStorable(const std::string& file_name, const StudyTitle& title) {
   // Refuse what the file could not carry, rather than write a file no reader can read back.
   bool storable = title.GroupCount >= 1 && title.GroupCount <= kMaxGroups && title.RouteCode >= 0 &&
                   title.RouteCode <= 2;
@@ -188,6 +188,11 @@ Status WriteTitle(const std::string& file_name, const StudyTitle& title) {
   if (!storable || subject_total > MaxSubjectTotal(title.GroupCount)) {
     return Status::Error("Cannot write " + file_name + ": the study is not valid");
   }
+  return Status::Ok();
+}
+
+Status WriteTitle(const std::string& file_name, const StudyTitle& title) {
+  if (Status s = CheckTitleStorable(file_name, title); !s) return s;
   return ReplaceFileAtomically(file_name, FormatTitleFile(title));
 }
 

@@ -50,6 +50,8 @@ Status ParseTitleFile(const std::string& text, const std::string& file_name, Stu
 
 // Reads the title file `file_name` (matched ignoring case). Errors name the file.
 Status ReadTitle(const std::string& file_name, StudyTitle& title);
+// Ok when `title` can be stored; else the error WriteTitle gives, naming `file_name`.
+Status CheckTitleStorable(const std::string& file_name, const StudyTitle& title);
 // Writes the whole file atomically. A title the file cannot carry (a quote, comma or line end
 // in a text, counts out of range) is refused and the old file stays.
 Status WriteTitle(const std::string& file_name, const StudyTitle& title);

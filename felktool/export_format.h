@@ -1,0 +1,20 @@
+// Numbers and texts as the exports write them: CSV fields quoted where they must be, JSON
+// strings escaped, numbers with 7 significant digits, a missing number as an empty field or
+// null.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace felk::tool {
+
+std::string Number(double v);
+std::string Number(const std::optional<double>& v);  // "" when missing
+std::string JsonNumber(double v);                    // null when not finite
+std::string JsonNumber(const std::optional<double>& v);
+std::string JsonString(const std::string& s);
+void WriteCsvRow(const std::vector<std::string>& fields, std::ostream& out);
+
+}  // namespace felk::tool

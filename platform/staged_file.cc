@@ -1,0 +1,64 @@
+#include "platform/staged_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/files.h"
+
+namespace felk {
+namespace {
+
+// A target must be a plain file or missing; a folder (or anything else) in its place cannot be
+// replaced by a rename, and finding out only at the end would lose what was typed meanwhile.
+// A file the user may not write stays as it is, as it would if it were written in place.
+Status CheckReplaceable(const std::string& target) {
+  struct stat st;
+  if (::lstat(target.c_str(), &st) != 0) return Status::Ok();
+  if (!S_ISREG(st.st_mode))
+    return Status::Error("cannot write " + target + ": " + std::strerror(EISDIR));
+  if (::access(target.c_str(), W_OK) != 0) {
+    return Status::Error("cannot open " + target + ": " + std::strerror(errno));
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+StagedFile::~StagedFile() { Discard(); }
+
+void StagedFile::Discard() {
+  if (!path_.empty()) ::unlink(path_.c_str());
+  path_.clear();
+}
+
+Status StagedFile::BeginWith(const std::string& target, const std::string& contents) {
+  Discard();
+  target_ = ResolveNoCase(target);
+  if (Status s = CheckReplaceable(target_); !s) return s;
+  const std::string path = TempFileNameFor(target_);
+  if (Status s = WriteNewFile(path, contents, target, ModeOfExisting(target_)); !s) return s;
+  path_ = path;
+  return Status::Ok();
+}
+
+Status StagedFile::Begin(const std::string& target, bool copy) {
+  std::string contents;
+  if (copy && FileExists(target)) {
+    if (Status s = ReadWholeFile(target, contents); !s) return s;
+  }
+  return BeginWith(target, contents);
+}
+
+Status StagedFile::Sync() const { return SyncFile(path_, target_); }
+
+Status StagedFile::Install() {
+  if (path_.empty()) return Status::Error("nothing to write for " + target_);
+  Status s = RenameInto(path_, target_, target_);
+  if (s) path_.clear();
+  return s;
+}
+
+}  // namespace felk

@@ -1,0 +1,26 @@
+// A computation run writes its records into a new version of the results file, which replaces
+// the file once, when the run ends: a run that is killed leaves the previous results whole,
+// and no reader ever sees a file that mixes two runs.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/staged_file.h"
+#include "platform/status.h"
+
+namespace felk {
+
+struct ResultsRecord;
+
+// Runs `run` with `results_file` naming the new version (a copy of the file as it was) and
+// puts it in place afterwards. A run that stops with an error keeps the records it wrote before
+// it, as a run always has, unless the error is the results file's own (a write that failed):
+// then the file stays as it was. Returns the run's error, or else the replacement's.
+Status InResultsRun(std::string& results_file, const std::function<Status()>& run);
+
+// One record stored the same way: the file is replaced by a version holding the new record.
+Status StoreResultsRecordWhole(const std::string& results_file, int record_no,
+                               const ResultsRecord& record);
+
+}  // namespace felk

@@ -1,0 +1,193 @@
+#include "study_files/study_change.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "platform/files.h"
+
+namespace felk {
+namespace {
+
+constexpr const char* kJournalHeader = "felk study change 1";
+constexpr const char* kJournalPrefix = ".felk-";
+constexpr const char* kJournalSuffix = ".journal";
+
+std::string JournalName(const std::string& base) {
+  return ResolveNoCase(kJournalPrefix + base + kJournalSuffix);
+}
+
+struct Journal {
+  std::string base, what;
+  std::vector<std::pair<std::string, std::string>> renames;  // temporary file, target
+  std::vector<std::string> removes;
+};
+
+std::string FormatJournal(const Journal& j) {
+  std::string text = std::string(kJournalHeader) + "\nstudy " + j.base + "\nwhat " + j.what + "\n";
+  for (const auto& [from, to] : j.renames) text += "rename " + from + " " + to + "\n";
+  for (const std::string& name : j.removes) text += "remove " + name + "\n";
+  return text + "end\n";
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+  return ::strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+// A journal names only files of its own study in the current folder: BASE.TIT, BASE.INP,
+// BASE.OUT or BASE.IDS, and the temporary files standing for them. A journal that names anything else was
+// not written by the package and is not followed.
+bool StudyFileOf(const std::string& base, const std::string& name) {
+  if (name.find('/') != std::string::npos) return false;
+  for (const char* ext : {".TIT", ".INP", ".OUT", ".IDS"}) {
+    if (SameName(name, base + ext)) return true;
+  }
+  return false;
+}
+
+bool TemporaryFor(const std::string& temp, const std::string& target) {
+  return temp.find('/') == std::string::npos && temp != ShownName(temp) &&
+         SameName(ShownName(temp), target);
+}
+
+bool ParseJournal(const std::string& text, const std::string& base, Journal& j) {
+  std::istringstream in(text);
+  std::string line;
+  if (!std::getline(in, line) || line != kJournalHeader) return false;
+  j.base = base;
+  bool ended = false;
+  while (std::getline(in, line)) {
+    if (ended) return false;
+    std::istringstream words(line);
+    std::string kind, a, b, extra;
+    words >> kind;
+    if (kind == "end") {
+      ended = true;
+    } else if (kind == "study") {
+      words >> a;
+      if (!SameName(a, base)) return false;
+    } else if (kind == "what") {
+      j.what = line.substr(5);
+    } else if (kind == "rename" && (words >> a >> b) && !(words >> extra)) {
+      if (!StudyFileOf(base, b) || !TemporaryFor(a, b)) return false;
+      j.renames.emplace_back(a, b);
+    } else if (kind == "remove" && (words >> a) && !(words >> extra)) {
+      if (!StudyFileOf(base, a)) return false;
+      j.removes.push_back(a);
+    } else {
+      return false;
+    }
+  }
+  return ended;
+}
+
+// The renames and removals of a journal, each done unless done already, and then the journal
+// removed. Safe to repeat from any point.
+Status ApplyJournal(const Journal& j, const std::string& journal_file) {
+  for (const auto& [from, to] : j.renames) {
+    if (::access(from.c_str(), F_OK) != 0) continue;  // renamed before
+    Status s = RenameInto(from, to, to);
+    if (!s && ::access(from.c_str(), F_OK) == 0) return s;
+  }
+  for (const std::string& name : j.removes) {
+    const std::string existing = ResolveNoCase(name);
+    if (::unlink(existing.c_str()) != 0 && errno != ENOENT) {
+      return Status::Error("cannot remove " + name + ": " + std::strerror(errno));
+    }
+  }
+  ::unlink(journal_file.c_str());
+  return Status::Ok();
+}
+
+}  // namespace
+
+StudyChange::StudyChange(const std::string& base, std::string what)
+    : base_(base), what_(std::move(what)) {}
+
+Status StudyChange::StageTitle(const std::string& title_file, const StudyTitle& title) {
+  if (Status s = CheckTitleStorable(title_file, title); !s) return s;
+  return title_.BeginWith(title_file, FormatTitleFile(title));
+}
+
+Status StudyChange::StageData(const std::string& data_file, bool copy) {
+  return data_.Begin(data_file, copy);
+}
+
+Status StudyChange::StageDataBytes(const std::string& data_file, const std::string& bytes) {
+  return data_.BeginWith(data_file, bytes);
+}
+
+Status StudyChange::StageSubjectIds(const std::string& ids_file, const std::string& bytes) {
+  return ids_.BeginWith(ids_file, bytes);
+}
+
+void StudyChange::RemoveResults(const std::string& results_file) {
+  remove_ = ResolveNoCase(results_file);
+}
+
+Status StudyChange::Commit() {
+  Journal j;
+  j.base = base_;
+  j.what = what_;
+  // The fixed order: the data file, the title, the identifiers, then the old results removed.
+  for (StagedFile* staged : {&data_, &title_, &ids_}) {
+    if (!staged->Started()) continue;
+    if (Status s = staged->Sync(); !s) return s;
+    j.renames.emplace_back(staged->Path(), staged->Target());
+  }
+  if (!remove_.empty()) j.removes.push_back(remove_);
+  // A journal that cannot be written is the first file of the change that could not be.
+  const std::string journal = JournalName(base_);
+  const std::string shown = j.renames.empty() ? journal : j.renames.front().second;
+  const std::string temp = TempFileNameFor(journal);
+  if (Status s = WriteNewFile(temp, FormatJournal(j), shown); !s) return s;
+  if (Status s = RenameInto(temp, journal, shown); !s) {
+    ::unlink(temp.c_str());
+    return s;
+  }
+  data_.Release();
+  title_.Release();
+  ids_.Release();
+  Status applied = ApplyJournal(j, journal);
+  if (!applied) applied = ApplyJournal(j, journal);
+  return applied;
+}
+
+std::vector<std::string> FinishInterruptedChanges() {
+  std::vector<std::string> lines;
+  std::vector<std::string> keep;
+  const std::string prefix = kJournalPrefix, suffix = kJournalSuffix;
+  for (const std::string& file : ListFiles(prefix + "*" + suffix)) {
+    const std::string base =
+        file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
+    std::string text;
+    Journal j;
+    if (SafeBaseName(base) != base || !ReadWholeFile(file, text) || !ParseJournal(text, base, j)) {
+      lines.push_back("Study " + base + ": an unfinished change cannot be finished, " + file +
+                      " is damaged");
+      continue;
+    }
+    // A change still being made by a running program is that program's to finish.
+    bool running = false;
+    for (const auto& rename : j.renames) running = running || TempFileOwnerRunning(rename.first);
+    if (running) {
+      for (const auto& rename : j.renames) keep.push_back(rename.first);
+      continue;
+    }
+    if (Status s = ApplyJournal(j, file); !s) {
+      for (const auto& rename : j.renames) keep.push_back(rename.first);
+      lines.push_back("Study " + base + ": the unfinished " + j.what +
+                      " cannot be finished: " + s.message);
+      continue;
+    }
+    lines.push_back("Study " + base + ": the " + j.what + " that was cut short is now complete");
+  }
+  RemoveStaleTempFiles(keep);
+  return lines;
+}
+
+}  // namespace felk
