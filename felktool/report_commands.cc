@@ -45,24 +45,39 @@ bool OutputFile(const ParsedArgs& a, const std::string& fallback, std::string& p
 }
 
 // The page is written to a temporary file beside the target and renamed over it, so that a
-// failed run leaves no half page and an old report stays as it was.
-Status WriteReportFile(const report::ReportModel& model, const std::string& path) {
+// failed run leaves no half page and an old report stays as it was. The record pages are
+// gathered and written a few at a time.
+Status WriteReportFile(const std::string& base, const RecordRange& range, const std::string& path,
+                       report::ReportModel& model, int& pages) {
   const std::string temporary = path + ".tmp";
+  Status gathered;
   {
     std::ofstream file(temporary, std::ios::binary);
     if (!file) return Status::Error("cannot write " + path);
-    WriteReportHtml(model, file);
-    file.close();
-    if (!file) {
-      std::remove(temporary.c_str());
-      return Status::Error("cannot write " + path);
+    report::ReportPage page(file);
+    bool begun = false;
+    auto begin = [&] {
+      if (!begun) page.Begin(model, model.shown_records);
+      begun = true;
+    };
+    pages = 0;
+    gathered = GatherReport(base, range, model, [&](const auto& records) {
+      begin();
+      page.Records(model.study, records);
+      pages += static_cast<int>(records.size());
+    });
+    if (gathered) {
+      begin();
+      page.End(model);
     }
+    file.close();
+    if (gathered && !file) gathered = Status::Error("cannot write " + path);
   }
   std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
+  if (gathered) std::filesystem::rename(temporary, path, ec);
+  if (!gathered || ec) {
     std::remove(temporary.c_str());
-    return Status::Error("cannot write " + path);
+    return gathered ? Status::Error("cannot write " + path) : gathered;
   }
   return Status::Ok();
 }
@@ -104,10 +119,10 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
     return kExitUsage;
   }
   report::ReportModel model;
-  if (Status s = GatherReport(base, range, model); !s) return Failed(s, err);
-  if (Status s = WriteReportFile(model, path); !s) return Failed(s, err);
+  int pages = 0;
+  if (Status s = WriteReportFile(base, range, path, model, pages); !s) return Failed(s, err);
   out << "Report of " << base << " written to " << path << ": " << model.groups.size()
-      << " group(s), " << model.records.size() << " record page(s)\n";
+      << " group(s), " << pages << " record page(s)\n";
   return kExitOk;
 }
 

@@ -383,7 +383,8 @@ struct Summary {
 
 // One subject's NCA, and the parameters of its fit and moment records where they hold results.
 void AddSubject(const OutputStudy& study, int data_no, const CtRecord& data, Summary& summary) {
-  for (const NcaParameter& q : NcaParameters(NcaOf(study, data))) {
+  const NcaResult nca = NcaOf(study, data);  // NcaParameters points into it
+  for (const NcaParameter& q : NcaParameters(nca)) {
     summary.Add("NCA " + q.label, q.quantity->unit, q.quantity->value.value_or(NAN));
   }
   const int k = data_no - study.GroupCount();  // the subject's place in the study
@@ -541,7 +542,8 @@ bool ParseRecordRange(const std::string& text, RecordRange& range) {
   return true;
 }
 
-Status GatherReport(const std::string& base, const RecordRange& range, report::ReportModel& model) {
+Status GatherReport(const std::string& base, const RecordRange& range, report::ReportModel& model,
+                    const RecordPages& pages) {
   OutputStudy study;
   SetStudyFileNames(study, base, false);
   if (Status s = CheckStudyFiles(study); !s) return s;
@@ -553,9 +555,10 @@ Status GatherReport(const std::string& base, const RecordRange& range, report::R
   ids.Load(base);
   for (int g = 1; g <= study.GroupCount(); ++g) model.groups.push_back(GroupOf(study, ids, g));
 
+  // Which records get a page, before any page is made.
   ResultsFile results;
   if (Status s = results.OpenForReading(study.ResultsFileName); !s) return s;
-  std::set<int> nca_shown;
+  std::vector<ResultsRecord> shown;
   for (long n = 1; n <= results.RecordCount(); ++n) {
     ResultsRecord r;
     if (!results.Read(static_cast<int>(n), r) || r.RecordNo != n) continue;  // never written
@@ -563,6 +566,14 @@ Status GatherReport(const std::string& base, const RecordRange& range, report::R
       ++model.records_left_out;
       continue;
     }
+    shown.push_back(r);
+    model.shown_records.insert(r.RecordNo);
+  }
+  results.Close();
+
+  constexpr std::size_t kPagesAtOnce = 16;
+  std::set<int> nca_shown;
+  for (const ResultsRecord& r : shown) {
     report::RecordSection page;
     page.record = r.RecordNo;
     page.group = GroupOfData(study, r.DataNo);
@@ -585,6 +596,14 @@ Status GatherReport(const std::string& base, const RecordRange& range, report::R
     if (r.DataNo >= 1 && data.PairCount > 0 && nca_shown.insert(r.DataNo).second)
       page.nca = NcaSectionOf(study, data);
     model.records.push_back(std::move(page));
+    if (pages && model.records.size() == kPagesAtOnce) {
+      pages(model.records);
+      model.records.clear();
+    }
+  }
+  if (pages && !model.records.empty()) {
+    pages(model.records);
+    model.records.clear();
   }
   return Status::Ok();
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <climits>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/status.h"
 #include "report/report_model.h"
@@ -18,7 +20,13 @@ struct RecordRange {
 // "A-B" or "N" with 1 <= A <= B; false for any other text.
 bool ParseRecordRange(const std::string& text, RecordRange& range);
 
+// The record pages handed over a few at a time; they are not kept.
+using RecordPages = std::function<void(const std::vector<report::RecordSection>&)>;
+
 // Reads BASE.TIT, BASE.INP and BASE.OUT; the record pages only for the records in `range`.
-Status GatherReport(const std::string& base, const RecordRange& range, report::ReportModel& model);
+// The study, the groups and which records get a page (shown_records, records_left_out) come
+// first; then the pages, into model.records, or through `pages` when it is given.
+Status GatherReport(const std::string& base, const RecordRange& range, report::ReportModel& model,
+                    const RecordPages& pages = {});
 
 }  // namespace felk::tool

@@ -1,6 +1,7 @@
 #include "report/report_html.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -37,6 +38,8 @@ section.record { break-before: page; }
 @media print { body { max-width: none; padding: 0; } nav { display: none; }
                a { color: inherit; text-decoration: none; } }
 )";
+
+}  // namespace
 
 // The page is written in parts; each part runs twice: once to collect its figures, which are
 // then drawn on all cores, and once to write its text with the drawings in their places.
@@ -93,6 +96,8 @@ class Page {
   std::size_t next_ = 0;
   plot::InlineSvgs svgs_;
 };
+
+namespace {
 
 std::string Cell(const Value& v) { return "<td class=\"n\">" + ValueHtml(v) + "</td>"; }
 std::string Cell(const std::string& text) { return "<td>" + EscapeHtml(text) + "</td>"; }
@@ -257,32 +262,47 @@ void SummaryPart(Page& page, const ReportModel& model) {
 
 }  // namespace
 
-void WriteReportHtml(const ReportModel& model, std::ostream& out) {
-  constexpr std::size_t kRecordsPerPart = 16;  // bounds the drawings held at one time
-  Page page(out);
-  out << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<meta "
-         "name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>"
-      << EscapeHtml(model.study.heading) << "</title>\n<style>" << kStyle
-      << "</style></head>\n<body>\n";
-  StudyPart(page, model.study);
-  out << "<h2 id=\"groups\">Groups</h2>\n";
-  std::set<int> shown;
-  for (const RecordSection& r : model.records) shown.insert(r.record);
+ReportPage::ReportPage(std::ostream& out) : out_(out), page_(std::make_unique<Page>(out)) {}
+ReportPage::~ReportPage() = default;
+
+void ReportPage::Begin(const ReportModel& model, const std::set<int>& shown) {
+  out_ << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<meta "
+          "name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>"
+       << EscapeHtml(model.study.heading) << "</title>\n<style>" << kStyle
+       << "</style></head>\n<body>\n";
+  StudyPart(*page_, model.study);
+  out_ << "<h2 id=\"groups\">Groups</h2>\n";
   for (const GroupSection& g : model.groups)
-    page.Write([&] { GroupPart(page, model.study, g, shown); });
-  out << "<h2 id=\"records\">Records</h2>\n";
+    page_->Write([&] { GroupPart(*page_, model.study, g, shown); });
+  out_ << "<h2 id=\"records\">Records</h2>\n";
   if (model.records_left_out > 0) {
-    out << "<p>" << model.records_left_out
-        << " written record(s) outside the range asked for are not shown.</p>\n";
+    out_ << "<p>" << model.records_left_out
+         << " written record(s) outside the range asked for are not shown.</p>\n";
   }
-  for (std::size_t first = 0; first < model.records.size(); first += kRecordsPerPart) {
-    page.Write([&] {
-      const std::size_t end = std::min(model.records.size(), first + kRecordsPerPart);
-      for (std::size_t i = first; i < end; ++i) RecordPart(page, model.study, model.records[i]);
+}
+
+void ReportPage::Records(const StudySection& study, const std::vector<RecordSection>& records) {
+  constexpr std::size_t kRecordsPerPart = 16;  // bounds the drawings held at one time
+  for (std::size_t first = 0; first < records.size(); first += kRecordsPerPart) {
+    page_->Write([&] {
+      const std::size_t end = std::min(records.size(), first + kRecordsPerPart);
+      for (std::size_t i = first; i < end; ++i) RecordPart(*page_, study, records[i]);
     });
   }
-  SummaryPart(page, model);
-  out << "</body></html>\n";
+}
+
+void ReportPage::End(const ReportModel& model) {
+  SummaryPart(*page_, model);
+  out_ << "</body></html>\n";
+}
+
+void WriteReportHtml(const ReportModel& model, std::ostream& out) {
+  std::set<int> shown;
+  for (const RecordSection& r : model.records) shown.insert(r.record);
+  ReportPage page(out);
+  page.Begin(model, shown);
+  page.Records(model.study, model.records);
+  page.End(model);
 }
 
 }  // namespace felk::report

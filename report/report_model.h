@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -125,7 +126,8 @@ struct ReportModel {
   StudySection study;
   std::vector<GroupSection> groups;
   std::vector<RecordSection> records;
-  int records_left_out = 0;  // written records outside --records
+  std::set<int> shown_records;  // the records that get a page
+  int records_left_out = 0;     // written records outside --records
 };
 
 }  // namespace felk::report
