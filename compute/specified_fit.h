@@ -32,6 +32,8 @@ class SpecifiedObserver {
   virtual FitProgress& Progress() { return silent_; }
   virtual void MomentsStarting() {}
   virtual void MomentsComputed(const MomentsResult& /*moments*/) {}
+  // The fit or the moments could not be carried out; nothing is stored.
+  virtual void Unsuitable() {}
 
  private:
   FitProgress silent_;

@@ -5,7 +5,6 @@
 
 namespace felk {
 
-constexpr int kMenuOptionCount = 8;
 enum InputMenuOption {
   kOptionInputData = 1,
   kOptionModifyTitle,

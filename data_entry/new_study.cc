@@ -14,6 +14,7 @@
 #include "data_entry/title_form.h"
 #include "platform/files.h"
 #include "screens/colours.h"
+#include "screens/menu.h"
 #include "study_files/number_text.h"
 #include "study_files/study_names.h"
 
@@ -86,6 +87,23 @@ bool EnterAllRecords(Platform& p, EntrySession& s, DataFile& file) {
   return true;
 }
 
+// The three routes at column 35 of rows 7, 9 and 11, their numbers drawn beside them.
+MenuTable RouteMenu() {
+  MenuTable table{.items = {},
+                  .item_column = 35,
+                  .item_colours = {kLightGreen, kBlue},
+                  .prompt_row = 15,
+                  .prompt_column = 25,
+                  .prompt = "Please Select the Option  ",
+                  .blank_column = 25,
+                  .blank_width = 35,
+                  .question_column = 25,
+                  .question = ", are you sure (y/n)",
+                  .answer_length = 8};
+  for (int k = 1; k <= 3; ++k) table.items.push_back({k, RouteNameOf(k - 1), 5 + 2 * k});
+  return table;
+}
+
 }  // namespace
 
 void SelectRoute(Platform& p, StudyTitle& title) {
@@ -94,27 +112,13 @@ void SelectRoute(Platform& p, StudyTitle& title) {
   DrawOptionBox(p);
   PrintIn(p, 13, 1, 5, 18, "PLEASE SELECT THE ROUTE OF ADMINISTRATION:");
   p.ShowCursor(true);
-  for (int k = 1; k <= 3; ++k) {
-    PrintIn(p, 12, 1, 5 + 2 * k, 28, FreeNumber(static_cast<float>(k)) + ".");
-    PrintIn(p, 10, 1, 5 + 2 * k, 35, RouteNameOf(k - 1));
+  const MenuTable menu = RouteMenu();
+  for (const MenuItem& item : menu.items) {
+    PrintIn(p, kLightRed, kBlue, item.row, 28, FreeNumber(static_cast<float>(item.option)) + ".");
   }
-  for (;;) {
-    PrintIn(p, 14, 1, 15, 25, "Please Select the Option  ");
-    Key key = p.WaitKey();
-    while (key.NumericValue() < 1 || key.NumericValue() > 3) {
-      p.Beep();
-      key = p.WaitKey();
-    }
-    p.Color(kLightGreen, kBlue);
-    BlankAt(p, 15, 25, 35);
-    p.PrintAt(15, 25, "Option " + key.Text() + ", are you sure (y/n)");
-    if (IsYesAnswer(p.InputLine(8))) {
-      title.RouteCode = key.NumericValue() - 1;
-      title.RouteName = RouteNameOf(title.RouteCode);
-      return;
-    }
-    BlankAt(p, 15, 25, 35);
-  }
+  DrawMenuItems(p, menu);
+  title.RouteCode = SelectMenuOption(p, menu) - 1;
+  title.RouteName = RouteNameOf(title.RouteCode);
 }
 
 void NewStudyInput(Platform& p, EntrySession& s) {

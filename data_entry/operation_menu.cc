@@ -2,6 +2,7 @@
 
 #include "data_entry/screen_parts.h"
 #include "screens/colours.h"
+#include "screens/menu.h"
 
 namespace felk {
 
@@ -10,22 +11,21 @@ int SelectOperation(Platform& p, const OperationMenu& menu) {
   p.Cls();
   DrawOptionBox(p);
   PrintIn(p, 12, 1, 5, 25, menu.heading);
-  p.Color(kLightGreen, kBlue);
-  for (int i = 0; i < 3; ++i) p.PrintAt(7 + 2 * i, menu.option_col, menu.options[i]);
-  for (;;) {
-    PrintIn(p, 14, 1, 15, 25, menu.prompt);
-    p.ShowCursor(true);
-    Key key = p.WaitKey();
-    while (key.NumericValue() < 1 || key.NumericValue() > 3) {
-      if (menu.beep_on_other_keys) p.Beep();
-      key = p.WaitKey();
-    }
-    p.Color(kLightGreen, kBlue);
-    BlankAt(p, 15, 25, 35);
-    p.PrintAt(15, 25, "Option " + key.Text() + ", Are You Sure (y/n)");
-    if (IsYesAnswer(p.InputLine(8))) return key.NumericValue();
-    BlankAt(p, 15, 25, 35);
-  }
+  MenuTable table{.items = {},
+                  .item_column = menu.option_col,
+                  .item_colours = {kLightGreen, kBlue},
+                  .prompt_row = 15,
+                  .prompt_column = 25,
+                  .prompt = menu.prompt,
+                  .beep_on_other_keys = menu.beep_on_other_keys,
+                  .blank_column = 25,
+                  .blank_width = 35,
+                  .question_column = 25,
+                  .question = ", Are You Sure (y/n)",
+                  .answer_length = 8};
+  for (int i = 0; i < 3; ++i) table.items.push_back({i + 1, menu.options[i], 7 + 2 * i});
+  DrawMenuItems(p, table);
+  return SelectMenuOption(p, table);
 }
 
 }  // namespace felk

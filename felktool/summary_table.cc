@@ -86,7 +86,8 @@ Status SummariseStudy(const std::string& base, const ExportSettings& settings,
   for (int g = 1; g <= study.GroupCount(); ++g) {
     for (int j = 1; j <= study.SubjectCount(g); ++j) {
       CtRecord data;
-      if (Status s = ReadData(study, SubjectDataRecord(study.Title, g, j), data); !s) return s;
+      const Status s = ReadData(study, SubjectDataRecord(study.Title, g, j), data).status;
+      if (!s) return s;
       const NcaResult nca = AnalyseData(study, data, settings.nca);
       for (const NcaParameter& q : NcaParameters(nca)) {
         if (q.quantity->value) collect(g, "NCA", q.label, q.quantity->unit, *q.quantity->value);

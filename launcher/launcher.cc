@@ -6,8 +6,7 @@
 #include "launcher/model_viewer.h"
 #include "screens/frame.h"
 #include "screens/colours.h"
-#include "screens/yes_no.h"
-#include "study_files/number_text.h"
+#include "screens/menu.h"
 #include "study_files/study_names.h"
 
 namespace felk {
@@ -35,8 +34,28 @@ constexpr std::array<MenuOption, 8> kMainMenu = {{
     {8, "8.    Exit", Action::kExit, nullptr, 0},
 }};
 
-constexpr int kPromptRow = 21;
 constexpr int kMessageRow = 23;
+
+// The options at column 15 of row 3 + 2 x digit; the question answered by a typed line.
+MenuTable MainMenuTable() {
+  MenuTable table{.items = {},
+                  .item_column = 15,
+                  .item_colours = {kWhite, kLightBlue},
+                  .prompt_row = 21,
+                  .prompt_column = 25,
+                  .prompt = "Please Select the Option ( 1-8 ) :",
+                  .set_wait_colours = true,
+                  .wait_colours = {kWhite, kLightBlue},
+                  .blank_column = 2,
+                  .blank_width = 76,
+                  .question_column = 20,
+                  .question = ", are you sure (y/n) ",
+                  .option_as_number = true};
+  for (const MenuOption& option : kMainMenu) {
+    table.items.push_back({option.digit, option.text, 3 + 2 * option.digit});
+  }
+  return table;
+}
 
 void ShowTitleScreen(Platform& p) {
   p.Color(kWhite, kLightBlue, kCyan);
@@ -61,8 +80,7 @@ void DrawMainMenu(Platform& p) {
   DrawDoubleFrame(p, 1, 22, 1, 80);
   p.Color(kLightRed, kBlue);
   p.PrintAt(3, 35, "MAIN  MENU");
-  p.Color(kWhite, kLightBlue);
-  for (const MenuOption& option : kMainMenu) p.PrintAt(3 + 2 * option.digit, 15, option.text);
+  DrawMenuItems(p, MainMenuTable());
 }
 
 // A failure the user must see (a missing program, an unwritable flag file): shown below the
@@ -74,32 +92,14 @@ void ShowProblem(Platform& p, const std::string& message) {
   p.Beep();
 }
 
-void ClearPromptRow(Platform& p) { p.PrintAt(kPromptRow, 2, std::string(76, ' ')); }
-
-// Asks for an option until a digit 1-8 is pressed and confirmed with "y" or "Y".
+// Asks for an option until a digit 1-8 is pressed and confirmed with "y" or "Y". A key that
+// chooses nothing draws the menu afresh, which also clears a problem shown below it.
 const MenuOption& ChooseOption(Platform& p, const std::string& problem) {
   DrawMainMenu(p);
   if (!problem.empty()) ShowProblem(p, problem);
-  for (;;) {
-    p.Color(kYellow, kBlue);
-    p.Locate(kPromptRow, 25);
-    p.ShowCursor(true);
-    p.Print("Please Select the Option ( 1-8 ) :");
-    p.Color(kWhite, kLightBlue);
-    int value = p.WaitKey().NumericValue();
-    if (value < 1 || value > 8) {
-      p.Beep();
-      DrawMainMenu(p);
-      continue;
-    }
-    p.Color(kLightGreen, kBlue);
-    ClearPromptRow(p);
-    p.PrintAt(kPromptRow, 20, "Option " + FreeNumber(static_cast<float>(value)) +
-                                  ", are you sure (y/n) ");
-    std::string answer = p.InputLine();
-    if (IsYesAnswer(answer)) return kMainMenu[value - 1];
-    ClearPromptRow(p);
-  }
+  const int digit =
+      SelectMenuOption(p, MainMenuTable(), {.wait_key = nullptr, .redraw = DrawMainMenu});
+  return kMainMenu[digit - 1];
 }
 
 }  // namespace

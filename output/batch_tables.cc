@@ -34,7 +34,14 @@ struct PlannedGroup {
   int group = 0;
   bool tabulated = false;
   std::vector<PlannedBlock> blocks;
+  Status damage;  // a damaged record met reading the group's fits
 };
+
+Status FirstDamage(const std::vector<PlannedGroup>& plan) {
+  Status first;
+  for (const PlannedGroup& g : plan) NoteDamage(first, g.damage);
+  return first;
+}
 
 // Only the blocks that `included` accepts are planned; `in_force` is the model whose labels
 // head the table.
@@ -48,8 +55,9 @@ std::vector<PlannedGroup> PlanBlocks(const OutputStudy& study, ResultsRecord in_
     planned.group = g;
     planned.tabulated = study.SubjectCount(g) >= 2;
     if (planned.tabulated) {
-      const std::vector<ModelBlock> blocks =
-          SplitByModel(ReadGroupFits(study, g, first_of_group), in_force);
+      const std::vector<SubjectFit> fits = ReadGroupFits(study, g, first_of_group);
+      planned.damage = FirstDamage(fits);
+      const std::vector<ModelBlock> blocks = SplitByModel(fits, in_force);
       for (const ModelBlock& b : blocks) {
         if (!included(b)) continue;
         const bool headed = blocks.size() > 1 || b.ModelNo != in_force.ModelNo;
@@ -108,17 +116,25 @@ void PrintPrimaryHeading(Platform& platform, const ParameterSheet& sheet) {
   PrintDashes(platform, 79);
 }
 
-// Returns the last subject record that holds a result (the first subject record when none
-// does): its model heads the secondary pages.
-ResultsRecord PrintPrimaryTable(Platform& platform, OutputStudy& study) {
+// The last subject record that holds a result (the first subject record when none does): its
+// model heads the secondary pages.
+struct PrimaryTable {
+  ResultsRecord last_with_result;
+  Status damage;
+};
+
+PrimaryTable PrintPrimaryTable(Platform& platform, OutputStudy& study) {
   Printer& lp = platform.Lp();
   ResultsRecord first;
-  if (!ReadResults(study, study.FirstSubjectRecord, first)) first = ResultsRecord();
+  const RecordRead first_read = ReadResults(study, study.FirstSubjectRecord, first);
+  if (!first_read) first = ResultsRecord();
 
   lp.Tab(25);
   lp.PrintLine("PRIMARY PHARMACOKINETIC PARAMETERS:");
   lp.PrintLine();
   const auto plan = PlanBlocks(study, first, [](const ModelBlock&) { return true; });
+  Status damage = first_read.damage;
+  NoteDamage(damage, FirstDamage(plan));
   if (!OpensWithOwnHeading(plan)) {
     PrintPrimaryHeading(platform, FillParameterSheet(study.Units, first));
   }
@@ -157,7 +173,7 @@ ResultsRecord PrintPrimaryTable(Platform& platform, OutputStudy& study) {
         PrintDashes(platform, 79);
       });
   PrintFiveBlankLines(platform);
-  return last_with_result;
+  return {last_with_result, damage};
 }
 
 // The secondary indices of a model on page 1 (1 to 6) or page 2 (7 on); empty when last <
@@ -184,7 +200,8 @@ auto BlocksWithColumnsOn(const UnitStrings& units, int page) {
 }
 
 // The model whose labels head page `page`: `preferred` when it has columns there, else the
-// first model of a tabulated group that has; ModelNo 0 when no model has.
+// first model of a tabulated group that has; ModelNo 0 when no model has. The records it reads
+// are those the primary table has read, and named when damaged.
 ResultsRecord PageModel(const OutputStudy& study, const ResultsRecord& preferred, int page) {
   if (HasColumnsOnPage(study.Units, preferred, page)) return preferred;
   for (const PlannedGroup& g :
@@ -213,7 +230,7 @@ void PrintSecondaryHeading(Platform& platform, const ParameterSheet& sheet, Page
 }
 
 // One page of secondary columns, headed by the labels of `page_model`.
-void PrintSecondaryPage(Platform& platform, OutputStudy& study, const ResultsRecord& page_model,
+Status PrintSecondaryPage(Platform& platform, OutputStudy& study, const ResultsRecord& page_model,
                         int page) {
   Printer& lp = platform.Lp();
   const auto heading = [&](const ResultsRecord& model) {
@@ -255,25 +272,28 @@ void PrintSecondaryPage(Platform& platform, OutputStudy& study, const ResultsRec
         PrintGroupStatisticsRows(platform, stats, EvenColumns(8, 12, columns.Count()));
       });
   lp.PrintLine();
+  return FirstDamage(plan);
 }
 
 }  // namespace
 
-void PrintBatchParameterTables(Platform& platform, OutputStudy& study) {
-  const ResultsRecord last_with_result = PrintPrimaryTable(platform, study);
-  const ResultsRecord first_page = PageModel(study, last_with_result, 1);
-  if (first_page.ModelNo == 0) return;  // no subject has secondary parameters
+Status PrintBatchParameterTables(Platform& platform, OutputStudy& study) {
+  const PrimaryTable primary = PrintPrimaryTable(platform, study);
+  Status damage = primary.damage;
+  const ResultsRecord first_page = PageModel(study, primary.last_with_result, 1);
+  if (first_page.ModelNo == 0) return damage;  // no subject has secondary parameters
   Printer& lp = platform.Lp();
   PrintSecondaryTitle(lp);
-  PrintSecondaryPage(platform, study, first_page, 1);
-  const ResultsRecord second_page = PageModel(study, last_with_result, 2);
+  NoteDamage(damage, PrintSecondaryPage(platform, study, first_page, 1));
+  const ResultsRecord second_page = PageModel(study, primary.last_with_result, 2);
   if (second_page.ModelNo != 0) {
     PrintFiveBlankLines(platform);
     PrintSecondaryTitle(lp);
     lp.PrintLine(" ");
-    PrintSecondaryPage(platform, study, second_page, 2);
+    NoteDamage(damage, PrintSecondaryPage(platform, study, second_page, 2));
   }
   PrintFiveBlankLines(platform);
+  return damage;
 }
 
 }  // namespace felk

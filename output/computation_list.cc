@@ -7,24 +7,25 @@
 
 namespace felk {
 
-void PrintComputationList(Platform& platform, OutputStudy& study) {
+Status PrintComputationList(Platform& platform, OutputStudy& study) {
   Printer& lp = platform.Lp();
   PrintFiveBlankLines(platform);
   ResultsFile file;
   if (Status s = file.OpenForReading(study.ResultsFileName); !s) {
     ShowOutputMessage(platform, s.message);
-    return;
+    return Status::Ok();
   }
   lp.Tab(20);
   lp.PrintLine("LIST OF COMPUTATION DATA");
   PrintDashes(platform, 74);
   lp.PrintLine("Record No.    Algorithm     Weight     Compartment          Data");
   PrintDashes(platform, 74);
+  Status damage;
   for (int r = 1; r <= 2 * study.LastAutoRecord; ++r) {
     ResultsRecord rec;
     if (Status read = file.Read(r, rec); !read) {
       // A damaged record is listed as never written; the listing names it when it ends.
-      if (study.Damage.empty()) study.Damage = read.message;
+      NoteDamage(damage, read);
       continue;
     }
     if (rec.AlgorithmCode == kAlgorithmFailed) {
@@ -49,6 +50,7 @@ void PrintComputationList(Platform& platform, OutputStudy& study) {
   }
   PrintDashes(platform, 74);
   file.Close();
+  return damage;
 }
 
 }  // namespace felk

@@ -72,7 +72,7 @@ void PrintCriteriaRow(Platform& platform, const OutputStudy& study, CriteriaTabl
   lp.EndLine();
 }
 
-void PrintMeanCriteriaTable(Platform& platform, OutputStudy& study, int group) {
+Status PrintMeanCriteriaTable(Platform& platform, OutputStudy& study, int group) {
   static const char* const kHeads[3] = {
       "Rec.          No.  Weighted                 Goodness  Max.   Max.           Run",
       "No. Mean WT         Sum of       R     R       of    Error  Error   AIC",
@@ -80,7 +80,9 @@ void PrintMeanCriteriaTable(Platform& platform, OutputStudy& study, int group) {
   Printer& lp = platform.Lp();
   FTestTables ftest;
   CtRecord mean_data;
-  if (!ReadData(study, group, mean_data)) mean_data = CtRecord();
+  const RecordRead mean_read = ReadData(study, group, mean_data);
+  if (!mean_read) mean_data = CtRecord();
+  Status damage = mean_read.damage;
   PrintFiveBlankLines(platform);
   lp.Tab(9);
   lp.PrintLine("CRITERIA FOR GOODNESS OF FITTING FOR MEAN (" + FreeNumber(float(group)) + ")");
@@ -91,7 +93,9 @@ void PrintMeanCriteriaTable(Platform& platform, OutputStudy& study, int group) {
   for (int k = 1; k <= study.FitsPerGroup; ++k) {
     const int record_no = first + k;
     study.RecordNo = record_no;
-    if (!ReadResults(study, record_no, study.Record)) study.Record = ResultsRecord();
+    const RecordRead read = ReadResults(study, record_no, study.Record);
+    NoteDamage(damage, read);
+    if (!read) study.Record = ResultsRecord();
     study.Data = mean_data;
     if (k == 1) nonlinear = study.Record.ModelNo >= 10;
     ftest.Enter(study.Record, mean_data.PairCount);
@@ -101,44 +105,50 @@ void PrintMeanCriteriaTable(Platform& platform, OutputStudy& study, int group) {
   PrintDashes(platform, 79);
 
   if (nonlinear) {
-    PlotNonlinearTwoScale(platform, study, group);
-    return;
+    NoteDamage(damage, PlotNonlinearTwoScale(platform, study, group));
+    return damage;
   }
-  PlotGroupPanels(platform, study, group, false);
-  PlotGroupPanels(platform, study, group, true);
+  NoteDamage(damage, PlotGroupPanels(platform, study, group, false));
+  NoteDamage(damage, PlotGroupPanels(platform, study, group, true));
   ComputeFTest(ftest, study.RouteCode());
   PrintFTestTable(platform, ftest, group, study.FitsPerGroup, study.RouteCode());
+  return damage;
 }
 
-void PrintBatchCriteriaTable(Platform& platform, OutputStudy& study) {
+Status PrintBatchCriteriaTable(Platform& platform, OutputStudy& study) {
   static const char* const kHeads[3] = {
       "Rec.          No.  Weighted                 Goodness  Max.   Max.           Run",
       "No. Subj WT         Sum of       R     R       of    Error  Error   AIC",
       "     No.     Comp  Squares          Squares    Fit   C-Cl     %            Test"};
   Printer& lp = platform.Lp();
   ResultsRecord first;
-  if (!ReadResults(study, study.FirstSubjectRecord, first)) first = ResultsRecord();
+  const RecordRead first_read = ReadResults(study, study.FirstSubjectRecord, first);
+  if (!first_read) first = ResultsRecord();
+  Status damage = first_read.damage;
   PrintFiveBlankLines(platform);
   lp.Tab(15);
   lp.PrintLine("CRITERIA FOR GOODNESS OF FITTING FOR BATCH DATA");
   lp.PrintLine("Algorithm : " + AlgorithmName(first.AlgorithmCode));
   // Subjects that ended with different models name each of them.
-  std::vector<int> models = SubjectResultModels(study);
+  ResultModels found = SubjectResultModels(study);
+  NoteDamage(damage, found.damage);
+  std::vector<int>& models = found.models;
   if (models.empty()) models = {first.ModelNo};
   for (int model_no : models) lp.PrintLine("Model :" + ModelName(model_no));
   lp.PrintLine(" ");
   PrintColumnHeads(platform, kHeads);
   for (int r = study.FirstSubjectRecord; r < study.FirstSubjectRecord + study.SubjectTotal();
        ++r) {
-    LoadRecord(platform, study, r);
+    NoteDamage(damage, LoadRecord(platform, study, r));
     const int runs = study.Record.HasResult() ? RunCount(study) : 0;
     PrintCriteriaRow(platform, study, CriteriaTable::Batch, runs);
   }
   PrintDashes(platform, 79);
   PrintFiveBlankLines(platform);
+  return damage;
 }
 
-void PrintUserCriteriaTable(Platform& platform, OutputStudy& study) {
+Status PrintUserCriteriaTable(Platform& platform, OutputStudy& study) {
   static const char* const kHeads[3] = {
       "Rec Subj           Weighted                 Goodness  Max.   Max.           Run",
       "     or Algorithm   Sum of       R     R       of    Error  Error  AIC",
@@ -149,13 +159,15 @@ void PrintUserCriteriaTable(Platform& platform, OutputStudy& study) {
   lp.Tab(5);
   lp.PrintLine("CRITERIA FOR GOODNESS OF FITTING FOR COMPUTATION DEFINED BY USER");
   PrintColumnHeads(platform, kHeads);
+  Status damage;
   for (int r = first; r <= 2 * first; ++r) {
-    LoadRecord(platform, study, r);
+    NoteDamage(damage, LoadRecord(platform, study, r));
     if (study.Record.RecordNo != r || !study.Record.HasResult()) continue;
     PrintCriteriaRow(platform, study, CriteriaTable::User, RunCount(study));
   }
   PrintDashes(platform, 79);
   PrintFiveBlankLines(platform);
+  return damage;
 }
 
 }  // namespace felk

@@ -14,11 +14,12 @@ enum class CriteriaTable { Mean, Batch, User };
 void PrintCriteriaRow(Platform& platform, const OutputStudy& study, CriteriaTable table,
                       int run_count);
 
+// Each table returns the first damaged record it met.
 // The mean data of group g: criteria of its FitsPerGroup records, then the panel pictures and
 // the F test (linear models) or the two-scale picture (nonlinear models).
-void PrintMeanCriteriaTable(Platform& platform, OutputStudy& study, int group);
-void PrintBatchCriteriaTable(Platform& platform, OutputStudy& study);
+Status PrintMeanCriteriaTable(Platform& platform, OutputStudy& study, int group);
+Status PrintBatchCriteriaTable(Platform& platform, OutputStudy& study);
 // Records LastAutoRecord + 1 ... 2 (LastAutoRecord + 1) that hold a result.
-void PrintUserCriteriaTable(Platform& platform, OutputStudy& study);
+Status PrintUserCriteriaTable(Platform& platform, OutputStudy& study);
 
 }  // namespace felk

@@ -156,6 +156,7 @@ class PanelLabels {
 struct GroupFits {
   OutputStudy First;  // record (g - 1) x FitsPerGroup + 1 with its data
   std::vector<OutputStudy> WithResult;
+  Status damage;  // the first damaged record met
 };
 
 GroupFits ReadGroupFits(const OutputStudy& study, int group) {
@@ -164,9 +165,15 @@ GroupFits ReadGroupFits(const OutputStudy& study, int group) {
   for (int r = first_no; r < first_no + study.FitsPerGroup; ++r) {
     OutputStudy one = study;
     one.RecordNo = r;
-    if (!ReadResults(study, r, one.Record)) one.Record = ResultsRecord();
-    if (one.Record.DataNo < 1 || !ReadData(study, one.Record.DataNo, one.Data))
+    const RecordRead results = ReadResults(study, r, one.Record);
+    NoteDamage(fits.damage, results);
+    if (!results) one.Record = ResultsRecord();
+    if (one.Record.DataNo < 1) {
       one.Data = CtRecord();
+    } else if (const RecordRead data = ReadData(study, one.Record.DataNo, one.Data); !data) {
+      NoteDamage(fits.damage, data);
+      one.Data = CtRecord();
+    }
     if (r == first_no) fits.First = one;
     if (one.Record.RecordNo == r && one.Record.HasResult()) fits.WithResult.push_back(one);
   }
@@ -187,7 +194,7 @@ void PrintFigureCaption(Platform& platform, const OutputStudy& first) {
 
 }  // namespace
 
-void PlotGroupPanels(Platform& platform, OutputStudy& study, int group, bool log_scale) {
+Status PlotGroupPanels(Platform& platform, OutputStudy& study, int group, bool log_scale) {
   ShowCaptionScreen(platform, ScaleName(log_scale), nullptr);
   const float p = study.PlotRowsPerModel;
   const int rows = study.RouteCode() == kIntravenous ? 3 : 2;
@@ -216,9 +223,10 @@ void PlotGroupPanels(Platform& platform, OutputStudy& study, int group, bool log
   PrintFiveBlankLines(platform);
   platform.Screen(0);
   platform.Color(kWhite, kLightBlue);
+  return fits.damage;
 }
 
-void PlotNonlinearTwoScale(Platform& platform, OutputStudy& study, int group) {
+Status PlotNonlinearTwoScale(Platform& platform, OutputStudy& study, int group) {
   ShowCaptionScreen(platform, kUpperCaption, kLowerCaption);
   const float p = study.PlotRowsPerModel;
   StartPlot(platform, 4, 15);
@@ -246,6 +254,7 @@ void PlotNonlinearTwoScale(Platform& platform, OutputStudy& study, int group) {
   PrintFiveBlankLines(platform);
   platform.Screen(0);
   platform.Color(kWhite, kLightBlue);
+  return fits.damage;
 }
 
 }  // namespace felk

@@ -23,21 +23,17 @@ void StartLauncher(Platform& platform, const char* program_file) {
   }
 }
 
-void RunListing(Platform& platform, OutputStudy& study,
-                const std::function<void(Platform&, OutputStudy&)>& listing,
+void RunListing(Platform& platform, OutputStudy& study, const Listing& listing,
                 bool title_only) {
   if (Status files = CheckStudyFiles(study); !files && !title_only) {
     ShowOutputMessage(platform, files.message);
     return;
   }
   platform.Lp().ClearHealth();
-  study.Damage.clear();
-  listing(platform, study);
-  if (!study.Damage.empty()) {
+  if (const Status damage = listing(platform, study); !damage) {
     platform.Screen(0);
     platform.Color(kWhite, kLightBlue, kCyan);
-    ShowOutputMessage(platform, study.Damage);
-    study.Damage.clear();
+    ShowOutputMessage(platform, damage.message);
   }
   if (!platform.Lp().Health()) {
     platform.Screen(0);

@@ -14,8 +14,9 @@ void PrintComparison(Platform& platform, OutputStudy& study);  // printer table 
 // ---- Statistical moments --------------------------------------------------------------------
 void ShowMomentRecord(Platform& platform, OutputStudy& study);   // current record, both areas
 void PrintMomentRecord(Platform& platform, OutputStudy& study);  // current record, both areas
-void PrintMeanMomentTable(Platform& platform, OutputStudy& study);     // mean data, all groups
-void PrintSubjectMomentTable(Platform& platform, OutputStudy& study);  // subjects, all groups
+// The two tables and the plots of groups return the first damaged record they met.
+Status PrintMeanMomentTable(Platform& platform, OutputStudy& study);     // mean data, all groups
+Status PrintSubjectMomentTable(Platform& platform, OutputStudy& study);  // subjects, all groups
 
 // ---- Concentration-time plots ---------------------------------------------------------------
 // One-record plot of the current record, normal or logarithmic scale, ends with the tone and
@@ -23,9 +24,9 @@ void PrintSubjectMomentTable(Platform& platform, OutputStudy& study);  // subjec
 void PlotRecord(Platform& platform, OutputStudy& study, bool log_scale);
 // Panel picture of the mean-data fits of group g (linear models), with its caption screen and
 // the printer caption.
-void PlotGroupPanels(Platform& platform, OutputStudy& study, int group, bool log_scale);
+Status PlotGroupPanels(Platform& platform, OutputStudy& study, int group, bool log_scale);
 // Two-scale panel picture of group g (nonlinear models), caption screen and printer caption.
-void PlotNonlinearTwoScale(Platform& platform, OutputStudy& study, int group);
+Status PlotNonlinearTwoScale(Platform& platform, OutputStudy& study, int group);
 
 // ---- Correlation plot and error scattergrams (current record, a fitted one) ----------------
 // The three plots in their order: correlation, residuals against time, against C(cal).

@@ -10,14 +10,24 @@ std::vector<SubjectFit> ReadGroupFits(const OutputStudy& study, int group, int f
     SubjectFit fit;
     fit.subject = j;
     const int record_no = first_of_group + j;
-    if (!ReadResults(study, record_no, fit.record)) fit.record = ResultsRecord();
+    const RecordRead results = ReadResults(study, record_no, fit.record);
+    NoteDamage(fit.damage, results);
+    if (!results) fit.record = ResultsRecord();
     fit.has_result = fit.record.RecordNo == record_no && fit.record.HasResult();
-    if (fit.record.DataNo >= 1 && !ReadData(study, fit.record.DataNo, fit.data)) {
-      fit.data = CtRecord();
+    if (fit.record.DataNo >= 1) {
+      const RecordRead data = ReadData(study, fit.record.DataNo, fit.data);
+      NoteDamage(fit.damage, data);
+      if (!data) fit.data = CtRecord();
     }
     fits.push_back(fit);
   }
   return fits;
+}
+
+Status FirstDamage(const std::vector<SubjectFit>& fits) {
+  Status first;
+  for (const SubjectFit& fit : fits) NoteDamage(first, fit.damage);
+  return first;
 }
 
 std::vector<ModelBlock> SplitByModel(const std::vector<SubjectFit>& fits,
@@ -43,18 +53,21 @@ std::vector<ModelBlock> SplitByModel(const std::vector<SubjectFit>& fits,
   return blocks;
 }
 
-std::vector<int> SubjectResultModels(const OutputStudy& study) {
-  std::vector<int> models;
+ResultModels SubjectResultModels(const OutputStudy& study) {
+  ResultModels found;
+  std::vector<int>& models = found.models;
   for (int r = study.FirstSubjectRecord; r < study.FirstSubjectRecord + study.SubjectTotal();
        ++r) {
     ResultsRecord record;
-    if (!ReadResults(study, r, record) || record.RecordNo != r || !record.HasResult()) continue;
+    const RecordRead read = ReadResults(study, r, record);
+    NoteDamage(found.damage, read);
+    if (!read || record.RecordNo != r || !record.HasResult()) continue;
     if (std::find(models.begin(), models.end(), record.ModelNo) == models.end()) {
       models.push_back(record.ModelNo);
     }
   }
   std::sort(models.begin(), models.end());
-  return models;
+  return found;
 }
 
 }  // namespace felk

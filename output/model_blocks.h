@@ -13,7 +13,11 @@ struct SubjectFit {
   bool has_result = false;
   ResultsRecord record;
   CtRecord data;  // the subject's own data record: its dose and infusion time
+  Status damage;  // a damaged record met reading the two
 };
+
+// The first damage met reading `fits`.
+Status FirstDamage(const std::vector<SubjectFit>& fits);
 
 // The fit records of the subjects of group g, in subject order; `first_of_group` is the record
 // before the group's first fit.
@@ -31,7 +35,12 @@ struct ModelBlock {
 std::vector<ModelBlock> SplitByModel(const std::vector<SubjectFit>& fits,
                                      const ResultsRecord& fallback);
 
-// The models held by the results of all subject fit records, ascending.
-std::vector<int> SubjectResultModels(const OutputStudy& study);
+// The models held by the results of all subject fit records, ascending, and the first damaged
+// record met.
+struct ResultModels {
+  std::vector<int> models;
+  Status damage;
+};
+ResultModels SubjectResultModels(const OutputStudy& study);
 
 }  // namespace felk

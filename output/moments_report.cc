@@ -112,10 +112,11 @@ void PrintMomentRecord(Platform& platform, OutputStudy& study) {
   }
 }
 
-void PrintMeanMomentTable(Platform& platform, OutputStudy& study) {
+Status PrintMeanMomentTable(Platform& platform, OutputStudy& study) {
   static const std::vector<int> kColumns = {5, 17, 29, 41, 53, 65};
   Printer& lp = platform.Lp();
   PrintFiveBlankLines(platform);
+  Status damage;
   for (MomentArea area : kAreas) {
     lp.Tab(10);
     lp.PrintLine("PARAMETERS OF STATISTIC MOMENT ALGORITHM FOR MEAN DATA");
@@ -126,14 +127,18 @@ void PrintMeanMomentTable(Platform& platform, OutputStudy& study) {
       const int record_no = study.Layout.MeanMomentRecord(g);
       ResultsRecord record;
       CtRecord data;
-      if (!ReadResults(study, record_no, record)) record = ResultsRecord();
+      const RecordRead read = ReadResults(study, record_no, record);
+      NoteDamage(damage, read);
+      if (!read) record = ResultsRecord();
       if (!HoldsResult(record, record_no)) {
         // A group whose moments were never computed is named rather than shown as zeros.
         lp.Tab(20);
         lp.PrintLine(kNoResultMessage + FreeNumber(static_cast<float>(record_no)));
         continue;
       }
-      if (!ReadData(study, record.DataNo, data)) data = CtRecord();
+      const RecordRead data_read = ReadData(study, record.DataNo, data);
+      NoteDamage(damage, data_read);
+      if (!data_read) data = CtRecord();
       const MomentValues mv = ComputeMomentValues(record, data, area);
       lp.Tab(kColumns[0]);
       lp.Print(PictureNumber("###", static_cast<float>(g)));
@@ -142,11 +147,13 @@ void PrintMeanMomentTable(Platform& platform, OutputStudy& study) {
     PrintDashes(platform, 79);
     PrintFiveBlankLines(platform);
   }
+  return damage;
 }
 
-void PrintSubjectMomentTable(Platform& platform, OutputStudy& study) {
+Status PrintSubjectMomentTable(Platform& platform, OutputStudy& study) {
   static const std::vector<int> kColumns = {8, 21, 34, 47, 60};
   Printer& lp = platform.Lp();
+  Status damage;
   for (MomentArea area : kAreas) {
     lp.Tab(10);
     lp.PrintLine("PARAMETERS OF STATISTICAL MOMENT ALGORITHM FOR GROUP DATA:");
@@ -161,9 +168,13 @@ void PrintSubjectMomentTable(Platform& platform, OutputStudy& study) {
       for (int j = 1; j <= subjects; ++j) {
         const int record_no = study.Layout.SubjectMomentRecord(g, j);
         ResultsRecord record;
-        if (!ReadResults(study, record_no, record) || !HoldsResult(record, record_no)) continue;
+        const RecordRead read = ReadResults(study, record_no, record);
+        NoteDamage(damage, read);
+        if (!read || !HoldsResult(record, record_no)) continue;
         CtRecord data;
-        if (!ReadData(study, record.DataNo, data)) data = CtRecord();
+        const RecordRead data_read = ReadData(study, record.DataNo, data);
+        NoteDamage(damage, data_read);
+        if (!data_read) data = CtRecord();
         const MomentValues mv = ComputeMomentValues(record, data, area);
         lp.Tab(2);
         lp.Print(FreeNumber(static_cast<float>(j)));
@@ -178,6 +189,7 @@ void PrintSubjectMomentTable(Platform& platform, OutputStudy& study) {
     }
     PrintFiveBlankLines(platform);
   }
+  return damage;
 }
 
 }  // namespace felk

@@ -1,32 +1,57 @@
 // The OUTPUT MENU and the ROUTINE PRINTOUT menu.
+#include <utility>
+#include <vector>
+
 #include "output/criteria_tables.h"
 #include "output/listings.h"
 #include "output/menu_actions.h"
-#include "output/menu_table.h"
 #include "output/parameter_tables.h"
 #include "output/screen_parts.h"
 #include "screens/colours.h"
+#include "screens/menu.h"
 
 namespace felk {
 namespace {
 
-const std::vector<MenuItem> kOutputMenu = {
-    {1, "1.    Routine Print Out", 7},
-    {2, "2.    Display Individual Data", 9},
-    {3, "3.    Correlation Plot and Error Scattergram", 11},
-    {4, "4.    Printing of Contains in Output Files", 13},
-    {5, "5.    Exit to Main Menu", 15},
-};
+// The prompt at `column` of row 23; the question answered by one key.
+MenuTable OutputMenuTable(std::vector<MenuItem> items, int column, MenuColours item_colours) {
+  return {.items = std::move(items),
+          .item_column = column,
+          .item_colours = item_colours,
+          .prompt_row = 23,
+          .prompt_column = column,
+          .prompt = "Please Select the Option ",
+          .blank_column = 1,
+          .blank_width = 78,
+          .question_column = 28,
+          .question = ", Are You Sure (y/n) ",
+          .answer_by_key = true};
+}
 
-const std::vector<MenuItem> kRoutineMenu = {
-    {1, "1.    Title Files", 6},
-    {2, "2.    For Selection of Models", 8},
-    {3, "3.    For Batch or Group Computed Records", 10},
-    {4, "4.    For Computation Specified by User", 12},
-    {5, "5.    For Individual Computed Records", 14},
-    {6, "6.    For Results of Statistical Moment", 16},
-    {7, "7.    Back to Output Menu", 18},
-};
+const MenuTable kOutputMenu = OutputMenuTable(
+    {
+        {1, "1.    Routine Print Out", 7},
+        {2, "2.    Display Individual Data", 9},
+        {3, "3.    Correlation Plot and Error Scattergram", 11},
+        {4, "4.    Printing of Contains in Output Files", 13},
+        {5, "5.    Exit to Main Menu", 15},
+    },
+    25, {kWhite, kLightBlue});
+
+const MenuTable kRoutineMenu = OutputMenuTable(
+    {
+        {1, "1.    Title Files", 6},
+        {2, "2.    For Selection of Models", 8},
+        {3, "3.    For Batch or Group Computed Records", 10},
+        {4, "4.    For Computation Specified by User", 12},
+        {5, "5.    For Individual Computed Records", 14},
+        {6, "6.    For Results of Statistical Moment", 16},
+        {7, "7.    Back to Output Menu", 18},
+    },
+    20, {kWhite, kBlue});
+
+// Every key the output menus wait for leaves the screen's colours white on light blue.
+const MenuHooks kOutputKeys{.wait_key = WaitOutputKey, .redraw = nullptr};
 
 void DrawOutputMenu(Platform& platform) {
   platform.Screen(0);
@@ -45,30 +70,41 @@ void DrawRoutineMenu(Platform& platform) {
   platform.PrintAt(3, 28, std::string(16, '='));
 }
 
-void PrintSelectionOfModels(Platform& platform, OutputStudy& study) {
-  for (int g = 1; g <= study.GroupCount(); ++g) PrintMeanCriteriaTable(platform, study, g);
-  PrintMeanMomentTable(platform, study);
+Status PrintSelectionOfModels(Platform& platform, OutputStudy& study) {
+  Status damage;
+  for (int g = 1; g <= study.GroupCount(); ++g) {
+    NoteDamage(damage, PrintMeanCriteriaTable(platform, study, g));
+  }
+  NoteDamage(damage, PrintMeanMomentTable(platform, study));
+  return damage;
 }
 
-void PrintBatchRecords(Platform& platform, OutputStudy& study) {
-  PrintBatchCriteriaTable(platform, study);
-  PrintBatchParameterTables(platform, study);
-  PrintSubjectMomentTable(platform, study);
+Status PrintBatchRecords(Platform& platform, OutputStudy& study) {
+  Status damage = PrintBatchCriteriaTable(platform, study);
+  NoteDamage(damage, PrintBatchParameterTables(platform, study));
+  NoteDamage(damage, PrintSubjectMomentTable(platform, study));
+  return damage;
 }
 
-void PrintMomentResults(Platform& platform, OutputStudy& study) {
-  PrintMeanMomentTable(platform, study);
-  PrintSubjectMomentTable(platform, study);
+Status PrintMomentResults(Platform& platform, OutputStudy& study) {
+  Status damage = PrintMeanMomentTable(platform, study);
+  NoteDamage(damage, PrintSubjectMomentTable(platform, study));
+  return damage;
+}
+
+// The title files read no record.
+Status PrintTitles(Platform& platform, OutputStudy& study) {
+  PrintTitleFiles(platform, study);
+  return Status::Ok();
 }
 
 }  // namespace
 
 void RunOutputMenu(Platform& platform, OutputStudy& study) {
-  const MenuLayout menu{&kOutputMenu, 25, 7, 9, 25};
   for (;;) {
     DrawOutputMenu(platform);
-    DrawMenuItems(platform, menu);
-    switch (SelectMenuOption(platform, menu)) {
+    DrawMenuItems(platform, kOutputMenu);
+    switch (SelectMenuOption(platform, kOutputMenu, kOutputKeys)) {
       case 1:
         RunRoutinePrintoutMenu(platform, study);
         break;
@@ -89,13 +125,12 @@ void RunOutputMenu(Platform& platform, OutputStudy& study) {
 }
 
 void RunRoutinePrintoutMenu(Platform& platform, OutputStudy& study) {
-  const MenuLayout menu{&kRoutineMenu, 20, 7, 1, 20};
   for (;;) {
     DrawRoutineMenu(platform);
-    DrawMenuItems(platform, menu);
-    switch (SelectMenuOption(platform, menu)) {
+    DrawMenuItems(platform, kRoutineMenu);
+    switch (SelectMenuOption(platform, kRoutineMenu, kOutputKeys)) {
       case 1:
-        RunListing(platform, study, PrintTitleFiles, true);
+        RunListing(platform, study, PrintTitles, true);
         break;
       case 2:
         RunListing(platform, study, PrintSelectionOfModels);

@@ -11,7 +11,8 @@ namespace felk {
 void ShowParameterTable(Platform& platform, OutputStudy& study);
 void PrintParameterTable(Platform& platform, OutputStudy& study);
 
-// Primary parameters of the subjects' fits, then their secondary parameters in pages of six.
-void PrintBatchParameterTables(Platform& platform, OutputStudy& study);
+// Primary parameters of the subjects' fits, then their secondary parameters in pages of six;
+// returns the first damaged record met.
+Status PrintBatchParameterTables(Platform& platform, OutputStudy& study);
 
 }  // namespace felk

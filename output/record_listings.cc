@@ -31,12 +31,15 @@ void ForEachRecord(const RecordRange& range, Show show) {
 
 }  // namespace
 
-void DisplayIndividualRecords(Platform& platform, OutputStudy& study) {
+Status DisplayIndividualRecords(Platform& platform, OutputStudy& study) {
   const RecordRange range = AskRecordRange(platform);
-  if (ReportRangeBeyondResults(platform, study, range)) return;
+  if (ReportRangeBeyondResults(platform, study, range)) return Status::Ok();
   ShowStudyTitleScreen(platform, study);
+  Status damage;
   ForEachRecord(range, [&](int r) {
-    if (!LoadRecord(platform, study, r)) {
+    const RecordRead loaded = LoadRecord(platform, study, r);
+    NoteDamage(damage, loaded);
+    if (!loaded) {
       ContinuePause(platform);  // under "Bad record No."
     } else if (!HoldsResult(study)) {
       ShowNoResultMessage(platform, r);
@@ -50,13 +53,17 @@ void DisplayIndividualRecords(Platform& platform, OutputStudy& study) {
       PlotRecord(platform, study, true);
     }
   });
+  return damage;
 }
 
-void PlotRecordRange(Platform& platform, OutputStudy& study) {
+Status PlotRecordRange(Platform& platform, OutputStudy& study) {
   const RecordRange range = AskRecordRange(platform);
-  if (ReportRangeBeyondResults(platform, study, range)) return;
+  if (ReportRangeBeyondResults(platform, study, range)) return Status::Ok();
+  Status damage;
   ForEachRecord(range, [&](int r) {
-    if (!LoadRecord(platform, study, r)) {
+    const RecordRead loaded = LoadRecord(platform, study, r);
+    NoteDamage(damage, loaded);
+    if (!loaded) {
       ContinuePause(platform);  // under "Bad record No."
     } else if (!HoldsResult(study)) {
       ShowNoResultMessage(platform, r);
@@ -66,6 +73,7 @@ void PlotRecordRange(Platform& platform, OutputStudy& study) {
   });
   platform.Screen(0);
   platform.Color(kWhite, kLightBlue, kCyan);
+  return damage;
 }
 
 void PrintIndividualRecord(Platform& platform, OutputStudy& study) {
@@ -80,18 +88,22 @@ void PrintIndividualRecord(Platform& platform, OutputStudy& study) {
   PlotRecord(platform, study, true);
 }
 
-void PrintIndividualRecords(Platform& platform, OutputStudy& study) {
+Status PrintIndividualRecords(Platform& platform, OutputStudy& study) {
   const RecordRange range = AskRecordRange(platform);
-  if (ReportRangeBeyondResults(platform, study, range)) return;
+  if (ReportRangeBeyondResults(platform, study, range)) return Status::Ok();
   PrintFiveBlankLines(platform);
+  Status damage;
   ForEachRecord(range, [&](int r) {
-    if (!LoadRecord(platform, study, r) || !HoldsResult(study)) {
+    const RecordRead loaded = LoadRecord(platform, study, r);
+    NoteDamage(damage, loaded);
+    if (!loaded || !HoldsResult(study)) {
       platform.Lp().Tab(20);
       platform.Lp().PrintLine("No data or computation fail in record no.:" + FreeNumber(float(r)));
       return;
     }
     PrintIndividualRecord(platform, study);
   });
+  return damage;
 }
 
 }  // namespace felk

@@ -21,14 +21,19 @@ char Significance(const FTestTables& t, int weight, int column) {
   return cell.size() >= 3 ? cell[2] : ' ';
 }
 
-// Prints the F test of group 1 and the record it chooses for `weight`.
-void PrintChosenRecord(Platform& platform, OutputStudy& study, int weight) {
+// Prints the F test of group 1 and the record it chooses for `weight`; returns the first
+// damaged record met.
+Status PrintChosenRecord(Platform& platform, OutputStudy& study, int weight) {
   FTestTables tables;
   CtRecord mean_data;
-  if (!ReadData(study, 1, mean_data)) mean_data = CtRecord();
+  const RecordRead mean_read = ReadData(study, 1, mean_data);
+  if (!mean_read) mean_data = CtRecord();
+  Status damage = mean_read.damage;
   for (int k = 1; k <= study.FitsPerGroup; ++k) {
     ResultsRecord rec;
-    if (!ReadResults(study, k, rec)) continue;
+    const RecordRead read = ReadResults(study, k, rec);
+    NoteDamage(damage, read);
+    if (!read) continue;
     tables.Enter(rec, mean_data.PairCount);
   }
   ComputeFTest(tables, study.RouteCode());
@@ -37,16 +42,18 @@ void PrintChosenRecord(Platform& platform, OutputStudy& study, int weight) {
   const int chosen = ChooseSimplifiedRecord(tables, weight, study.FitsPerGroup);
   if (chosen == 0) {
     platform.Lp().PrintLine("No data or computation fail in record no.:");
-    return;
+    return damage;
   }
-  if (!LoadRecord(platform, study, chosen) || study.Record.RecordNo != chosen ||
-      !study.Record.HasResult()) {
+  const RecordRead loaded = LoadRecord(platform, study, chosen);
+  NoteDamage(damage, loaded);
+  if (!loaded || study.Record.RecordNo != chosen || !study.Record.HasResult()) {
     platform.Lp().Tab(20);
     platform.Lp().PrintLine("No data or computation fail in record no.:" +
                             FreeNumber(float(chosen)));
-    return;
+    return damage;
   }
   PrintIndividualRecord(platform, study);
+  return damage;
 }
 
 // "Weight = " with the three weights listed; 0 for a value outside 1 to 3.
@@ -96,7 +103,7 @@ void RunSimplifiedOutput(Platform& platform, OutputStudy& study) {
   int weight = 1;
   for (;;) {
     RunListing(platform, study, [weight](Platform& p, OutputStudy& s) {
-      PrintChosenRecord(p, s, weight);
+      return PrintChosenRecord(p, s, weight);
     });
     platform.Screen(0);
     platform.Color(kWhite, kLightBlue, kCyan);

@@ -47,7 +47,7 @@ Status ReadOutputTitle(OutputStudy& study) {
 
 Status FixResultsLayout(OutputStudy& study) {
   ResultsRecord first;
-  Status status = ReadResults(study, 1, first);
+  const Status status = ReadResults(study, 1, first).status;
   if (!status) first = ResultsRecord();
   study.FitsPerGroup = FitsPerGroupFor(first.ModelNo, study.RouteCode());
   study.PlotRowsPerModel = study.FitsPerGroup == 9 ? 66.33334f : 99.5f;
@@ -88,42 +88,52 @@ bool Misplaced(const OutputStudy& study, int n, const ResultsRecord& r) {
 
 }  // namespace
 
-Status ReadResults(const OutputStudy& study, int record_no, ResultsRecord& record) {
+RecordRead ReadResults(const OutputStudy& study, int record_no, ResultsRecord& record) {
   // The output program writes nothing: a missing results file is not created here.
-  if (!FileExists(ResolveNoCase(study.ResultsFileName))) return MissingFile(study.ResultsFileName);
+  if (!FileExists(ResolveNoCase(study.ResultsFileName))) {
+    return {MissingFile(study.ResultsFileName), Status::Ok()};
+  }
   ResultsFile file;
-  if (Status s = file.OpenForReading(study.ResultsFileName); !s) return s;
+  if (Status s = file.OpenForReading(study.ResultsFileName); !s) return {s, Status::Ok()};
   Status s = file.Read(record_no, record);
   file.Close();
-  if (!s && record_no >= 1 && study.Damage.empty()) study.Damage = s.message;
   // Shown as never written rather than as the result of a curve it does not belong to.
   if (s && Misplaced(study, record_no, record)) record = ResultsRecord{};
-  return s;
+  return {s, !s && record_no >= 1 ? s : Status::Ok()};
 }
 
-Status ReadData(const OutputStudy& study, int data_no, CtRecord& record) {
-  if (!FileExists(ResolveNoCase(study.DataFileName))) return MissingFile(study.DataFileName);
+RecordRead ReadData(const OutputStudy& study, int data_no, CtRecord& record) {
+  if (!FileExists(ResolveNoCase(study.DataFileName))) {
+    return {MissingFile(study.DataFileName), Status::Ok()};
+  }
   DataFile file;
-  if (Status s = file.OpenForReading(study.DataFileName); !s) return s;
+  if (Status s = file.OpenForReading(study.DataFileName); !s) return {s, Status::Ok()};
   Status s = file.Read(data_no, record);
   file.Close();
-  if (!s && data_no >= 1 && study.Damage.empty()) study.Damage = s.message;
-  return s;
+  return {s, !s && data_no >= 1 ? s : Status::Ok()};
 }
 
-bool LoadRecord(Platform& platform, OutputStudy& study, int record_no) {
+RecordRead LoadRecord(Platform& platform, OutputStudy& study, int record_no) {
   if (record_no <= 0) {
-    platform.Print("Bad record No.");
-    return false;
+    static const char kRefused[] = "Bad record No.";
+    platform.Print(kRefused);
+    return {Status::Error(kRefused), Status::Ok()};
   }
+  RecordRead loaded;
   ResultsRecord record;
-  if (!ReadResults(study, record_no, record)) record = ResultsRecord();
+  const RecordRead results = ReadResults(study, record_no, record);
+  NoteDamage(loaded.damage, results);
+  if (!results) record = ResultsRecord();
   CtRecord data;
-  if (record.DataNo < 1 || !ReadData(study, record.DataNo, data)) data = CtRecord();
+  if (record.DataNo >= 1) {
+    const RecordRead read = ReadData(study, record.DataNo, data);
+    NoteDamage(loaded.damage, read);
+    if (!read) data = CtRecord();
+  }
   study.RecordNo = record_no;
   study.Record = record;
   study.Data = data;
-  return true;
+  return loaded;
 }
 
 int EvaluationRouteCode(int model_no, int title_route_code) {

@@ -46,10 +46,6 @@ struct OutputStudy {
   ResultsRecord Record;
   CtRecord Data;
 
-  // The first damaged record met by a read (its message names the file and the record); the
-  // listing that met it reports it when it ends, and treats the record as empty meanwhile.
-  mutable std::string Damage;
-
   const std::string& TitleLabel(int k) const { return Title.TitleItems[k - 1].label; }  // 1..11
   const std::string& TitleValue(int k) const { return Title.TitleItems[k - 1].value; }  // 1..11
   int RouteCode() const { return Title.RouteCode; }
@@ -71,15 +67,31 @@ Status FixResultsLayout(OutputStudy& study);
 // The first of the three study files that does not exist, as a message naming it.
 Status CheckStudyFiles(const OutputStudy& study);
 
+// What a read met. `status` fails for a missing or unopenable file and for a damaged record;
+// `damage` fails only for a damaged record (its message names the file and the record), which
+// a listing treats as empty and names when it ends.
+struct RecordRead {
+  Status status;
+  Status damage;
+  explicit operator bool() const { return status.ok; }
+};
+
+// Keeps the first damage a listing meets: later ones are not shown.
+inline void NoteDamage(Status& first, const Status& damage) {
+  if (first.ok && !damage.ok) first = damage;
+}
+inline void NoteDamage(Status& first, const RecordRead& read) { NoteDamage(first, read.damage); }
+
 // Plain reads (files opened for the read and closed again). A missing file is an error; a
 // record beyond the end is a zero record.
-Status ReadResults(const OutputStudy& study, int record_no, ResultsRecord& record);
-Status ReadData(const OutputStudy& study, int data_no, CtRecord& record);
+RecordRead ReadResults(const OutputStudy& study, int record_no, ResultsRecord& record);
+RecordRead ReadData(const OutputStudy& study, int data_no, CtRecord& record);
 
 // Reads results record `record_no` into study.Record and its data record into study.Data.
-// Record 0 is refused: "Bad record No." on the screen, both left as they were, false.
-// A record that cannot be read is taken as empty (zero record).
-bool LoadRecord(Platform& platform, OutputStudy& study, int record_no);
+// Record 0 is refused: "Bad record No." on the screen, both left as they were, and the status
+// fails. A record that cannot be read is taken as empty (zero record); a damaged one is named
+// in `damage`.
+RecordRead LoadRecord(Platform& platform, OutputStudy& study, int record_no);
 
 // The route code the curve evaluation uses for a model: 0 for models 3 and 10, 1 for 5 and 11,
 // 2 for 6 to 9 and 12, the title file's route for models 1, 2 and 4.

@@ -1,6 +1,6 @@
 #include "specified/fit_run.h"
 
-#include "compute/specified_fit.h"
+#include "compute/specified_computation.h"
 #include "engine/objective.h"
 #include "screens/compute_screen.h"
 #include "specified/specified_screen.h"
@@ -49,26 +49,6 @@ class SpecifiedProgress : public FitProgress {
   Platform& p_;
 };
 
-bool Unsuitable(Platform& p) {
-  p.Color(kYellow, kBlue);
-  p.PrintAt(21, 4, kUnsuitableMessage);
-  p.Tone(500, 10);
-  return false;
-}
-
-// The end of the computation on the screen; true when a record was stored.
-bool Shown(Platform& p, const SpecifiedOutcome& outcome) {
-  if (!outcome.Suitable) return Unsuitable(p);
-  p.Color(kYellow, kBlue);
-  Blanks(p, 21, 4, 33);
-  if (!outcome.Stored) {
-    p.Beep();
-    p.PrintAt(21, 4, outcome.Stored.message.substr(0, 35));
-    return false;
-  }
-  p.PrintAt(21, 4, "  The END of calculation   ");
-  return true;
-}
 
 // The computation on this program's screen.
 class SpecifiedScreen : public SpecifiedObserver {
@@ -106,26 +86,57 @@ class SpecifiedScreen : public SpecifiedObserver {
     compute::ShowMomentValues(p_, moments, 8);
   }
 
+  void Unsuitable() override {
+    unsuitable_ = true;
+    p_.Color(kYellow, kBlue);
+    p_.PrintAt(21, 4, kUnsuitableMessage);
+    p_.Tone(500, 10);
+  }
+
+  // The end of the computation on the screen; true when a record was stored.
+  bool Shown(const Status& computed) {
+    if (unsuitable_) return false;
+    p_.Color(kYellow, kBlue);
+    Blanks(p_, 21, 4, 33);
+    if (!computed) {
+      p_.Beep();
+      p_.PrintAt(21, 4, computed.message.substr(0, 35));
+      return false;
+    }
+    p_.PrintAt(21, 4, "  The END of calculation   ");
+    return true;
+  }
+
  private:
   Platform& p_;
   SpecRun& run_;
   SpecifiedProgress progress_;
+  bool unsuitable_ = false;
 };
 
-SpecifiedTarget TargetOf(const SpecRun& run) {
-  return {run.files.results, run.StoringRecordNo, run.record.DataNo};
+// The answers given on the screens; for a fit, the conditions and initial values now in ws.
+SpecifiedChoices ChoicesOf(const SpecRun& run) {
+  const FitWorkspace& ws = run.ws;
+  SpecifiedChoices choices;
+  choices.DataFile = run.files.data;
+  choices.ResultsFile = run.files.results;
+  choices.DataNo = run.DataNo;
+  choices.StoringRecordNo = run.StoringRecordNo;
+  choices.AlgorithmCode = run.AlgorithmCode;
+  choices.ModelNo = ws.ModelNo;
+  choices.WeightCode = ws.WeightCode;
+  choices.Precision = ws.ConvergentPrecision;
+  choices.ParamCount = ws.ParamCount;
+  choices.InitialParams = ws.Params;
+  choices.InitialAmount = ws.InitialAmount;
+  return choices;
 }
 
 }  // namespace
 
-bool RunFit(Platform& p, SpecRun& run) {
+bool RunComputation(Platform& p, SpecRun& run) {
   SpecifiedScreen screen(p, run);
-  return Shown(p, FitAndStore(run.ws, run.AlgorithmCode, TargetOf(run), screen));
-}
-
-bool RunMoments(Platform& p, SpecRun& run) {
-  SpecifiedScreen screen(p, run);
-  return Shown(p, MomentsAndStore(run.ws, TargetOf(run), screen));
+  return screen.Shown(ComputeSpecified(ChoicesOf(run), screen));
 }
 
 }  // namespace felk::specified

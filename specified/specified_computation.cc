@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "compute/specified_computation.h"
 #include "engine/models.h"
 #include "specified/data_plot.h"
 #include "specified/fit_run.h"
@@ -11,19 +12,7 @@
 namespace felk {
 namespace specified {
 
-void LoadCurve(SpecRun& run) {
-  FitWorkspace& ws = run.ws;
-  const CtRecord& r = run.record;
-  ws.PairCount = r.PairCount;
-  ws.Times[0] = 0;
-  for (int i = 1; i <= r.PairCount; ++i) {
-    ws.Times[i] = r.Times[i - 1];
-    ws.Concentrations[i] = r.Concentrations[i - 1];
-  }
-  ws.Dose = r.Dose;
-  ws.InfusionTime = r.InfusionTime;
-  ws.RouteCode = r.RouteCode;
-}
+void LoadCurve(SpecRun& run) { LoadSpecifiedCurve(run.record, run.ws); }
 
 namespace {
 
@@ -44,7 +33,7 @@ bool ComputeFit(Platform& p, SpecRun& run) {
   SetUpModel(ws);
   AskInitialValueMethod(p, run);
   GainInitialValues(p, run);
-  return RunFit(p, run);
+  return RunComputation(p, run);
 }
 
 }  // namespace
@@ -60,7 +49,7 @@ int RunSpecifiedComputation(Platform& p) {
   LoadCurve(run);
   AskAlgorithm(p, run);
   if (run.AlgorithmCode == felk::kAlgorithmMoments) {
-    RunMoments(p, run);
+    RunComputation(p, run);
   } else {
     ComputeFit(p, run);
   }

@@ -29,9 +29,11 @@ std::string SafeName(const std::string& name) {
 
 }  // namespace
 
-std::filesystem::path MakeScratchFolder(const std::string& stem) {
-  const std::string pattern =
-      (std::filesystem::temp_directory_path() / ("felk-" + SafeName(stem) + "-XXXXXX")).string();
+std::filesystem::path MakeScratchFolder(const std::string& stem,
+                                        const std::filesystem::path& parent) {
+  const std::filesystem::path in =
+      parent.empty() ? std::filesystem::temp_directory_path() : std::filesystem::absolute(parent);
+  const std::string pattern = (in / ("felk-" + SafeName(stem) + "-XXXXXX")).string();
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (::mkdtemp(buffer.data()) == nullptr) {

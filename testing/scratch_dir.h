@@ -9,9 +9,10 @@
 
 namespace felk {
 
-// A new empty folder "felk-<stem>-XXXXXX" under the system's temporary directory (mkdtemp);
-// throws std::runtime_error when it cannot be made.
-std::filesystem::path MakeScratchFolder(const std::string& stem);
+// A new empty folder "felk-<stem>-XXXXXX" (mkdtemp) in `parent`, by default the system's
+// temporary directory; throws std::runtime_error when it cannot be made.
+std::filesystem::path MakeScratchFolder(const std::string& stem,
+                                        const std::filesystem::path& parent = {});
 
 class ScratchDir {
  public:

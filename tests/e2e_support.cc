@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "testing/scratch_dir.h"
+
 extern char** environ;
 
 namespace felk::e2e {
@@ -80,14 +82,7 @@ std::string Printable(const std::string& keys) {
 }
 
 std::string FreshDir(const std::string& name) {
-  const fs::path path = fs::absolute(name);
-  if (fs::exists(path)) {
-    // A read-only folder left by an interrupted run could not be emptied otherwise.
-    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(path);
-  }
-  fs::create_directories(path);
-  return path.string();
+  return MakeScratchFolder(name, fs::current_path()).string();
 }
 
 ProgramRun RunProgram(const std::string& program, const std::string& dir, const std::string& keys,

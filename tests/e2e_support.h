@@ -30,7 +30,8 @@ std::string KeysThrough(const std::string& keys, const std::string& marker, int 
 // Keys as they would be written in C: "\r", "\x1b".
 std::string Printable(const std::string& keys);
 
-// A fresh empty folder `name` below the test's working directory; returns its path.
+// A fresh empty scratch folder named after `name` below the test program's working directory
+// (itself a scratch folder, removed at the end unless a test failed); returns its path.
 std::string FreshDir(const std::string& name);
 
 // Runs bin/`program` in `dir` with `keys` on standard input and the script console.
