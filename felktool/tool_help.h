@@ -12,6 +12,8 @@ inline constexpr const char* kProgramHelp =
     "  export BASE [--format csv|json] [--layout wide|long] every results record decoded\n"
     "  summary BASE [--format text|csv]                     statistics per group and parameter\n"
     "  show BASE                                            print a study's title, design and data\n"
+    "  report BASE [--output FILE.html] [--records A-B]     the study report as one HTML page\n"
+    "  plot BASE --record N --kind KIND --output FILE       one plot of the report as a file\n"
     "\n"
     "felktool COMMAND --help describes a command.\n";
 

@@ -15,19 +15,13 @@
 #include "felktool/export_results.h"
 #include "felktool/import_study.h"
 #include "felktool/option_values.h"
+#include "felktool/report_commands.h"
 #include "felktool/show_study.h"
 #include "felktool/summary_table.h"
+#include "felktool/tool_args.h"
 #include "felktool/tool_help.h"
 
 namespace felk::tool {
-namespace {
-
-// Options of the form --name VALUE (or --flag) after the positional arguments.
-struct ParsedArgs {
-  std::vector<std::string> positional;
-  std::map<std::string, std::string> options;
-  bool help = false;
-};
 
 bool Parse(const std::vector<std::string>& args, std::size_t from,
            const std::map<std::string, bool>& known, ParsedArgs& parsed, std::ostream& err) {
@@ -56,8 +50,6 @@ bool Parse(const std::vector<std::string>& args, std::size_t from,
   return true;
 }
 
-// A base name as the user typed it: refused unless it is already safe, so that a file is
-// never written under a name the user did not ask for.
 bool BaseName(const std::string& typed, std::string& base, std::ostream& err) {
   base = SafeBaseName(typed);
   if (base.empty() || base != typed) {
@@ -66,6 +58,8 @@ bool BaseName(const std::string& typed, std::string& base, std::ostream& err) {
   }
   return true;
 }
+
+namespace {
 
 int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   ParsedArgs a;
@@ -361,6 +355,8 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   if (command == "export") return Export(args, out, err);
   if (command == "summary") return Summary(args, out, err);
   if (command == "show") return Show(args, out, err);
+  if (command == "report") return Report(args, out, err);
+  if (command == "plot") return Plot(args, out, err);
   err << "felktool: unknown command " << command << "\n" << kProgramHelp;
   return kExitUsage;
 }

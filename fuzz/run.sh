@@ -27,7 +27,7 @@ harnesses=(title_fuzzer records_fuzzer number_fuzzer csv_import_fuzzer study_fuz
 declare -A run_share=([title_fuzzer]=1 [records_fuzzer]=1 [number_fuzzer]=1
                       [csv_import_fuzzer]=10 [study_fuzzer]=100)
 
-felk_install_fuzz_packages
+felk_install_test_packages clang libclang-rt-14-dev
 probe=$(mktemp -d)
 trap 'rm -rf "$probe"' EXIT
 echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' \

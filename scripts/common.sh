@@ -4,8 +4,11 @@ set -euo pipefail
 
 FELK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # The Debian packages that provide what the build needs, installed when a check below fails.
-FELK_PACKAGES=(cmake g++ make ninja-build pkg-config libncurses-dev libpng-dev libgtest-dev
-               libbenchmark-dev tmux)
+FELK_PACKAGES=(cmake g++ make ninja-build pkg-config libncurses-dev libpng-dev libcairo2-dev
+               libgtest-dev libbenchmark-dev tmux)
+# For the tests only: the report is opened in a headless browser, and the fuzz harnesses need
+# clang with libFuzzer; a test whose tool is missing is skipped, saying so.
+FELK_TEST_PACKAGES=(chromium clang libclang-rt-14-dev)
 
 # True when a C++ program using the named pkg-config modules (or -l libraries, for those that
 # ship no .pc file) compiles and links; `includes` is the program's include lines.
@@ -40,6 +43,7 @@ felk_missing_tools() {
   if command -v "${CXX:-c++}" >/dev/null && command -v pkg-config >/dev/null; then
     felk_compiles '#include <ncurses.h>' ncursesw || echo "ncursesw (development files)"
     felk_compiles '#include <png.h>' libpng || echo "libpng (development files)"
+    felk_compiles '#include <cairo.h>' cairo || echo "cairo (development files)"
     felk_compiles '#include <gtest/gtest.h>' gtest || echo "GoogleTest (development files)"
   fi
 }
@@ -70,24 +74,26 @@ felk_install_packages() {
   exit 1
 }
 
-# For the fuzz harnesses that test.sh runs (clang with libFuzzer). Without them that step is
-# skipped, so they are installed when the script runs as root and only named otherwise.
-FELK_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
-
-felk_install_fuzz_packages() {
+# The test packages (all, or those named): installed when running as root, else named; never a
+# reason to stop.
+felk_install_test_packages() {
+  local wanted=("$@")
+  [ ${#wanted[@]} -eq 0 ] && wanted=("${FELK_TEST_PACKAGES[@]}")
   command -v dpkg >/dev/null || return 0
   local packages=()
   local p
-  for p in "${FELK_FUZZ_PACKAGES[@]}"; do
+  for p in "${wanted[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || packages+=("$p")
   done
   [ ${#packages[@]} -eq 0 ] && return 0
   if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
-    echo "Installing the packages of the fuzz harnesses: ${packages[*]}" >&2
-    { apt-get update -qq &&
-      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${packages[@]}" >/dev/null; } || true
+    echo "Installing the Debian test packages: ${packages[*]}" >&2
+    { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+        "${packages[@]}" >/dev/null; } ||
+      echo "Could not install ${packages[*]}: the tests that need them will be skipped" >&2
   else
-    echo "The fuzz harnesses need: sudo apt-get install -y ${packages[*]}" >&2
+    echo "Missing ${packages[*]} (the tests that need them will be skipped); install with:" >&2
+    echo "  sudo apt-get install -y ${packages[*]}" >&2
   fi
 }
 

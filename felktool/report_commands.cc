@@ -1,0 +1,203 @@
+#include "felktool/report_commands.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "felktool/report_data.h"
+#include "felktool/tool_args.h"
+#include "felktool/tool_main.h"
+#include "plot/render.h"
+#include "report/figures.h"
+#include "report/report_html.h"
+
+namespace felk::tool {
+namespace {
+
+constexpr const char* kReportHelp =
+    "usage: felktool report BASE [--output FILE.html] [--records A-B]\n"
+    "\n"
+    "Writes the study report of BASE as one HTML page (BASE.html unless --output names a\n"
+    "file): the study and its design; per group every subject's curve on a linear and a log\n"
+    "scale, the mean +- SD, the model selection of the mean data with its F tests and the\n"
+    "model and weight they suggest; per results record the observed and fitted curves, the\n"
+    "weighted residuals, the parameters with SE and CV%, the secondary parameters and the\n"
+    "fit's warnings, and the non-compartmental analysis of its data with the lambda-z plot;\n"
+    "the summary statistics of each group. --records A-B shows the pages of records A to B\n"
+    "only. The page needs no network and no scripts, and prints on A4.\n";
+
+constexpr const char* kPlotHelp =
+    "usage: felktool plot BASE --record N --kind curve|log|residuals|lambdaz|spaghetti\n"
+    "                [--format svg|png|pdf] --output FILE\n"
+    "\n"
+    "Draws one plot of the study report for results record N: curve (observed and fitted,\n"
+    "linear scale), log (the same on a log scale), residuals (weighted residuals against\n"
+    "time), lambdaz (the NCA lambda-z regression of the record's data), spaghetti (every\n"
+    "subject of the record's group). The format is taken from --format, else from the\n"
+    "ending of FILE.\n";
+
+bool OutputFile(const ParsedArgs& a, const std::string& fallback, std::string& path,
+                std::ostream& err) {
+  path = a.options.count("--output") ? a.options.at("--output") : fallback;
+  if (OutputPathInside(path)) return true;
+  err << "felktool: --output must name a file inside the current folder: " << path << "\n";
+  return false;
+}
+
+// The page is written to a temporary file beside the target and renamed over it, so that a
+// failed run leaves no half page and an old report stays as it was. The record pages are
+// gathered and written a few at a time.
+Status WriteReportFile(const std::string& base, const RecordRange& range, const std::string& path,
+                       report::ReportModel& model, int& pages) {
+  const std::string temporary = path + ".tmp";
+  Status gathered;
+  {
+    std::ofstream file(temporary, std::ios::binary);
+    if (!file) return Status::Error("cannot write " + path);
+    report::ReportPage page(file);
+    bool begun = false;
+    auto begin = [&] {
+      if (!begun) page.Begin(model, model.shown_records);
+      begun = true;
+    };
+    pages = 0;
+    gathered = GatherReport(base, range, model, [&](const auto& records) {
+      begin();
+      page.Records(model.study, records);
+      pages += static_cast<int>(records.size());
+    });
+    if (gathered) {
+      begin();
+      page.End(model);
+    }
+    file.close();
+    if (gathered && !file) gathered = Status::Error("cannot write " + path);
+  }
+  std::error_code ec;
+  if (gathered) std::filesystem::rename(temporary, path, ec);
+  if (!gathered || ec) {
+    std::remove(temporary.c_str());
+    return gathered ? Status::Error("cannot write " + path) : gathered;
+  }
+  return Status::Ok();
+}
+
+int Failed(const Status& s, std::ostream& err) {
+  err << "felktool: " << s.message << "\n";
+  return kExitFailed;
+}
+
+}  // namespace
+
+bool OutputPathInside(const std::string& path) {
+  if (path.empty() || path[0] == '-') return false;
+  const std::filesystem::path p(path);
+  if (p.is_absolute() || !p.has_filename()) return false;
+  for (const auto& part : p) {
+    if (part == "..") return false;
+  }
+  return true;
+}
+
+int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  ParsedArgs a;
+  if (!Parse(args, 1, {{"--output", true}, {"--records", true}}, a, err)) return kExitUsage;
+  if (a.help) {
+    out << kReportHelp;
+    return kExitOk;
+  }
+  std::string base, path;
+  if (a.positional.size() != 1) {
+    err << kReportHelp;
+    return kExitUsage;
+  }
+  if (!BaseName(a.positional[0], base, err)) return kExitUsage;
+  if (!OutputFile(a, base + ".html", path, err)) return kExitUsage;
+  RecordRange range;
+  if (a.options.count("--records") && !ParseRecordRange(a.options["--records"], range)) {
+    err << "felktool: --records takes A-B or N, record numbers from 1\n";
+    return kExitUsage;
+  }
+  report::ReportModel model;
+  int pages = 0;
+  if (Status s = WriteReportFile(base, range, path, model, pages); !s) return Failed(s, err);
+  out << "Report of " << base << " written to " << path << ": " << model.groups.size()
+      << " group(s), " << pages << " record page(s)\n";
+  return kExitOk;
+}
+
+int Plot(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  ParsedArgs a;
+  if (!Parse(args, 1,
+             {{"--record", true}, {"--kind", true}, {"--format", true}, {"--output", true}}, a,
+             err))
+    return kExitUsage;
+  if (a.help) {
+    out << kPlotHelp;
+    return kExitOk;
+  }
+  std::string base, path;
+  if (a.positional.size() != 1 || !a.options.count("--record") || !a.options.count("--kind") ||
+      !a.options.count("--output")) {
+    err << kPlotHelp;
+    return kExitUsage;
+  }
+  if (!BaseName(a.positional[0], base, err)) return kExitUsage;
+  if (!OutputFile(a, "", path, err)) return kExitUsage;
+  RecordRange range;
+  if (!ParseRecordRange(a.options["--record"], range) || range.first != range.last) {
+    err << "felktool: --record takes one record number from 1\n";
+    return kExitUsage;
+  }
+  const std::string extension = std::filesystem::path(path).extension().string();
+  const std::string format_text = a.options.count("--format") ? a.options["--format"]
+                                  : extension.empty()         ? ""
+                                                              : extension.substr(1);
+  plot::Format format;
+  if (!plot::ParseFormat(format_text, format)) {
+    err << "felktool: --format must be svg, png or pdf\n";
+    return kExitUsage;
+  }
+  const std::string kind = a.options["--kind"];
+  if (kind != "curve" && kind != "log" && kind != "residuals" && kind != "lambdaz" &&
+      kind != "spaghetti") {
+    err << "felktool: --kind must be curve, log, residuals, lambdaz or spaghetti\n";
+    return kExitUsage;
+  }
+  report::ReportModel model;
+  if (Status s = GatherReport(base, range, model); !s) return Failed(s, err);
+  if (model.records.empty()) {
+    return Failed(Status::Error("record " + std::to_string(range.first) + " is not written in " +
+                                base + ".OUT"),
+                  err);
+  }
+  const report::RecordSection& page = model.records.front();
+  plot::Figure figure;
+  if (kind == "spaghetti") {
+    if (page.group < 1 || page.group > static_cast<int>(model.groups.size()))
+      return Failed(Status::Error("record " + std::to_string(page.record) + " belongs to no group"),
+                    err);
+    figure =
+        SpaghettiFigure(model.study, model.groups[static_cast<std::size_t>(page.group - 1)], false);
+    figure.title = "Group " + std::to_string(page.group) + ": every subject";
+  } else if (kind == "lambdaz") {
+    if (!page.nca)
+      return Failed(Status::Error("record " + std::to_string(page.record) + " has no data"), err);
+    figure = LambdaZFigure(model.study, *page.nca);
+    figure.title = page.heading + ", λz regression";
+  } else {
+    if (!page.fit) {
+      return Failed(Status::Error("record " + std::to_string(page.record) +
+                                  (page.message.empty() ? " holds no fit" : " holds no result")),
+                    err);
+    }
+    figure = kind == "residuals" ? ResidualFigure(model.study, *page.fit, false)
+                                 : FitCurveFigure(model.study, *page.fit, kind == "log");
+    figure.title = page.heading;
+  }
+  if (Status s = plot::WriteFigure(figure, format, path); !s) return Failed(s, err);
+  out << "Plot written to " << path << "\n";
+  return kExitOk;
+}
+
+}  // namespace felk::tool

@@ -1,0 +1,180 @@
+// The report's numbers and felktool's report and plot commands on a computed example study.
+#include "felktool/report_data.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "devtools/example_study.h"
+#include "felktool/report_commands.h"
+#include "felktool/tool_main.h"
+#include "testing/scratch_dir.h"
+
+namespace felk::tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// DIGOXIN (two i.v. groups of 3 and 2 subjects) computed as felkauto and felkbat do, in a
+// scratch folder of its own.
+class ComputedDigoxin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path examples = fs::path(std::getenv("FELK_SOURCE_DIR")) / "examples";
+    ExampleStudy study;
+    ASSERT_TRUE(ParseExampleStudy(Text(examples / "DIGOXIN.TIT.txt"),
+                                  Text(examples / "DIGOXIN.data.txt"), "DIGOXIN", study));
+    ASSERT_TRUE(WriteExampleStudy(".", "DIGOXIN", study));
+    ASSERT_EQ(Run({"compute", "DIGOXIN", "--auto", "--batch", "2/3"}), 0) << err_.str();
+  }
+
+  int Run(const std::vector<std::string>& args) {
+    out_.str("");
+    err_.str("");
+    return RunTool(args, out_, err_);
+  }
+
+  ScratchDir dir_{"computed_digoxin"};
+  std::ostringstream out_, err_;
+};
+
+TEST_F(ComputedDigoxin, GroupsModelSelectionAndSummary) {
+  report::ReportModel m;
+  ASSERT_TRUE(GatherReport("DIGOXIN", RecordRange{}, m));
+  ASSERT_EQ(m.groups.size(), 2u);
+  const report::GroupSection& g1 = m.groups[0];
+  EXPECT_EQ(g1.subjects.size(), 3u);
+  EXPECT_EQ(g1.subjects[0].name, "Subject 1");
+  ASSERT_FALSE(g1.mean.t.empty());
+  EXPECT_EQ(g1.mean.t.size(), g1.sd.size());
+  EXPECT_EQ(g1.models.size(), 9u);   // three models of the route by three weights
+  EXPECT_EQ(g1.f_tests.size(), 9u);  // 1-2, 1-3, 2-3 for each weight of an i.v. study
+  for (const report::FTestRow& t : g1.f_tests) {
+    if (!t.p.number) continue;
+    EXPECT_GE(*t.p.number, 0);
+    EXPECT_LE(*t.p.number, 1);
+  }
+  EXPECT_EQ(g1.suggestion.rfind("Suggested: the ", 0), 0u) << g1.suggestion;
+  // Summary: the NCA of every subject's data, then the subject fits' parameters, each over the
+  // group's 3 subjects.
+  const report::SummaryRow* a = nullptr;
+  for (const report::SummaryRow& row : g1.summary) {
+    if (row.label == "MODEL 2 A") a = &row;
+  }
+  ASSERT_FALSE(g1.summary.empty());
+  EXPECT_EQ(g1.summary[0].label, "NCA Cmax");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->n, 3);
+  ASSERT_TRUE(a->min.number && a->max.number && a->median.number);
+  EXPECT_LE(*a->min.number, *a->median.number);
+  EXPECT_LE(*a->median.number, *a->max.number);
+  EXPECT_TRUE(a->geometric_cv_pct.number.has_value());
+}
+
+TEST_F(ComputedDigoxin, RecordPagesWithinTheRangeAndEachDataRecordsNcaOnce) {
+  report::ReportModel all, some;
+  ASSERT_TRUE(GatherReport("DIGOXIN", RecordRange{}, all));
+  ASSERT_TRUE(GatherReport("DIGOXIN", RecordRange{2, 4}, some));
+  ASSERT_EQ(some.records.size(), 3u);
+  EXPECT_EQ(some.records[0].heading, "Record 2: mean data of group 1");
+  EXPECT_EQ(some.records_left_out + 3, static_cast<int>(all.records.size()));
+  int nca = 0;
+  for (const report::RecordSection& r : all.records) nca += r.nca ? 1 : 0;
+  EXPECT_EQ(nca, 2 + 5);  // two mean curves, five subjects
+  const report::RecordSection& r2 = some.records[0];
+  ASSERT_TRUE(r2.fit);
+  EXPECT_EQ(r2.fit->primary.size(), 4u);  // A, alpha, B, beta
+  EXPECT_EQ(r2.fit->predicted.size(), r2.fit->observed.t.size());
+  EXPECT_EQ(r2.fit->fitted.t.size(), 201u);
+  EXPECT_TRUE(r2.nca);
+  // The engine's verdict: the three-compartment fit of weight 1 (record 3) does no better than
+  // the two-compartment one and its extra rates are not determined; record 2 stands.
+  EXPECT_TRUE(r2.fit->warnings.empty()) << r2.fit->warnings.front();
+  ASSERT_TRUE(some.records[1].fit);
+  ASSERT_FALSE(some.records[1].fit->warnings.empty());
+  for (const std::string& w : some.records[1].fit->warnings) {
+    EXPECT_TRUE(w.rfind("not identifiable: ", 0) == 0 ||
+                w.rfind("worse than a simpler model: ", 0) == 0)
+        << w;
+  }
+}
+
+TEST_F(ComputedDigoxin, ReportAndPlotCommands) {
+  ASSERT_EQ(Run({"report", "DIGOXIN", "--records", "1-3", "--output", "out/d.html"}), 1);
+  EXPECT_EQ(err_.str(), "felktool: cannot write out/d.html\n");
+  fs::create_directory("out");
+  ASSERT_EQ(Run({"report", "DIGOXIN", "--records", "1-3", "--output", "out/d.html"}), 0)
+      << err_.str();
+  EXPECT_EQ(out_.str(), "Report of DIGOXIN written to out/d.html: 2 group(s), 3 record page(s)\n");
+  EXPECT_NE(Text("out/d.html").find("</html>"), std::string::npos);
+  EXPECT_FALSE(fs::exists("out/d.html.tmp"));
+  for (const char* kind : {"curve", "log", "residuals", "lambdaz", "spaghetti"}) {
+    ASSERT_EQ(Run({"plot", "DIGOXIN", "--record", "2", "--kind", kind, "--output", "p.pdf"}), 0)
+        << kind << ": " << err_.str();
+    EXPECT_EQ(Text("p.pdf").substr(0, 4), "%PDF") << kind;
+  }
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  } refused[] = {
+      {{"plot", "DIGOXIN", "--record", "19", "--kind", "curve", "--output", "m.svg"},
+       1,
+       "felktool: record 19 holds no fit\n"},  // the moments of group 1
+      {{"plot", "DIGOXIN", "--record", "99", "--kind", "log", "--output", "m.svg"},
+       1,
+       "felktool: record 99 is not written in DIGOXIN.OUT\n"},
+      {{"plot", "DIGOXIN", "--record", "2", "--kind", "bars", "--output", "m.svg"},
+       2,
+       "felktool: --kind must be curve, log, residuals, lambdaz or spaghetti\n"},
+      {{"plot", "DIGOXIN", "--record", "2", "--kind", "log", "--output", "m.gif"},
+       2,
+       "felktool: --format must be svg, png or pdf\n"},
+      {{"report", "DIGOXIN", "--output", "../d.html"},
+       2,
+       "felktool: --output must name a file inside the current folder: ../d.html\n"},
+      {{"report", "DIGOXIN", "--records", "4-2"},
+       2,
+       "felktool: --records takes A-B or N, record numbers from 1\n"},
+  };
+  for (const auto& c : refused) {
+    EXPECT_EQ(Run(c.args), c.status) << c.args[1];
+    EXPECT_EQ(err_.str(), c.message);
+  }
+}
+
+TEST(RecordRangeTest, Texts) {
+  const struct {
+    const char* text;
+    bool ok;
+    int first, last;
+  } cases[] = {{"3-7", true, 3, 7},  {"5", true, 5, 5},     {"5-5", true, 5, 5},
+               {"0-3", false, 0, 0}, {"7-3", false, 0, 0},  {"3-", false, 0, 0},
+               {"-3", false, 0, 0},  {"3-7x", false, 0, 0}, {"a", false, 0, 0},
+               {"", false, 0, 0}};
+  for (const auto& c : cases) {
+    RecordRange r;
+    EXPECT_EQ(ParseRecordRange(c.text, r), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(std::make_pair(r.first, r.last), std::make_pair(c.first, c.last)) << c.text;
+    }
+  }
+}
+
+TEST(OutputPathTest, StaysInsideTheCurrentFolder) {
+  for (const char* inside : {"r.html", "docs/r.png", "./r.svg"})
+    EXPECT_TRUE(OutputPathInside(inside)) << inside;
+  for (const char* outside :
+       {"", "/tmp/r.html", "../r.html", "docs/../../r.html", "-r.html", "docs/"})
+    EXPECT_FALSE(OutputPathInside(outside)) << outside;
+}
+
+}  // namespace
+}  // namespace felk::tool

@@ -1,0 +1,109 @@
+#include "report/figures.h"
+
+#include <cmath>
+
+namespace felk::report {
+namespace {
+
+plot::Figure TimeConcentration(const StudySection& study, bool log_scale) {
+  plot::Figure f;
+  f.x_title = "Time";
+  f.x_unit = study.time_unit;
+  f.y_title = "Concentration";
+  f.y_unit = study.conc_unit;
+  f.log_y = log_scale;
+  return f;
+}
+
+plot::Series Points(const Curve& c, plot::Marker marker, int colour) {
+  plot::Series s;
+  s.name = c.name;
+  s.x = c.t;
+  s.y = c.c;
+  s.line = false;
+  s.marker = marker;
+  s.color = colour;
+  return s;
+}
+
+plot::Series Line(const Curve& c, int colour) {
+  plot::Series s = Points(c, plot::Marker::None, colour);
+  s.line = true;
+  return s;
+}
+
+}  // namespace
+
+plot::Figure FitCurveFigure(const StudySection& study, const FitSection& fit, bool log_scale) {
+  plot::Figure f = TimeConcentration(study, log_scale);
+  plot::Series curve = Line(fit.fitted, 1);
+  curve.noted = false;
+  f.series.push_back(curve);
+  f.series.push_back(Points(fit.observed, plot::Marker::Circle, 0));
+  return f;
+}
+
+plot::Figure ResidualFigure(const StudySection& study, const FitSection& fit, bool by_predicted) {
+  plot::Figure f;
+  f.x_title = by_predicted ? "Predicted concentration" : "Time";
+  f.x_unit = by_predicted ? study.conc_unit : study.time_unit;
+  f.x_from_zero = !by_predicted;
+  f.y_title = "Weighted residual";
+  f.y_unit = "weight " + fit.weight;
+  f.y_from_zero = false;
+  f.zero_line = true;
+  Curve c{"", by_predicted ? fit.predicted : fit.observed.t, fit.weighted_residuals};
+  f.series.push_back(Points(c, plot::Marker::Circle, 0));
+  return f;
+}
+
+plot::Figure LambdaZFigure(const StudySection& study, const NcaSection& nca) {
+  plot::Figure f = TimeConcentration(study, true);
+  Curve used{"Used for λz", {}, {}}, other{"Not used", {}, {}};
+  for (std::size_t i = 0; i < nca.observed.t.size(); ++i) {
+    Curve& to = i < nca.used.size() && nca.used[i] ? used : other;
+    to.t.push_back(nca.observed.t[i]);
+    to.c.push_back(nca.observed.c[i]);
+  }
+  if (nca.has_line) {
+    Curve line{"λz regression", {}, {}};
+    for (double t : {nca.line_from, nca.line_to}) {
+      line.t.push_back(t);
+      line.c.push_back(std::exp(nca.intercept - nca.lambda_z * t));
+    }
+    plot::Series s = Line(line, 1);
+    s.dashed = true;
+    f.series.push_back(s);
+  }
+  if (!used.t.empty()) f.series.push_back(Points(used, plot::Marker::Circle, 0));
+  plot::Series rest = Points(other, plot::Marker::Circle, 0);
+  rest.filled = false;
+  if (!other.t.empty()) f.series.push_back(rest);
+  return f;
+}
+
+plot::Figure SpaghettiFigure(const StudySection& study, const GroupSection& group, bool log_scale) {
+  plot::Figure f = TimeConcentration(study, log_scale);
+  static const plot::Marker kMarkers[] = {plot::Marker::Circle, plot::Marker::Square,
+                                          plot::Marker::Triangle, plot::Marker::Diamond};
+  for (std::size_t k = 0; k < group.subjects.size(); ++k) {
+    plot::Series s = Points(group.subjects[k], kMarkers[k % 4], static_cast<int>(k));
+    s.line = true;
+    f.series.push_back(s);
+  }
+  if (group.subjects.empty()) f.note = "The group has no subjects.";
+  return f;
+}
+
+plot::Figure MeanFigure(const StudySection& study, const GroupSection& group) {
+  plot::Figure f = TimeConcentration(study, false);
+  plot::Series s = Points(group.mean, plot::Marker::Circle, 0);
+  s.line = true;
+  s.y_error = group.sd;
+  f.series.push_back(s);
+  if (group.subjects.size() > 1)
+    f.note = "Mean ± SD at each time that at least two subjects share.";
+  return f;
+}
+
+}  // namespace felk::report
