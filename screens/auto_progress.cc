@@ -6,8 +6,6 @@ namespace felk::autocomp {
 
 using namespace compute;
 
-void ShowPrecision(Platform& p, float epsilon) { ShowPrecisionAt(p, 19, epsilon); }
-
 void AutoProgress::OnTitle(FitterKind fitter) {
   if (fitter == FitterKind::Simplex) {
     p_.Color(kLightCyan, kBlue);

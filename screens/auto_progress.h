@@ -4,24 +4,17 @@
 // where the specified computation has them.
 #pragma once
 
-#include "engine/fit_progress.h"
-#include "platform/platform.h"
+#include "screens/screen_fit_progress.h"
 
 namespace felk::autocomp {
 
-class AutoProgress : public FitProgress {
+class AutoProgress : public ScreenFitProgress {
  public:
-  explicit AutoProgress(Platform& p) : p_(p) {}
+  using ScreenFitProgress::ScreenFitProgress;
 
   void OnTitle(FitterKind fitter) override;
   void OnIteration(FitterKind fitter, int iteration_count, float wss) override;
   void OnPrecision(FitterKind fitter, PrecisionChange why, float epsilon) override;
-
- private:
-  Platform& p_;
 };
-
-// "Precision :" and the value at (19, 4).
-void ShowPrecision(Platform& p, float epsilon);
 
 }  // namespace felk::autocomp

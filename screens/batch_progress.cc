@@ -6,8 +6,6 @@ namespace felk::batch {
 
 using namespace compute;
 
-void ShowPrecision(Platform& p, float epsilon) { ShowPrecisionAt(p, 19, epsilon); }
-
 void BatchProgress::OnTitle(FitterKind fitter) {
   p_.Color(kBrightWhite, kBlue);
   // Bright white stays in force: the Simplex fitter's precision follows in it.

@@ -3,24 +3,17 @@
 // cyan on blue, and the precision at (19, 4) in the colours in force.
 #pragma once
 
-#include "engine/fit_progress.h"
-#include "platform/platform.h"
+#include "screens/screen_fit_progress.h"
 
 namespace felk::batch {
 
-class BatchProgress : public FitProgress {
+class BatchProgress : public ScreenFitProgress {
  public:
-  explicit BatchProgress(Platform& p) : p_(p) {}
+  using ScreenFitProgress::ScreenFitProgress;
 
   void OnTitle(FitterKind fitter) override;
   void OnIteration(FitterKind fitter, int iteration_count, float wss) override;
   void OnPrecision(FitterKind fitter, PrecisionChange why, float epsilon) override;
-
- private:
-  Platform& p_;
 };
-
-// "Precision :" and the value at (19, 4), where the batch program shows it.
-void ShowPrecision(Platform& p, float epsilon);
 
 }  // namespace felk::batch
