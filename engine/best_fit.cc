@@ -1,6 +1,8 @@
 #include "engine/best_fit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "engine/double_finish.h"
@@ -8,16 +10,18 @@
 #include "engine/fit_statistics.h"
 #include "engine/fitters.h"
 #include "engine/initial_estimate.h"
+#include "engine/model_domain.h"
 #include "engine/models.h"
 #include "engine/normal_equations.h"
 #include "engine/objective.h"
+#include "engine/separable_search.h"
 
 namespace felk {
 namespace {
 
 // The further starts are explored to a looser tolerance; only the best of them, the fitter's
 // own result and the estimate it started from are fitted to the end.
-constexpr DoubleFitOptions kExploration = {.RelativeWssTolerance = 1e-6, .IterationLimit = 25};
+constexpr DoubleFitOptions kExploration = {.RelativeWssTolerance = 1e-8, .IterationLimit = 100};
 
 bool HasLag(int model) { return model == 6 || model == 8; }
 bool LagAtLeastZero(const DoubleFit& fit) { return fit.Params[fit.ParamCount] >= 0; }
@@ -47,27 +51,17 @@ class StartSearch {
     }
     return best;
   }
+  std::vector<const DoubleFit*> All(int model, bool lag_at_least_zero) const {
+    std::vector<const DoubleFit*> out;
+    for (const DoubleFit& fit : fits_)
+      if (fit.ModelNo == model && (!lag_at_least_zero || LagAtLeastZero(fit))) out.push_back(&fit);
+    return out;
+  }
 
  private:
   const FitWorkspace& data_;
   std::vector<DoubleFit> fits_;
 };
-
-// The one-compartment model fitted from its own estimate (and, with lag, its lag candidates):
-// the ground for the two-compartment starts. Null when it cannot be fitted.
-const DoubleFit* OneCompartmentFit(const FitWorkspace& ws, int one_model, StartSearch& search) {
-  FitWorkspace one = ws;
-  SelectModel(one, one_model);
-  if (!EstimateInitialValues(one).Failed()) search.Fit(one_model, one.Params);
-  if (HasLag(one_model)) search.FitAll(one_model, LagTimeStarts(ws, one_model));
-  return search.Best(one_model, HasLag(one_model));
-}
-
-void AddTwoCompartmentStarts(const FitWorkspace& ws, int two_model, StartSearch& search) {
-  StartSearch one_search(ws);
-  const DoubleFit* one = OneCompartmentFit(ws, two_model == 8 ? 6 : 7, one_search);
-  if (one != nullptr) search.FitAll(two_model, ThirdTermStarts(ToFloatParams(one->Params), two_model));
-}
 
 // NormalMatrix at ws.Params and SweepMatrix of an undamped solve there. Where single precision
 // cannot invert the matrix (a diagonal of the inverse that is not positive) a slight damping is
@@ -95,27 +89,142 @@ DoubleFit FittedToTheEnd(const FitWorkspace& ws, const DoubleFit& explored) {
   return fit;
 }
 
-// ws takes `fit` when its single-precision evaluation has a smaller Wss, with the matrices of
-// an undamped solve at its parameters for the standard errors.
-FinishOutcome TakeIfBetter(FitWorkspace& ws, const DoubleFit& fit) {
+// The model contained in `model` that it reaches with one coefficient at 0 (or, for 6, with
+// lag time 0): 1 in 2, 2 in 3, 4 in 5, 7 in 9 and in 6, 6 in 8; 0 for none.
+int NestedSmallerModel(int model) {
+  switch (model) {
+    case 2: return 1;
+    case 3: return 2;
+    case 5: return 4;
+    case 6: return 7;
+    case 8: return 6;
+    case 9: return 7;
+    default: return 0;
+  }
+}
+
+// The smaller model's parameters as a point of `model` with the same curve: the new term with
+// coefficient 0 at a quarter of the slowest rate, or lag time 0.
+ParamArray EmbedSmaller(const ParamArray& small, int smaller, int model) {
+  ParamArray p{};
+  switch (model) {
+    case 2:
+    case 3:
+    case 5: {
+      const int n = ModelParamCount(smaller, 0);
+      for (int j = 1; j <= n; ++j) p[j] = small[j];
+      p[n + 1] = 0;
+      p[n + 2] = small[n] / 4;
+      break;
+    }
+    case 6:
+      p = WithZeroLag(small, 6);
+      break;
+    case 8:
+    case 9:
+      // A e^(-k t) - A e^(-ka t) is A e^(-alpha t) + 0 e^(-beta t) - (A + 0) e^(-ka t).
+      p[1] = small[1];
+      p[2] = small[2];
+      p[3] = 0;
+      p[4] = small[2] / 4;
+      p[5] = small[3];
+      if (model == 8) p[6] = small[4];
+      break;
+    default:
+      break;
+  }
+  return p;
+}
+
+// The best fit of each model found from the separable search and from its nested smaller
+// model's best fit, fitted to the end. A larger model so starts where the smaller one ended
+// and never ends above it.
+class NestedFits {
+ public:
+  explicit NestedFits(const FitWorkspace& data) : data_(data) {}
+
+  // Null when no start of the model could be fitted.
+  const DoubleFit* Best(int model) {
+    if (const auto found = best_.find(model); found != best_.end())
+      return found->second.Ok ? &found->second : nullptr;
+    StartSearch search(data_);
+    AddStarts(model, search);
+    const DoubleFit* explored = search.Best(model);
+    DoubleFit& best = best_[model];
+    if (explored != nullptr) best = FittedToTheEnd(data_, *explored);
+    return best.Ok ? &best : nullptr;
+  }
+
+  // The separable search's starts and the start from the nested smaller model.
+  void AddStarts(int model, StartSearch& search) {
+    search.FitAll(model, SeparableStarts(data_, model));
+    const int smaller = NestedSmallerModel(model);
+    if (smaller == 0) return;
+    if (const DoubleFit* small = Best(smaller)) {
+      search.Fit(model, EmbedSmaller(ToFloatParams(small->Params), smaller, model));
+      if (model == 8 || model == 9)
+        search.FitAll(model, ThirdTermStarts(ToFloatParams(small->Params), model));
+    }
+  }
+
+ private:
+  const FitWorkspace& data_;
+  std::map<int, DoubleFit> best_;
+};
+
+enum class Taken { Yes, NotBetter, Unusable };
+
+// A fit this much below the fitter's result is stored even where single precision gives it no
+// standard errors.
+constexpr float kClearlyBetter = 0.99f;
+
+// ws takes `fit` when its single-precision evaluation has a smaller Wss, or whenever ws lies
+// outside the model's domain, with the matrices of an undamped solve at its parameters for the
+// standard errors. Unusable: single precision gives no finite statistics there.
+Taken TakeIfBetter(FitWorkspace& ws, const DoubleFit& fit) {
+  const bool outside = !InModelDomain(ws.ModelNo, ws.Params);
   FitWorkspace trial = ws;
   trial.ModelNo = fit.ModelNo;
   trial.ParamCount = fit.ParamCount;
   trial.Params = ToFloatParams(fit.Params);
   for (int j = fit.ParamCount + 1; j <= kMaxParams; ++j) trial.Params[j] = 0;
   trial.OverflowFlag = false;
-  if (!EvaluateFit(trial) || !(trial.Wss < ws.Wss)) return FinishOutcome::Kept;
+  if (!EvaluateFit(trial) || !InModelDomain(trial.ModelNo, trial.Params)) return Taken::Unusable;
+  if (!(trial.Wss < ws.Wss) && !outside) return Taken::NotBetter;
   if (RefreshMatrices(trial)) {
     trial.LastFitter = FitterKind::Marquardt;
-  } else if (ws.LastFitter != FitterKind::Simplex) {
+  } else if (outside || ws.LastFitter == FitterKind::Simplex || trial.Wss < kClearlyBetter * ws.Wss) {
+    trial.LastFitter = FitterKind::Simplex;  // no standard errors there
+  } else {
     // Standard errors cannot be had there: the fitter's own result with its matrices stands.
-    return FinishOutcome::Kept;
+    return Taken::Unusable;
   }
   // The statistics must come out finite, as they do for the fitter's own result.
   FitWorkspace checked = trial;
-  if (FitStatistics(checked) != FitOutcome::Finished) return FinishOutcome::Kept;
+  if (FitStatistics(checked) != FitOutcome::Finished) return Taken::Unusable;
   ws = trial;
-  return FinishOutcome::Improved;
+  return Taken::Yes;
+}
+
+// Where the smallest Wss lies at a limit (a rate running to infinity, a coefficient beyond
+// single precision) the best fits of the search may be unusable; the next ones, each fitted to
+// the end, are tried in order of their Wss.
+constexpr int kFitsTried = 4;
+
+FinishOutcome TakeBest(FitWorkspace& ws, const StartSearch& search, int model, bool lag_at_least_zero) {
+  std::vector<const DoubleFit*> fits = search.All(model, lag_at_least_zero);
+  std::sort(fits.begin(), fits.end(), [](const DoubleFit* a, const DoubleFit* b) { return a->Wss < b->Wss; });
+  for (std::size_t k = 0; k < fits.size() && k < kFitsTried; ++k) {
+    // A fit run to a limit may be unusable where the explored point before it is not.
+    for (const DoubleFit& fit : {FittedToTheEnd(ws, *fits[k]), *fits[k]}) {
+      switch (TakeIfBetter(ws, fit)) {
+        case Taken::Yes: return FinishOutcome::Improved;
+        case Taken::NotBetter: return FinishOutcome::Kept;
+        case Taken::Unusable: break;
+      }
+    }
+  }
+  return FinishOutcome::Kept;
 }
 
 }  // namespace
@@ -137,15 +246,20 @@ FinishOutcome FinishFit(FitWorkspace& ws, const FinishRequest& request) {
     if (request.EstimateModel == requested + 1)
       search.Fit(requested, WithZeroLag(request.Estimate, requested));
   }
-  if (requested == 8) AddTwoCompartmentStarts(ws, 8, search);
-  if (requested == 9 || fitted == 9) AddTwoCompartmentStarts(ws, 9, search);
+  NestedFits nested(ws);
+  nested.AddStarts(requested, search);
+  if (fitted != requested) {
+    nested.AddStarts(fitted, search);
+    if (const DoubleFit* own = nested.Best(fitted)) search.Fit(fitted, ToFloatParams(own->Params));
+  }
 
-  // The model with lag stands whenever one of its fits keeps a lag time >= 0; otherwise the
-  // model the fitter ended with.
+  // The model with lag stands whenever one of its fits keeps a lag time above 0, or at 0 when
+  // the fitter kept the lag; otherwise the model the fitter ended with.
   const DoubleFit* best = lag ? search.Best(requested, true) : nullptr;
+  if (best != nullptr && fitted != requested && !(best->Params[best->ParamCount] > 0)) best = nullptr;
   if (best == nullptr) best = search.Best(fitted);
   if (best == nullptr) return FinishOutcome::Kept;
-  return TakeIfBetter(ws, FittedToTheEnd(ws, *best));
+  return TakeBest(ws, search, best->ModelNo, best->ModelNo == requested && lag);
 }
 
 bool FitModelToCurve(FitWorkspace& ws) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/model_domain.h"
 #include "engine/model_formulas.h"
 #include "engine/models.h"
 
@@ -57,6 +58,7 @@ bool DoubleLm::Guarded(const DoubleParams& p) {
   probe_.Params = ToFloatParams(p);
   for (int j = 1; j <= n_; ++j)
     if (!std::isfinite(p[j])) return true;
+  if (!InModelDomain(model_, p)) return true;
   ExponentGuard(probe_);
   return probe_.OverflowFlag;
 }
@@ -137,7 +139,12 @@ DoubleFit DoubleLm::Run(const ParamArray& start) {
   fit.ParamCount = n_;
   DoubleParams p{};
   for (int j = 1; j <= n_; ++j) p[j] = start[j];
-  if (IsNonlinearModel(model_) || model_ < 1 || Guarded(p)) return fit;
+  if (IsNonlinearModel(model_) || model_ < 1) return fit;
+  // A start outside the domain begins at its nearest edge: a small positive rate, lag time 0.
+  const double smallest_rate = 1e-4 / std::max(double(data_.Times[data_.PairCount]), 1e-30);
+  for (int j : RateIndices(model_)) p[j] = std::max(p[j], smallest_rate);
+  if (LagIndex(model_) != 0) p[LagIndex(model_)] = std::max(p[LagIndex(model_)], 0.0);
+  if (Guarded(p)) return fit;
   double wss = Evaluate(p, points_[static_cast<std::size_t>(current_)]);
   if (!std::isfinite(wss)) return fit;
   double lambda = kFirstLambda;
