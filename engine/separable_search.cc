@@ -21,11 +21,25 @@ double FirstPositiveTime(const FitWorkspace& ws) {
   return 0;
 }
 
-double PeakTime(const FitWorkspace& ws) {
+// Lag times from 0 up to the time of the highest sample: a few in every interval between the
+// samples before it, since the best lag time often lies just before the first rising sample.
+std::vector<double> LagTimes(const FitWorkspace& ws) {
   int peak = 1;
   for (int i = 2; i <= ws.PairCount; ++i)
     if (ws.Concentrations[i] > ws.Concentrations[peak]) peak = i;
-  return std::max(0.0, double(ws.Times[peak]));
+  const int intervals = peak;  // from 0 to t(1), t(1) to t(2), ... up to the peak
+  const int per_interval = std::max(1, std::min(4, kLagSteps / std::max(intervals, 1)));
+  std::vector<double> lags;
+  double from = 0;
+  for (int i = 1; i <= peak; ++i) {
+    const double to = ws.Times[i];
+    if (to > from) {
+      for (int k = 0; k < per_interval; ++k) lags.push_back(from + (to - from) * k / per_interval);
+      from = to;
+    }
+  }
+  if (lags.empty()) lags.push_back(0);
+  return lags;
 }
 
 struct Candidate {
@@ -276,12 +290,10 @@ std::vector<ParamArray> SeparableStarts(const FitWorkspace& ws, int model, int c
     basis.Build(0);
     SearchAbsorption(basis, model == 9, 0, 0, model, list);
   } else {
-    const double peak = PeakTime(ws);
-    for (int j = 0; j < kLagSteps; ++j) {
-      const double lag = peak * j / kLagSteps;
-      basis.Build(lag);
-      SearchAbsorption(basis, model == 8, j, lag, model, list);
-      if (peak == 0) break;
+    const std::vector<double> lags = LagTimes(ws);
+    for (std::size_t j = 0; j < lags.size(); ++j) {
+      basis.Build(lags[j]);
+      SearchAbsorption(basis, model == 8, static_cast<int>(j), lags[j], model, list);
     }
   }
   return list.Distinct(count);
