@@ -21,7 +21,7 @@ namespace {
 
 // The further starts are explored to a looser tolerance; only the best of them, the fitter's
 // own result and the estimate it started from are fitted to the end.
-constexpr DoubleFitOptions kExploration = {.RelativeWssTolerance = 1e-8, .IterationLimit = 100};
+constexpr DoubleFitOptions kExploration = {.RelativeWssTolerance = 1e-8, .IterationLimit = 60};
 
 bool HasLag(int model) { return model == 6 || model == 8; }
 bool LagAtLeastZero(const DoubleFit& fit) { return fit.Params[fit.ParamCount] >= 0; }
@@ -136,6 +136,11 @@ ParamArray EmbedSmaller(const ParamArray& small, int smaller, int model) {
   return p;
 }
 
+// Starts of the separable search explored for the model asked for, and for each smaller model
+// it contains.
+constexpr int kSeparableStarts = 5;
+constexpr int kNestedSeparableStarts = 2;
+
 // The best fit of each model found from the separable search and from its nested smaller
 // model's best fit, fitted to the end. A larger model so starts where the smaller one ended
 // and never ends above it.
@@ -148,7 +153,7 @@ class NestedFits {
     if (const auto found = best_.find(model); found != best_.end())
       return found->second.Ok ? &found->second : nullptr;
     StartSearch search(data_);
-    AddStarts(model, search);
+    AddStarts(model, search, kNestedSeparableStarts);
     const DoubleFit* explored = search.Best(model);
     DoubleFit& best = best_[model];
     if (explored != nullptr) best = FittedToTheEnd(data_, *explored);
@@ -156,8 +161,8 @@ class NestedFits {
   }
 
   // The separable search's starts and the start from the nested smaller model.
-  void AddStarts(int model, StartSearch& search) {
-    search.FitAll(model, SeparableStarts(data_, model));
+  void AddStarts(int model, StartSearch& search, int separable_starts = kSeparableStarts) {
+    search.FitAll(model, SeparableStarts(data_, model, separable_starts));
     const int smaller = NestedSmallerModel(model);
     if (smaller == 0) return;
     if (const DoubleFit* small = Best(smaller)) {

@@ -16,6 +16,6 @@ namespace felk {
 // the lag time. Rates run over a factor-2 grid from 0.1 / t(N) to 100 / t(1) (t(1) the first
 // positive time); points before a lag time count with the curve 0 there. Empty for other
 // models or when the curve has no positive time.
-std::vector<ParamArray> SeparableStarts(const FitWorkspace& ws, int model, int count = 6);
+std::vector<ParamArray> SeparableStarts(const FitWorkspace& ws, int model, int count = 3);
 
 }  // namespace felk
