@@ -45,6 +45,16 @@ std::string Number(double v) {
   return buf;
 }
 
+// e^(-r t(1)) below 1e-6: the term has decayed before the first sample.
+constexpr float kGoneBeforeFirstSample = 13.8f;
+
+// What two merged rate constants mean for the model.
+std::string MergedWords(int model, bool with_absorption) {
+  if (with_absorption) return "the absorption and a disposition phase cannot be told apart";
+  if (model == 3) return "the two-compartment model fits as well";
+  return "the one-compartment model fits as well";
+}
+
 float FirstPositiveTime(const FitWorkspace& ws) {
   for (int i = 1; i <= ws.PairCount; ++i)
     if (ws.Times[i] > 0) return ws.Times[i];
@@ -64,21 +74,40 @@ FitVerdict JudgeFit(const FitWorkspace& ws, bool with_std_errors) {
   };
   const ParamArray& p = ws.Params;
 
+  for (int j : shape.Rates) {
+    if (!(p[j] > 0)) {
+      add("rate constant " + name(j) + " = " + Number(p[j]) +
+          " is not positive: the fit lies outside the model's domain");
+    }
+  }
+  if (ws.ModelNo == 6 && p[4] < 0)
+    add("lag time tlag = " + Number(p[4]) + " is negative: the fit lies outside the model's domain");
+  if (ws.ModelNo == 8 && p[6] < 0)
+    add("lag time tlag = " + Number(p[6]) + " is negative: the fit lies outside the model's domain");
   for (std::size_t a = 0; a < shape.Rates.size(); ++a) {
     for (std::size_t b = a + 1; b < shape.Rates.size(); ++b) {
       const float r1 = p[shape.Rates[a]], r2 = p[shape.Rates[b]];
       if (std::fabs(r1 - r2) <= kMergedRates * std::max(std::fabs(r1), std::fabs(r2))) {
-        add("rate constants " + name(shape.Rates[a]) + " and " + name(shape.Rates[b]) +
-            " within 1 % of each other (" + Number(r1) + ", " + Number(r2) + ")");
+        add(name(shape.Rates[a]) + " and " + name(shape.Rates[b]) + " merge: " +
+            MergedWords(ws.ModelNo, name(shape.Rates[b]) == "ka") + " (rate constants " +
+            name(shape.Rates[a]) + " and " + name(shape.Rates[b]) + " within 1 % of each other, " +
+            Number(r1) + ", " + Number(r2) + ")");
       }
     }
   }
   const float t1 = FirstPositiveTime(ws);
   for (int j : shape.Rates) {
-    if (t1 > 0 && p[j] > kFastestRateTimesFirstSample / t1) {
-      add("rate constant " + name(j) + " = " + Number(p[j]) + " above 100 / t(1) = " +
-          Number(kFastestRateTimesFirstSample / t1));
-    }
+    if (!(t1 > 0)) continue;
+    const bool above = p[j] > kFastestRateTimesFirstSample / t1;
+    if (!above && !(p[j] * t1 > kGoneBeforeFirstSample)) continue;
+    const bool absorption = name(j) == "ka";
+    std::string reason = name(j) + " runs to infinity: " +
+                         (absorption ? "the data hold no absorption phase"
+                                     : "its phase is over before the first sample");
+    reason += above ? " (rate constant " + name(j) + " = " + Number(p[j]) + " above 100 / t(1) = " +
+                          Number(kFastestRateTimesFirstSample / t1) + ")"
+                    : " (" + name(j) + " t(1) = " + Number(p[j] * t1) + ")";
+    add(reason);
   }
   if (with_std_errors) {
     for (int j = 1; j <= ws.ParamCount; ++j) {
