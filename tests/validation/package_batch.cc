@@ -90,7 +90,7 @@ bool FitWithBatchComputation(const std::vector<Profile>& profiles, std::vector<P
                              std::string& error) {
   fits.assign(profiles.size(), PackageFits{});
   const TemporaryFolder folder;
-  for (int model = 1; model <= 9; ++model) {
+  for (int model = 1; model <= 12; ++model) {
     std::vector<const Profile*> subjects;
     std::vector<PackageFits*> into;
     for (std::size_t k = 0; k < profiles.size(); ++k) {
