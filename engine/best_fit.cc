@@ -19,9 +19,15 @@
 namespace felk {
 namespace {
 
-// The further starts are explored to a looser tolerance; only the best of them, the fitter's
-// own result and the estimate it started from are fitted to the end.
+// The further starts are first explored for a few iterations each; the best of them for each
+// model go on to a looser tolerance than the end; only the best of those, the fitter's own
+// result and the estimate it started from are fitted to the end.
+constexpr DoubleFitOptions kFirstLook = {.RelativeWssTolerance = 1e-8, .IterationLimit = 8};
 constexpr DoubleFitOptions kExploration = {.RelativeWssTolerance = 1e-8, .IterationLimit = 60};
+// How many first looks of a model that have not yet ended go on, best first; any other within
+// this factor of the best goes on too.
+constexpr std::size_t kContinued = 1;
+constexpr double kContinuedWithin = 1.5;
 
 bool HasLag(int model) { return model == 6 || model == 8; }
 bool LagAtLeastZero(const DoubleFit& fit) { return fit.Params[fit.ParamCount] >= 0; }
@@ -32,12 +38,39 @@ class StartSearch {
  public:
   explicit StartSearch(const FitWorkspace& data) : data_(data) {}
 
-  void Fit(int model, const ParamArray& start, const DoubleFitOptions& options = kExploration) {
+  // A start fitted at once with `options`.
+  void Fit(int model, const ParamArray& start, const DoubleFitOptions& options) {
     const DoubleFit fit = FitInDouble(data_, model, start, options);
     if (fit.Ok) fits_.push_back(fit);
   }
-  void FitAll(int model, const std::vector<ParamArray>& starts) {
-    for (const ParamArray& start : starts) Fit(model, start);
+  // A start explored by the next Explore.
+  void Queue(int model, const ParamArray& start) { queued_.push_back({model, start}); }
+  void QueueAll(int model, const std::vector<ParamArray>& starts) {
+    for (const ParamArray& start : starts) Queue(model, start);
+  }
+
+  // The queued starts each get a first look; the best of each model go on.
+  void Explore() {
+    std::vector<DoubleFit> looks;
+    for (const auto& [model, start] : queued_) {
+      const DoubleFit fit = FitInDouble(data_, model, start, kFirstLook);
+      if (fit.Ok) looks.push_back(fit);
+    }
+    queued_.clear();
+    std::sort(looks.begin(), looks.end(), [](const DoubleFit& a, const DoubleFit& b) { return a.Wss < b.Wss; });
+    std::map<int, std::pair<std::size_t, double>> continued;  // per model: how many, the best Wss
+    for (const DoubleFit& look : looks) {
+      auto& [count, best] = continued.try_emplace(look.ModelNo, 0, look.Wss).first->second;
+      const bool goes_on = look.Iterations >= kFirstLook.IterationLimit &&
+                           (count < kContinued || look.Wss <= kContinuedWithin * best);
+      if (!goes_on) {
+        fits_.push_back(look);
+        continue;
+      }
+      ++count;
+      const DoubleFit fit = FitInDouble(data_, look.ModelNo, look.Params, kExploration);
+      fits_.push_back(fit.Ok && fit.Wss <= look.Wss ? fit : look);
+    }
   }
 
   // The smallest Wss among the fits of `model`; with lag_at_least_zero only those whose lag
@@ -60,6 +93,7 @@ class StartSearch {
 
  private:
   const FitWorkspace& data_;
+  std::vector<std::pair<int, ParamArray>> queued_;
   std::vector<DoubleFit> fits_;
 };
 
@@ -154,6 +188,7 @@ class NestedFits {
       return found->second.Ok ? &found->second : nullptr;
     StartSearch search(data_);
     AddStarts(model, search, kNestedSeparableStarts);
+    search.Explore();
     const DoubleFit* explored = search.Best(model);
     DoubleFit& best = best_[model];
     if (explored != nullptr) best = FittedToTheEnd(data_, *explored);
@@ -162,13 +197,13 @@ class NestedFits {
 
   // The separable search's starts and the start from the nested smaller model.
   void AddStarts(int model, StartSearch& search, int separable_starts = kSeparableStarts) {
-    search.FitAll(model, SeparableStarts(data_, model, separable_starts));
+    search.QueueAll(model, SeparableStarts(data_, model, separable_starts));
     const int smaller = NestedSmallerModel(model);
     if (smaller == 0) return;
     if (const DoubleFit* small = Best(smaller)) {
-      search.Fit(model, EmbedSmaller(ToFloatParams(small->Params), smaller, model));
+      search.Queue(model, EmbedSmaller(ToFloatParams(small->Params), smaller, model));
       if (model == 8 || model == 9)
-        search.FitAll(model, ThirdTermStarts(ToFloatParams(small->Params), model));
+        search.QueueAll(model, ThirdTermStarts(ToFloatParams(small->Params), model));
     }
   }
 
@@ -245,18 +280,19 @@ FinishOutcome FinishFit(FitWorkspace& ws, const FinishRequest& request) {
   if (estimate_usable) search.Fit(request.EstimateModel, request.Estimate, DoubleFitOptions{});
   const bool lag = HasLag(requested);
   if (lag) {
-    search.FitAll(requested, LagTimeStarts(ws, requested));
+    search.QueueAll(requested, LagTimeStarts(ws, requested));
     // A result without lag is the model with lag at lag time 0.
-    if (fitted == requested + 1) search.Fit(requested, WithZeroLag(ws.Params, requested));
+    if (fitted == requested + 1) search.Queue(requested, WithZeroLag(ws.Params, requested));
     if (request.EstimateModel == requested + 1)
-      search.Fit(requested, WithZeroLag(request.Estimate, requested));
+      search.Queue(requested, WithZeroLag(request.Estimate, requested));
   }
   NestedFits nested(ws);
   nested.AddStarts(requested, search);
   if (fitted != requested) {
     nested.AddStarts(fitted, search);
-    if (const DoubleFit* own = nested.Best(fitted)) search.Fit(fitted, ToFloatParams(own->Params));
+    if (const DoubleFit* own = nested.Best(fitted)) search.Queue(fitted, ToFloatParams(own->Params));
   }
+  search.Explore();
 
   // The model with lag stands whenever one of its fits keeps a lag time above 0, or at 0 when
   // the fitter kept the lag; otherwise the model the fitter ended with.

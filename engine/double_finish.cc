@@ -27,7 +27,7 @@ class DoubleLm {
     probe_.Times[data.PairCount] = data.Times[data.PairCount];
   }
 
-  DoubleFit Run(const ParamArray& start);
+  DoubleFit Run(const DoubleParams& start);
 
  private:
   bool Guarded(const DoubleParams& p);
@@ -133,7 +133,7 @@ bool DoubleLm::SolveDamped(double lambda, DoubleParams& delta) const {
   return true;
 }
 
-DoubleFit DoubleLm::Run(const ParamArray& start) {
+DoubleFit DoubleLm::Run(const DoubleParams& start) {
   DoubleFit fit;
   fit.ModelNo = model_;
   fit.ParamCount = n_;
@@ -192,6 +192,13 @@ DoubleFit DoubleLm::Run(const ParamArray& start) {
 }  // namespace
 
 DoubleFit FitInDouble(const FitWorkspace& data, int model_no, const ParamArray& start,
+                      const DoubleFitOptions& options) {
+  DoubleParams p{};
+  for (int j = 1; j <= kMaxParams; ++j) p[j] = start[j];
+  return DoubleLm(data, model_no, options).Run(p);
+}
+
+DoubleFit FitInDouble(const FitWorkspace& data, int model_no, const DoubleParams& start,
                       const DoubleFitOptions& options) {
   return DoubleLm(data, model_no, options).Run(start);
 }

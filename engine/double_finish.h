@@ -34,6 +34,10 @@ struct DoubleFit {
 DoubleFit FitInDouble(const FitWorkspace& data, int model_no, const ParamArray& start,
                       const DoubleFitOptions& options = {});
 
+// The same from a start in double precision.
+DoubleFit FitInDouble(const FitWorkspace& data, int model_no, const DoubleParams& start,
+                      const DoubleFitOptions& options = {});
+
 // The parameters rounded to single precision.
 ParamArray ToFloatParams(const DoubleParams& p);
 

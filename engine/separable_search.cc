@@ -53,6 +53,8 @@ struct Candidate {
 class Shortlist {
  public:
   bool Admits(double wss) const { return std::isfinite(wss) && (size_ < kKept || wss < items_[size_ - 1].Wss); }
+  // The Wss a grid point must stay below to be admitted; infinite while the list is not full.
+  double Bound() const { return size_ < kKept ? HUGE_VAL : items_[size_ - 1].Wss; }
   void Add(const Candidate& c) {
     for (float v : c.Params)
       if (!std::isfinite(v)) return;
@@ -248,17 +250,30 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
     }
     return;
   }
+  std::array<double, kMaxRates> to_ka{}, width{}, height{};
   for (int k = 0; k < n; ++k) {  // ka
     const double gkk = basis.G(k, k), hk = basis.H(k);
+    // The terms e^(-r tau) - e^(-ka tau) of every rate r: their Gram diagonal and projection.
+    for (int r = 0; r < n; ++r) {
+      to_ka[r] = basis.G(r, k);
+      width[r] = basis.G(r, r) - 2 * to_ka[r] + gkk;
+      height[r] = basis.H(r) - hk;
+    }
     for (int a = 0; a < n; ++a) {  // beta
       if (a == k) continue;
-      const double a22 = basis.G(a, a) - 2 * basis.G(a, k) + gkk;
-      const double b2 = basis.H(a) - hk;
+      const double a22 = width[a];
+      const double b2 = height[a];
       for (int b = a + 1; b < n; ++b) {  // alpha
         if (b == k) continue;
-        const double a11 = basis.G(b, b) - 2 * basis.G(b, k) + gkk;
-        const double a12 = basis.G(a, b) - basis.G(b, k) - basis.G(a, k) + gkk;
-        const double b1 = basis.H(b) - hk;
+        const double a11 = width[b];
+        const double a12 = basis.G(a, b) - to_ka[b] - to_ka[a] + gkk;
+        const double b1 = height[b];
+        // Most grid points fall short of the shortlist: the Wss reduction b' A^-1 b, times
+        // det A, is compared before anything is divided (with a margin for round-off).
+        const double det = a11 * a22 - a12 * a12;
+        if (!(det > 1e-12 * a11 * a22) || !(a11 > 0)) continue;
+        const double reduction = a22 * b1 * b1 - 2 * a12 * b1 * b2 + a11 * b2 * b2;
+        if (reduction < (basis.Data() - list.Bound()) * det * (1 - 1e-9)) continue;
         double x1 = 0, x2 = 0;
         if (!Solve2(a11, a12, a22, b1, b2, x1, x2)) continue;
         c.Wss = basis.Data() - x1 * b1 - x2 * b2;
