@@ -19,10 +19,12 @@
 namespace felk {
 namespace {
 
-// The further starts are first explored for a few iterations each; the best of them for each
-// model go on to a looser tolerance than the end; only the best of those, the fitter's own
-// result and the estimate it started from are fitted to the end.
-constexpr DoubleFitOptions kFirstLook = {.RelativeWssTolerance = 1e-8, .IterationLimit = 8};
+// The further starts are first explored for a few iterations each, the better half of them for
+// a few more, and the best of those for each model go on to a looser tolerance than the end;
+// only the best of all, the fitter's own result and the estimate it started from are fitted
+// to the end.
+constexpr DoubleFitOptions kFirstLook = {.RelativeWssTolerance = 1e-8, .IterationLimit = 4};
+constexpr DoubleFitOptions kSecondLook = {.RelativeWssTolerance = 1e-8, .IterationLimit = 4};
 constexpr DoubleFitOptions kExploration = {.RelativeWssTolerance = 1e-8, .IterationLimit = 60};
 // How many first looks of a model that have not yet ended go on, best first; any other within
 // this factor of the best goes on too.
@@ -49,28 +51,23 @@ class StartSearch {
     for (const ParamArray& start : starts) Queue(model, start);
   }
 
-  // The queued starts each get a first look; the best of each model go on.
+  // The queued starts each get a first look; the better half of each model that has not yet
+  // ended looks further, and the best of those go on.
   void Explore() {
-    std::vector<DoubleFit> looks;
+    std::vector<Look> looks;
     for (const auto& [model, start] : queued_) {
       const DoubleFit fit = FitInDouble(data_, model, start, kFirstLook);
-      if (fit.Ok) looks.push_back(fit);
+      if (fit.Ok) looks.push_back({fit, fit.Iterations < kFirstLook.IterationLimit});
     }
     queued_.clear();
-    std::sort(looks.begin(), looks.end(), [](const DoubleFit& a, const DoubleFit& b) { return a.Wss < b.Wss; });
-    std::map<int, std::pair<std::size_t, double>> continued;  // per model: how many, the best Wss
-    for (const DoubleFit& look : looks) {
-      auto& [count, best] = continued.try_emplace(look.ModelNo, 0, look.Wss).first->second;
-      const bool goes_on = look.Iterations >= kFirstLook.IterationLimit &&
-                           (count < kContinued || look.Wss <= kContinuedWithin * best);
-      if (!goes_on) {
-        fits_.push_back(look);
-        continue;
-      }
-      ++count;
-      const DoubleFit fit = FitInDouble(data_, look.ModelNo, look.Params, kExploration);
-      fits_.push_back(fit.Ok && fit.Wss <= look.Wss ? fit : look);
+    std::map<int, double> best;  // per model, the smallest Wss of its first looks
+    for (const Look& look : looks) {
+      auto [entry, added] = best.try_emplace(look.Fit.ModelNo, look.Fit.Wss);
+      if (!added) entry->second = std::min(entry->second, look.Fit.Wss);
     }
+    looks = GoOn(std::move(looks), best, kSecondLook, [](std::size_t open) { return std::max(kContinued, (open + 1) / 2); });
+    looks = GoOn(std::move(looks), best, kExploration, [](std::size_t) { return kContinued; });
+    for (const Look& look : looks) fits_.push_back(look.Fit);
   }
 
   // The smallest Wss among the fits of `model`; with lag_at_least_zero only those whose lag
@@ -92,6 +89,42 @@ class StartSearch {
   }
 
  private:
+  struct Look {
+    DoubleFit Fit;
+    bool Ended = false;  // stopped before its iteration limit
+  };
+
+  // The looks of each model that have not ended, best first: as many as `kept` of their count
+  // (and any other within kContinuedWithin of the model's best first look) are fitted further with `options`; the
+  // rest are done.
+  template <class Kept>
+  std::vector<Look> GoOn(std::vector<Look> looks, const std::map<int, double>& best,
+                         const DoubleFitOptions& options, Kept kept) {
+    std::sort(looks.begin(), looks.end(), [](const Look& a, const Look& b) { return a.Fit.Wss < b.Fit.Wss; });
+    std::map<int, std::size_t> open;
+    for (const Look& look : looks)
+      if (!look.Ended) ++open[look.Fit.ModelNo];
+    std::map<int, std::size_t> continued;
+    std::vector<Look> out;
+    for (Look& look : looks) {
+      const int model = look.Fit.ModelNo;
+      std::size_t& count = continued[model];
+      if (look.Ended) {
+        fits_.push_back(look.Fit);
+        continue;
+      }
+      if (count >= kept(open[model]) && !(look.Fit.Wss <= kContinuedWithin * best.at(model))) {
+        fits_.push_back(look.Fit);
+        continue;
+      }
+      ++count;
+      const DoubleFit fit = FitInDouble(data_, model, look.Fit.Params, options);
+      if (fit.Ok && fit.Wss <= look.Fit.Wss) out.push_back({fit, fit.Iterations < options.IterationLimit});
+      else out.push_back({look.Fit, true});
+    }
+    return out;
+  }
+
   const FitWorkspace& data_;
   std::vector<std::pair<int, ParamArray>> queued_;
   std::vector<DoubleFit> fits_;

@@ -40,6 +40,8 @@ class DoubleLm {
   // Normal equations at the point last evaluated with its Jacobian.
   void BuildNormal();
   bool SolveDamped(double lambda, DoubleParams& delta) const;
+  // 2 delta' g - delta' A delta: the drop in Wss that the linearised curve predicts.
+  double PredictedDrop(const DoubleParams& delta) const;
 
   const FitWorkspace& data_;
   const int model_;
@@ -133,6 +135,16 @@ bool DoubleLm::SolveDamped(double lambda, DoubleParams& delta) const {
   return true;
 }
 
+double DoubleLm::PredictedDrop(const DoubleParams& delta) const {
+  double drop = 0;
+  for (int j = 1; j <= n_; ++j) {
+    double a_delta = 0;
+    for (int l = 1; l <= n_; ++l) a_delta += normal_[j][l] * delta[l];
+    drop += delta[j] * (2 * gradient_[j] - a_delta);
+  }
+  return drop;
+}
+
 DoubleFit DoubleLm::Run(const DoubleParams& start) {
   DoubleFit fit;
   fit.ModelNo = model_;
@@ -163,9 +175,16 @@ DoubleFit DoubleLm::Run(const DoubleParams& start) {
     bool accepted = false;
     double trial_wss = 0;
     DoubleParams trial{};
-    while (!accepted && lambda <= kLargestLambda) {
+    bool ended = false;
+    while (!accepted && !ended && lambda <= kLargestLambda) {
       DoubleParams delta{};
       if (SolveDamped(lambda, delta)) {
+        // A step whose linear model lowers Wss by less than the tolerance ends the fit: a
+        // larger damping only shortens it, and an accepted step would end the fit as well.
+        if (PredictedDrop(delta) <= options_.RelativeWssTolerance * wss) {
+          ended = true;
+          break;
+        }
         for (int j = 1; j <= n_; ++j) trial[j] = p[j] + delta[j];
         if (!Guarded(trial)) {
           trial_wss = Evaluate(trial, points_[static_cast<std::size_t>(1 - current_)]);

@@ -125,9 +125,12 @@ class Basis {
       double h = 0;
       for (int i = 1; i <= ws_.PairCount; ++i) h += ws_.Weights[i] * ws_.Concentrations[i] * b[a][i];
       projections_[a] = h;
+      // The weighted curve once, for its products with every other.
+      std::array<double, kMaxPoints + 1> weighted{};
+      for (int i = 1; i <= ws_.PairCount; ++i) weighted[i] = ws_.Weights[i] * b[a][i];
       for (int c = a; c < count_; ++c) {
         double s = 0;
-        for (int i = 1; i <= ws_.PairCount; ++i) s += ws_.Weights[i] * b[a][i] * b[c][i];
+        for (int i = 1; i <= ws_.PairCount; ++i) s += weighted[i] * b[c][i];
         gram_[a][c] = gram_[c][a] = s;
       }
     }
