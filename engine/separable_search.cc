@@ -49,27 +49,31 @@ struct Candidate {
   ParamArray Params{};
 };
 
-// The best grid points so far, smallest Wss first.
+// The best grid points so far, smallest Wss first. The points stay where they were stored and
+// only their order is kept sorted, so an admission moves a few indices.
 class Shortlist {
  public:
-  bool Admits(double wss) const { return std::isfinite(wss) && (size_ < kKept || wss < items_[size_ - 1].Wss); }
+  bool Admits(double wss) const { return std::isfinite(wss) && (size_ < kKept || wss < Worst().Wss); }
   // The Wss a grid point must stay below to be admitted; infinite while the list is not full.
-  double Bound() const { return size_ < kKept ? HUGE_VAL : items_[size_ - 1].Wss; }
+  double Bound() const { return size_ < kKept ? HUGE_VAL : Worst().Wss; }
   void Add(const Candidate& c) {
     for (float v : c.Params)
       if (!std::isfinite(v)) return;
+    // A full list gives the slot of its worst point to the new one.
+    const int slot = size_ < kKept ? size_ : order_[kKept - 1];
     int at = size_ < kKept ? size_++ : kKept - 1;
-    while (at > 0 && items_[at - 1].Wss > c.Wss) {
-      items_[at] = items_[at - 1];
+    while (at > 0 && items_[order_[at - 1]].Wss > c.Wss) {
+      order_[at] = order_[at - 1];
       --at;
     }
-    items_[at] = c;
+    order_[at] = slot;
+    items_[slot] = c;
   }
   // Up to `count` of them, none a grid neighbour of a better one.
   std::vector<ParamArray> Distinct(int count) const {
     std::vector<const Candidate*> chosen;
     for (int k = 0; k < size_ && static_cast<int>(chosen.size()) < count; ++k) {
-      const Candidate& c = items_[k];
+      const Candidate& c = items_[order_[k]];
       bool apart = true;
       for (const Candidate* other : chosen) {
         bool neighbour = std::abs(c.Lag - other->Lag) <= 1;
@@ -84,7 +88,10 @@ class Shortlist {
   }
 
  private:
+  const Candidate& Worst() const { return items_[order_[size_ - 1]]; }
+
   std::array<Candidate, kKept> items_{};
+  std::array<int, kKept> order_{};
   int size_ = 0;
 };
 
