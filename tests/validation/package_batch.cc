@@ -5,9 +5,6 @@
 #include "tests/validation/temporary_folder.h"
 
 namespace felk::validation {
-namespace {
-
-constexpr int kWeights = 3;
 
 CtRecord CurveRecord(const Profile& p, int group, int subjects) {
   CtRecord r;
@@ -23,6 +20,10 @@ CtRecord CurveRecord(const Profile& p, int group, int subjects) {
   }
   return r;
 }
+
+namespace {
+
+constexpr int kWeights = 3;
 
 // One study per model: a dosage group per weight, each holding every profile of the model as
 // its subjects, so that one batch run fits them all.

@@ -1,7 +1,8 @@
 // felk_validation: fits the validation sets with the batch computation and prints, per model
 // and weight, the fits within reach of the best in-domain point known (0.1 % of an attained
 // optimum, 1 % of a limit), the failures, the points outside the model's domain and the fits
-// below the best known point.
+// below the best known point; then, for information, each fitter alone from the batch
+// computation's initial estimates, without the finish.
 //
 //   felk_validation [--held-out | --set FILE] [--misses] [--cross-check] [--record]
 //
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "tests/validation/comparison.h"
+#include "tests/validation/fitters_alone.h"
 
 using namespace felk::validation;
 
@@ -42,6 +44,7 @@ bool Run(const std::string& path, bool misses, const CompareOptions& options, bo
             << " fits, " << seconds << " s\n";
   PrintSummary(Summarise(profiles, fits), std::cout);
   if (options.CrossCheck) PrintCrossCheck(fits, std::cout);
+  PrintFittersAlone(profiles, fits, FitEachFitterAlone(profiles, fits), std::cout);
   if (misses) PrintMisses(profiles, fits, std::cout);
   if (record) {
     if (!SaveKnownPoints(known_path, ImprovedKnownPoints(profiles, fits, known), error)) {
