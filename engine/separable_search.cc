@@ -14,6 +14,8 @@ constexpr int kMaxRates = 24;
 constexpr int kLagSteps = 12;
 // How many of the best grid points are kept before the distinct ones are chosen.
 constexpr int kKept = 32;
+// The largest exponent r (lag - t) of a term before its lag time that the search takes.
+constexpr double kLargestExtension = 30;
 
 double FirstPositiveTime(const FitWorkspace& ws) {
   for (int i = 1; i <= ws.PairCount; ++i)
@@ -40,6 +42,17 @@ std::vector<double> LagTimes(const FitWorkspace& ws) {
   }
   if (lags.empty()) lags.push_back(0);
   return lags;
+}
+
+// Lag indices of the extended curves (Basis::Build) are offset by this, so that they are never
+// grid neighbours of the clipped ones.
+constexpr int kExtendedLags = 1000;
+
+// A positive concentration measured before the lag time.
+bool PositiveBefore(const FitWorkspace& ws, double lag) {
+  for (int i = 1; i <= ws.PairCount && ws.Times[i] < lag; ++i)
+    if (ws.Concentrations[i] > 0) return true;
+  return false;
 }
 
 struct Candidate {
@@ -110,12 +123,22 @@ class Basis {
 
   // The exponentials e^(-r (t - lag)) (0 before the lag time), or for infusion the unit
   // infusion term of each rate.
-  void Build(double lag) {
+  //
+  // With `extended` the curves of a lag model run on before the lag time as their formula
+  // does, e^(-r (t - lag)) > 1 there: a sum with coefficients of both signs may stay positive
+  // before the lag and meet a concentration measured then. Only the rates whose terms stay
+  // moderate there (r (lag - t) <= kLargestExtension) take part.
+  void Build(double lag, bool extended = false) {
     std::array<std::array<double, kMaxPoints + 1>, kMaxRates> b{};
     const double infusion_time = ws_.InfusionTime;
+    active_ = count_;
+    if (extended) {
+      const double back = lag - ws_.Times[1];
+      while (active_ > 0 && rates_[active_ - 1] * back > kLargestExtension) --active_;
+    }
     for (int i = 1; i <= ws_.PairCount; ++i) {
       const double tau = ws_.Times[i] - lag;
-      if (tau < 0) continue;
+      if (tau < 0 && !extended) continue;
       if (infusion_) {
         for (int g = 0; g < count_; ++g)
           b[g][i] = formulas::InfusionTerm<double>(1.0, rates_[g], tau, infusion_time);
@@ -143,7 +166,7 @@ class Basis {
     }
   }
 
-  int Count() const { return count_; }
+  int Count() const { return active_; }
   double Rate(int g) const { return rates_[g]; }
   double G(int a, int c) const { return gram_[a][c]; }
   double H(int a) const { return projections_[a]; }
@@ -152,6 +175,7 @@ class Basis {
  private:
   const FitWorkspace& ws_;
   const int count_;
+  int active_ = 0;  // the rates of the last Build
   const double slowest_;
   const bool infusion_;
   std::array<double, kMaxRates> rates_{};
@@ -319,6 +343,11 @@ std::vector<ParamArray> SeparableStarts(const FitWorkspace& ws, int model, int c
     for (std::size_t j = 0; j < lags.size(); ++j) {
       basis.Build(lags[j]);
       SearchAbsorption(basis, model == 8, static_cast<int>(j), lags[j], model, list);
+      // Three terms can rise before the lag time to a concentration measured there.
+      if (model == 8 && PositiveBefore(ws, lags[j])) {
+        basis.Build(lags[j], true);
+        SearchAbsorption(basis, true, kExtendedLags + static_cast<int>(j), lags[j], model, list);
+      }
     }
   }
   return list.Distinct(count);
