@@ -47,6 +47,20 @@ TEST(SeparableSearch, LagFoundAfterANonZeroFirstConcentration) {
   }
 }
 
+// A two-compartment curve with lag whose fast terms cancel after the lag time but rise, before
+// it, to the concentration measured at time 0: the three-term model with lag reaches it only
+// where the search follows the curves on before the lag time.
+TEST(SeparableSearch, ThreeTermLagCurveThatRisesBeforeItsLagTime) {
+  FitWorkspace ws = MakeCurve({8, 2, {1.147f, 46.97f, 2.879f, 0.0832f, 35.86f, 0.112f},
+                               {0, 0.75f, 1, 1.25f, 2, 3, 5, 8, 11, 12, 24}});
+  ASSERT_GT(ws.Concentrations[1], 0.1f);
+  ws.WeightCode = 2;
+  ASSERT_TRUE(FitModelToCurve(ws));
+  EXPECT_EQ(ws.ModelNo, 8);
+  EXPECT_LT(ws.Wss, 1e-4);
+  EXPECT_TRUE(InModelDomain(8, ws.Params));
+}
+
 // Each larger model holds its smaller one; fitted to the same data it never ends above it, so no
 // F value comes out negative. The curves include one whose best two-compartment fit has a term
 // that decays before the second sample.
