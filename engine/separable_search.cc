@@ -16,6 +16,8 @@ constexpr int kLagSteps = 12;
 constexpr int kKept = 32;
 // The largest exponent r (lag - t) of a term before its lag time that the search takes.
 constexpr double kLargestExtension = 30;
+// The relative spread of two merged rates as a start: alpha = beta (1 + kMergedSpread).
+constexpr double kMergedSpread = 0.05;
 
 double FirstPositiveTime(const FitWorkspace& ws) {
   for (int i = 1; i <= ws.PairCount; ++i)
@@ -163,8 +165,30 @@ class Basis {
         for (int i = 1; i <= ws_.PairCount; ++i) s += weighted[i] * b[c][i];
         gram_[a][c] = gram_[c][a] = s;
       }
+      if (!merged_) continue;
+      // The curves tau e^(-r tau), the limit of two merging rates.
+      double th = 0, tt = 0;
+      for (int i = 1; i <= ws_.PairCount; ++i) {
+        const double tau = ws_.Times[i] - lag;
+        weighted[i] *= tau;
+        th += weighted[i] * ws_.Concentrations[i];
+        tt += weighted[i] * tau * b[a][i];
+      }
+      timed_projections_[a] = th;
+      timed_squares_[a] = tt;
+      for (int c = 0; c < count_; ++c) {
+        double s = 0;
+        for (int i = 1; i <= ws_.PairCount; ++i) s += weighted[i] * b[c][i];
+        timed_[a][c] = s;
+      }
     }
   }
+
+  // With merged curves: each Build also gives the inner products of tau e^(-r tau).
+  void WithMergedCurves() { merged_ = true; }
+  double T(int a, int c) const { return timed_[a][c]; }  // (tau e^(-a tau), e^(-c tau))
+  double TT(int a) const { return timed_squares_[a]; }
+  double TH(int a) const { return timed_projections_[a]; }
 
   int Count() const { return active_; }
   double Rate(int g) const { return rates_[g]; }
@@ -181,6 +205,9 @@ class Basis {
   std::array<double, kMaxRates> rates_{};
   std::array<std::array<double, kMaxRates>, kMaxRates> gram_{};
   std::array<double, kMaxRates> projections_{};
+  bool merged_ = false;
+  std::array<std::array<double, kMaxRates>, kMaxRates> timed_{};
+  std::array<double, kMaxRates> timed_squares_{}, timed_projections_{};
   double data_ = 0;
 };
 
@@ -318,6 +345,25 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
         list.Add(c);
       }
     }
+    // alpha and beta merged: C (e^(-beta tau) - e^(-ka tau)) + D tau e^(-beta tau), taken as
+    // alpha = beta (1 + d) with A = -D / (beta d) and B = C - A, the same curve to first order.
+    for (int a = 0; a < n; ++a) {
+      if (a == k) continue;
+      const double a11 = width[a];
+      const double a12 = basis.T(a, a) - basis.T(a, k);
+      const double a22 = basis.TT(a);
+      const double b1 = height[a], b2 = basis.TH(a);
+      double x1 = 0, x2 = 0;
+      if (!Solve2(a11, a12, a22, b1, b2, x1, x2)) continue;
+      c.Wss = basis.Data() - x1 * b1 - x2 * b2;
+      if (!list.Admits(c.Wss)) continue;
+      const double beta = basis.Rate(a);
+      const double coefficient_a = -x2 / (beta * kMergedSpread);
+      c.Rates = {k, a, a};
+      c.Params = {0, F(coefficient_a), F(beta * (1 + kMergedSpread)), F(x1 - coefficient_a), F(beta),
+                  F(basis.Rate(k)), model == 8 ? F(lag) : 0.0f};
+      list.Add(c);
+    }
   }
 }
 
@@ -331,6 +377,7 @@ std::vector<ParamArray> SeparableStarts(const FitWorkspace& ws, int model, int c
   const double slowest = 0.1 / last, fastest = 100 / first;
   const int rates = std::clamp(static_cast<int>(std::ceil(std::log2(fastest / slowest))) + 1, 3, kMaxRates);
   Basis basis(ws, rates, slowest, model == 4 || model == 5);
+  if (model == 8 || model == 9) basis.WithMergedCurves();
   Shortlist list;
   if (model <= 5) {
     basis.Build(0);
