@@ -135,5 +135,18 @@ TEST(SeparableSearch, LimitCaseStoredInDomainWithItsVerdict) {
   EXPECT_TRUE(named) << (verdict.Reasons.empty() ? "" : verdict.Reasons[0]);
 }
 
+// An oral curve with scatter whose best two-compartment fit lies where two rates merge: the fit
+// comes within 0.1 % of the best point known (Wss 0.1213173 with weight 1/C^2, from a
+// reference fit in long double), inside the domain.
+TEST(SeparableSearch, MergingRatesFollowedToTheirLimit) {
+  FitWorkspace ws = Curve(9, 2, {0.25f, 0.5f, 0.75f, 1.25f, 1.5f, 2.5f, 3, 5, 6, 10, 12, 24},
+                          {0.3342f, 0.7631f, 0.7645f, 1.187f, 1.025f, 1.379f, 1.305f, 1.202f, 1.023f,
+                           0.7508f, 0.9667f, 0.8096f}, 2);
+  ASSERT_TRUE(FitModelToCurve(ws));
+  EXPECT_EQ(ws.ModelNo, 9);
+  EXPECT_TRUE(InModelDomain(9, ws.Params));
+  EXPECT_LE(ws.Wss, 0.1213173 * 1.001);
+}
+
 }  // namespace
 }  // namespace felk
