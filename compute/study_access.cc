@@ -5,9 +5,15 @@ namespace felk::compute {
 Status ReadCurveRecord(const std::string& data_file, int record_no, CtRecord& record) {
   DataFile file;
   if (Status opened = file.OpenForReading(data_file); !opened) return opened;
+  Status read = ReadCurveRecord(file, data_file, record_no, record);
+  file.Close();
+  return read;
+}
+
+Status ReadCurveRecord(const DataFile& file, const std::string& data_file, int record_no,
+                       CtRecord& record) {
   const long records = file.RecordCount();
   Status read = file.Read(record_no, record);
-  file.Close();
   if (!read) return read;
   if (record_no > records || record.PairCount <= 0) {
     return Status::Error("No data in record " + std::to_string(record_no) + " of " + data_file);
@@ -33,6 +39,10 @@ Status StoreRecord(const std::string& results_file, int record_no, const Results
   Status written = file.Write(record_no, record);
   file.Close();
   return written;
+}
+
+Status StoreRecord(ResultsFile& file, int record_no, const ResultsRecord& record) {
+  return file.Write(record_no, record);
 }
 
 }  // namespace felk::compute

@@ -15,6 +15,10 @@ namespace felk::compute {
 // Data record `record_no` of `data_file`. A record that is missing (beyond the end) or holds no
 // points is an error naming the record and the file.
 Status ReadCurveRecord(const std::string& data_file, int record_no, CtRecord& record);
+// The same from a data file held open (named data_file in the messages), as a run over many
+// records reads them.
+Status ReadCurveRecord(const DataFile& file, const std::string& data_file, int record_no,
+                       CtRecord& record);
 
 // The curve of a data record into the workspace: t(0) = 0, t(1..N), C(1..N), N, Dose and
 // InfusionTime.
@@ -22,5 +26,7 @@ void PutCurve(const CtRecord& record, FitWorkspace& ws);
 
 // Writes record `record_no` of `results_file` (created when missing); no other record changes.
 Status StoreRecord(const std::string& results_file, int record_no, const ResultsRecord& record);
+// The same into a results file held open.
+Status StoreRecord(ResultsFile& file, int record_no, const ResultsRecord& record);
 
 }  // namespace felk::compute
