@@ -131,7 +131,8 @@ class Basis {
   // before the lag and meet a concentration measured then. Only the rates whose terms stay
   // moderate there (r (lag - t) <= kLargestExtension) take part.
   void Build(double lag, bool extended = false) {
-    std::array<std::array<double, kMaxPoints + 1>, kMaxRates> b{};
+    // b[i][g]: the curve of rate g at point i.
+    std::array<std::array<double, kMaxRates>, kMaxPoints + 1> b{};
     const double infusion_time = ws_.InfusionTime;
     active_ = count_;
     if (extended) {
@@ -143,42 +144,48 @@ class Basis {
       if (tau < 0 && !extended) continue;
       if (infusion_) {
         for (int g = 0; g < count_; ++g)
-          b[g][i] = formulas::InfusionTerm<double>(1.0, rates_[g], tau, infusion_time);
+          b[i][g] = formulas::InfusionTerm<double>(1.0, rates_[g], tau, infusion_time);
       } else {
         // The rates double from one to the next: each exponential is the square of the last.
         double e = std::exp(-slowest_ * tau);
         for (int g = 0; g < count_; ++g) {
-          b[g][i] = e;
+          b[i][g] = e;
           e *= e;
         }
       }
     }
+    // The inner products summed point by point, every pair at once: each sum keeps the order
+    // of the points, and the pairs side by side make a loop the compiler can vectorise.
     for (int a = 0; a < count_; ++a) {
       double h = 0;
-      for (int i = 1; i <= ws_.PairCount; ++i) h += ws_.Weights[i] * ws_.Concentrations[i] * b[a][i];
+      for (int i = 1; i <= ws_.PairCount; ++i) h += ws_.Weights[i] * ws_.Concentrations[i] * b[i][a];
       projections_[a] = h;
-      // The weighted curve once, for its products with every other.
-      std::array<double, kMaxPoints + 1> weighted{};
-      for (int i = 1; i <= ws_.PairCount; ++i) weighted[i] = ws_.Weights[i] * b[a][i];
-      for (int c = a; c < count_; ++c) {
-        double s = 0;
-        for (int i = 1; i <= ws_.PairCount; ++i) s += weighted[i] * b[c][i];
-        gram_[a][c] = gram_[c][a] = s;
+      gram_[a].fill(0);
+    }
+    for (int i = 1; i <= ws_.PairCount; ++i) {
+      for (int a = 0; a < count_; ++a) {
+        const double weighted = ws_.Weights[i] * b[i][a];
+        for (int c = a; c < count_; ++c) gram_[a][c] += weighted * b[i][c];
       }
-      if (!merged_) continue;
+    }
+    for (int a = 0; a < count_; ++a)
+      for (int c = a + 1; c < count_; ++c) gram_[c][a] = gram_[a][c];
+    for (int a = 0; a < count_ && merged_; ++a) {
+      std::array<double, kMaxPoints + 1> weighted{};
+      for (int i = 1; i <= ws_.PairCount; ++i) weighted[i] = ws_.Weights[i] * b[i][a];
       // The curves tau e^(-r tau), the limit of two merging rates.
       double th = 0, tt = 0;
       for (int i = 1; i <= ws_.PairCount; ++i) {
         const double tau = ws_.Times[i] - lag;
         weighted[i] *= tau;
         th += weighted[i] * ws_.Concentrations[i];
-        tt += weighted[i] * tau * b[a][i];
+        tt += weighted[i] * tau * b[i][a];
       }
       timed_projections_[a] = th;
       timed_squares_[a] = tt;
       for (int c = 0; c < count_; ++c) {
         double s = 0;
-        for (int i = 1; i <= ws_.PairCount; ++i) s += weighted[i] * b[c][i];
+        for (int i = 1; i <= ws_.PairCount; ++i) s += weighted[i] * b[i][c];
         timed_[a][c] = s;
       }
     }
