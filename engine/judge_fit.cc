@@ -1,5 +1,6 @@
 #include "engine/judge_fit.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -55,6 +56,34 @@ std::string MergedWords(int model, bool with_absorption) {
   return "the one-compartment model fits as well";
 }
 
+// The coefficients of models with more than one term, each of which the model holds at 0 as its
+// smaller one.
+std::vector<int> TermCoefficients(int model) {
+  switch (model) {
+    case 2:
+    case 5:
+    case 8:
+    case 9: return {1, 3};
+    case 3: return {1, 3, 5};
+    default: return {};
+  }
+}
+
+// A term that stays below this share of the highest concentration at every sample.
+constexpr float kVanishingTerm = 1e-3f;
+
+// The largest change of the curve over the samples when coefficient j is set to 0.
+float TermSize(const FitWorkspace& ws, int j) {
+  FitWorkspace without = ws;
+  without.Params[j] = 0;
+  float largest = 0;
+  for (int i = 1; i <= ws.PairCount; ++i) {
+    const float t = ws.Times[i];
+    largest = std::max(largest, std::fabs(ModelConcentration(ws, t) - ModelConcentration(without, t)));
+  }
+  return largest;
+}
+
 float FirstPositiveTime(const FitWorkspace& ws) {
   for (int i = 1; i <= ws.PairCount; ++i)
     if (ws.Times[i] > 0) return ws.Times[i];
@@ -108,6 +137,13 @@ FitVerdict JudgeFit(const FitWorkspace& ws, bool with_std_errors) {
                           Number(kFastestRateTimesFirstSample / t1) + ")"
                     : " (" + name(j) + " t(1) = " + Number(p[j] * t1) + ")";
     add(reason);
+  }
+  float highest = 0;
+  for (int i = 1; i <= ws.PairCount; ++i) highest = std::max(highest, ws.Concentrations[i]);
+  for (int j : TermCoefficients(ws.ModelNo)) {
+    if (!(highest > 0) || !(TermSize(ws, j) < kVanishingTerm * highest)) continue;
+    add(name(j) + " runs to 0: " + MergedWords(ws.ModelNo, false) + " (its term stays below 0.1 % of " +
+        "the highest concentration at every sample)");
   }
   if (with_std_errors) {
     for (int j = 1; j <= ws.ParamCount; ++j) {

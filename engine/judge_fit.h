@@ -27,8 +27,9 @@ inline constexpr float kLargestCvPct = 100;
 // with_std_errors, StdErrors. Not identifiable: a rate constant not above 0 or a negative lag
 // time (outside the model's domain), two rate constants within 1 % of each other (they merge),
 // a rate constant above 100 / t(1) or whose term has decayed below 1e-6 by t(1) (it runs to
-// infinity), a coefficient of variation above 100 %, or a Wss above that of the route's model
-// with fewer compartments fitted to the same data and weight. Each reason names its limit in
+// infinity), a coefficient whose term stays below 0.1 % of the highest concentration at every
+// sample (it runs to 0), a coefficient of variation above 100 %, or a Wss above that of the
+// route's model with fewer compartments fitted to the same data and weight. Each reason names its limit in
 // words, e.g. "ka runs to infinity: the data hold no absorption phase".
 FitVerdict JudgeFit(const FitWorkspace& ws, bool with_std_errors);
 
