@@ -4,6 +4,7 @@
 
 #include "compute/auto_group.h"
 #include "compute/batch_subject.h"
+#include "engine/model_catalog.h"
 #include "pk/output_names.h"
 #include "study_files/study_files.h"
 #include "felktool/failure_reason.h"
@@ -106,6 +107,19 @@ bool ParseBatchChoices(const std::string& text, std::vector<BatchChoice>& choice
     choices.push_back({static_cast<int>(model), static_cast<int>(weight) - 1});
   }
   return !choices.empty() && !text.empty() && text.back() != ',';
+}
+
+std::string ModelRouteMismatch(int model_no, int route_code) {
+  static const char* const kRouteWords[] = {"i.v. injection", "i.v. infusion", "extravascular"};
+  const RouteModels linear = LinearModelsOfRoute(route_code);
+  if (linear.Count == 0) return "the study's route is unknown";
+  if (FitsRoute(model_no, route_code)) return "";
+  // The linear models of a route are numbered in a row, the lag-free partners among them.
+  const int first = linear.Models[0];
+  const int last = WithoutLagOf(linear.Models[static_cast<std::size_t>(linear.Count - 1)]);
+  return "model " + std::to_string(model_no) + " does not fit " + kRouteWords[route_code] +
+         " data: the study's route takes models " + std::to_string(first) + "-" +
+         std::to_string(last) + " and " + std::to_string(MichaelisMentenModelOfRoute(route_code));
 }
 
 Status CheckComputeRequest(const ComputeRequest& request) {

@@ -32,6 +32,9 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
 // is not a model of the study's route, or a choice count that matches neither 1 nor the groups.
 Status CheckComputeRequest(const ComputeRequest& request);
 
+// Empty when model_no is a model of the route; else why not, naming the route's models.
+std::string ModelRouteMismatch(int model_no, int route_code);
+
 // "2/3,1/1": model/weight pairs, the weight as the batch program's menu numbers it (1 = 1,
 // 2 = 1/C, 3 = 1/C^2). Returns false for any other text.
 bool ParseBatchChoices(const std::string& text, std::vector<BatchChoice>& choices);

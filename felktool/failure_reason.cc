@@ -18,11 +18,6 @@ std::vector<float> Column(const CtRecord& data, bool times) {
   return v;
 }
 
-const char* RouteWords(int route_code) {
-  static const char* const kWords[] = {"i.v. injection", "i.v. infusion", "extravascular"};
-  return route_code >= 0 && route_code <= 2 ? kWords[route_code] : "unknown";
-}
-
 }  // namespace
 
 std::string FitFailureReason(const CtRecord& data, int model_no, int route_code) {
@@ -53,17 +48,6 @@ std::string MomentsFailureReason(const CtRecord& data, int route_code) {
     case MomentsFailure::kNone: break;
   }
   return "a value that is not finite";
-}
-
-std::string ModelRouteMismatch(int model_no, int route_code) {
-  // The linear models of each route, then its Michaelis-Menten model.
-  static const int kModels[3][3] = {{1, 3, 10}, {4, 5, 11}, {6, 9, 12}};
-  if (route_code < 0 || route_code > 2) return "the study's route is unknown";
-  const int* m = kModels[route_code];
-  if ((model_no >= m[0] && model_no <= m[1]) || model_no == m[2]) return "";
-  return "model " + std::to_string(model_no) + " does not fit " + RouteWords(route_code) +
-         " data: the study's route takes models " + std::to_string(m[0]) + "-" +
-         std::to_string(m[1]) + " and " + std::to_string(m[2]);
 }
 
 }  // namespace felk::tool

@@ -108,7 +108,8 @@ struct ResultsLayout {
 };
 
 // FitsPerGroup from the model of record 1 (or the model the batch program computes) and the
-// route: 3 for models 10-12, else 9 for route 0, else 6.
+// route: the Michaelis-Menten row's count, else that of the route's linear models (9 for
+// route 0, else 6).
 int FitsPerGroupFor(int model_no, int route_code);
 ResultsLayout MakeResultsLayout(const StudyTitle& title, int fits_per_group);
 // The layout the output program uses: FitsPerGroup from the ModelNo of record 1 of `file`.

@@ -1,0 +1,207 @@
+// What each of the models 1-12 is, one row per model. Every question about a model (its route,
+// its size and shape, its names, the model nested in it, where its fits lie in a results file)
+// reads its row here; what is truly per model (the closed forms and their derivatives, the
+// initial-estimate steps, the parameter sheets' formulas) is reached by the row's number.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "codes/study_codes.h"
+
+namespace felk {
+
+// Linear (closed forms) or Michaelis-Menten elimination (integrated numerically).
+enum class Kinetics { Linear, MichaelisMenten };
+
+// What a parameter is in its model's curve.
+enum class ParamRole {
+  Coefficient,  // a term's coefficient (A, B, ...), the curve is linear in it
+  Rate,         // a rate constant of a term
+  LagTime,
+  MaximumRate,  // Michaelis-Menten Vmax
+  MichaelisConstant,
+  Volume,
+};
+
+// The unit a parameter is shown in, built from the study's time, concentration and dose units.
+enum class ParamUnit { Conc, Conc6, Rate, Time, Volume, ConcRate };
+
+struct ModelParam {
+  std::string_view Label;  // as the parameter sheets show it
+  ParamUnit Unit;
+  ParamRole Role;
+};
+
+inline constexpr int kMaxModelParams = 6;
+inline constexpr int kNoModel = 0;
+// A row's EvaluationRoute when its curve is evaluated with the study's own route.
+inline constexpr int kStudyRoute = -1;
+
+struct ModelRow {
+  int Number;
+  int Route;             // the route code of the data it fits (codes/study_codes.h)
+  Kinetics Kind;
+  int ParamCount;        // at its own route
+  int Compartments;      // exponential terms named in its title; the absorption term is not one
+  int WithoutLag;        // the same model without its lag time (6 -> 7, 8 -> 9), else kNoModel
+  int StripTerms;        // exponential terms curve stripping looks for
+  bool StripAbsorption;  // the first stripped term is an absorption (negative coefficient)
+  bool StripDistinctRates;  // stripping candidates must give distinct rates (lag formula)
+  int Nested;            // the model with one compartment fewer, else kNoModel
+  int NestedTermAt;      // the (coefficient, rate) pair the nested model lacks starts here
+  int FitsPerGroup;      // fits of one group in an automatic results layout
+  int EvaluationRoute;   // the route its curve is evaluated at, or kStudyRoute
+  std::string_view Name;        // plain, as felktool and the report write it
+  std::string_view ScreenName;  // as the screens and printouts show it, centred
+  std::array<ModelParam, kMaxModelParams> Params;  // the first ParamCount are the model's
+};
+
+namespace catalog_detail {
+using K = Kinetics;
+using U = ParamUnit;
+using R = ParamRole;
+inline constexpr ModelParam kA6{"A", U::Conc6, R::Coefficient};
+inline constexpr ModelParam kB6{"B", U::Conc6, R::Coefficient};
+inline constexpr ModelParam kLag{"Lag time", U::Time, R::LagTime};
+inline constexpr ModelParam kVmax{"V(max)", U::ConcRate, R::MaximumRate};
+inline constexpr ModelParam kKm{"Km", U::Conc6, R::MichaelisConstant};
+constexpr ModelParam Rate(std::string_view label) { return {label, U::Rate, R::Rate}; }
+}  // namespace catalog_detail
+
+// clang-format off
+inline constexpr std::array<ModelRow, 12> kModelCatalog = [] {
+  using namespace catalog_detail;
+  return std::array<ModelRow, 12>{{
+      {1, kIntravenous, K::Linear, 2, 1, kNoModel, 1, false, false, kNoModel, 0, 9, kStudyRoute,
+       "One-compartment Model with i.v. Injection",
+       "        One-compartment Model with i.v. Injection",
+       {{{"C0", U::Conc, R::Coefficient}, Rate("Ke")}}},
+      {2, kIntravenous, K::Linear, 4, 2, kNoModel, 2, false, false, 1, 3, 9, kStudyRoute,
+       "Two-compartment Model with i.v. Injection",
+       "        Two-compartment Model with i.v. Injection",
+       {{kA6, Rate("alpha"), kB6, Rate("beta")}}},
+      {3, kIntravenous, K::Linear, 6, 3, kNoModel, 3, false, false, 2, 5, 9, kIntravenous,
+       "Three-compartment Model with i.v. Injection",
+       "      Three-compartment Model with i.v. Injection",
+       {{{"P", U::Conc6, R::Coefficient}, Rate("pi"), kA6, Rate("alpha"), kB6, Rate("beta")}}},
+      {4, kInfusion, K::Linear, 2, 1, kNoModel, 1, false, false, kNoModel, 0, 6, kStudyRoute,
+       "One-compartment Model with Constant Rate Infusion",
+       "   One-compartment Model with Constant Rate Infusion",
+       {{kA6, Rate("Ke")}}},
+      {5, kInfusion, K::Linear, 4, 2, kNoModel, 2, false, false, 4, 3, 6, kInfusion,
+       "Two-compartment Model with Constant Rate Infusion",
+       "   Two-compartment Model with Constant Rate Infusion",
+       {{kA6, Rate("Alpha"), kB6, Rate("Beta")}}},
+      {6, kExtravascular, K::Linear, 4, 1, 7, 2, true, true, kNoModel, 0, 6, kExtravascular,
+       "One-compartment Model with 1st Order Absrption and Lag Time",
+       "One-compartment Model with 1st Order Absrption and Lag Time",
+       {{kA6, Rate("ke"), Rate("ka"), kLag}}},
+      {7, kExtravascular, K::Linear, 3, 1, kNoModel, 2, true, false, kNoModel, 0, 6,
+       kExtravascular,
+       "One-compartment Model with 1st Order Absrption",
+       "   One-compartment Model with 1st Order Absrption ",
+       {{kA6, Rate("ke"), Rate("ka")}}},
+      {8, kExtravascular, K::Linear, 6, 2, 9, 3, true, false, 6, 3, 6, kExtravascular,
+       "2-compartment Model with 1st Order Absorption and Lag Time",
+       "2-compartment Model with 1st Order Absorption and Lag Time",
+       {{kA6, Rate("alpha"), kB6, Rate("beta"), Rate("Ka"), kLag}}},
+      {9, kExtravascular, K::Linear, 5, 2, kNoModel, 3, true, false, 7, 3, 6, kExtravascular,
+       "Two-compartment Model with 1st Order Absorption",
+       "   Two-compartment Model with 1st Order Absorption",
+       {{kA6, Rate("alpha"), kB6, Rate("beta"), Rate("Ka")}}},
+      {10, kIntravenous, K::MichaelisMenten, 3, 1, kNoModel, 1, false, false, kNoModel, 0, 3,
+       kIntravenous,
+       "1-compartment Nonlinear Pharmacokinetics , i.v. Injection",
+       "1-compartment Nonlinear Pharmacokinetics , i.v. Injection",
+       {{kVmax, kKm, {"V", U::Volume, R::Volume}}}},
+      {11, kInfusion, K::MichaelisMenten, 3, 1, kNoModel, 1, false, false, kNoModel, 0, 3,
+       kInfusion,
+       "1-compartment Nonlinear Pharmacokinetics , i.v. Infusion",
+       "1-compartment Nonlinear Pharmacokinetics , i.v. Infusion",
+       {{kVmax, kKm, {"V", U::Volume, R::Volume}}}},
+      {12, kExtravascular, K::MichaelisMenten, 4, 1, kNoModel, 1, false, false, kNoModel, 0, 3,
+       kExtravascular,
+       "1-compartment Nonlinear Pharmacokinetics, 1st Absorption",
+       "1-compartment Nonlinear Pharmacokinetics, 1st Absorption",
+       {{kVmax, kKm, {"V/f", U::Volume, R::Volume}, Rate("Ka")}}},
+  }};
+}();
+// clang-format on
+
+// The row of model_no, or nullptr when it is no model (a record read from a damaged file may
+// hold any number).
+constexpr const ModelRow* FindModel(int model_no) {
+  if (model_no < 1 || model_no > static_cast<int>(kModelCatalog.size())) return nullptr;
+  return &kModelCatalog[static_cast<std::size_t>(model_no - 1)];
+}
+
+constexpr bool IsModel(int model_no) { return FindModel(model_no) != nullptr; }
+
+constexpr bool IsMichaelisMentenModel(int model_no) {
+  const ModelRow* row = FindModel(model_no);
+  return row != nullptr && row->Kind == Kinetics::MichaelisMenten;
+}
+
+constexpr bool IsLinearModel(int model_no) {
+  const ModelRow* row = FindModel(model_no);
+  return row != nullptr && row->Kind == Kinetics::Linear;
+}
+
+constexpr bool HasLagTime(int model_no) {
+  const ModelRow* row = FindModel(model_no);
+  return row != nullptr && row->WithoutLag != kNoModel;
+}
+
+// The model without model_no's lag time; model_no itself when it has none.
+constexpr int WithoutLagOf(int model_no) {
+  return HasLagTime(model_no) ? FindModel(model_no)->WithoutLag : model_no;
+}
+
+// The model that has model_no's curve plus a lag time, or kNoModel.
+constexpr int WithLagOf(int model_no) {
+  for (const ModelRow& row : kModelCatalog)
+    if (row.WithoutLag == model_no && model_no != kNoModel) return row.Number;
+  return kNoModel;
+}
+
+// Whether model_no is a model of the route (its data and its dose are those of the route).
+constexpr bool FitsRoute(int model_no, int route_code) {
+  const ModelRow* row = FindModel(model_no);
+  return row != nullptr && row->Route == route_code;
+}
+
+// The Michaelis-Menten model of a route (10, 11 or 12), or kNoModel for a route without one.
+constexpr int MichaelisMentenModelOfRoute(int route_code) {
+  for (const ModelRow& row : kModelCatalog)
+    if (row.Route == route_code && row.Kind == Kinetics::MichaelisMenten) return row.Number;
+  return kNoModel;
+}
+
+// The linear models an automatic computation fits for a route, one per compartment count:
+// those of the route that are not the lag-free partner of another (model 7 and 9 are reached
+// from 6 and 8). Empty for an unknown route.
+struct RouteModels {
+  std::array<int, kMaxModelParams> Models{};
+  int Count = 0;
+};
+constexpr RouteModels LinearModelsOfRoute(int route_code) {
+  RouteModels models;
+  for (const ModelRow& row : kModelCatalog) {
+    if (row.Route != route_code || row.Kind != Kinetics::Linear) continue;
+    if (WithLagOf(row.Number) != kNoModel) continue;
+    models.Models[static_cast<std::size_t>(models.Count++)] = row.Number;
+  }
+  return models;
+}
+
+// The compartment count of model_no; 0 for a number that is no model.
+constexpr int CompartmentsOf(int model_no) {
+  const ModelRow* row = FindModel(model_no);
+  return row == nullptr ? 0 : row->Compartments;
+}
+
+// The plain name of model_no, or "" for a number that is no model.
+std::string_view PlainModelName(int model_no);
+
+}  // namespace felk
