@@ -8,6 +8,7 @@
 #include "compute/study_access.h"
 #include "engine/curve_stripping.h"
 #include "engine/initial_estimate.h"
+#include "engine/model_catalog.h"
 #include "engine/models.h"
 #include "engine/moments.h"
 #include "engine/objective.h"
@@ -76,7 +77,7 @@ bool GroupComputation::FitWeight(int w, int& algorithm_code) {
 }
 
 Status GroupComputation::StoreFit(int w, bool ok, int algorithm_code) {
-  const int c = CompartmentCount(ws_.ModelNo);
+  const int c = CompartmentsOf(ws_.ModelNo);
   last_fit_ = ok ? FitResultsRecord(ws_, g_, algorithm_code) : FailureResultsRecord(ws_, g_, c);
   return StoreRecord(study_.ResultsFile, study_.Layout.MeanFitRecord(g_, w, c), last_fit_);
 }
@@ -113,16 +114,18 @@ Status GroupComputation::Run() {
     study_.Layout = MakeResultsLayout(study_.Title, FitsPerGroupFor(model_of_record_1, route));
   }
   nonlinear_ = study_.Kind == Kinetics::MichaelisMenten;
-  const LinearModelPlan& plan = LinearModelsOf(route);
+  // A linear group fits the route's models from the fewest compartments up.
+  const RouteModels linear = LinearModelsOfRoute(route);
+  int next_linear = 0;
   ws_.NonlinearKinetics = nonlinear_;
   if (nonlinear_) {
-    ws_.ModelNo = MichaelisMentenModelOf(route);
+    ws_.ModelNo = MichaelisMentenModelOfRoute(route);
     ws_.ParamCount = ModelParamCount(ws_.ModelNo, route);
     mm_estimated_ = verdict.Estimate.Estimated();
     ApplyMmEstimate(verdict.Estimate, ws_);
-  } else {
-    ws_.ModelNo = plan.FirstModel;
-    ws_.ParamCount = plan.FirstParamCount;
+  } else if (linear.Count > 0) {
+    ws_.ModelNo = linear.Models[0];
+    ws_.ParamCount = FindModel(ws_.ModelNo)->ParamCount;
   }
 
   for (;;) {
@@ -131,18 +134,24 @@ Status GroupComputation::Run() {
       int algorithm_code = 1;
       const bool ok = FitWeight(w, algorithm_code);
       if (Status stored = StoreFit(w, ok, algorithm_code); !stored) return stored;
-      if (!nonlinear_ && (ws_.ModelNo == 7 || ws_.ModelNo == 9)) {
+      if (!nonlinear_ && WithLagOf(ws_.ModelNo) != kNoModel) {
         // Back to the model with lag for the next weight.
-        --ws_.ModelNo;
+        ws_.ModelNo = WithLagOf(ws_.ModelNo);
         ++ws_.ParamCount;
         observer_.BackToModelWithLag(ws_);
       }
       observer_.WeightDone(w);
     }
     if (nonlinear_) break;
-    ws_.ModelNo += plan.Step;
-    ws_.ParamCount += 2;
-    if (ws_.ModelNo > plan.LastModel) break;
+    if (++next_linear >= linear.Count) {
+      // The moments record keeps the model one step past the last one, as the files do.
+      if (linear.Count >= 2)
+        ws_.ModelNo += ws_.ModelNo - linear.Models[static_cast<std::size_t>(linear.Count - 2)];
+      ws_.ParamCount += 2;
+      break;
+    }
+    ws_.ModelNo = linear.Models[static_cast<std::size_t>(next_linear)];
+    ws_.ParamCount = FindModel(ws_.ModelNo)->ParamCount;
   }
 
   if (Status stored = StoreMoments(); !stored) return stored;

@@ -28,9 +28,10 @@ enum class ParamRole {
 enum class ParamUnit { Conc, Conc6, Rate, Time, Volume, ConcRate };
 
 struct ModelParam {
-  std::string_view Label;  // as the parameter sheets show it
+  std::string_view Label;   // as the parameter sheets show it
   ParamUnit Unit;
   ParamRole Role;
+  std::string_view Symbol;  // as the engine's messages name it (models.h's parameter order)
 };
 
 inline constexpr int kMaxModelParams = 6;
@@ -61,14 +62,20 @@ namespace catalog_detail {
 using K = Kinetics;
 using U = ParamUnit;
 using R = ParamRole;
-inline constexpr ModelParam kA6{"A", U::Conc6, R::Coefficient};
-inline constexpr ModelParam kB6{"B", U::Conc6, R::Coefficient};
-inline constexpr ModelParam kLag{"Lag time", U::Time, R::LagTime};
-inline constexpr ModelParam kVmax{"V(max)", U::ConcRate, R::MaximumRate};
-inline constexpr ModelParam kKm{"Km", U::Conc6, R::MichaelisConstant};
-constexpr ModelParam Rate(std::string_view label) { return {label, U::Rate, R::Rate}; }
+constexpr ModelParam Coefficient(std::string_view label, std::string_view symbol) {
+  return {label, U::Conc6, R::Coefficient, symbol};
+}
+constexpr ModelParam Rate(std::string_view label, std::string_view symbol) {
+  return {label, U::Rate, R::Rate, symbol};
+}
+inline constexpr ModelParam kLag{"Lag time", U::Time, R::LagTime, "tlag"};
+inline constexpr ModelParam kVmax{"V(max)", U::ConcRate, R::MaximumRate, "Vm"};
+inline constexpr ModelParam kKm{"Km", U::Conc6, R::MichaelisConstant, "Km"};
 }  // namespace catalog_detail
 
+// Each row: Number, Route, Kind, ParamCount, Compartments, WithoutLag, StripTerms,
+// StripAbsorption, StripDistinctRates, Nested, NestedTermAt, FitsPerGroup, EvaluationRoute,
+// Name, ScreenName, Params.
 // clang-format off
 inline constexpr std::array<ModelRow, 12> kModelCatalog = [] {
   using namespace catalog_detail;
@@ -76,55 +83,58 @@ inline constexpr std::array<ModelRow, 12> kModelCatalog = [] {
       {1, kIntravenous, K::Linear, 2, 1, kNoModel, 1, false, false, kNoModel, 0, 9, kStudyRoute,
        "One-compartment Model with i.v. Injection",
        "        One-compartment Model with i.v. Injection",
-       {{{"C0", U::Conc, R::Coefficient}, Rate("Ke")}}},
+       {{{"C0", U::Conc, R::Coefficient, "A"}, Rate("Ke", "k")}}},
       {2, kIntravenous, K::Linear, 4, 2, kNoModel, 2, false, false, 1, 3, 9, kStudyRoute,
        "Two-compartment Model with i.v. Injection",
        "        Two-compartment Model with i.v. Injection",
-       {{kA6, Rate("alpha"), kB6, Rate("beta")}}},
+       {{Coefficient("A", "A"), Rate("alpha", "alpha"), Coefficient("B", "B"), Rate("beta", "beta")}}},
       {3, kIntravenous, K::Linear, 6, 3, kNoModel, 3, false, false, 2, 5, 9, kIntravenous,
        "Three-compartment Model with i.v. Injection",
        "      Three-compartment Model with i.v. Injection",
-       {{{"P", U::Conc6, R::Coefficient}, Rate("pi"), kA6, Rate("alpha"), kB6, Rate("beta")}}},
+       {{Coefficient("P", "A1"), Rate("pi", "k1"), Coefficient("A", "A2"), Rate("alpha", "k2"),
+         Coefficient("B", "A3"), Rate("beta", "k3")}}},
       {4, kInfusion, K::Linear, 2, 1, kNoModel, 1, false, false, kNoModel, 0, 6, kStudyRoute,
        "One-compartment Model with Constant Rate Infusion",
        "   One-compartment Model with Constant Rate Infusion",
-       {{kA6, Rate("Ke")}}},
+       {{Coefficient("A", "A"), Rate("Ke", "k")}}},
       {5, kInfusion, K::Linear, 4, 2, kNoModel, 2, false, false, 4, 3, 6, kInfusion,
        "Two-compartment Model with Constant Rate Infusion",
        "   Two-compartment Model with Constant Rate Infusion",
-       {{kA6, Rate("Alpha"), kB6, Rate("Beta")}}},
+       {{Coefficient("A", "A"), Rate("Alpha", "alpha"), Coefficient("B", "B"), Rate("Beta", "beta")}}},
       {6, kExtravascular, K::Linear, 4, 1, 7, 2, true, true, kNoModel, 0, 6, kExtravascular,
        "One-compartment Model with 1st Order Absrption and Lag Time",
        "One-compartment Model with 1st Order Absrption and Lag Time",
-       {{kA6, Rate("ke"), Rate("ka"), kLag}}},
+       {{Coefficient("A", "A"), Rate("ke", "k"), Rate("ka", "ka"), kLag}}},
       {7, kExtravascular, K::Linear, 3, 1, kNoModel, 2, true, false, kNoModel, 0, 6,
        kExtravascular,
        "One-compartment Model with 1st Order Absrption",
        "   One-compartment Model with 1st Order Absrption ",
-       {{kA6, Rate("ke"), Rate("ka")}}},
+       {{Coefficient("A", "A"), Rate("ke", "k"), Rate("ka", "ka")}}},
       {8, kExtravascular, K::Linear, 6, 2, 9, 3, true, false, 6, 3, 6, kExtravascular,
        "2-compartment Model with 1st Order Absorption and Lag Time",
        "2-compartment Model with 1st Order Absorption and Lag Time",
-       {{kA6, Rate("alpha"), kB6, Rate("beta"), Rate("Ka"), kLag}}},
+       {{Coefficient("A", "A"), Rate("alpha", "alpha"), Coefficient("B", "B"), Rate("beta", "beta"),
+         Rate("Ka", "ka"), kLag}}},
       {9, kExtravascular, K::Linear, 5, 2, kNoModel, 3, true, false, 7, 3, 6, kExtravascular,
        "Two-compartment Model with 1st Order Absorption",
        "   Two-compartment Model with 1st Order Absorption",
-       {{kA6, Rate("alpha"), kB6, Rate("beta"), Rate("Ka")}}},
+       {{Coefficient("A", "A"), Rate("alpha", "alpha"), Coefficient("B", "B"), Rate("beta", "beta"),
+         Rate("Ka", "ka")}}},
       {10, kIntravenous, K::MichaelisMenten, 3, 1, kNoModel, 1, false, false, kNoModel, 0, 3,
        kIntravenous,
        "1-compartment Nonlinear Pharmacokinetics , i.v. Injection",
        "1-compartment Nonlinear Pharmacokinetics , i.v. Injection",
-       {{kVmax, kKm, {"V", U::Volume, R::Volume}}}},
+       {{kVmax, kKm, {"V", U::Volume, R::Volume, "V"}}}},
       {11, kInfusion, K::MichaelisMenten, 3, 1, kNoModel, 1, false, false, kNoModel, 0, 3,
        kInfusion,
        "1-compartment Nonlinear Pharmacokinetics , i.v. Infusion",
        "1-compartment Nonlinear Pharmacokinetics , i.v. Infusion",
-       {{kVmax, kKm, {"V", U::Volume, R::Volume}}}},
+       {{kVmax, kKm, {"V", U::Volume, R::Volume, "V"}}}},
       {12, kExtravascular, K::MichaelisMenten, 4, 1, kNoModel, 1, false, false, kNoModel, 0, 3,
        kExtravascular,
        "1-compartment Nonlinear Pharmacokinetics, 1st Absorption",
        "1-compartment Nonlinear Pharmacokinetics, 1st Absorption",
-       {{kVmax, kKm, {"V/f", U::Volume, R::Volume}, Rate("Ka")}}},
+       {{kVmax, kKm, {"V/f", U::Volume, R::Volume, "V"}, Rate("Ka", "Ka")}}},
   }};
 }();
 // clang-format on
