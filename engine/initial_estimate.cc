@@ -15,9 +15,7 @@ namespace {
 // many steps of t(1)/50 the search gives up and takes no lag.
 constexpr int kLagSearchSteps = 5000;
 
-bool IsInfusionModel(int model_no) {
-  return IsLinearModel(model_no) && FindModel(model_no)->Route == kInfusion;
-}
+bool IsInfusionModel(int model_no) { return IsLinearModelOfRoute(model_no, kInfusion); }
 
 // P1 of the infusion models from the post-infusion coefficient.
 float InfusionAmplitude(float b, float lambda, float infusion_time) {

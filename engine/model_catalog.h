@@ -181,6 +181,10 @@ constexpr bool FitsRoute(int model_no, int route_code) {
   return row != nullptr && row->Route == route_code;
 }
 
+constexpr bool IsLinearModelOfRoute(int model_no, int route_code) {
+  return IsLinearModel(model_no) && FitsRoute(model_no, route_code);
+}
+
 // The Michaelis-Menten model of a route (10, 11 or 12), or kNoModel for a route without one.
 constexpr int MichaelisMentenModelOfRoute(int route_code) {
   for (const ModelRow& row : kModelCatalog)

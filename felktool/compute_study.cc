@@ -101,7 +101,8 @@ bool ParseBatchChoices(const std::string& text, std::vector<BatchChoice>& choice
     const float model = ParseNumber(item.substr(0, slash), &model_ok);
     const float weight = ParseNumber(item.substr(slash + 1), &weight_ok);
     if (!model_ok || !weight_ok || model != static_cast<int>(model) ||
-        weight != static_cast<int>(weight) || model < 1 || model > 12 || weight < 1 || weight > 3) {
+        weight != static_cast<int>(weight) || !IsModel(static_cast<int>(model)) || weight < 1 ||
+        weight > 3) {
       return false;
     }
     choices.push_back({static_cast<int>(model), static_cast<int>(weight) - 1});

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/models.h"
 #include "pk/moment_values.h"
 #include "pk/output_names.h"
 #include "pk/parameter_sheet.h"
@@ -121,7 +122,7 @@ ExportRecord MakeExportRecord(const OutputStudy& study, const std::string& usubj
     ExportValue v{"SECONDARY", key, "S" + std::to_string(k), present ? Trim(sheet.SecondaryLabel[k]) : "",
                   present ? Trim(sheet.SecondaryUnit[k]) : "", true, false, {}, {}, {}, "", key + "_reason"};
     const std::string why = !fit ? (moments ? "moment record" : no_result)
-                                 : r.ModelNo >= 10 ? "no secondary parameters" : "not in the model";
+                                 : IsNonlinearModel(r.ModelNo) ? "no secondary parameters" : "not in the model";
     if (present && !sheet.SecondaryDefined[k]) Set(v, false, 0, "undefined for these parameters");
     else Set(v, present, sheet.SecondaryValue[k], why);
     e.values.push_back(v);

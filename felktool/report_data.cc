@@ -11,6 +11,7 @@
 #include <set>
 
 #include "engine/f_distribution.h"
+#include "engine/models.h"
 #include "felktool/export_values.h"
 #include "felktool/fit_warnings.h"
 #include "felktool/nca.h"
@@ -463,7 +464,7 @@ report::GroupSection GroupOf(OutputStudy& study, const SubjectIds& ids, int g) {
     }
     group.models.push_back(row);
   }
-  const bool nonlinear = !fits.empty() && fits[0].ModelNo >= 10;
+  const bool nonlinear = !fits.empty() && IsNonlinearModel(fits[0].ModelNo);
   for (int w = 0; w <= 2 && !nonlinear; ++w) {
     const bool has1 = tables.Has(1, w), has2 = tables.Has(2, w), has3 = tables.Has(3, w);
     if (has1 && has2) group.f_tests.push_back(Compare(tables, w, 1, 2));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/models.h"
 #include "output/menu_actions.h"
 #include "output/model_blocks.h"
 #include "pk/output_names.h"
@@ -97,7 +98,7 @@ Status PrintMeanCriteriaTable(Platform& platform, OutputStudy& study, int group)
     NoteDamage(damage, read);
     if (!read) study.Record = ResultsRecord();
     study.Data = mean_data;
-    if (k == 1) nonlinear = study.Record.ModelNo >= 10;
+    if (k == 1) nonlinear = IsNonlinearModel(study.Record.ModelNo);
     ftest.Enter(study.Record, mean_data.PairCount);
     const int runs = study.Record.HasResult() ? RunCount(study) : 0;
     PrintCriteriaRow(platform, study, CriteriaTable::Mean, runs);

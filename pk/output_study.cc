@@ -1,5 +1,6 @@
 #include "pk/output_study.h"
 
+#include "engine/model_catalog.h"
 #include "platform/files.h"
 #include "study_files/study_names.h"
 
@@ -137,22 +138,9 @@ RecordRead LoadRecord(Platform& platform, OutputStudy& study, int record_no) {
 }
 
 int EvaluationRouteCode(int model_no, int title_route_code) {
-  switch (model_no) {
-    case 3:
-    case 10:
-      return 0;
-    case 5:
-    case 11:
-      return 1;
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 12:
-      return 2;
-    default:
-      return title_route_code;
-  }
+  const ModelRow* row = FindModel(model_no);
+  if (row == nullptr || row->EvaluationRoute == kStudyRoute) return title_route_code;
+  return row->EvaluationRoute;
 }
 
 }  // namespace felk

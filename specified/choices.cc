@@ -177,7 +177,7 @@ void AskModel(Platform& p, SpecRun& run) {
     float value = TypedValue(typed);
     if (!(value >= 1 && value <= 12)) continue;
     int model = static_cast<int>(std::lround(value));
-    if (model < 1 || model > 12) continue;
+    if (!IsModel(model)) continue;
     if (!Confirm(p)) continue;
     run.ws.ModelNo = model;
     return;
