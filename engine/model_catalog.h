@@ -39,6 +39,10 @@ inline constexpr int kNoModel = 0;
 // A row's EvaluationRoute when its curve is evaluated with the study's own route.
 inline constexpr int kStudyRoute = -1;
 
+struct ScreenPadding {
+  int Before = 0, After = 0;
+};
+
 struct ModelRow {
   int Number;
   int Route;             // the route code of the data it fits (codes/study_codes.h)
@@ -53,8 +57,8 @@ struct ModelRow {
   int NestedTermAt;      // the (coefficient, rate) pair the nested model lacks starts here
   int FitsPerGroup;      // fits of one group in an automatic results layout
   int EvaluationRoute;   // the route its curve is evaluated at, or kStudyRoute
-  std::string_view Name;        // plain, as felktool and the report write it
-  std::string_view ScreenName;  // as the screens and printouts show it, centred
+  std::string_view Name;  // plain, as felktool and the report write it
+  ScreenPadding NamePadding;  // the blanks the screens and printouts centre it with
   std::array<ModelParam, kMaxModelParams> Params;  // the first ParamCount are the model's
 };
 
@@ -75,65 +79,65 @@ inline constexpr ModelParam kKm{"Km", U::Conc6, R::MichaelisConstant, "Km"};
 
 // Each row: Number, Route, Kind, ParamCount, Compartments, WithoutLag, StripTerms,
 // StripAbsorption, StripDistinctRates, Nested, NestedTermAt, FitsPerGroup, EvaluationRoute,
-// Name, ScreenName, Params.
+// Name, NamePadding, Params.
 // clang-format off
 inline constexpr std::array<ModelRow, 12> kModelCatalog = [] {
   using namespace catalog_detail;
   return std::array<ModelRow, 12>{{
       {1, kIntravenous, K::Linear, 2, 1, kNoModel, 1, false, false, kNoModel, 0, 9, kStudyRoute,
        "One-compartment Model with i.v. Injection",
-       "        One-compartment Model with i.v. Injection",
+       {8, 0},
        {{{"C0", U::Conc, R::Coefficient, "A"}, Rate("Ke", "k")}}},
       {2, kIntravenous, K::Linear, 4, 2, kNoModel, 2, false, false, 1, 3, 9, kStudyRoute,
        "Two-compartment Model with i.v. Injection",
-       "        Two-compartment Model with i.v. Injection",
+       {8, 0},
        {{Coefficient("A", "A"), Rate("alpha", "alpha"), Coefficient("B", "B"), Rate("beta", "beta")}}},
       {3, kIntravenous, K::Linear, 6, 3, kNoModel, 3, false, false, 2, 5, 9, kIntravenous,
        "Three-compartment Model with i.v. Injection",
-       "      Three-compartment Model with i.v. Injection",
+       {6, 0},
        {{Coefficient("P", "A1"), Rate("pi", "k1"), Coefficient("A", "A2"), Rate("alpha", "k2"),
          Coefficient("B", "A3"), Rate("beta", "k3")}}},
       {4, kInfusion, K::Linear, 2, 1, kNoModel, 1, false, false, kNoModel, 0, 6, kStudyRoute,
        "One-compartment Model with Constant Rate Infusion",
-       "   One-compartment Model with Constant Rate Infusion",
+       {3, 0},
        {{Coefficient("A", "A"), Rate("Ke", "k")}}},
       {5, kInfusion, K::Linear, 4, 2, kNoModel, 2, false, false, 4, 3, 6, kInfusion,
        "Two-compartment Model with Constant Rate Infusion",
-       "   Two-compartment Model with Constant Rate Infusion",
+       {3, 0},
        {{Coefficient("A", "A"), Rate("Alpha", "alpha"), Coefficient("B", "B"), Rate("Beta", "beta")}}},
       {6, kExtravascular, K::Linear, 4, 1, 7, 2, true, true, kNoModel, 0, 6, kExtravascular,
        "One-compartment Model with 1st Order Absrption and Lag Time",
-       "One-compartment Model with 1st Order Absrption and Lag Time",
+       {0, 0},
        {{Coefficient("A", "A"), Rate("ke", "k"), Rate("ka", "ka"), kLag}}},
       {7, kExtravascular, K::Linear, 3, 1, kNoModel, 2, true, false, kNoModel, 0, 6,
        kExtravascular,
        "One-compartment Model with 1st Order Absrption",
-       "   One-compartment Model with 1st Order Absrption ",
+       {3, 1},
        {{Coefficient("A", "A"), Rate("ke", "k"), Rate("ka", "ka")}}},
       {8, kExtravascular, K::Linear, 6, 2, 9, 3, true, false, 6, 3, 6, kExtravascular,
        "2-compartment Model with 1st Order Absorption and Lag Time",
-       "2-compartment Model with 1st Order Absorption and Lag Time",
+       {0, 0},
        {{Coefficient("A", "A"), Rate("alpha", "alpha"), Coefficient("B", "B"), Rate("beta", "beta"),
          Rate("Ka", "ka"), kLag}}},
       {9, kExtravascular, K::Linear, 5, 2, kNoModel, 3, true, false, 7, 3, 6, kExtravascular,
        "Two-compartment Model with 1st Order Absorption",
-       "   Two-compartment Model with 1st Order Absorption",
+       {3, 0},
        {{Coefficient("A", "A"), Rate("alpha", "alpha"), Coefficient("B", "B"), Rate("beta", "beta"),
          Rate("Ka", "ka")}}},
       {10, kIntravenous, K::MichaelisMenten, 3, 1, kNoModel, 1, false, false, kNoModel, 0, 3,
        kIntravenous,
        "1-compartment Nonlinear Pharmacokinetics , i.v. Injection",
-       "1-compartment Nonlinear Pharmacokinetics , i.v. Injection",
+       {0, 0},
        {{kVmax, kKm, {"V", U::Volume, R::Volume, "V"}}}},
       {11, kInfusion, K::MichaelisMenten, 3, 1, kNoModel, 1, false, false, kNoModel, 0, 3,
        kInfusion,
        "1-compartment Nonlinear Pharmacokinetics , i.v. Infusion",
-       "1-compartment Nonlinear Pharmacokinetics , i.v. Infusion",
+       {0, 0},
        {{kVmax, kKm, {"V", U::Volume, R::Volume, "V"}}}},
       {12, kExtravascular, K::MichaelisMenten, 4, 1, kNoModel, 1, false, false, kNoModel, 0, 3,
        kExtravascular,
        "1-compartment Nonlinear Pharmacokinetics, 1st Absorption",
-       "1-compartment Nonlinear Pharmacokinetics, 1st Absorption",
+       {0, 0},
        {{kVmax, kKm, {"V/f", U::Volume, R::Volume, "V"}, Rate("Ka", "Ka")}}},
   }};
 }();

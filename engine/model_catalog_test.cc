@@ -42,7 +42,7 @@ TEST(ModelCatalogTest, RowsAreNumberedAndNamed) {
     EXPECT_EQ(row.Number, static_cast<int>(i) + 1);
     EXPECT_EQ(FindModel(row.Number), &row);
     EXPECT_FALSE(row.Name.empty());
-    EXPECT_NE(row.ScreenName.find(row.Name), std::string_view::npos) << row.Number;
+    EXPECT_TRUE(row.Name.front() != ' ' && row.Name.back() != ' ') << row.Number;
     for (int j = 1; j <= row.ParamCount; ++j)
       EXPECT_FALSE(row.Params[static_cast<std::size_t>(j - 1)].Label.empty()) << row.Number;
     for (int j = row.ParamCount + 1; j <= kMaxModelParams; ++j)

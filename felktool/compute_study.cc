@@ -51,8 +51,8 @@ int Summarise(const std::string& results_name, const std::string& data_name,
     } else if (r.AlgorithmCode == kAlgorithmMoments) {
       out << ", moments: AUC" << FreeNumber(r.Params[0]) << "K" << FreeNumber(r.Params[3]) << "\n";
     } else {
-      out << ", model " << r.ModelNo << ", weight " << Trim(WeightName(r.WeightCode)) << ", "
-          << Trim(AlgorithmName(r.AlgorithmCode)) << ", Wss" << FreeNumber(r.Wss) << "\n";
+      out << ", model " << r.ModelNo << ", weight " << PlainWeightName(r.WeightCode) << ", "
+          << PlainAlgorithmName(r.AlgorithmCode) << ", Wss" << FreeNumber(r.Wss) << "\n";
     }
   }
   return failed;

@@ -55,11 +55,11 @@ ExportRecord MakeExportRecord(const OutputStudy& study, const std::string& usubj
   e.subject = region.subject;
   e.region = region.name;
   e.usubjid = usubjid;
-  e.algorithm = r.AlgorithmCode == kAlgorithmFailed ? "failed" : Trim(AlgorithmName(r.AlgorithmCode));
+  e.algorithm = r.AlgorithmCode == kAlgorithmFailed ? "failed" : PlainAlgorithmName(r.AlgorithmCode);
   if (!moments) {
-    e.weight = Trim(WeightName(r.WeightCode));
+    e.weight = PlainWeightName(r.WeightCode);
     e.model = r.ModelNo;
-    e.model_name = Trim(ModelName(r.ModelNo));
+    e.model_name = std::string(PlainModelName(r.ModelNo));
     e.compartments = r.CompartmentCount;
   }
   if (fit) {
