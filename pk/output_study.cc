@@ -7,7 +7,15 @@
 namespace felk {
 namespace {
 
-Status MissingFile(const std::string& name) { return Status::Error("File not found: " + name); }
+Status MissingFile(const std::string& name) {
+  return Status::NotFound("File not found: " + name, name);
+}
+
+// A record of an open file that cannot be read is a damaged record to the listings.
+Status RecordReadOf(Status read, int record_no) {
+  if (!read && record_no >= 1 && !read.IsCorrupt()) read.kind = StatusKind::Corrupt;
+  return read;
+}
 
 }  // namespace
 
@@ -92,33 +100,33 @@ bool Misplaced(const OutputStudy& study, int n, const ResultsRecord& r) {
 RecordRead ReadResults(const OutputStudy& study, int record_no, ResultsRecord& record) {
   // The output program writes nothing: a missing results file is not created here.
   if (!FileExists(ResolveNoCase(study.ResultsFileName))) {
-    return {MissingFile(study.ResultsFileName), Status::Ok()};
+    return RecordRead::Of(MissingFile(study.ResultsFileName));
   }
   ResultsFile file;
-  if (Status s = file.OpenForReading(study.ResultsFileName); !s) return {s, Status::Ok()};
+  if (Status s = file.OpenForReading(study.ResultsFileName); !s) return RecordRead::Of(s);
   Status s = file.Read(record_no, record);
   file.Close();
   // Shown as never written rather than as the result of a curve it does not belong to.
   if (s && Misplaced(study, record_no, record)) record = ResultsRecord{};
-  return {s, !s && record_no >= 1 ? s : Status::Ok()};
+  return RecordRead::Of(RecordReadOf(s, record_no));
 }
 
 RecordRead ReadData(const OutputStudy& study, int data_no, CtRecord& record) {
   if (!FileExists(ResolveNoCase(study.DataFileName))) {
-    return {MissingFile(study.DataFileName), Status::Ok()};
+    return RecordRead::Of(MissingFile(study.DataFileName));
   }
   DataFile file;
-  if (Status s = file.OpenForReading(study.DataFileName); !s) return {s, Status::Ok()};
+  if (Status s = file.OpenForReading(study.DataFileName); !s) return RecordRead::Of(s);
   Status s = file.Read(data_no, record);
   file.Close();
-  return {s, !s && data_no >= 1 ? s : Status::Ok()};
+  return RecordRead::Of(RecordReadOf(s, data_no));
 }
 
 RecordRead LoadRecord(Platform& platform, OutputStudy& study, int record_no) {
   if (record_no <= 0) {
     static const char kRefused[] = "Bad record No.";
     platform.Print(kRefused);
-    return {Status::Error(kRefused), Status::Ok()};
+    return RecordRead::Of(Status::Error(kRefused));
   }
   RecordRead loaded;
   ResultsRecord record;

@@ -68,12 +68,15 @@ Status FixResultsLayout(OutputStudy& study);
 Status CheckStudyFiles(const OutputStudy& study);
 
 // What a read met. `status` fails for a missing or unopenable file and for a damaged record;
-// `damage` fails only for a damaged record (its message names the file and the record), which
-// a listing treats as empty and names when it ends.
+// `damage` is the status of a damaged record (IsCorrupt(); its message names the file and the
+// record), which a listing treats as empty and names when it ends, and ok otherwise.
 struct RecordRead {
   Status status;
   Status damage;
   explicit operator bool() const { return status.ok; }
+  static RecordRead Of(const Status& read) {
+    return {read, read.IsCorrupt() ? read : Status::Ok()};
+  }
 };
 
 // Keeps the first damage a listing meets: later ones are not shown.

@@ -112,7 +112,8 @@ Status ResultsFile::Read(int record_no, ResultsRecord& record) const {
   ResultsRecord read;
   DecodeResultsRecord(bytes, read);
   if (ResultsRecordDamaged(read) || file_.CutShort(record_no)) {
-    return Status::Error("Record " + std::to_string(record_no) + " of " + name_ + " is damaged");
+    return Status::Corrupt("Record " + std::to_string(record_no) + " of " + name_ + " is damaged",
+                           name_);
   }
   record = read;
   return Status::Ok();
@@ -122,7 +123,8 @@ Status ResultsFile::Write(int record_no, const ResultsRecord& record) {
   if (record_no < 1) return Status::Error(kBadRecordNo);
   if (ResultsRecordDamaged(record)) {
     return Status::Error("Cannot write record " + std::to_string(record_no) + " of " + name_ +
-                         ": ParamCount outside 0-6");
+                         ": ParamCount outside 0-6",
+                         StatusKind::InvalidInput, name_);
   }
   std::uint8_t bytes[kResultsRecordLength];
   EncodeResultsRecord(record, record_no, bytes);
