@@ -51,6 +51,8 @@ class AutoObserver {
   virtual void BackToModelWithLag(const FitWorkspace& /*ws*/) {}
   virtual void WeightDone(int /*w*/) {}
   virtual void MomentsComputed(const MomentsResult& /*moments*/) {}
+  // Record record_no is stored as a failure, for the reason given.
+  virtual void FailureStored(int /*record_no*/, const std::string& /*reason*/) {}
   // Every record of group g is stored.
   virtual void GroupDone(int /*g*/) {}
 

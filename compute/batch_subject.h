@@ -46,6 +46,8 @@ class BatchObserver {
   // Results record `record_no` is about to be stored.
   virtual void Storing(int /*record_no*/) {}
   virtual void MomentsComputed(const MomentsResult& /*moments*/) {}
+  // Record record_no is stored as a failure, for the reason given.
+  virtual void FailureStored(int /*record_no*/, const std::string& /*reason*/) {}
   // Both records of the subject in data record data_no are stored.
   virtual void SubjectDone(int /*data_no*/) {}
 

@@ -191,6 +191,8 @@ InitialEstimate EstimateInitialValues(FitWorkspace& ws, const EstimateOptions& o
   const auto n = static_cast<std::size_t>(std::clamp(ws.PairCount, 0, kMaxPoints));
   if (options.AutomaticRules && static_cast<int>(n) < MinimumEstimatePoints(model)) {
     if (shift) UndoPostInfusionShift(ws, saved);
+    est.TooFewPoints = true;
+    est.PointsInUse = static_cast<int>(n);
     return fail();
   }
   PointArray weights{};

@@ -1,5 +1,6 @@
 #include "felktool/compute_study.h"
 
+#include <map>
 #include <sstream>
 
 #include "compute/auto_group.h"
@@ -7,7 +8,6 @@
 #include "engine/model_catalog.h"
 #include "pk/output_names.h"
 #include "study_files/study_files.h"
-#include "felktool/failure_reason.h"
 #include "felktool/record_region.h"
 #include "felktool/trim.h"
 
@@ -22,15 +22,16 @@ void DrawBar(std::ostream& out, const std::string& what, int done, int total) {
       << total << (done == total ? "\n" : "") << std::flush;
 }
 
-// One line per record: where it lies, what it holds, and why it failed; returns the number of
-// failure records.
-int Summarise(const std::string& results_name, const std::string& data_name,
-              const ResultsLayout& layout, int route_code, int from, int to, std::ostream& out) {
+// Why each failure record of a run failed, as the computation told it.
+using FailureReasons = std::map<int, std::string>;
+
+// One line per record: where it lies, what it holds, and why it failed; counts the failure
+// records into `failed`.
+Status Summarise(const std::string& results_name, const ResultsLayout& layout,
+                 const FailureReasons& reasons, int from, int to, std::ostream& out,
+                 int& failed) {
   ResultsFile results;
-  if (!results.Open(results_name)) return 0;
-  DataFile data_file;
-  const bool have_data = static_cast<bool>(data_file.OpenForReading(data_name));
-  int failed = 0;
+  if (Status opened = results.OpenForReading(results_name); !opened) return opened;
   for (int n = from; n <= to; ++n) {
     ResultsRecord r;
     if (!results.Read(n, r) || r.RecordNo != n) continue;
@@ -39,15 +40,14 @@ int Summarise(const std::string& results_name, const std::string& data_name,
     if (region.subject > 0) out << " subject " << region.subject;
     if (r.AlgorithmCode == kAlgorithmFailed) {
       ++failed;
-      CtRecord data;
-      if (!have_data || r.DataNo < 1 || !data_file.Read(r.DataNo, data)) data = CtRecord{};
       const bool moments = region.name.find("moments") != std::string::npos;
       if (moments) {
-        out << ", moments: computation failed: " << MomentsFailureReason(data, route_code) << "\n";
+        out << ", moments: computation failed";
       } else {
-        out << ", model " << r.ModelNo << ": computation failed: "
-            << FitFailureReason(data, r.ModelNo, route_code) << "\n";
+        out << ", model " << r.ModelNo << ": computation failed";
       }
+      if (const auto why = reasons.find(n); why != reasons.end()) out << ": " << why->second;
+      out << "\n";
     } else if (r.AlgorithmCode == kAlgorithmMoments) {
       out << ", moments: AUC" << FreeNumber(r.Params[0]) << "K" << FreeNumber(r.Params[3]) << "\n";
     } else {
@@ -55,36 +55,45 @@ int Summarise(const std::string& results_name, const std::string& data_name,
           << PlainAlgorithmName(r.AlgorithmCode) << ", Wss" << FreeNumber(r.Wss) << "\n";
     }
   }
-  return failed;
+  return Status::Ok();
 }
 
 // The progress bar of the group means, drawn after each group when asked for.
 class GroupBar : public autocomp::AutoObserver {
  public:
-  GroupBar(bool shown, std::ostream& out, int groups) : shown_(shown), out_(out), groups_(groups) {}
+  GroupBar(bool shown, std::ostream& out, int groups, FailureReasons& reasons)
+      : shown_(shown), out_(out), groups_(groups), reasons_(reasons) {}
   void GroupDone(int g) override {
     if (shown_) DrawBar(out_, "mean data", g, groups_);
+  }
+  void FailureStored(int record_no, const std::string& reason) override {
+    reasons_[record_no] = reason;
   }
 
  private:
   const bool shown_;
   std::ostream& out_;
   const int groups_;
+  FailureReasons& reasons_;
 };
 
 // The progress bar of the subjects, drawn after each subject when asked for.
 class SubjectBar : public batch::BatchObserver {
  public:
-  SubjectBar(bool shown, std::ostream& out, int subjects)
-      : shown_(shown), out_(out), subjects_(subjects) {}
+  SubjectBar(bool shown, std::ostream& out, int subjects, FailureReasons& reasons)
+      : shown_(shown), out_(out), subjects_(subjects), reasons_(reasons) {}
   void SubjectDone(int /*data_no*/) override {
     if (shown_) DrawBar(out_, "subjects", ++done_, subjects_);
+  }
+  void FailureStored(int record_no, const std::string& reason) override {
+    reasons_[record_no] = reason;
   }
 
  private:
   const bool shown_;
   std::ostream& out_;
   const int subjects_;
+  FailureReasons& reasons_;
   int done_ = 0;
 };
 
@@ -150,10 +159,14 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
     study.DataFile = names.data;
     study.ResultsFile = names.results;
     const int groups = title.GroupCount;
-    GroupBar bar(request.progress, progress_out, groups);
+    FailureReasons reasons;
+    GroupBar bar(request.progress, progress_out, groups, reasons);
     if (Status s = autocomp::ComputeStudy(study, bar); !s) return s;
-    failed_records += Summarise(names.results, names.data, study.Layout, title.RouteCode, 1,
-                                study.Layout.FitsPerGroup * groups + groups, out);
+    if (Status s = Summarise(names.results, study.Layout, reasons, 1,
+                             study.Layout.FitsPerGroup * groups + groups, out, failed_records);
+        !s) {
+      return s;
+    }
   }
 
   if (!request.batch.empty()) {
@@ -168,10 +181,14 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
       const BatchChoice& c = request.batch[request.batch.size() == 1 ? 0 : g];
       study.Choices[static_cast<std::size_t>(g)] = {c.ModelNo, c.WeightCode};
     }
-    SubjectBar bar(request.progress, progress_out, title.SubjectTotal);
+    FailureReasons reasons;
+    SubjectBar bar(request.progress, progress_out, title.SubjectTotal, reasons);
     if (Status s = batch::ComputeAllSubjects(study, bar); !s) return s;
-    failed_records += Summarise(names.results, names.data, study.Layout, title.RouteCode,
-                                study.Layout.FirstSubjectRecord, study.Layout.LastAutoRecord, out);
+    if (Status s = Summarise(names.results, study.Layout, reasons, study.Layout.FirstSubjectRecord,
+                             study.Layout.LastAutoRecord, out, failed_records);
+        !s) {
+      return s;
+    }
   }
   return Status::Ok();
 }
