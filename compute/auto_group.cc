@@ -83,7 +83,7 @@ Status GroupComputation::StoreFit(int w, const FitRun& run) {
   last_fit_ = run.Ok ? FitResultsRecord(ws_, g_, run.AlgorithmCode)
                      : FailureResultsRecord(ws_, g_, c);
   const int record_no = study_.Layout.MeanFitRecord(g_, w, c);
-  if (Status stored = StoreRecord(study_.ResultsFile, record_no, last_fit_); !stored) {
+  if (Status stored = StoreResultsRecord(study_.ResultsFile, record_no, last_fit_); !stored) {
     return stored;
   }
   if (last_fit_.AlgorithmCode == kAlgorithmFailed) {
@@ -100,7 +100,7 @@ Status GroupComputation::StoreMoments() {
   base.ModelNo = ws_.ModelNo;
   const ResultsRecord record = MomentResultsRecord(moments, base, g_);
   const int record_no = study_.Layout.MeanMomentRecord(g_);
-  if (Status stored = StoreRecord(study_.ResultsFile, record_no, record); !stored) return stored;
+  if (Status stored = StoreResultsRecord(study_.ResultsFile, record_no, record); !stored) return stored;
   if (record.AlgorithmCode == kAlgorithmFailed) {
     observer_.FailureStored(record_no, MomentsFailureReason(moments));
   }
@@ -132,7 +132,6 @@ Status GroupComputation::Run() {
   // A linear group fits the route's models from the fewest compartments up.
   const RouteModels linear = LinearModelsOfRoute(route);
   int next_linear = 0;
-  ws_.NonlinearKinetics = nonlinear_;
   if (nonlinear_) {
     ws_.ModelNo = MichaelisMentenModelOfRoute(route);
     ws_.ParamCount = ModelParamCount(ws_.ModelNo, route);

@@ -10,14 +10,12 @@
 #include "engine/moments.h"
 #include "platform/status.h"
 #include "study_files/results_file.h"
+#include "compute/study_access.h"
 #include "study_files/title_file.h"
 
 namespace felk::autocomp {
 
-struct AutoStudy {
-  StudyTitle Title;
-  std::string DataFile;
-  std::string ResultsFile;
+struct AutoStudy : compute::StudyFiles {
   // Decided by the test on group 1's mean data and held for every group, so that the record
   // numbers of the groups never overlap.
   Kinetics Kind = Kinetics::Linear;

@@ -74,7 +74,7 @@ FitRun SubjectComputation::Fit() {
 
 Status SubjectComputation::Store(int record_no, const ResultsRecord& record) {
   observer_.Storing(record_no);
-  return StoreRecord(study_.ResultsFile, record_no, record);
+  return StoreResultsRecord(study_.ResultsFile, record_no, record);
 }
 
 Status SubjectComputation::Run() {

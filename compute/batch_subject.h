@@ -11,14 +11,12 @@
 #include "engine/moments.h"
 #include "platform/status.h"
 #include "study_files/results_file.h"
+#include "compute/study_access.h"
 #include "study_files/title_file.h"
 
 namespace felk::batch {
 
-struct BatchStudy {
-  StudyTitle Title;
-  std::string DataFile;
-  std::string ResultsFile;
+struct BatchStudy : compute::StudyFiles {
   GroupChoices Choices{};
   ResultsLayout Layout;
 };

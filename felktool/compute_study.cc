@@ -150,14 +150,15 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
                     int& failed_records) {
   failed_records = 0;
   const StudyFileNames names = StudyFilesFor(request.base);
-  StudyTitle title;
-  if (Status read = ReadTitle(names.title, title); !read) return read;
+  compute::StudyFiles files;
+  if (Status read = compute::ReadStudyFiles(names.title, names.data, names.results, files); !read) {
+    return read;
+  }
+  const StudyTitle& title = files.Title;
 
   if (request.automatic) {
     autocomp::AutoStudy study;
-    study.Title = title;
-    study.DataFile = names.data;
-    study.ResultsFile = names.results;
+    static_cast<compute::StudyFiles&>(study) = files;
     const int groups = title.GroupCount;
     FailureReasons reasons;
     GroupBar bar(request.progress, progress_out, groups, reasons);
@@ -174,18 +175,15 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
       return Status::Error("--batch needs one MODEL/WEIGHT for every group, or one for all");
     }
     batch::BatchStudy study;
-    study.Title = title;
-    study.DataFile = names.data;
-    study.ResultsFile = names.results;
+    static_cast<compute::StudyFiles&>(study) = files;
     for (int g = 0; g < title.GroupCount; ++g) {
-      const BatchChoice& c = request.batch[request.batch.size() == 1 ? 0 : g];
-      study.Choices[static_cast<std::size_t>(g)] = {c.ModelNo, c.WeightCode};
+      study.Choices[static_cast<std::size_t>(g)] = request.batch[request.batch.size() == 1 ? 0 : g];
     }
     FailureReasons reasons;
     SubjectBar bar(request.progress, progress_out, title.SubjectTotal, reasons);
     if (Status s = batch::ComputeAllSubjects(study, bar); !s) return s;
     if (Status s = Summarise(names.results, study.Layout, reasons, study.Layout.FirstSubjectRecord,
-                             study.Layout.LastAutoRecord, out, failed_records);
+                             study.Layout.LastSubjectMomentRecord(), out, failed_records);
         !s) {
       return s;
     }

@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "compute/batch_layout.h"
 #include "platform/status.h"
 
 namespace felk::tool {
 
-struct BatchChoice {
-  int ModelNo = 1;     // 1 to 12
-  int WeightCode = 0;  // 0 (1), 1 (1/C), 2 (1/C^2)
-};
+// The model and weight of a group's batch computation.
+using BatchChoice = batch::GroupChoice;
 
 struct ComputeRequest {
   std::string base;

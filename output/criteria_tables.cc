@@ -155,7 +155,7 @@ Status PrintUserCriteriaTable(Platform& platform, OutputStudy& study) {
       "     or Algorithm   Sum of       R     R       of    Error  Error  AIC",
       "No. mean           Squares          Squares    Fit   C-Cl     %            Test"};
   Printer& lp = platform.Lp();
-  const int first = study.LastAutoRecord + 1;
+  const int first = study.LastSubjectMomentRecord + 1;
   PrintFiveBlankLines(platform);
   lp.Tab(5);
   lp.PrintLine("CRITERIA FOR GOODNESS OF FITTING FOR COMPUTATION DEFINED BY USER");

@@ -63,7 +63,7 @@ Status FixResultsLayout(OutputStudy& study) {
   study.Layout = MakeResultsLayout(study.Title, study.FitsPerGroup);
   const int groups = study.GroupCount();
   study.FirstSubjectRecord = (study.FitsPerGroup + 1) * groups + 1;
-  study.LastAutoRecord = 2 * study.SubjectTotal() + (study.FitsPerGroup + 1) * groups;
+  study.LastSubjectMomentRecord = 2 * study.SubjectTotal() + (study.FitsPerGroup + 1) * groups;
   return status;
 }
 
@@ -81,7 +81,8 @@ namespace {
 // it was computed before groups or subjects were appended or deleted, and its number now
 // belongs to another curve.
 bool Misplaced(const OutputStudy& study, int n, const ResultsRecord& r) {
-  if (study.LastAutoRecord <= 0 || n > study.LastAutoRecord || r.RecordNo != n) return false;
+  const int last = study.LastSubjectMomentRecord;
+  if (last <= 0 || n > last || r.RecordNo != n) return false;
   const int groups = study.GroupCount();
   const int fits = study.FitsPerGroup * groups;
   const int first_subject = study.FirstSubjectRecord;

@@ -36,7 +36,7 @@ struct OutputStudy {
   int FitsPerGroup = 9;
   float PlotRowsPerModel = 66.33334f;
   int FirstSubjectRecord = 0;
-  int LastAutoRecord = 0;
+  int LastSubjectMomentRecord = 0;
 
   float Ln2 = 0.6931472f;
   float Ln10 = 2.302585f;
@@ -62,7 +62,7 @@ void SetStudyFileNames(OutputStudy& study, const std::string& typed_name, bool s
 // Reads the title file: descriptors cut by their ending blank, units derived.
 Status ReadOutputTitle(OutputStudy& study);
 // Reads results record 1 and fixes FitsPerGroup, PlotRowsPerModel, FirstSubjectRecord,
-// LastAutoRecord from it and the design.
+// LastSubjectMomentRecord from it and the design.
 Status FixResultsLayout(OutputStudy& study);
 // The first of the three study files that does not exist, as a message naming it.
 Status CheckStudyFiles(const OutputStudy& study);

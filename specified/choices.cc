@@ -56,7 +56,7 @@ void AskFileName(Platform& p, SpecRun& run) {
     run.files = StudyFilesFor(base);
     p.PrintAt(1, 10, "File :" + base);
     int fits = run.title.RouteCode == kIntravenous ? 9 : 6;
-    run.SuggestedRecord = MakeResultsLayout(run.title, fits).LastAutoRecord;
+    run.SuggestedRecord = MakeResultsLayout(run.title, fits).LastSubjectMomentRecord();
     return;
   }
 }

@@ -99,8 +99,11 @@ struct ResultsLayout {
   int SubjectTotal = 0;
   std::array<int, 10> SubjectCounts{};
   int FirstSubjectRecord = 0;
-  int LastAutoRecord = 0;
+  int LastAutoRecord = 0;  // read it as LastSubjectMomentRecord()
 
+  // The last record the automatic and batch computations write: the moments of the last
+  // subject.
+  int LastSubjectMomentRecord() const { return LastAutoRecord; }
   int MeanFitRecord(int group, int weight, int compartments) const;  // 1-based g, w, c
   int MeanMomentRecord(int group) const;
   int SubjectFitRecord(int group, int subject) const;  // subject j of group g, 1-based
