@@ -123,12 +123,8 @@ RecordRead ReadData(const OutputStudy& study, int data_no, CtRecord& record) {
   return RecordRead::Of(RecordReadOf(s, data_no));
 }
 
-RecordRead LoadRecord(Platform& platform, OutputStudy& study, int record_no) {
-  if (record_no <= 0) {
-    static const char kRefused[] = "Bad record No.";
-    platform.Print(kRefused);
-    return RecordRead::Of(Status::Error(kRefused));
-  }
+RecordRead LoadRecord(OutputStudy& study, int record_no) {
+  if (record_no <= 0) return RecordRead::Of(Status::Error("Bad record No."));
   RecordRead loaded;
   ResultsRecord record;
   const RecordRead results = ReadResults(study, record_no, record);
@@ -143,6 +139,12 @@ RecordRead LoadRecord(Platform& platform, OutputStudy& study, int record_no) {
   study.RecordNo = record_no;
   study.Record = record;
   study.Data = data;
+  return loaded;
+}
+
+RecordRead LoadRecord(Platform& platform, OutputStudy& study, int record_no) {
+  const RecordRead loaded = LoadRecord(study, record_no);
+  if (loaded.status.IsInvalidInput()) platform.Print(loaded.status.message);
   return loaded;
 }
 

@@ -91,9 +91,11 @@ RecordRead ReadResults(const OutputStudy& study, int record_no, ResultsRecord& r
 RecordRead ReadData(const OutputStudy& study, int data_no, CtRecord& record);
 
 // Reads results record `record_no` into study.Record and its data record into study.Data.
-// Record 0 is refused: "Bad record No." on the screen, both left as they were, and the status
-// fails. A record that cannot be read is taken as empty (zero record); a damaged one is named
-// in `damage`.
+// Record 0 is refused: both are left as they were and the status fails (invalid input, "Bad
+// record No."). A record that cannot be read is taken as empty (zero record); a damaged one is
+// named in `damage`.
+RecordRead LoadRecord(OutputStudy& study, int record_no);
+// The same for the output program's screens, which show the refusal where the cursor is.
 RecordRead LoadRecord(Platform& platform, OutputStudy& study, int record_no);
 
 // The route code the curve evaluation uses for a model: 0 for models 3 and 10, 1 for 5 and 11,
