@@ -100,7 +100,9 @@ Status GroupComputation::StoreMoments() {
   base.ModelNo = ws_.ModelNo;
   const ResultsRecord record = MomentResultsRecord(moments, base, g_);
   const int record_no = study_.Layout.MeanMomentRecord(g_);
-  if (Status stored = StoreResultsRecord(study_.ResultsFile, record_no, record); !stored) return stored;
+  if (Status stored = StoreResultsRecord(study_.ResultsFile, record_no, record); !stored) {
+    return stored;
+  }
   if (record.AlgorithmCode == kAlgorithmFailed) {
     observer_.FailureStored(record_no, MomentsFailureReason(moments));
   }

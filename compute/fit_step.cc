@@ -28,11 +28,11 @@ FitRun RunFitStep(FitWorkspace& ws, ProgramVariant variant, const ParamArray& st
   SetWeights(ws);
   observer.WeightsSet();
   if (!FirstEvaluation(ws)) {
-    FitRun run = NotFitted(IsNonlinearModel(ws.ModelNo)
-                               ? "the integration fails at the initial estimates"
-                               : "the initial estimates overflow an exponential");
-    run.Termination = IsNonlinearModel(ws.ModelNo) ? FitTermination::IntegrationFailed
-                                                   : FitTermination::Overflow;
+    FitRun run =
+        NotFitted(IsNonlinearModel(ws.ModelNo) ? "the integration fails at the initial estimates"
+                                               : "the initial estimates overflow an exponential");
+    run.Termination =
+        IsNonlinearModel(ws.ModelNo) ? FitTermination::IntegrationFailed : FitTermination::Overflow;
     return run;
   }
   ws.IterationCount = 0;

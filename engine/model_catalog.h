@@ -28,7 +28,7 @@ enum class ParamRole {
 enum class ParamUnit { Conc, Conc6, Rate, Time, Volume, ConcRate };
 
 struct ModelParam {
-  std::string_view Label;   // as the parameter sheets show it
+  std::string_view Label;  // as the parameter sheets show it
   ParamUnit Unit;
   ParamRole Role;
   std::string_view Symbol;  // as the engine's messages name it (models.h's parameter order)
@@ -45,19 +45,19 @@ struct ScreenPadding {
 
 struct ModelRow {
   int Number;
-  int Route;             // the route code of the data it fits (codes/study_codes.h)
+  int Route;  // the route code of the data it fits (codes/study_codes.h)
   Kinetics Kind;
-  int ParamCount;        // at its own route
-  int Compartments;      // exponential terms named in its title; the absorption term is not one
-  int WithoutLag;        // the same model without its lag time (6 -> 7, 8 -> 9), else kNoModel
-  int StripTerms;        // exponential terms curve stripping looks for
-  bool StripAbsorption;  // the first stripped term is an absorption (negative coefficient)
+  int ParamCount;           // at its own route
+  int Compartments;         // exponential terms named in its title; the absorption term is not one
+  int WithoutLag;           // the same model without its lag time (6 -> 7, 8 -> 9), else kNoModel
+  int StripTerms;           // exponential terms curve stripping looks for
+  bool StripAbsorption;     // the first stripped term is an absorption (negative coefficient)
   bool StripDistinctRates;  // stripping candidates must give distinct rates (lag formula)
-  int Nested;            // the model with one compartment fewer, else kNoModel
-  int NestedTermAt;      // the (coefficient, rate) pair the nested model lacks starts here
-  int FitsPerGroup;      // fits of one group in an automatic results layout
-  int EvaluationRoute;   // the route its curve is evaluated at, or kStudyRoute
-  std::string_view Name;  // plain, as felktool and the report write it
+  int Nested;               // the model with one compartment fewer, else kNoModel
+  int NestedTermAt;         // the (coefficient, rate) pair the nested model lacks starts here
+  int FitsPerGroup;         // fits of one group in an automatic results layout
+  int EvaluationRoute;      // the route its curve is evaluated at, or kStudyRoute
+  std::string_view Name;    // plain, as felktool and the report write it
   ScreenPadding NamePadding;  // the blanks the screens and printouts centre it with
   std::array<ModelParam, kMaxModelParams> Params;  // the first ParamCount are the model's
 };

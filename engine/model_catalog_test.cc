@@ -23,8 +23,14 @@ Params PlausibleParams(const ModelRow& row) {
   double coefficient = 10, rate = 0.2;
   for (int j = 1; j <= row.ParamCount; ++j) {
     switch (row.Params[static_cast<std::size_t>(j - 1)].Role) {
-      case ParamRole::Coefficient: p[j] = coefficient; coefficient *= 0.4; break;
-      case ParamRole::Rate: p[j] = rate; rate *= 3.7; break;
+      case ParamRole::Coefficient:
+        p[j] = coefficient;
+        coefficient *= 0.4;
+        break;
+      case ParamRole::Rate:
+        p[j] = rate;
+        rate *= 3.7;
+        break;
       case ParamRole::LagTime: p[j] = 0.2; break;
       default: p[j] = 1; break;
     }
@@ -80,7 +86,8 @@ TEST(ModelCatalogTest, ParamCountIsTheArityOfTheClosedForm) {
       Params moved = p;
       moved[j] *= 1.5;
       double change = 0;
-      for (double t : kTimes) change += std::abs(Curve(row.Number, moved, t) - Curve(row.Number, p, t));
+      for (double t : kTimes)
+        change += std::abs(Curve(row.Number, moved, t) - Curve(row.Number, p, t));
       EXPECT_GT(change, 1e-6) << "model " << row.Number << " ignores parameter " << j;
     }
   }
@@ -99,9 +106,12 @@ TEST(ModelCatalogTest, NestedModelsGiveTheSameCurveAtTheNestingPoint) {
       const Params ps = PlausibleParams(small);
       Params pl{};
       for (int j = 1, k = 1; j <= row.ParamCount; ++j) {
-        if (j == row.NestedTermAt) pl[j] = 0;
-        else if (j == row.NestedTermAt + 1) pl[j] = 0.9;
-        else pl[j] = ps[k++];
+        if (j == row.NestedTermAt)
+          pl[j] = 0;
+        else if (j == row.NestedTermAt + 1)
+          pl[j] = 0.9;
+        else
+          pl[j] = ps[k++];
       }
       for (double t : kTimes)
         EXPECT_NEAR(Curve(row.Number, pl, t), Curve(small.Number, ps, t), 1e-12) << row.Number;

@@ -50,8 +50,7 @@ TEST(NcaAreas, WholeAndPartialAreas) {
   EXPECT_NEAR(whole.auc, 4 + 4 / std::log(2.0), kTol);
   EXPECT_NEAR(AreasOf(curve, AucMethod::Linear).auc, 4 + 6, kTol);
   // From 0.5 to 1.5 on the linear rise, then the log fall.
-  EXPECT_NEAR(AreaBetween(curve, AucMethod::Linear, 0.5, 1.5), (4 + 8) / 4.0 + (8 + 6) / 4.0,
-              kTol);
+  EXPECT_NEAR(AreaBetween(curve, AucMethod::Linear, 0.5, 1.5), (4 + 8) / 4.0 + (8 + 6) / 4.0, kTol);
   EXPECT_EQ(AreaBetween(curve, AucMethod::Linear, 3, 4), 0);  // beyond the curve
   EXPECT_NEAR(AreaBetween(curve, AucMethod::LinearUpLogDown, 0, 2), whole.auc, kTol);
 }

@@ -82,8 +82,8 @@ void SetIntervalArea(NcaResult& r, const std::vector<Point>& area_curve, AucMeth
   }
   if (to > last.tlast) {
     const double lz = *r.lambda_z.value, lo = std::max(from, last.tlast);
-    area += last.clast / lz *
-            (std::exp(-lz * (lo - last.tlast)) - std::exp(-lz * (to - last.tlast)));
+    area +=
+        last.clast / lz * (std::exp(-lz * (lo - last.tlast)) - std::exp(-lz * (to - last.tlast)));
   }
   r.auc_interval = Known(area, u.auc);
 }

@@ -35,7 +35,7 @@ struct NcaUnits {
 
 struct NcaCurve {
   std::span<const float> times, concentrations;  // observed points, in time order
-  int route_code = 0;           // 0 i.v. bolus, 1 i.v. infusion, 2 extravascular
+  int route_code = 0;                            // 0 i.v. bolus, 1 i.v. infusion, 2 extravascular
   double dose = 0;
   double infusion_time = 0;
 };
@@ -52,24 +52,25 @@ struct LambdaZWindow {
   bool found = false;
   double first_time = 0, last_time = 0;
   int points = 0;
-  double intercept = 0;              // ln C at time 0 on the fitted line
-  std::vector<double> times;         // the points used, in time order
-  std::vector<double> excluded;      // sampling times left out by --lambda-z-exclude
+  double intercept = 0;          // ln C at time 0 on the fitted line
+  std::vector<double> times;     // the points used, in time order
+  std::vector<double> excluded;  // sampling times left out by --lambda-z-exclude
 };
 
 struct NcaResult {
   int route_code = 0;
   bool extravascular = false;  // CL and Vz are then CL/F and Vz/F
   NcaQuantity cmax, tmax, clast, tlast, c0;
-  NcaQuantity lambda_z, lambda_z_first, lambda_z_last, lambda_z_points, r2, adjusted_r2,
-      half_life, span;
+  NcaQuantity lambda_z, lambda_z_first, lambda_z_last, lambda_z_points, r2, adjusted_r2, half_life,
+      span;
   NcaQuantity auc_last, auc_inf_obs, auc_inf_pred, percent_extrapolated_obs,
       percent_extrapolated_pred, aumc_last, aumc_inf, mrt, clearance, volume_z, volume_ss;
   bool interval_asked = false;
   NcaQuantity auc_interval;  // only when asked for, from `interval_from` to `interval_to`
   double interval_from = 0, interval_to = 0;
   LambdaZWindow window;
-  std::vector<std::string> flags;  // "% extrapolated above 20", "adjusted R² below 0.9", "span below 2"
+  std::vector<std::string>
+      flags;  // "% extrapolated above 20", "adjusted R² below 0.9", "span below 2"
 };
 
 NcaResult NonCompartmentalAnalysis(const NcaCurve& curve, const NcaOptions& options,

@@ -18,12 +18,11 @@ bool SameTime(double typed, double sampled) {
 // The window the options fix: the last N candidates, or every one from the start time.
 WindowChoice FixedWindow(const std::vector<Point>& candidates, const NcaOptions& options) {
   WindowChoice choice;
-  const std::size_t n = options.lambda_z_points
-                            ? static_cast<std::size_t>(*options.lambda_z_points)
-                            : candidates.size();
+  const std::size_t n = options.lambda_z_points ? static_cast<std::size_t>(*options.lambda_z_points)
+                                                : candidates.size();
   if (candidates.size() < n || n < 3) {
-    choice.why = "fewer than " + std::to_string(std::max<std::size_t>(n, 3)) +
-                 " points for lambda-z";
+    choice.why =
+        "fewer than " + std::to_string(std::max<std::size_t>(n, 3)) + " points for lambda-z";
   } else if (LogLine line = FitLogLine(LastPoints(candidates, n)); line.slope < 0) {
     choice.line = line;
     choice.points = n;
@@ -52,7 +51,7 @@ WindowChoice BestWindow(const std::vector<Point>& candidates, int route_code) {
     }
   }
   if (!choice.line) {
-    choice.why = candidates.size() >= 3           ? "no falling terminal phase"
+    choice.why = candidates.size() >= 3       ? "no falling terminal phase"
                  : route_code == kIntravenous ? "fewer than 3 points"
                                               : "fewer than 3 points after Cmax";
   }

@@ -24,8 +24,8 @@ const ShownName* Pick(const std::array<ShownName, N>& names, int index) {
   return &names[static_cast<std::size_t>(index)];
 }
 
-constexpr std::array<ShownName, 4> kAlgorithms = {{
-    {"Simplex", {1, 1}}, {"Marquardt", {0, 0}}, {"Harterly", {1, 1}}, {"Stat.Mom.", {1, 0}}}};
+constexpr std::array<ShownName, 4> kAlgorithms = {
+    {{"Simplex", {1, 1}}, {"Marquardt", {0, 0}}, {"Harterly", {1, 1}}, {"Stat.Mom.", {1, 0}}}};
 constexpr std::array<ShownName, 3> kWeights = {{{"1", {2, 2}}, {"1/C", {1, 1}}, {"1/C/C", {0, 0}}}};
 
 std::string Plain(const ShownName* name) { return name ? std::string(name->Name) : ""; }
