@@ -17,7 +17,8 @@ Status ReadCurveRecord(const std::string& data_file, int record_no, CtRecord& re
   file.Close();
   if (!read) return read;
   if (record_no > records || record.PairCount <= 0) {
-    return Status::Error("No data in record " + std::to_string(record_no) + " of " + data_file);
+    return Status::NotFound("No data in record " + std::to_string(record_no) + " of " + data_file,
+                            data_file);
   }
   return Status::Ok();
 }

@@ -65,7 +65,7 @@ std::vector<ParamArray> LagTimeStarts(const FitWorkspace& ws, int lag_model) {
   if (first_positive == 0) return starts;
   const float latest = ws.Times[first_positive];
   const float earliest = first_positive > 1 ? std::max(ws.Times[first_positive - 1], 0.0f) : 0.0f;
-  const int without_lag = lag_model + 1;
+  const int without_lag = WithoutLagOf(lag_model);
   for (float fraction : kLagFractions) {
     const float lag = earliest + (latest - earliest) * fraction;
     // The positive points after the lag time, on times counted from it.

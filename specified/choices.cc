@@ -41,7 +41,8 @@ void AskFileName(Platform& p, SpecRun& run) {
                                  : ReadTitle(StudyFilesFor(base).title, run.title);
     // Without its data file the study has no record to compute.
     if (status && !FileExists(StudyFilesFor(base).data)) {
-      status = Status::Error("File not found: " + StudyFilesFor(base).data);
+      status = Status::NotFound("File not found: " + StudyFilesFor(base).data,
+                                StudyFilesFor(base).data);
     }
     if (!status) {
       // The study cannot be read: say which file, and ask for the name again.
