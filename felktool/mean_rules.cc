@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/files.h"
+#include "study_files/study_files.h"
 #include "felktool/subject_ids.h"
 
 namespace felk::tool {
@@ -60,6 +61,23 @@ void MeanRules::Load(const std::string& base) {
     if (!fields.eof()) continue;  // a damaged line gives nothing
     slots_[data_no] = {fingerprint, slots};
   }
+}
+
+std::vector<std::string> MeanRuleNotes(const std::string& base) {
+  std::vector<std::string> notes;
+  MeanRules rules;
+  rules.Load(base);
+  const StudyFileNames names = StudyFilesFor(base);
+  StudyTitle title;
+  DataFile data;
+  if (!ReadTitle(names.title, title) || !data.OpenForReading(names.data)) return notes;
+  for (int g = 1; g <= title.GroupCount; ++g) {
+    CtRecord mean;
+    if (!data.Read(g, mean)) continue;
+    const std::string rule = rules.RuleOf(mean);
+    if (!rule.empty()) notes.push_back("group " + std::to_string(g) + ": its mean record is " + rule);
+  }
+  return notes;
 }
 
 std::string MeanRules::RuleOf(const CtRecord& mean) const {

@@ -20,6 +20,10 @@ std::string FormatMeanRules(const std::vector<CtRecord>& records,
                             const std::vector<std::string>& rules,
                             const std::vector<std::vector<int>>& slots);
 
+// "group 1: its mean record is the samples paired by their order, ..." for every group whose
+// mean record still holds what the import made; nothing for a study typed in felkin.
+std::vector<std::string> MeanRuleNotes(const std::string& base);
+
 class MeanRules {
  public:
   void Load(const std::string& base);
