@@ -396,7 +396,8 @@ void DrawFigure(cairo_t* cr, const Figure& f, double width, double height) {
   if (f.x_from_zero) xlo = std::min(xlo, 0.0);
   fr.x = LinearAxis(xlo, xhi);
   if (f.log_y) {
-    fr.y = any_y ? LogAxis(r.ymin, r.ymax) : LogAxis(1, 10);
+    const double low = f.log_floor > 0 ? std::min(r.ymin, f.log_floor) : r.ymin;
+    fr.y = any_y ? LogAxis(low, r.ymax) : LogAxis(1, 10);
   } else {
     double ylo = any_y ? r.ymin : 0, yhi = any_y ? r.ymax : 1;
     if (f.y_from_zero || f.zero_line) ylo = std::min(ylo, 0.0), yhi = std::max(yhi, 0.0);
