@@ -196,7 +196,8 @@ std::vector<std::string> Warnings(const OutputStudy& study, const ResultsRecord&
     warnings.push_back("not identifiable: as many parameters as points");
   for (const std::string& reason : FitWarnings(study.RouteCode(), r, data)) {
     const bool simpler = reason.rfind("Wss ", 0) == 0;
-    warnings.push_back((simpler ? "worse than a simpler model: " : "not identifiable: ") + reason);
+    const bool route = reason.find("; the study's route is ") != std::string::npos;
+    warnings.push_back((route ? "" : simpler ? "worse than a simpler model: " : "not identifiable: ") + reason);
   }
   return warnings;
 }
