@@ -52,6 +52,7 @@ struct Figure {
   std::vector<Series> series;
   std::string note;               // shown under the plot
   std::size_t legend_limit = 12;  // further named series are counted as "+ N more"
+  std::string legend_more;        // said after "+ N more" (how their styles repeat)
 };
 
 }  // namespace felk::plot

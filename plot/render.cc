@@ -325,7 +325,8 @@ void DrawLegend(cairo_t* cr, const Figure& f, double x, double top, double botto
   }
   if (more > 0) {
     SetColour(cr, 0x000000);
-    Text(cr, "+ " + std::to_string(more) + " more", x + 30, y + 4, Align::Left);
+    Text(cr, "+ " + std::to_string(more) + " more" + f.legend_more, x + 30 - (f.legend_more.empty() ? 0 : 30),
+         y + 4, Align::Left, std::min(kTextSize, step * 0.8));
   }
 }
 

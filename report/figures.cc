@@ -99,9 +99,9 @@ plot::Figure SpaghettiFigure(const StudySection& study, const GroupSection& grou
   }
   f.legend_limit = plot::kDistinctStyles;
   if (group.subjects.size() > plot::kDistinctStyles) {
-    f.note = "Colours and markers repeat every " + std::to_string(plot::kDistinctStyles) +
-             " subjects: subject " + std::to_string(plot::kDistinctStyles + 1) +
-             " is drawn as subject 1.";
+    f.legend_more = ", drawn as from 1";
+    f.note = "Colours and markers repeat from subject " +
+             std::to_string(plot::kDistinctStyles + 1) + " on, as from subject 1.";
   }
   if (group.subjects.empty()) f.note = "The group has no subjects.";
   return f;
