@@ -20,6 +20,7 @@ struct GroupMean {
   // slots[s][k]: the point (from 0) that sample k of subject s went into; -1 for none.
   std::vector<std::vector<int>> slots;
   std::string rule;  // how the points were made, in words
+  bool paired_by_order = false;  // no nominal times: the import says so
 };
 
 // The arithmetic mean at every time all subjects share; at least 3 shared times are needed.

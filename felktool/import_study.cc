@@ -346,7 +346,7 @@ Status BuildStudy(const CsvTable& table, const ImportOptions& options, ImportedS
       return s;
     }
     const std::vector<BlqSample>& mean = built.points;
-    if (built.rule.rfind("the samples paired by their order", 0) == 0) {
+    if (built.paired_by_order) {
       study.notes.push_back("group " + name + ": no nominal times given; its mean record pairs" +
                             " the subjects' samples by order, at the mean of their actual times");
     }

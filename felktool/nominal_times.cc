@@ -150,6 +150,7 @@ bool OrderPairedMean(const std::vector<SubjectCurve>& subjects, GroupMean& mean)
   for (std::size_t k = 0; k < n; ++k) in_order[k] = static_cast<int>(k);
   mean.slots.assign(subjects.size(), in_order);
   mean.rule = "the samples paired by their order, at the mean of their actual times";
+  mean.paired_by_order = true;
   FillMeanPoints(subjects, mean);
   return true;
 }

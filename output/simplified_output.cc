@@ -52,14 +52,30 @@ Status PrintChosenRecord(Platform& platform, OutputStudy& study, int weight, std
   PrintFTestTable(platform, tables, 1, study.FitsPerGroup, study.RouteCode());
 
   int chosen = ChooseSimplifiedRecord(tables, weight, study.FitsPerGroup);
-  // Without an F test to choose by, the weight's simplest model names the failure.
+  // Without an F test to choose by, the weight's first record without a result names the
+  // failure.
   const bool tested = chosen != 0;
-  if (!tested) chosen = (weight - 1) * (study.FitsPerGroup / 3) + 1;
+  const int per_weight = study.FitsPerGroup / 3;
+  for (int k = (weight - 1) * per_weight + 1; !tested && k <= weight * per_weight; ++k) {
+    ResultsRecord rec;
+    chosen = k;
+    if (!ReadResults(study, k, rec) || rec.RecordNo != k || !rec.HasResult()) break;
+  }
+  if (chosen == 0) {  // a results file without fits of the mean data
+    why = "the study holds no fits of its mean data";
+    platform.Lp().PrintLine("No data or computation fail in record no.:");
+    return damage;
+  }
   const RecordRead loaded = LoadRecord(platform, study, chosen);
   NoteDamage(damage, loaded);
   if (!tested || !loaded || study.Record.RecordNo != chosen || !study.Record.HasResult()) {
-    why = loaded && study.Record.RecordNo == chosen ? NoCurveReason(study, mean_data, study.Record)
-                                                    : "record " + std::to_string(chosen) + " is not written";
+    if (!loaded || study.Record.RecordNo != chosen) {
+      why = "record " + std::to_string(chosen) + " is not written";
+    } else if (!study.Record.HasResult()) {
+      why = NoCurveReason(study, mean_data, study.Record);
+    } else {
+      why = "the F test cannot choose a model";
+    }
     if (tested) platform.Lp().Tab(20);
     platform.Lp().PrintLine("No data or computation fail in record no.:" +
                             FreeNumber(float(chosen)));
