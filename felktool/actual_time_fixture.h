@@ -33,7 +33,7 @@ inline double Concentration(int s, double t) {
 }
 
 inline std::string SubjectId(int s) {
-  char id[16];
+  char id[24];
   std::snprintf(id, sizeof id, "THEO-%02d", s + 1);
   return id;
 }
