@@ -54,10 +54,28 @@ float FirstPositiveTime(const FitWorkspace& ws) {
   return 0;
 }
 
+// The routes by route code; a model is made for one of them. felkbat takes any model for
+// any route, so a stored fit may describe another way of dosing than the study's.
+constexpr const char* kRouteWords[] = {"i.v. injection", "i.v. infusion", "extravascular"};
+
+int RouteOfModel(int model) {
+  const ModelRow* row = FindModel(model);
+  return row == nullptr ? -1 : row->Route;
+}
+
+void JudgeRoute(const FitWorkspace& ws, FitVerdict& verdict) {
+  const int route = RouteOfModel(ws.ModelNo);
+  if (route < 0 || ws.RouteCode < 0 || ws.RouteCode > 2 || route == ws.RouteCode) return;
+  verdict.Reasons.push_back("model " + std::to_string(ws.ModelNo) + " is for " +
+                            kRouteWords[route] + "; the study's route is " +
+                            kRouteWords[ws.RouteCode]);
+}
+
 }  // namespace
 
 FitVerdict JudgeFit(const FitWorkspace& ws, bool with_std_errors) {
   FitVerdict verdict;
+  JudgeRoute(ws, verdict);
   auto add = [&verdict](std::string reason) { verdict.Reasons.push_back(std::move(reason)); };
   const ModelRow& naming = NamingRow(ws.ModelNo);
   const std::vector<int> rates = RatesOf(ws.ModelNo);
