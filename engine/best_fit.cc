@@ -31,9 +31,12 @@ constexpr DoubleFitOptions kExploration = {.RelativeWssTolerance = 1e-8, .Iterat
 constexpr std::size_t kContinued = 1;
 constexpr double kContinuedWithin = 1.5;
 
-bool HasLag(int model) { return model == 6 || model == 8; }
 bool LagAtLeastZero(const DoubleFit& fit) { return fit.Params[fit.ParamCount] >= 0; }
-bool IsLinearModel(int model) { return model >= 1 && model <= 9; }
+// Models 8 and 9: their one-compartment fit gives starts for the second term.
+bool IsTwoCompartmentAbsorption(int model) {
+  const ModelRow* row = FindModel(model);
+  return row != nullptr && row->Route == kExtravascular && row->Nested != kNoModel;
+}
 
 // Every start fitted in double precision, and the best of a model among them.
 class StartSearch {
@@ -152,22 +155,17 @@ bool RefreshMatrices(FitWorkspace& ws) {
 DoubleFit FittedToTheEnd(const FitWorkspace& ws, const DoubleFit& explored) {
   const DoubleFit fit = FitInDouble(ws, explored.ModelNo, ToFloatParams(explored.Params));
   if (!fit.Ok || !(fit.Wss <= explored.Wss)) return explored;
-  if (HasLag(fit.ModelNo) && LagAtLeastZero(explored) && !LagAtLeastZero(fit)) return explored;
+  if (HasLagTime(fit.ModelNo) && LagAtLeastZero(explored) && !LagAtLeastZero(fit)) return explored;
   return fit;
 }
 
 // The model contained in `model` that it reaches with one coefficient at 0 (or, for 6, with
 // lag time 0): 1 in 2, 2 in 3, 4 in 5, 7 in 9 and in 6, 6 in 8; 0 for none.
 int NestedSmallerModel(int model) {
-  switch (model) {
-    case 2: return 1;
-    case 3: return 2;
-    case 5: return 4;
-    case 6: return 7;
-    case 8: return 6;
-    case 9: return 7;
-    default: return 0;
-  }
+  const ModelRow* row = FindModel(model);
+  if (row == nullptr) return kNoModel;
+  if (row->Nested != kNoModel) return row->Nested;
+  return HasLagTime(model) ? WithoutLagOf(model) : kNoModel;
 }
 
 // The smaller model's parameters as a point of `model` with the same curve: the new term with
@@ -235,7 +233,7 @@ class NestedFits {
     if (smaller == 0) return;
     if (const DoubleFit* small = Best(smaller)) {
       search.Queue(model, EmbedSmaller(ToFloatParams(small->Params), smaller, model));
-      if (model == 8 || model == 9)
+      if (IsTwoCompartmentAbsorption(model))
         search.QueueAll(model, ThirdTermStarts(ToFloatParams(small->Params), model));
     }
   }
@@ -311,12 +309,12 @@ FinishOutcome FinishFit(FitWorkspace& ws, const FinishRequest& request) {
   StartSearch search(ws);
   search.Fit(fitted, ws.Params, DoubleFitOptions{});
   if (estimate_usable) search.Fit(request.EstimateModel, request.Estimate, DoubleFitOptions{});
-  const bool lag = HasLag(requested);
+  const bool lag = HasLagTime(requested);
   if (lag) {
     search.QueueAll(requested, LagTimeStarts(ws, requested));
     // A result without lag is the model with lag at lag time 0.
-    if (fitted == requested + 1) search.Queue(requested, WithZeroLag(ws.Params, requested));
-    if (request.EstimateModel == requested + 1)
+    if (fitted == WithoutLagOf(requested)) search.Queue(requested, WithZeroLag(ws.Params, requested));
+    if (request.EstimateModel == WithoutLagOf(requested))
       search.Queue(requested, WithZeroLag(request.Estimate, requested));
   }
   NestedFits nested(ws);

@@ -151,7 +151,7 @@ DoubleFit DoubleLm::Run(const DoubleParams& start) {
   fit.ParamCount = n_;
   DoubleParams p{};
   for (int j = 1; j <= n_; ++j) p[j] = start[j];
-  if (IsNonlinearModel(model_) || model_ < 1) return fit;
+  if (!IsLinearModel(model_)) return fit;
   // A start outside the domain begins at its nearest edge: a small positive rate, lag time 0.
   const double smallest_rate = 1e-4 / std::max(double(data_.Times[data_.PairCount]), 1e-30);
   for (int j : RateIndices(model_)) p[j] = std::max(p[j], smallest_rate);
