@@ -30,6 +30,11 @@ constexpr DoubleFitOptions kExploration = {.RelativeWssTolerance = 1e-8, .Iterat
 // this factor of the best goes on too.
 constexpr std::size_t kContinued = 1;
 constexpr double kContinuedWithin = 1.5;
+// The one-compartment models, whose starts mostly meet in one basin, explore only their best.
+double ExploredWithin(int model) {
+  const ModelRow* row = FindModel(model);
+  return row != nullptr && row->Compartments >= 2 ? kContinuedWithin : 1.0;
+}
 
 bool LagAtLeastZero(const DoubleFit& fit) { return fit.Params[fit.ParamCount] >= 0; }
 // Models 8 and 9: their one-compartment fit gives starts for the second term.
@@ -68,8 +73,9 @@ class StartSearch {
       auto [entry, added] = best.try_emplace(look.Fit.ModelNo, look.Fit.Wss);
       if (!added) entry->second = std::min(entry->second, look.Fit.Wss);
     }
-    looks = GoOn(std::move(looks), best, kSecondLook, [](std::size_t open) { return std::max(kContinued, (open + 1) / 2); });
-    looks = GoOn(std::move(looks), best, kExploration, [](std::size_t) { return kContinued; });
+    looks = GoOn(std::move(looks), best, kSecondLook, kContinuedWithin,
+                 [](std::size_t open) { return std::max(kContinued, (open + 1) / 2); });
+    looks = GoOn(std::move(looks), best, kExploration, 0, [](std::size_t) { return kContinued; });
     for (const Look& look : looks) fits_.push_back(look.Fit);
   }
 
@@ -98,11 +104,11 @@ class StartSearch {
   };
 
   // The looks of each model that have not ended, best first: as many as `kept` of their count
-  // (and any other within kContinuedWithin of the model's best first look) are fitted further with `options`; the
-  // rest are done.
+  // (and any other within a factor `within` of the model's best first look; 0: the model's
+  // ExploredWithin) are fitted further with `options`; the rest are done.
   template <class Kept>
   std::vector<Look> GoOn(std::vector<Look> looks, const std::map<int, double>& best,
-                         const DoubleFitOptions& options, Kept kept) {
+                         const DoubleFitOptions& options, double within, Kept kept) {
     std::sort(looks.begin(), looks.end(), [](const Look& a, const Look& b) { return a.Fit.Wss < b.Fit.Wss; });
     std::map<int, std::size_t> open;
     for (const Look& look : looks)
@@ -116,7 +122,7 @@ class StartSearch {
         fits_.push_back(look.Fit);
         continue;
       }
-      if (count >= kept(open[model]) && !(look.Fit.Wss <= kContinuedWithin * best.at(model))) {
+      if (count >= kept(open[model]) && !(look.Fit.Wss <= (within > 0 ? within : ExploredWithin(model)) * best.at(model))) {
         fits_.push_back(look.Fit);
         continue;
       }
@@ -307,8 +313,8 @@ FinishOutcome FinishFit(FitWorkspace& ws, const FinishRequest& request) {
   const bool estimate_usable = IsLinearModel(request.EstimateModel);
 
   StartSearch search(ws);
-  search.Fit(fitted, ws.Params, DoubleFitOptions{});
-  if (estimate_usable) search.Fit(request.EstimateModel, request.Estimate, DoubleFitOptions{});
+  search.Queue(fitted, ws.Params);
+  if (estimate_usable) search.Queue(request.EstimateModel, request.Estimate);
   const bool lag = HasLagTime(requested);
   if (lag) {
     search.QueueAll(requested, LagTimeStarts(ws, requested));
