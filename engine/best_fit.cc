@@ -26,6 +26,8 @@ namespace {
 constexpr DoubleFitOptions kFirstLook = {.RelativeWssTolerance = 1e-8, .IterationLimit = 4};
 constexpr DoubleFitOptions kSecondLook = {.RelativeWssTolerance = 1e-8, .IterationLimit = 4};
 constexpr DoubleFitOptions kExploration = {.RelativeWssTolerance = 1e-8, .IterationLimit = 60};
+// The fit to be stored may creep along a valley towards a limit: it is given longer.
+constexpr DoubleFitOptions kStoredFit = {.IterationLimit = 400};
 // How many first looks of a model that have not yet ended go on, best first; any other within
 // this factor of the best goes on too.
 constexpr std::size_t kContinued = 1;
@@ -158,8 +160,9 @@ bool RefreshMatrices(FitWorkspace& ws) {
 }
 
 // An explored fit continued to the tight tolerance; a model with lag keeps a lag time >= 0.
-DoubleFit FittedToTheEnd(const FitWorkspace& ws, const DoubleFit& explored) {
-  const DoubleFit fit = FitInDouble(ws, explored.ModelNo, ToFloatParams(explored.Params));
+DoubleFit FittedToTheEnd(const FitWorkspace& ws, const DoubleFit& explored,
+                         const DoubleFitOptions& options = {}) {
+  const DoubleFit fit = FitInDouble(ws, explored.ModelNo, ToFloatParams(explored.Params), options);
   if (!fit.Ok || !(fit.Wss <= explored.Wss)) return explored;
   if (HasLagTime(fit.ModelNo) && LagAtLeastZero(explored) && !LagAtLeastZero(fit)) return explored;
   return fit;
@@ -293,7 +296,7 @@ FinishOutcome TakeBest(FitWorkspace& ws, const StartSearch& search, int model, b
   std::sort(fits.begin(), fits.end(), [](const DoubleFit* a, const DoubleFit* b) { return a->Wss < b->Wss; });
   for (std::size_t k = 0; k < fits.size() && k < kFitsTried; ++k) {
     // A fit run to a limit may be unusable where the explored point before it is not.
-    for (const DoubleFit& fit : {FittedToTheEnd(ws, *fits[k]), *fits[k]}) {
+    for (const DoubleFit& fit : {FittedToTheEnd(ws, *fits[k], kStoredFit), *fits[k]}) {
       switch (TakeIfBetter(ws, fit)) {
         case Taken::Yes: return FinishOutcome::Improved;
         case Taken::NotBetter: return FinishOutcome::Kept;

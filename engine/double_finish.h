@@ -15,7 +15,7 @@ using DoubleParams = std::array<double, kMaxParams + 1>;
 struct DoubleFitOptions {
   double RelativeWssTolerance = 1e-10;  // an accepted step that lowers Wss by less ends the fit
   double ScaledGradientTolerance = 1e-8;  // max |g(j)| / sqrt(A(j, j) Wss) below this ends it
-  int IterationLimit = 400;
+  int IterationLimit = 100;
 };
 
 struct DoubleFit {
