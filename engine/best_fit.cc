@@ -211,9 +211,16 @@ ParamArray EmbedSmaller(const ParamArray& small, int smaller, int model) {
 }
 
 // Starts of the separable search explored for the model asked for, and for each smaller model
-// it contains.
+// it contains. Sums of exponentials without absorption take coefficients of either sign, and
+// their best grid points fall in more distinct basins: they explore more.
 constexpr int kSeparableStarts = 5;
+constexpr int kSeparableStartsOfSums = 8;
 constexpr int kNestedSeparableStarts = 2;
+
+int SeparableStartsOf(int model) {
+  const ModelRow* row = FindModel(model);
+  return row != nullptr && row->Route != kExtravascular ? kSeparableStartsOfSums : kSeparableStarts;
+}
 
 // The best fit of each model found from the separable search and from its nested smaller
 // model's best fit, fitted to the end. A larger model so starts where the smaller one ended
@@ -236,7 +243,9 @@ class NestedFits {
   }
 
   // The separable search's starts and the start from the nested smaller model.
-  void AddStarts(int model, StartSearch& search, int separable_starts = kSeparableStarts) {
+  // separable_starts 0: SeparableStartsOf(model).
+  void AddStarts(int model, StartSearch& search, int separable_starts = 0) {
+    if (separable_starts == 0) separable_starts = SeparableStartsOf(model);
     search.QueueAll(model, SeparableStarts(data_, model, separable_starts));
     const int smaller = NestedSmallerModel(model);
     if (smaller == 0) return;
