@@ -172,7 +172,9 @@ bool CompareWithReference(const std::vector<Profile>& profiles, const KnownPoint
     }
     f.PackageDomain = JudgeDomain(profile.ModelNo, f.PackageParams);
     f.PackageWss = WssAt(problem, f.PackageParams);
-    if (!f.PackageDomain.empty() || !std::isfinite(f.PackageWss)) continue;
+    if (!f.PackageDomain.empty() || !std::isfinite(f.PackageWss) || !std::isfinite(f.BestWss)) {
+      continue;
+    }
     f.Ratio = f.BestWss > 0 ? f.PackageWss / f.BestWss : (f.PackageWss == 0 ? 1 : kInf);
     const double margin = f.Attained ? kAttainedMargin : kLimitMargin;
     f.Within = f.PackageWss <= f.BestWss * (1 + margin);

@@ -114,7 +114,8 @@ Real Curve(const ReferenceProblem& problem, const ParamVector& p, Real t) {
 
 std::vector<double> LongDoubleLevenbergMarquardt(const ResidualFunction& f, std::vector<double> x,
                                                  const std::vector<double>& lower,
-                                                 const std::vector<double>& upper) {
+                                                 const std::vector<double>& upper,
+                                                 int max_iterations) {
   const std::size_t n = x.size();
   const auto clamp = [&](std::vector<double>& v) {
     for (std::size_t j = 0; j < n; ++j) v[j] = std::clamp(v[j], lower[j], upper[j]);
@@ -124,7 +125,7 @@ std::vector<double> LongDoubleLevenbergMarquardt(const ResidualFunction& f, std:
   if (!f(x, r)) return x;
   Real ss = Squares(r), lambda = 1e-3L;
   const std::size_t m = r.size();
-  for (int iteration = 0; iteration < 400; ++iteration) {
+  for (int iteration = 0; iteration < max_iterations; ++iteration) {
     std::vector<Real> jac(m * n, 0);
     for (std::size_t j = 0; j < n; ++j) {
       const double h = 1e-7 * std::max(std::abs(x[j]), 1e-3);

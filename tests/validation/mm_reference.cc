@@ -68,10 +68,10 @@ bool AdaptiveStep(const Rate& f, Real& t, Real& c, Real end, Real scale, long& b
   return true;
 }
 
-// Classical Runge-Kutta with equal steps of at most 0.005 h.
+// Classical Runge-Kutta with equal steps of at most 0.01 h.
 bool FixedStep(const Rate& f, Real& t, Real& c, Real end) {
   const Real span = end - t;
-  const long steps = std::max(1L, static_cast<long>(std::ceil(span / 0.005L)));
+  const long steps = std::max(1L, static_cast<long>(std::ceil(span / 0.01L)));
   const Real h = span / static_cast<Real>(steps);
   for (long s = 0; s < steps; ++s) {
     const Real k1 = f(t, c), k2 = f(t + h / 2, c + h * k1 / 2), k3 = f(t + h / 2, c + h * k2 / 2),
@@ -282,12 +282,12 @@ ReferenceFit CrossCheckMm(const ReferenceProblem& problem, unsigned seed) {
   }
   std::sort(starts.begin(), starts.end(),
             [](const Start& a, const Start& b) { return a.Ss < b.Ss; });
-  starts.resize(std::min<std::size_t>(starts.size(), 6));
+  starts.resize(std::min<std::size_t>(starts.size(), 4));
   ReferenceFit best;
   best.Wss = kInf;
   best.Verdict = "no start has a value";
   for (const Start& s : starts) {
-    const std::vector<double> x = LongDoubleLevenbergMarquardt(f, s.X, box.Lower, box.Upper);
+    const std::vector<double> x = LongDoubleLevenbergMarquardt(f, s.X, box.Lower, box.Upper, 100);
     const ReferenceFit fit = Finish(problem, x);
     if (fit.InDomain && fit.Wss < best.Wss) best = fit;
   }

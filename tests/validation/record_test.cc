@@ -51,9 +51,9 @@ TEST(KnownPoints, EveryFitHasAnInDomainPointWithTheWssWritten) {
 TEST(KnownPoints, NeitherMethodRunAgainBeatsTheRecord) {
   struct Sample {
     const char* set;
-    std::size_t every;  // every n-th fit of the set
+    std::size_t every;  // every n-th fit of the set (Michaelis-Menten: one profile per model)
   };
-  for (const Sample& sample : {Sample{kTypicalSet, 97}, Sample{kHardSet, 89}, Sample{kMmSet, 71}}) {
+  for (const Sample& sample : {Sample{kTypicalSet, 97}, Sample{kHardSet, 89}, Sample{kMmSet, 72}}) {
     const LoadedSet s = Load(sample.set);
     for (std::size_t n = 0; n < 3 * s.Profiles.size(); n += sample.every) {
       const Profile& p = s.Profiles[n / 3];
