@@ -90,6 +90,28 @@ double WssAt(const ReferenceProblem& problem, const ParamVector& p) {
   return IsMm(problem.ModelNo) ? MmWss(problem, p) : ReferenceWss(problem, p);
 }
 
+void JudgePackageFit(const Profile& profile, FitComparison& f) {
+  const ReferenceProblem problem = ProblemOf(profile, f.WeightCode);
+  f.Ratio = kInf;
+  f.PackageWss = kInf;
+  f.Within = f.Below = false;
+  f.PackageDomain.clear();
+  if (!f.Package.HasResult) return;
+  if (!InProfileModel(profile.ModelNo, f.Package, f.PackageParams)) {
+    f.PackageDomain = "stored as model " + std::to_string(f.Package.ModelNo);
+    return;
+  }
+  f.PackageDomain = JudgeDomain(profile.ModelNo, f.PackageParams);
+  f.PackageWss = WssAt(problem, f.PackageParams);
+  if (!f.PackageDomain.empty() || !std::isfinite(f.PackageWss) || !std::isfinite(f.BestWss)) {
+    return;
+  }
+  f.Ratio = f.BestWss > 0 ? f.PackageWss / f.BestWss : (f.PackageWss == 0 ? 1 : kInf);
+  const double margin = f.Attained ? kAttainedMargin : kLimitMargin;
+  f.Within = f.PackageWss <= f.BestWss * (1 + margin);
+  f.Below = f.PackageWss < f.BestWss * (1 - kAttainedMargin);
+}
+
 bool CompareWithReference(const std::vector<Profile>& profiles, const KnownPoints& known,
                           std::vector<FitComparison>& fits, std::string& error,
                           const CompareOptions& options) {
@@ -163,22 +185,7 @@ bool CompareWithReference(const std::vector<Profile>& profiles, const KnownPoint
     }
 
     f.Package = package[f.ProfileIndex][static_cast<std::size_t>(f.WeightCode)];
-    f.Ratio = kInf;
-    f.PackageWss = kInf;
-    if (!f.Package.HasResult) continue;
-    if (!InProfileModel(profile.ModelNo, f.Package, f.PackageParams)) {
-      f.PackageDomain = "stored as model " + std::to_string(f.Package.ModelNo);
-      continue;
-    }
-    f.PackageDomain = JudgeDomain(profile.ModelNo, f.PackageParams);
-    f.PackageWss = WssAt(problem, f.PackageParams);
-    if (!f.PackageDomain.empty() || !std::isfinite(f.PackageWss) || !std::isfinite(f.BestWss)) {
-      continue;
-    }
-    f.Ratio = f.BestWss > 0 ? f.PackageWss / f.BestWss : (f.PackageWss == 0 ? 1 : kInf);
-    const double margin = f.Attained ? kAttainedMargin : kLimitMargin;
-    f.Within = f.PackageWss <= f.BestWss * (1 + margin);
-    f.Below = f.PackageWss < f.BestWss * (1 - kAttainedMargin);
+    JudgePackageFit(profile, f);
   }
   return true;
 }

@@ -53,6 +53,10 @@ struct CompareOptions {
   bool MmReference = false;   // fit the Michaelis-Menten references (else only the record)
 };
 
+// Judges f.Package against f.BestWss and f.Attained: the stored point in the profile's model,
+// its domain, its Wss computed again, the ratio, within reach or below.
+void JudgePackageFit(const Profile& profile, FitComparison& f);
+
 // Fits everything both ways. False with `error` when the package's files fail.
 bool CompareWithReference(const std::vector<Profile>& profiles, const KnownPoints& known,
                           std::vector<FitComparison>& fits, std::string& error,

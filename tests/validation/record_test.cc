@@ -131,3 +131,75 @@ TEST(Domain, EveryRateAboveZeroAndNoNegativeLag) {
 
 }  // namespace
 }  // namespace felk::validation
+
+namespace felk::validation {
+namespace {
+
+const Profile& FirstOf(const std::vector<Profile>& set, int model) {
+  for (const Profile& p : set) {
+    if (p.ModelNo == model) return p;
+  }
+  ADD_FAILURE() << "no profile of model " << model;
+  return set.front();
+}
+
+PackageFit Stored(int model, const ParamVector& p) {
+  PackageFit fit;
+  fit.HasResult = true;
+  fit.ModelNo = model;
+  for (std::size_t k = 0; k < 6; ++k) fit.Params[k] = static_cast<float>(p[k]);
+  return fit;
+}
+
+TEST(Counting, OnlyInDomainPointsWithinTheirMarginCount) {
+  const LoadedSet s = Load(kTypicalSet);
+  const Profile& iv = FirstOf(s.Profiles, 2);
+  const Profile& lagged = FirstOf(s.Profiles, 6);
+  const ReferenceFit best_iv = FitReference(ProblemOf(iv, 0), nullptr);
+  const ReferenceFit best_lagged = FitReference(ProblemOf(lagged, 0), nullptr);
+  ASSERT_TRUE(best_iv.Attained);
+  ASSERT_TRUE(best_lagged.InDomain);
+  ParamVector negative = best_iv.Params;
+  negative[3] = -std::abs(negative[3]);  // the slower rate below 0
+  struct Case {
+    const char* what;
+    const Profile* profile;
+    const ReferenceFit* best;
+    bool attained;
+    PackageFit stored;
+    double wss_factor;  // the best known Wss is the reference's times this
+    bool within, below, outside;
+  };
+  ParamVector without_lag = best_lagged.Params;
+  without_lag[3] = 0;
+  for (double& v : without_lag) v = static_cast<float>(v);  // as stored
+  const Case cases[] = {
+      {"the optimum itself", &iv, &best_iv, true, Stored(2, best_iv.Params), 1, true, false, false},
+      // A point below the best known one outside the domain is a failure, not a success.
+      {"a negative rate below it", &iv, &best_iv, true, Stored(2, negative), 1e9, false, false,
+       true},
+      {"an in-domain point below it", &iv, &best_iv, true, Stored(2, best_iv.Params), 1.01, true,
+       true, false},
+      {"0.5 % above an attained optimum", &iv, &best_iv, true, Stored(2, best_iv.Params), 1 / 1.005,
+       false, false, false},
+      {"0.5 % above a limit", &iv, &best_iv, false, Stored(2, best_iv.Params), 1 / 1.005, true,
+       false, false},
+      {"the model without lag, taken at lag 0", &lagged, &best_lagged, true,
+       Stored(7, without_lag), 0, true, false, false},
+  };
+  for (const Case& c : cases) {
+    FitComparison f;
+    f.Package = c.stored;
+    f.Attained = c.attained;
+    const ReferenceProblem problem = ProblemOf(*c.profile, 0);
+    f.BestWss = c.wss_factor > 0 ? c.best->Wss * c.wss_factor
+                                 : WssAt(problem, without_lag) * (1 + 1e-9);
+    JudgePackageFit(*c.profile, f);
+    EXPECT_EQ(f.Within, c.within) << c.what;
+    EXPECT_EQ(f.Below, c.below) << c.what;
+    EXPECT_EQ(!f.PackageDomain.empty(), c.outside) << c.what << ": " << f.PackageDomain;
+  }
+}
+
+}  // namespace
+}  // namespace felk::validation
