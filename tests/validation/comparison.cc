@@ -101,7 +101,7 @@ void JudgePackageFit(const Profile& profile, FitComparison& f) {
     f.PackageDomain = "stored as model " + std::to_string(f.Package.ModelNo);
     return;
   }
-  f.PackageDomain = JudgeDomain(profile.ModelNo, f.PackageParams);
+  f.PackageDomain = JudgeDomain(problem, f.PackageParams);
   f.PackageWss = WssAt(problem, f.PackageParams);
   if (!f.PackageDomain.empty() || !std::isfinite(f.PackageWss) || !std::isfinite(f.BestWss)) {
     return;
@@ -164,7 +164,7 @@ bool CompareWithReference(const std::vector<Profile>& profiles, const KnownPoint
     const ReferenceProblem problem = ProblemOf(profile, f.WeightCode);
     f.BestWss = kInf;
     const auto offer = [&](const ParamVector& p, const std::string& source) {
-      if (!JudgeDomain(profile.ModelNo, p).empty()) return;
+      if (!JudgeDomain(problem, p).empty()) return;
       const double wss = WssAt(problem, p);
       if (wss < f.BestWss) {
         f.BestWss = wss;

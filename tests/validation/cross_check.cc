@@ -264,7 +264,7 @@ ReferenceFit CrossCheckLinear(const ReferenceProblem& problem, unsigned seed, in
     for (std::size_t c = 0; c < nc; ++c) x[static_cast<std::size_t>(coefficients[c])] = static_cast<double>(rhs[c]);
     const ParamVector p = to_params(LongDoubleLevenbergMarquardt(f, x, lower, upper));
     const double wss = ReferenceWss(problem, p);
-    if (wss < best.Wss && JudgeDomain(problem.ModelNo, p).empty()) {
+    if (wss < best.Wss && JudgeDomain(problem, p).empty()) {
       best.Wss = wss;
       best.Params = p;
     }

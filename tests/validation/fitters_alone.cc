@@ -98,7 +98,7 @@ void PrintFittersAlone(const std::vector<Profile>& profiles, const std::vector<F
     const double margin = f.Attained ? kAttainedMargin : kLimitMargin;
     for (std::size_t k = 0; k < 3; ++k) {
       const FitterPoint& p = points[n][k];
-      if (!p.Finished || !JudgeDomain(profile.ModelNo, p.Params).empty()) continue;
+      if (!p.Finished || !JudgeDomain(problem, p.Params).empty()) continue;
       within[model][k] += WssAt(problem, p.Params) <= f.BestWss * (1 + margin) ? 1 : 0;
     }
   }

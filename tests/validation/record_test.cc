@@ -40,7 +40,7 @@ TEST(KnownPoints, EveryFitHasAnInDomainPointWithTheWssWritten) {
         const auto k = s.Known.find({p.Id, w});
         ASSERT_NE(k, s.Known.end()) << set << " profile " << p.Id << " weight " << w;
         const ReferenceProblem problem = ProblemOf(p, w);
-        EXPECT_EQ(JudgeDomain(p.ModelNo, k->second.Params), "") << set << " profile " << p.Id;
+        EXPECT_EQ(JudgeDomain(problem, k->second.Params), "") << set << " profile " << p.Id;
         EXPECT_NEAR(WssAt(problem, k->second.Params), k->second.Wss, kSameWss * k->second.Wss)
             << set << " profile " << p.Id << " weight " << w;
       }
@@ -127,6 +127,20 @@ TEST(Domain, EveryRateAboveZeroAndNoNegativeLag) {
       {12, {1, 2, 10, 0}, "a parameter is not above 0"},
   };
   for (const Case& c : cases) EXPECT_EQ(JudgeDomain(c.model, c.params), c.verdict) << c.model;
+
+  // No drug before the lag: a formula above 0 at a sample before it (here 5 (e^(-t) - e^(-0.1 t))
+  // at t < lag) lies outside, though every rate is above 0 and the lag too.
+  std::vector<Profile> set;
+  std::string error;
+  ASSERT_TRUE(LoadValidationSet(ValidationSetPath(kTypicalSet), set, error)) << error;
+  for (const Profile& p : set) {
+    if (p.ModelNo != 6 || p.Times.size() < 3) continue;
+    const ReferenceProblem problem = ProblemOf(p, 0);
+    const double lag = problem.Times[2];
+    EXPECT_EQ(JudgeDomain(problem, {5, 1, 0.1, lag}), "the curve is above 0 before the lag");
+    EXPECT_EQ(JudgeDomain(problem, {5, 0.1, 1, lag}), "");
+    break;
+  }
 }
 
 }  // namespace
