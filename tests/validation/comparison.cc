@@ -36,10 +36,9 @@ void Count(Tally& t, const FitComparison& f) {
 
 std::string Line(const std::string& label, const Tally& t) {
   char buffer[200];
-  std::snprintf(buffer, sizeof buffer,
-                "%-13s %5d %5d/%-5d %4d/%-4d %6.1f %% %12.6g %6d %6d %6d", label.c_str(), t.Fits,
-                t.AttainedWithin, t.Attained, t.LimitWithin, t.Limit, 100 * t.Share(),
-                t.MedianRatio(), t.Failed, t.OutOfDomain, t.Below);
+  std::snprintf(buffer, sizeof buffer, "%-13s %5d %5d/%-5d %4d/%-4d %6.1f %% %12.6g %6d %6d %6d",
+                label.c_str(), t.Fits, t.AttainedWithin, t.Attained, t.LimitWithin, t.Limit,
+                100 * t.Share(), t.MedianRatio(), t.Failed, t.OutOfDomain, t.Below);
   return buffer;
 }
 
@@ -242,15 +241,16 @@ void PrintMisses(const std::vector<Profile>& profiles, const std::vector<FitComp
     if (f.Within && !f.Below) continue;
     const Profile& p = profiles[f.ProfileIndex];
     char buffer[260];
-    std::snprintf(buffer, sizeof buffer,
-                  "profile %3d model %2d weight %-5s best %.7g (%s%s%s) package %.7g (%s, model %d)",
-                  p.Id, p.ModelNo, kWeightNames[static_cast<std::size_t>(f.WeightCode)],
-                  f.BestWss, f.BestSource.c_str(), f.Attained ? "" : ", limit: ",
-                  f.Attained ? "" : f.LimitVerdict.c_str(), f.PackageWss,
-                  !f.Package.HasResult              ? "failed"
-                  : f.Package.AlgorithmCode == 0   ? "Simplex"
-                                                   : "Marquardt",
-                  f.Package.ModelNo);
+    std::snprintf(
+        buffer, sizeof buffer,
+        "profile %3d model %2d weight %-5s best %.7g (%s%s%s) package %.7g (%s, model %d)", p.Id,
+        p.ModelNo, kWeightNames[static_cast<std::size_t>(f.WeightCode)], f.BestWss,
+        f.BestSource.c_str(),
+        f.Attained ? "" : ", limit: ", f.Attained ? "" : f.LimitVerdict.c_str(), f.PackageWss,
+        !f.Package.HasResult           ? "failed"
+        : f.Package.AlgorithmCode == 0 ? "Simplex"
+                                       : "Marquardt",
+        f.Package.ModelNo);
     out << buffer << (f.Below ? " below the best known point" : "");
     if (!f.PackageDomain.empty()) out << "; outside the domain: " << f.PackageDomain;
     out << "\n";

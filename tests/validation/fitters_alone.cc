@@ -61,9 +61,12 @@ FitterPoint Run(const Profile& profile, FitWorkspace ws, int fitter) {
   for (std::size_t k = 0; k < 6; ++k) point.Params[k] = ws.Params[k + 1];
   if (ws.ModelNo != profile.ModelNo) {
     // The lag-time rule's model without lag: the model with lag at lag 0.
-    if (profile.ModelNo == 6 && ws.ModelNo == 7) point.Params[3] = 0;
-    else if (profile.ModelNo == 8 && ws.ModelNo == 9) point.Params[5] = 0;
-    else return point;
+    if (profile.ModelNo == 6 && ws.ModelNo == 7)
+      point.Params[3] = 0;
+    else if (profile.ModelNo == 8 && ws.ModelNo == 9)
+      point.Params[5] = 0;
+    else
+      return point;
   }
   point.Finished = true;
   return point;

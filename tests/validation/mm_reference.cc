@@ -39,9 +39,8 @@ bool AdaptiveStep(const Rate& f, Real& t, Real& c, Real end, Real scale, long& b
                         a61 = 9017.0L / 3168, a62 = -355.0L / 33, a63 = 46732.0L / 5247,
                         a64 = 49.0L / 176, a65 = -5103.0L / 18656, b1 = 35.0L / 384,
                         b3 = 500.0L / 1113, b4 = 125.0L / 192, b5 = -2187.0L / 6784,
-                        b6 = 11.0L / 84, e1 = 71.0L / 57600, e3 = -71.0L / 16695,
-                        e4 = 71.0L / 1920, e5 = -17253.0L / 339200, e6 = 22.0L / 525,
-                        e7 = -1.0L / 40;
+                        b6 = 11.0L / 84, e1 = 71.0L / 57600, e3 = -71.0L / 16695, e4 = 71.0L / 1920,
+                        e5 = -17253.0L / 339200, e6 = 22.0L / 525, e7 = -1.0L / 40;
   Real h = (end - t) / 8;
   while (t < end) {
     if (--budget < 0) return false;
@@ -126,8 +125,8 @@ MinimiserOptions LogBox(const ReferenceProblem& problem) {
   o.MaxIterations = 200;
   o.RelativeTolerance = 1e-12;
   // Vm, Km, V, Ka
-  o.Lower = {std::log(1e-6 * cmax / tn), std::log(1e-5 * cmax), std::log(1e-4 * problem.Dose / cmax),
-             std::log(1e-3 / tn)};
+  o.Lower = {std::log(1e-6 * cmax / tn), std::log(1e-5 * cmax),
+             std::log(1e-4 * problem.Dose / cmax), std::log(1e-3 / tn)};
   o.Upper = {std::log(1e5 * cmax / t1), std::log(1e5 * cmax), std::log(1e4 * problem.Dose / cmax),
              std::log(1e3 / t1)};
   o.Lower.resize(static_cast<std::size_t>(ParamCountOf(problem)));
@@ -273,7 +272,7 @@ ReferenceFit CrossCheckMm(const ReferenceProblem& problem, unsigned seed) {
     for (std::size_t j = 0; j < n; ++j) {
       const double span = box.Upper[j] - box.Lower[j];
       x[j] = std::uniform_real_distribution<double>(box.Lower[j] + 0.25 * span,
-                                                     box.Upper[j] - 0.25 * span)(random);
+                                                    box.Upper[j] - 0.25 * span)(random);
     }
     if (!f(x, r)) continue;
     double ss = 0;

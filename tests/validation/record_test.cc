@@ -198,16 +198,16 @@ TEST(Counting, OnlyInDomainPointsWithinTheirMarginCount) {
        false, false, false},
       {"0.5 % above a limit", &iv, &best_iv, false, Stored(2, best_iv.Params), 1 / 1.005, true,
        false, false},
-      {"the model without lag, taken at lag 0", &lagged, &best_lagged, true,
-       Stored(7, without_lag), 0, true, false, false},
+      {"the model without lag, taken at lag 0", &lagged, &best_lagged, true, Stored(7, without_lag),
+       0, true, false, false},
   };
   for (const Case& c : cases) {
     FitComparison f;
     f.Package = c.stored;
     f.Attained = c.attained;
     const ReferenceProblem problem = ProblemOf(*c.profile, 0);
-    f.BestWss = c.wss_factor > 0 ? c.best->Wss * c.wss_factor
-                                 : WssAt(problem, without_lag) * (1 + 1e-9);
+    f.BestWss =
+        c.wss_factor > 0 ? c.best->Wss * c.wss_factor : WssAt(problem, without_lag) * (1 + 1e-9);
     JudgePackageFit(*c.profile, f);
     EXPECT_EQ(f.Within, c.within) << c.what;
     EXPECT_EQ(f.Below, c.below) << c.what;
