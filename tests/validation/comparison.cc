@@ -7,6 +7,7 @@
 #include <limits>
 #include <thread>
 
+#include "engine/model_catalog.h"
 #include "tests/validation/cross_check.h"
 #include "tests/validation/mm_reference.h"
 
@@ -16,7 +17,7 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr std::array<const char*, 3> kWeightNames = {"1", "1/C", "1/C^2"};
 
-bool IsMm(int model) { return model >= 10; }
+bool IsMm(int model) { return IsMichaelisMentenModel(model); }
 
 void Count(Tally& t, const FitComparison& f) {
   ++t.Fits;
@@ -48,15 +49,9 @@ bool InProfileModel(int profile_model, const PackageFit& fit, ParamVector& p) {
   p = {};
   std::copy(fit.Params.begin(), fit.Params.end(), p.begin());
   if (fit.ModelNo == profile_model) return true;
-  if (profile_model == 6 && fit.ModelNo == 7) {
-    p[3] = 0;
-    return true;
-  }
-  if (profile_model == 8 && fit.ModelNo == 9) {
-    p[5] = 0;
-    return true;
-  }
-  return false;
+  if (!HasLagTime(profile_model) || fit.ModelNo != WithoutLagOf(profile_model)) return false;
+  p[static_cast<std::size_t>(ReferenceParamCount(profile_model) - 1)] = 0;  // the lag comes last
+  return true;
 }
 
 std::string JudgeBest(const ReferenceProblem& problem, const ParamVector& p) {
