@@ -7,10 +7,9 @@
 namespace felk::validation {
 
 std::string KnownPointsPath(const std::string& set_path) {
-  const std::string stem =
-      set_path.size() > 4 && set_path.substr(set_path.size() - 4) == ".csv"
-          ? set_path.substr(0, set_path.size() - 4)
-          : set_path;
+  const std::string stem = set_path.size() > 4 && set_path.substr(set_path.size() - 4) == ".csv"
+                               ? set_path.substr(0, set_path.size() - 4)
+                               : set_path;
   return stem + "_best.csv";
 }
 

@@ -16,8 +16,8 @@ namespace felk::validation {
 
 struct KnownPoint {
   ParamVector Params{};
-  double Wss = 0;        // as written; the reader computes it again
-  std::string Source;    // "reference", "cross-check", "package"
+  double Wss = 0;      // as written; the reader computes it again
+  std::string Source;  // "reference", "cross-check", "package"
 };
 
 using KnownPoints = std::map<std::pair<int, int>, KnownPoint>;  // (profile id, weight code)

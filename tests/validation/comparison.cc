@@ -7,6 +7,7 @@
 #include <limits>
 #include <thread>
 
+#include "engine/model_catalog.h"
 #include "tests/validation/cross_check.h"
 #include "tests/validation/mm_reference.h"
 
@@ -16,7 +17,7 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr std::array<const char*, 3> kWeightNames = {"1", "1/C", "1/C^2"};
 
-bool IsMm(int model) { return model >= 10; }
+bool IsMm(int model) { return IsMichaelisMentenModel(model); }
 
 void Count(Tally& t, const FitComparison& f) {
   ++t.Fits;
@@ -36,10 +37,9 @@ void Count(Tally& t, const FitComparison& f) {
 
 std::string Line(const std::string& label, const Tally& t) {
   char buffer[200];
-  std::snprintf(buffer, sizeof buffer,
-                "%-13s %5d %5d/%-5d %4d/%-4d %6.1f %% %12.6g %6d %6d %6d", label.c_str(), t.Fits,
-                t.AttainedWithin, t.Attained, t.LimitWithin, t.Limit, 100 * t.Share(),
-                t.MedianRatio(), t.Failed, t.OutOfDomain, t.Below);
+  std::snprintf(buffer, sizeof buffer, "%-13s %5d %5d/%-5d %4d/%-4d %6.1f %% %12.6g %6d %6d %6d",
+                label.c_str(), t.Fits, t.AttainedWithin, t.Attained, t.LimitWithin, t.Limit,
+                100 * t.Share(), t.MedianRatio(), t.Failed, t.OutOfDomain, t.Below);
   return buffer;
 }
 
@@ -49,15 +49,9 @@ bool InProfileModel(int profile_model, const PackageFit& fit, ParamVector& p) {
   p = {};
   std::copy(fit.Params.begin(), fit.Params.end(), p.begin());
   if (fit.ModelNo == profile_model) return true;
-  if (profile_model == 6 && fit.ModelNo == 7) {
-    p[3] = 0;
-    return true;
-  }
-  if (profile_model == 8 && fit.ModelNo == 9) {
-    p[5] = 0;
-    return true;
-  }
-  return false;
+  if (!HasLagTime(profile_model) || fit.ModelNo != WithoutLagOf(profile_model)) return false;
+  p[static_cast<std::size_t>(ReferenceParamCount(profile_model) - 1)] = 0;  // the lag comes last
+  return true;
 }
 
 std::string JudgeBest(const ReferenceProblem& problem, const ParamVector& p) {
@@ -88,6 +82,28 @@ ReferenceProblem ProblemOf(const Profile& profile, int weight_code) {
 
 double WssAt(const ReferenceProblem& problem, const ParamVector& p) {
   return IsMm(problem.ModelNo) ? MmWss(problem, p) : ReferenceWss(problem, p);
+}
+
+void JudgePackageFit(const Profile& profile, FitComparison& f) {
+  const ReferenceProblem problem = ProblemOf(profile, f.WeightCode);
+  f.Ratio = kInf;
+  f.PackageWss = kInf;
+  f.Within = f.Below = false;
+  f.PackageDomain.clear();
+  if (!f.Package.HasResult) return;
+  if (!InProfileModel(profile.ModelNo, f.Package, f.PackageParams)) {
+    f.PackageDomain = "stored as model " + std::to_string(f.Package.ModelNo);
+    return;
+  }
+  f.PackageDomain = JudgeDomain(problem, f.PackageParams);
+  f.PackageWss = WssAt(problem, f.PackageParams);
+  if (!f.PackageDomain.empty() || !std::isfinite(f.PackageWss) || !std::isfinite(f.BestWss)) {
+    return;
+  }
+  f.Ratio = f.BestWss > 0 ? f.PackageWss / f.BestWss : (f.PackageWss == 0 ? 1 : kInf);
+  const double margin = f.Attained ? kAttainedMargin : kLimitMargin;
+  f.Within = f.PackageWss <= f.BestWss * (1 + margin);
+  f.Below = f.PackageWss < f.BestWss * (1 - kAttainedMargin);
 }
 
 bool CompareWithReference(const std::vector<Profile>& profiles, const KnownPoints& known,
@@ -142,7 +158,7 @@ bool CompareWithReference(const std::vector<Profile>& profiles, const KnownPoint
     const ReferenceProblem problem = ProblemOf(profile, f.WeightCode);
     f.BestWss = kInf;
     const auto offer = [&](const ParamVector& p, const std::string& source) {
-      if (!JudgeDomain(profile.ModelNo, p).empty()) return;
+      if (!JudgeDomain(problem, p).empty()) return;
       const double wss = WssAt(problem, p);
       if (wss < f.BestWss) {
         f.BestWss = wss;
@@ -163,20 +179,7 @@ bool CompareWithReference(const std::vector<Profile>& profiles, const KnownPoint
     }
 
     f.Package = package[f.ProfileIndex][static_cast<std::size_t>(f.WeightCode)];
-    f.Ratio = kInf;
-    f.PackageWss = kInf;
-    if (!f.Package.HasResult) continue;
-    if (!InProfileModel(profile.ModelNo, f.Package, f.PackageParams)) {
-      f.PackageDomain = "stored as model " + std::to_string(f.Package.ModelNo);
-      continue;
-    }
-    f.PackageDomain = JudgeDomain(profile.ModelNo, f.PackageParams);
-    f.PackageWss = WssAt(problem, f.PackageParams);
-    if (!f.PackageDomain.empty() || !std::isfinite(f.PackageWss)) continue;
-    f.Ratio = f.BestWss > 0 ? f.PackageWss / f.BestWss : (f.PackageWss == 0 ? 1 : kInf);
-    const double margin = f.Attained ? kAttainedMargin : kLimitMargin;
-    f.Within = f.PackageWss <= f.BestWss * (1 + margin);
-    f.Below = f.PackageWss < f.BestWss * (1 - kAttainedMargin);
+    JudgePackageFit(profile, f);
   }
   return true;
 }
@@ -233,15 +236,16 @@ void PrintMisses(const std::vector<Profile>& profiles, const std::vector<FitComp
     if (f.Within && !f.Below) continue;
     const Profile& p = profiles[f.ProfileIndex];
     char buffer[260];
-    std::snprintf(buffer, sizeof buffer,
-                  "profile %3d model %2d weight %-5s best %.7g (%s%s%s) package %.7g (%s, model %d)",
-                  p.Id, p.ModelNo, kWeightNames[static_cast<std::size_t>(f.WeightCode)],
-                  f.BestWss, f.BestSource.c_str(), f.Attained ? "" : ", limit: ",
-                  f.Attained ? "" : f.LimitVerdict.c_str(), f.PackageWss,
-                  !f.Package.HasResult              ? "failed"
-                  : f.Package.AlgorithmCode == 0   ? "Simplex"
-                                                   : "Marquardt",
-                  f.Package.ModelNo);
+    std::snprintf(
+        buffer, sizeof buffer,
+        "profile %3d model %2d weight %-5s best %.7g (%s%s%s) package %.7g (%s, model %d)", p.Id,
+        p.ModelNo, kWeightNames[static_cast<std::size_t>(f.WeightCode)], f.BestWss,
+        f.BestSource.c_str(),
+        f.Attained ? "" : ", limit: ", f.Attained ? "" : f.LimitVerdict.c_str(), f.PackageWss,
+        !f.Package.HasResult           ? "failed"
+        : f.Package.AlgorithmCode == 0 ? "Simplex"
+                                       : "Marquardt",
+        f.Package.ModelNo);
     out << buffer << (f.Below ? " below the best known point" : "");
     if (!f.PackageDomain.empty()) out << "; outside the domain: " << f.PackageDomain;
     out << "\n";

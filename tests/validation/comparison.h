@@ -28,11 +28,11 @@ struct FitComparison {
   ReferenceFit Reference;   // this run's reference (models 10-12: only when recording)
   ReferenceFit CrossCheck;  // only when asked for
   bool HasReference = false, HasCrossCheck = false;
-  double BestWss = 0;       // the best in-domain Wss known; +inf when none is known
+  double BestWss = 0;  // the best in-domain Wss known; +inf when none is known
   ParamVector BestParams{};
   std::string BestSource;
-  bool Attained = false;    // the best point is an interior optimum
-  std::string LimitVerdict; // else the limit it approaches
+  bool Attained = false;     // the best point is an interior optimum
+  std::string LimitVerdict;  // else the limit it approaches
   PackageFit Package;
   ParamVector PackageParams{};  // the stored point in the profile's model (a lag of 0 added)
   double PackageWss = 0;        // computed again in double at the stored parameters
@@ -49,9 +49,13 @@ ReferenceProblem ProblemOf(const Profile& profile, int weight_code);
 double WssAt(const ReferenceProblem& problem, const ParamVector& p);
 
 struct CompareOptions {
-  bool CrossCheck = false;    // run the second method on every fit
-  bool MmReference = false;   // fit the Michaelis-Menten references (else only the record)
+  bool CrossCheck = false;   // run the second method on every fit
+  bool MmReference = false;  // fit the Michaelis-Menten references (else only the record)
 };
+
+// Judges f.Package against f.BestWss and f.Attained: the stored point in the profile's model,
+// its domain, its Wss computed again, the ratio, within reach or below.
+void JudgePackageFit(const Profile& profile, FitComparison& f);
 
 // Fits everything both ways. False with `error` when the package's files fail.
 bool CompareWithReference(const std::vector<Profile>& profiles, const KnownPoints& known,

@@ -33,7 +33,8 @@ bool Solve(std::vector<Real> m, std::size_t n, std::vector<Real>& x) {
     for (std::size_t k = c + 1; k < n; ++k) x[c] -= m[c * n + k] * x[k];
     x[c] /= m[c * n + c];
   }
-  return std::all_of(x.begin(), x.end(), [](Real v) { return std::isfinite(static_cast<double>(v)); });
+  return std::all_of(x.begin(), x.end(),
+                     [](Real v) { return std::isfinite(static_cast<double>(v)); });
 }
 
 Real Squares(const std::vector<double>& r) {
@@ -114,7 +115,8 @@ Real Curve(const ReferenceProblem& problem, const ParamVector& p, Real t) {
 
 std::vector<double> LongDoubleLevenbergMarquardt(const ResidualFunction& f, std::vector<double> x,
                                                  const std::vector<double>& lower,
-                                                 const std::vector<double>& upper) {
+                                                 const std::vector<double>& upper,
+                                                 int max_iterations) {
   const std::size_t n = x.size();
   const auto clamp = [&](std::vector<double>& v) {
     for (std::size_t j = 0; j < n; ++j) v[j] = std::clamp(v[j], lower[j], upper[j]);
@@ -124,7 +126,7 @@ std::vector<double> LongDoubleLevenbergMarquardt(const ResidualFunction& f, std:
   if (!f(x, r)) return x;
   Real ss = Squares(r), lambda = 1e-3L;
   const std::size_t m = r.size();
-  for (int iteration = 0; iteration < 400; ++iteration) {
+  for (int iteration = 0; iteration < max_iterations; ++iteration) {
     std::vector<Real> jac(m * n, 0);
     for (std::size_t j = 0; j < n; ++j) {
       const double h = 1e-7 * std::max(std::abs(x[j]), 1e-3);
@@ -182,14 +184,17 @@ ReferenceFit CrossCheckLinear(const ReferenceProblem& problem, unsigned seed, in
   double t1 = problem.Times.back(), peak_time = 0, peak = -1;
   for (std::size_t i = 0; i < rows; ++i) {
     if (problem.Times[i] > 0 && problem.Concentrations[i] > 0) t1 = std::min(t1, problem.Times[i]);
-    if (problem.Concentrations[i] > peak) peak = problem.Concentrations[i], peak_time = problem.Times[i];
+    if (problem.Concentrations[i] > peak)
+      peak = problem.Concentrations[i], peak_time = problem.Times[i];
   }
   const double tn = problem.Times.back();
   // Rates are searched as logarithms, so they stay above 0; the lag stays in [0, peak time].
   const auto to_params = [&](const std::vector<double>& x) {
     ParamVector p{};
-    for (int k = 0; k < layout.Count; ++k) p[static_cast<std::size_t>(k)] = x[static_cast<std::size_t>(k)];
-    for (int k : layout.Rates) p[static_cast<std::size_t>(k)] = std::exp(x[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < layout.Count; ++k)
+      p[static_cast<std::size_t>(k)] = x[static_cast<std::size_t>(k)];
+    for (int k : layout.Rates)
+      p[static_cast<std::size_t>(k)] = std::exp(x[static_cast<std::size_t>(k)]);
     return p;
   };
   const ResidualFunction f = [&](const std::vector<double>& x, std::vector<double>& r) {
@@ -198,7 +203,8 @@ ReferenceFit CrossCheckLinear(const ReferenceProblem& problem, unsigned seed, in
     for (std::size_t i = 0; i < rows; ++i) {
       const Real c = Curve(problem, p, problem.Times[i]);
       if (!std::isfinite(static_cast<double>(c))) return false;
-      r[i] = static_cast<double>(std::sqrt(static_cast<Real>(w[i])) * (problem.Concentrations[i] - c));
+      r[i] =
+          static_cast<double>(std::sqrt(static_cast<Real>(w[i])) * (problem.Concentrations[i] - c));
     }
     return true;
   };
@@ -227,11 +233,13 @@ ReferenceFit CrossCheckLinear(const ReferenceProblem& problem, unsigned seed, in
       x[static_cast<std::size_t>(layout.Lag)] =
           std::uniform_real_distribution<double>(0, peak_time)(random);
     }
-    // The coefficients of the start: the weighted linear fit with every coefficient a unit in
-    // turn (the curve is linear in them, the clipping aside).
+    // The coefficients of the start: the weighted linear fit of the curve's terms, each the
+    // curve of a unit coefficient without the clipping (the difference of the curves of +1 and
+    // -1, each clipped at 0).
     std::vector<int> coefficients;
     for (int k = 0; k < layout.Count; ++k) {
-      if (k != layout.Lag && std::find(layout.Rates.begin(), layout.Rates.end(), k) == layout.Rates.end()) {
+      if (k != layout.Lag &&
+          std::find(layout.Rates.begin(), layout.Rates.end(), k) == layout.Rates.end()) {
         coefficients.push_back(k);
       }
     }
@@ -241,29 +249,28 @@ ReferenceFit CrossCheckLinear(const ReferenceProblem& problem, unsigned seed, in
       std::vector<double> unit = x;
       for (int k : coefficients) unit[static_cast<std::size_t>(k)] = 0;
       unit[static_cast<std::size_t>(coefficients[c])] = 1;
-      ReferenceProblem unclipped = problem;
-      const ParamVector p = to_params(unit);
+      const ParamVector plus = to_params(unit);
+      ParamVector minus = plus;
+      minus[static_cast<std::size_t>(coefficients[c])] = -1;
       for (std::size_t i = 0; i < rows; ++i) {
-        // Unit coefficients give curves of one sign; the sign is restored below.
-        ParamVector q = p;
-        columns[c][i] = Curve(unclipped, q, problem.Times[i]);
-        ParamVector neg = p;
-        neg[static_cast<std::size_t>(coefficients[c])] = -1;
-        columns[c][i] -= Curve(unclipped, neg, problem.Times[i]);
+        columns[c][i] =
+            Curve(problem, plus, problem.Times[i]) - Curve(problem, minus, problem.Times[i]);
       }
     }
     std::vector<Real> normal(nc * nc, 0), rhs(nc, 0);
     for (std::size_t i = 0; i < rows; ++i) {
       for (std::size_t a = 0; a < nc; ++a) {
         rhs[a] += w[i] * columns[a][i] * problem.Concentrations[i];
-        for (std::size_t b = 0; b < nc; ++b) normal[a * nc + b] += w[i] * columns[a][i] * columns[b][i];
+        for (std::size_t b = 0; b < nc; ++b)
+          normal[a * nc + b] += w[i] * columns[a][i] * columns[b][i];
       }
     }
     if (!Solve(normal, nc, rhs)) continue;
-    for (std::size_t c = 0; c < nc; ++c) x[static_cast<std::size_t>(coefficients[c])] = static_cast<double>(rhs[c]);
+    for (std::size_t c = 0; c < nc; ++c)
+      x[static_cast<std::size_t>(coefficients[c])] = static_cast<double>(rhs[c]);
     const ParamVector p = to_params(LongDoubleLevenbergMarquardt(f, x, lower, upper));
     const double wss = ReferenceWss(problem, p);
-    if (wss < best.Wss && JudgeDomain(problem.ModelNo, p).empty()) {
+    if (wss < best.Wss && JudgeDomain(problem, p).empty()) {
       best.Wss = wss;
       best.Params = p;
     }

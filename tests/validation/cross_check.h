@@ -14,7 +14,8 @@ namespace felk::validation {
 // point it ends at.
 std::vector<double> LongDoubleLevenbergMarquardt(const ResidualFunction& f, std::vector<double> x,
                                                  const std::vector<double>& lower,
-                                                 const std::vector<double>& upper);
+                                                 const std::vector<double>& upper,
+                                                 int max_iterations = 400);
 
 // The cross-check of a linear model (1-9): `starts` random starts, rates log-uniform over the
 // data's time scales, the lag uniform from 0 to the peak sample, the coefficients of each start

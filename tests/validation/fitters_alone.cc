@@ -7,6 +7,7 @@
 #include "compute/study_access.h"
 #include "engine/fitters.h"
 #include "engine/initial_estimate.h"
+#include "engine/model_catalog.h"
 #include "engine/mm_estimate.h"
 #include "engine/models.h"
 #include "engine/objective.h"
@@ -60,10 +61,9 @@ FitterPoint Run(const Profile& profile, FitWorkspace ws, int fitter) {
   if (!result.Finished()) return point;
   for (std::size_t k = 0; k < 6; ++k) point.Params[k] = ws.Params[k + 1];
   if (ws.ModelNo != profile.ModelNo) {
-    // The lag-time rule's model without lag: the model with lag at lag 0.
-    if (profile.ModelNo == 6 && ws.ModelNo == 7) point.Params[3] = 0;
-    else if (profile.ModelNo == 8 && ws.ModelNo == 9) point.Params[5] = 0;
-    else return point;
+    // The lag-time rule's model without lag: the model with lag at lag 0, its last parameter.
+    if (ws.ModelNo != WithoutLagOf(profile.ModelNo)) return point;
+    point.Params[static_cast<std::size_t>(ModelParamCount(profile.ModelNo, ws.RouteCode) - 1)] = 0;
   }
   point.Finished = true;
   return point;
@@ -98,7 +98,7 @@ void PrintFittersAlone(const std::vector<Profile>& profiles, const std::vector<F
     const double margin = f.Attained ? kAttainedMargin : kLimitMargin;
     for (std::size_t k = 0; k < 3; ++k) {
       const FitterPoint& p = points[n][k];
-      if (!p.Finished || !JudgeDomain(profile.ModelNo, p.Params).empty()) continue;
+      if (!p.Finished || !JudgeDomain(problem, p.Params).empty()) continue;
       within[model][k] += WssAt(problem, p.Params) <= f.BestWss * (1 + margin) ? 1 : 0;
     }
   }

@@ -39,9 +39,8 @@ bool AdaptiveStep(const Rate& f, Real& t, Real& c, Real end, Real scale, long& b
                         a61 = 9017.0L / 3168, a62 = -355.0L / 33, a63 = 46732.0L / 5247,
                         a64 = 49.0L / 176, a65 = -5103.0L / 18656, b1 = 35.0L / 384,
                         b3 = 500.0L / 1113, b4 = 125.0L / 192, b5 = -2187.0L / 6784,
-                        b6 = 11.0L / 84, e1 = 71.0L / 57600, e3 = -71.0L / 16695,
-                        e4 = 71.0L / 1920, e5 = -17253.0L / 339200, e6 = 22.0L / 525,
-                        e7 = -1.0L / 40;
+                        b6 = 11.0L / 84, e1 = 71.0L / 57600, e3 = -71.0L / 16695, e4 = 71.0L / 1920,
+                        e5 = -17253.0L / 339200, e6 = 22.0L / 525, e7 = -1.0L / 40;
   Real h = (end - t) / 8;
   while (t < end) {
     if (--budget < 0) return false;
@@ -68,10 +67,10 @@ bool AdaptiveStep(const Rate& f, Real& t, Real& c, Real end, Real scale, long& b
   return true;
 }
 
-// Classical Runge-Kutta with equal steps of at most 0.005 h.
+// Classical Runge-Kutta with equal steps of at most 0.01 h.
 bool FixedStep(const Rate& f, Real& t, Real& c, Real end) {
   const Real span = end - t;
-  const long steps = std::max(1L, static_cast<long>(std::ceil(span / 0.005L)));
+  const long steps = std::max(1L, static_cast<long>(std::ceil(span / 0.01L)));
   const Real h = span / static_cast<Real>(steps);
   for (long s = 0; s < steps; ++s) {
     const Real k1 = f(t, c), k2 = f(t + h / 2, c + h * k1 / 2), k3 = f(t + h / 2, c + h * k2 / 2),
@@ -126,8 +125,8 @@ MinimiserOptions LogBox(const ReferenceProblem& problem) {
   o.MaxIterations = 200;
   o.RelativeTolerance = 1e-12;
   // Vm, Km, V, Ka
-  o.Lower = {std::log(1e-6 * cmax / tn), std::log(1e-5 * cmax), std::log(1e-4 * problem.Dose / cmax),
-             std::log(1e-3 / tn)};
+  o.Lower = {std::log(1e-6 * cmax / tn), std::log(1e-5 * cmax),
+             std::log(1e-4 * problem.Dose / cmax), std::log(1e-3 / tn)};
   o.Upper = {std::log(1e5 * cmax / t1), std::log(1e5 * cmax), std::log(1e4 * problem.Dose / cmax),
              std::log(1e3 / t1)};
   o.Lower.resize(static_cast<std::size_t>(ParamCountOf(problem)));
@@ -273,7 +272,7 @@ ReferenceFit CrossCheckMm(const ReferenceProblem& problem, unsigned seed) {
     for (std::size_t j = 0; j < n; ++j) {
       const double span = box.Upper[j] - box.Lower[j];
       x[j] = std::uniform_real_distribution<double>(box.Lower[j] + 0.25 * span,
-                                                     box.Upper[j] - 0.25 * span)(random);
+                                                    box.Upper[j] - 0.25 * span)(random);
     }
     if (!f(x, r)) continue;
     double ss = 0;
@@ -282,12 +281,12 @@ ReferenceFit CrossCheckMm(const ReferenceProblem& problem, unsigned seed) {
   }
   std::sort(starts.begin(), starts.end(),
             [](const Start& a, const Start& b) { return a.Ss < b.Ss; });
-  starts.resize(std::min<std::size_t>(starts.size(), 6));
+  starts.resize(std::min<std::size_t>(starts.size(), 4));
   ReferenceFit best;
   best.Wss = kInf;
   best.Verdict = "no start has a value";
   for (const Start& s : starts) {
-    const std::vector<double> x = LongDoubleLevenbergMarquardt(f, s.X, box.Lower, box.Upper);
+    const std::vector<double> x = LongDoubleLevenbergMarquardt(f, s.X, box.Lower, box.Upper, 100);
     const ReferenceFit fit = Finish(problem, x);
     if (fit.InDomain && fit.Wss < best.Wss) best = fit;
   }

@@ -40,7 +40,7 @@ TEST(KnownPoints, EveryFitHasAnInDomainPointWithTheWssWritten) {
         const auto k = s.Known.find({p.Id, w});
         ASSERT_NE(k, s.Known.end()) << set << " profile " << p.Id << " weight " << w;
         const ReferenceProblem problem = ProblemOf(p, w);
-        EXPECT_EQ(JudgeDomain(p.ModelNo, k->second.Params), "") << set << " profile " << p.Id;
+        EXPECT_EQ(JudgeDomain(problem, k->second.Params), "") << set << " profile " << p.Id;
         EXPECT_NEAR(WssAt(problem, k->second.Params), k->second.Wss, kSameWss * k->second.Wss)
             << set << " profile " << p.Id << " weight " << w;
       }
@@ -51,9 +51,9 @@ TEST(KnownPoints, EveryFitHasAnInDomainPointWithTheWssWritten) {
 TEST(KnownPoints, NeitherMethodRunAgainBeatsTheRecord) {
   struct Sample {
     const char* set;
-    std::size_t every;  // every n-th fit of the set
+    std::size_t every;  // every n-th fit of the set (Michaelis-Menten: one profile per model)
   };
-  for (const Sample& sample : {Sample{kTypicalSet, 97}, Sample{kHardSet, 89}, Sample{kMmSet, 71}}) {
+  for (const Sample& sample : {Sample{kTypicalSet, 97}, Sample{kHardSet, 89}, Sample{kMmSet, 72}}) {
     const LoadedSet s = Load(sample.set);
     for (std::size_t n = 0; n < 3 * s.Profiles.size(); n += sample.every) {
       const Profile& p = s.Profiles[n / 3];
@@ -127,6 +127,92 @@ TEST(Domain, EveryRateAboveZeroAndNoNegativeLag) {
       {12, {1, 2, 10, 0}, "a parameter is not above 0"},
   };
   for (const Case& c : cases) EXPECT_EQ(JudgeDomain(c.model, c.params), c.verdict) << c.model;
+
+  // No drug before the lag: a formula above 0 at a sample before it (here 5 (e^(-t) - e^(-0.1 t))
+  // at t < lag) lies outside, though every rate is above 0 and the lag too.
+  std::vector<Profile> set;
+  std::string error;
+  ASSERT_TRUE(LoadValidationSet(ValidationSetPath(kTypicalSet), set, error)) << error;
+  for (const Profile& p : set) {
+    if (p.ModelNo != 6 || p.Times.size() < 3) continue;
+    const ReferenceProblem problem = ProblemOf(p, 0);
+    const double lag = problem.Times[2];
+    EXPECT_EQ(JudgeDomain(problem, {5, 1, 0.1, lag}), "the curve is above 0 before the lag");
+    EXPECT_EQ(JudgeDomain(problem, {5, 0.1, 1, lag}), "");
+    break;
+  }
+}
+
+}  // namespace
+}  // namespace felk::validation
+
+namespace felk::validation {
+namespace {
+
+const Profile& FirstOf(const std::vector<Profile>& set, int model) {
+  for (const Profile& p : set) {
+    if (p.ModelNo == model) return p;
+  }
+  ADD_FAILURE() << "no profile of model " << model;
+  return set.front();
+}
+
+PackageFit Stored(int model, const ParamVector& p) {
+  PackageFit fit;
+  fit.HasResult = true;
+  fit.ModelNo = model;
+  for (std::size_t k = 0; k < 6; ++k) fit.Params[k] = static_cast<float>(p[k]);
+  return fit;
+}
+
+TEST(Counting, OnlyInDomainPointsWithinTheirMarginCount) {
+  const LoadedSet s = Load(kTypicalSet);
+  const Profile& iv = FirstOf(s.Profiles, 2);
+  const Profile& lagged = FirstOf(s.Profiles, 6);
+  const ReferenceFit best_iv = FitReference(ProblemOf(iv, 0), nullptr);
+  const ReferenceFit best_lagged = FitReference(ProblemOf(lagged, 0), nullptr);
+  ASSERT_TRUE(best_iv.Attained);
+  ASSERT_TRUE(best_lagged.InDomain);
+  ParamVector negative = best_iv.Params;
+  negative[3] = -std::abs(negative[3]);  // the slower rate below 0
+  struct Case {
+    const char* what;
+    const Profile* profile;
+    const ReferenceFit* best;
+    bool attained;
+    PackageFit stored;
+    double wss_factor;  // the best known Wss is the reference's times this
+    bool within, below, outside;
+  };
+  ParamVector without_lag = best_lagged.Params;
+  without_lag[3] = 0;
+  for (double& v : without_lag) v = static_cast<float>(v);  // as stored
+  const Case cases[] = {
+      {"the optimum itself", &iv, &best_iv, true, Stored(2, best_iv.Params), 1, true, false, false},
+      // A point below the best known one outside the domain is a failure, not a success.
+      {"a negative rate below it", &iv, &best_iv, true, Stored(2, negative), 1e9, false, false,
+       true},
+      {"an in-domain point below it", &iv, &best_iv, true, Stored(2, best_iv.Params), 1.01, true,
+       true, false},
+      {"0.5 % above an attained optimum", &iv, &best_iv, true, Stored(2, best_iv.Params), 1 / 1.005,
+       false, false, false},
+      {"0.5 % above a limit", &iv, &best_iv, false, Stored(2, best_iv.Params), 1 / 1.005, true,
+       false, false},
+      {"the model without lag, taken at lag 0", &lagged, &best_lagged, true, Stored(7, without_lag),
+       0, true, false, false},
+  };
+  for (const Case& c : cases) {
+    FitComparison f;
+    f.Package = c.stored;
+    f.Attained = c.attained;
+    const ReferenceProblem problem = ProblemOf(*c.profile, 0);
+    f.BestWss =
+        c.wss_factor > 0 ? c.best->Wss * c.wss_factor : WssAt(problem, without_lag) * (1 + 1e-9);
+    JudgePackageFit(*c.profile, f);
+    EXPECT_EQ(f.Within, c.within) << c.what;
+    EXPECT_EQ(f.Below, c.below) << c.what;
+    EXPECT_EQ(!f.PackageDomain.empty(), c.outside) << c.what << ": " << f.PackageDomain;
+  }
 }
 
 }  // namespace

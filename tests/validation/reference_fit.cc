@@ -224,11 +224,11 @@ Design DesignOf(const ReferenceProblem& problem) {
   return d;
 }
 
-constexpr int kGrid = 18;
+constexpr int kGrid = 20;
 
-// Logarithms of rate constants from a tenth of 1 / t(N) to five times 1 / t(1).
+// Logarithms of rate constants from a tenth of 1 / t(N) to 30 / t(1).
 std::vector<double> RateGrid(const Design& d) {
-  const double lo = std::log(0.1 / d.LastTime), hi = std::log(5 / d.FirstPositiveTime);
+  const double lo = std::log(0.1 / d.LastTime), hi = std::log(30 / d.FirstPositiveTime);
   std::vector<double> grid;
   for (int k = 0; k < kGrid; ++k) grid.push_back(lo + (hi - lo) * k / (kGrid - 1));
   return grid;
@@ -290,7 +290,7 @@ std::vector<GridPoint> ScreeningPoints(const Shape& shape, const Design& d) {
   return points;
 }
 
-constexpr int kStarts = 16;
+constexpr int kStarts = 24;
 constexpr double kMergedRates = 1.01;
 constexpr double kFastestRateTimesT1 = 100;
 
@@ -311,6 +311,19 @@ std::string JudgeDomain(int model, const ParamVector& p) {
     if (p[static_cast<std::size_t>(k)] <= 0) return "a rate constant is not above 0";
   }
   if (LagOf(model, p) < 0) return "a negative lag time";
+  return "";
+}
+
+std::string JudgeDomain(const ReferenceProblem& problem, const ParamVector& p) {
+  if (std::string verdict = JudgeDomain(problem.ModelNo, p); !verdict.empty()) return verdict;
+  if (!ModelHasLag(problem.ModelNo)) return "";
+  const double lag = LagOf(problem.ModelNo, p);
+  for (double t : problem.Times) {
+    double value = 0;
+    if (t < lag && (!ReferenceCurve(problem, p, t, value) || value > 0)) {
+      return "the curve is above 0 before the lag";
+    }
+  }
   return "";
 }
 
@@ -491,7 +504,7 @@ ReferenceFit FitReference(const ReferenceProblem& problem, const ParamVector* ex
   }
   best.Verdict = JudgeReferencePoint(problem, best.Params);
   best.Attained = best.Verdict.empty();
-  best.InDomain = JudgeDomain(problem.ModelNo, best.Params).empty();
+  best.InDomain = JudgeDomain(problem, best.Params).empty() && std::isfinite(best.Wss);
   return best;
 }
 

@@ -31,6 +31,10 @@ ReferenceFit FitReference(const ReferenceProblem& problem, const ParamVector* ex
 // constant above 0 and a lag time not below 0 (models 1-9); Vm, Km, V and Ka above 0 (models
 // 10-12). Empty inside it, else the reason.
 std::string JudgeDomain(int model, const ParamVector& p);
+// The same for a point of `problem`, and for the models with lag also no drug before the lag:
+// the formula, which the clipping sets to 0 where it is negative, is not above 0 at a sample
+// before the lag time.
+std::string JudgeDomain(const ReferenceProblem& problem, const ParamVector& p);
 
 // The judgement of a parameter vector of `problem`'s model, as FitReference makes it; empty
 // when the point lies inside the model's domain.
