@@ -5,6 +5,7 @@
 #include "compute/auto_group.h"
 #include "compute/batch_subject.h"
 #include "pk/output_names.h"
+#include "study_files/results_run.h"
 #include "study_files/study_files.h"
 #include "felktool/failure_reason.h"
 #include "felktool/record_region.h"
@@ -128,36 +129,49 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
   const StudyFileNames names = StudyFilesFor(request.base);
   StudyTitle title;
   if (Status read = ReadTitle(names.title, title); !read) return read;
-
-  if (request.automatic) {
-    autocomp::AutoStudy study;
-    study.Title = title;
-    study.DataFile = names.data;
-    study.ResultsFile = names.results;
-    const int groups = title.GroupCount;
-    GroupBar bar(request.progress, progress_out, groups);
-    if (Status s = autocomp::ComputeStudy(study, bar); !s) return s;
-    failed_records += Summarise(names.results, names.data, study.Layout, title.RouteCode, 1,
-                                study.Layout.FitsPerGroup * groups + groups, out);
+  if (!request.batch.empty() && request.batch.size() != 1 &&
+      static_cast<int>(request.batch.size()) != title.GroupCount) {
+    return Status::Error("--batch needs one MODEL/WEIGHT for every group, or one for all");
   }
-
-  if (!request.batch.empty()) {
-    if (request.batch.size() != 1 && static_cast<int>(request.batch.size()) != title.GroupCount) {
-      return Status::Error("--batch needs one MODEL/WEIGHT for every group, or one for all");
+  // Both halves write into one new version of the results file, which replaces it once: a
+  // failure or a kill anywhere leaves the old results whole. The record lines are printed once
+  // the new results are in place.
+  std::ostringstream lines;
+  std::string results = names.results;
+  Status run = InResultsRun(results, [&]() -> Status {
+    if (request.automatic) {
+      autocomp::AutoStudy study;
+      study.Title = title;
+      study.DataFile = names.data;
+      study.ResultsFile = results;
+      GroupBar bar(request.progress, progress_out, title.GroupCount);
+      if (Status s = autocomp::ComputeStudy(study, bar); !s) return s;
+      failed_records += Summarise(results, names.data, study.Layout, title.RouteCode, 1,
+                                  study.Layout.FitsPerGroup * title.GroupCount + title.GroupCount,
+                                  lines);
     }
-    batch::BatchStudy study;
-    study.Title = title;
-    study.DataFile = names.data;
-    study.ResultsFile = names.results;
-    for (int g = 0; g < title.GroupCount; ++g) {
-      const BatchChoice& c = request.batch[request.batch.size() == 1 ? 0 : g];
-      study.Choices[static_cast<std::size_t>(g)] = {c.ModelNo, c.WeightCode};
+    if (!request.batch.empty()) {
+      batch::BatchStudy study;
+      study.Title = title;
+      study.DataFile = names.data;
+      study.ResultsFile = results;
+      for (int g = 0; g < title.GroupCount; ++g) {
+        const BatchChoice& c = request.batch[request.batch.size() == 1 ? 0 : g];
+        study.Choices[static_cast<std::size_t>(g)] = {c.ModelNo, c.WeightCode};
+      }
+      SubjectBar bar(request.progress, progress_out, title.SubjectTotal);
+      if (Status s = batch::ComputeAllSubjects(study, bar); !s) return s;
+      failed_records += Summarise(results, names.data, study.Layout, title.RouteCode,
+                                  study.Layout.FirstSubjectRecord, study.Layout.LastAutoRecord,
+                                  lines);
     }
-    SubjectBar bar(request.progress, progress_out, title.SubjectTotal);
-    if (Status s = batch::ComputeAllSubjects(study, bar); !s) return s;
-    failed_records += Summarise(names.results, names.data, study.Layout, title.RouteCode,
-                                study.Layout.FirstSubjectRecord, study.Layout.LastAutoRecord, out);
+    return Status::Ok();
+  });
+  if (!run) {
+    failed_records = 0;
+    return run;
   }
+  out << lines.str();
   return Status::Ok();
 }
 

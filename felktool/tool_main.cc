@@ -6,8 +6,7 @@
 
 #include <unistd.h>
 
-#include <fstream>
-
+#include "platform/output_file.h"
 #include "study_files/study_change.h"
 #include "study_files/study_names.h"
 
@@ -214,22 +213,18 @@ bool ReadNcaOptions(ParsedArgs& a, NcaOptions& o, std::ostream& err) {
   return true;
 }
 
-// Writes to --output FILE or to `out`; the file is refused when it cannot be written whole.
+// Writes to --output FILE (any path: it is the user's own argument) or to `out`. The file is
+// written whole or not at all: a failed command leaves an existing file as it was.
 int WriteOutput(ParsedArgs& a, std::ostream& out, std::ostream& err,
                 const std::function<Status(std::ostream&)>& write) {
-  std::ofstream file;
+  OutputFile file;
+  Status s;
   if (a.options.count("--output")) {
-    // The path is the user's own argument: writing it is the job.
-    file.open(a.options["--output"], std::ios::binary);
-    if (!file) {
-      err << "felktool: cannot write " << a.options["--output"] << "\n";
-      return kExitFailed;
-    }
-  }
-  Status s = write(file.is_open() ? file : out);
-  if (s && file.is_open()) {
-    file.close();
-    if (!file) s = Status::Error("cannot write " + a.options["--output"]);
+    s = file.Open(a.options["--output"]);
+    if (s) s = write(file.Stream());
+    if (s) s = file.Commit();
+  } else {
+    s = write(out);
   }
   if (!s) {
     err << "felktool: " << s.message << "\n";
@@ -347,7 +342,12 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     out << kProgramHelp;
     return kExitOk;
   }
-  if (command == "import" || command == "compute" || command == "export" || command == "show") {
+  // Every command reads a study, so a change that another program could not finish is
+  // finished first.
+  const bool known = command == "import" || command == "compute" || command == "export" ||
+                     command == "summary" || command == "show" || command == "report" ||
+                     command == "plot";
+  if (known) {
     for (const std::string& line : FinishInterruptedChanges()) err << "felktool: " << line << "\n";
   }
   if (command == "import") return Import(args, out, err);
