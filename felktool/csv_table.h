@@ -2,6 +2,9 @@
 // looked up by column name without regard to letter case.
 #pragma once
 
+#include <cstdint>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,12 +18,53 @@ struct CsvRow {
   std::vector<std::string> fields;
 };
 
+struct CsvTable;
+Status ParseCsv(std::string text, CsvTable& table);
+
+// The data rows after the header, split into fields one row at a time as they are walked
+// through, so that a large file is held once, as its text, and not again as fields.
+class CsvRows {
+ public:
+  class Iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = CsvRow;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const CsvRow*;
+    using reference = const CsvRow&;
+    Iterator() = default;
+    const CsvRow& operator*() const { return row_; }
+    const CsvRow* operator->() const { return &row_; }
+    Iterator& operator++();
+    bool operator==(const Iterator& other) const { return at_end_ == other.at_end_; }
+    bool operator!=(const Iterator& other) const { return !(*this == other); }
+
+   private:
+    friend class CsvRows;
+    const CsvRows* rows_ = nullptr;
+    std::size_t pos_ = 0;
+    int line_ = 0;
+    bool at_end_ = true;
+    CsvRow row_;
+  };
+  Iterator begin() const;
+  Iterator end() const { return Iterator(); }
+  bool empty() const { return begin() == end(); }
+
+ private:
+  friend Status ParseCsv(std::string text, CsvTable& table);
+  std::shared_ptr<const std::string> text_;
+  std::size_t start_ = 0;
+  int start_line_ = 1;
+  char delimiter_ = ',';
+};
+
 struct CsvTable {
   char delimiter = ',';
   // Numbers may carry a decimal comma: the fields are separated by ';' or tabs.
   bool decimal_comma = false;
   std::vector<std::string> header;
-  std::vector<CsvRow> rows;
+  CsvRows rows;
 
   // Index of the first of `names` found in the header (letter case ignored).
   std::optional<std::size_t> Column(std::initializer_list<const char*> names) const;
@@ -29,8 +73,19 @@ struct CsvTable {
 // Fields are separated by commas, semicolons or tabs, whichever the header line holds most of
 // (tabs and semicolons first, as their files write numbers with decimal commas); a field in
 // double quotes may hold separators and doubled quotes. A UTF-8 byte-order mark is skipped,
-// blank lines too; blanks around a field are removed. A NUL byte is refused.
-Status ParseCsv(const std::string& text, CsvTable& table);
-Status ReadCsvFile(const std::string& path, CsvTable& table);
+// blank lines too; blanks around a field are removed. A NUL byte is refused, UTF-16 text by
+// its name, and a comma-separated row with more fields than the header as decimal commas.
+Status ParseCsv(std::string text, CsvTable& table);
+
+// The largest input file read unless the user allows more.
+constexpr std::uint64_t kDefaultMaxInputMib = 64;
+
+// Reads a plain file of at most `max_mib` MiB. `refused` is set when the path is no plain file
+// (a folder, a device, a FIFO) or the file is larger: a request the tool does not take.
+Status ReadCsvFile(const std::string& path, CsvTable& table, std::uint64_t max_mib,
+                   bool& refused);
+
+// A field's text as messages quote it: in double quotes, cut after 40 characters.
+std::string QuotedField(const std::string& text);
 
 }  // namespace felk::tool

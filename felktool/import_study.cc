@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <map>
 
+#include <sys/stat.h>
+
 #include "codes/study_codes.h"
 #include "platform/files.h"
 #include "study_files/study_backup.h"
@@ -30,6 +32,11 @@ struct Group {
   std::map<std::string, std::size_t> index;  // of `subjects` by identifier
   std::optional<Subject> mean;    // rows whose ID is MEAN
 };
+
+// Longer identifiers are refused (CDISC allows 200 characters).
+constexpr std::size_t kMaxIdLength = 200;
+// Rows of one subject, values below the limit included, beyond which none is read.
+constexpr int kMaxRowsPerSubject = 1000;
 
 Status LineError(int line, const std::string& reason) {
   return Status::Error("line " + std::to_string(line) + ": " + reason);
@@ -87,8 +94,8 @@ Status NumberCell(const CellValue& cell, int line, const char* name, const std::
   switch (cell.kind) {
     case CellKind::Number: value = cell.number; return Status::Ok();
     case CellKind::Missing: return Status::Ok();
-    case CellKind::OutOfRange: return LineError(line, std::string(name) + " is out of range: \"" + text + "\"");
-    default: return LineError(line, std::string(name) + " is not a number: \"" + text + "\"");
+    case CellKind::OutOfRange: return LineError(line, std::string(name) + " is out of range: " + QuotedField(text));
+    default: return LineError(line, std::string(name) + " is not a number: " + QuotedField(text));
   }
 }
 
@@ -97,6 +104,13 @@ bool HasControlCharacter(const std::string& s) {
 }
 
 Status AddSample(Subject& subject, const BlqSample& sample) {
+  // Only values below the limit can be dropped later; more of the others can never fit.
+  const auto quantified = std::count_if(subject.curve.samples.begin(), subject.curve.samples.end(),
+                                        [](const BlqSample& s) { return !s.below_limit; });
+  if ((!sample.below_limit && quantified >= kMaxPairs) ||
+      subject.curve.samples.size() >= static_cast<std::size_t>(kMaxRowsPerSubject)) {
+    return LineError(sample.line, "subject " + subject.curve.id + " has more than 30 points");
+  }
   for (const BlqSample& s : subject.curve.samples) {
     if (static_cast<float>(s.time) == static_cast<float>(sample.time)) {
       return LineError(sample.line, "subject " + subject.curve.id + " has time " + Num(sample.time) +
@@ -141,6 +155,7 @@ CtRecord MakeRecord(const std::vector<BlqSample>& samples, double dose, const Gr
 
 Status ReadRows(const CsvTable& table, const ImportOptions& options, const Columns& col,
                 std::map<float, Group>& groups, int& missing_cells) {
+  int subject_count = 0;
   for (const CsvRow& row : table.rows) {
     auto field = [&](std::optional<std::size_t> c) -> std::string {
       return c && *c < row.fields.size() ? row.fields[*c] : std::string();
@@ -152,6 +167,10 @@ Status ReadRows(const CsvTable& table, const ImportOptions& options, const Colum
     const std::string id = field(col.id);
     if (id.empty()) return LineError(line, "the subject is missing");
     if (HasControlCharacter(id)) return LineError(line, "the subject holds a control character");
+    if (id.size() > kMaxIdLength) {
+      return LineError(line, "the subject " + QuotedField(id) + " is longer than " +
+                                 std::to_string(kMaxIdLength) + " characters");
+    }
     const bool dc = table.decimal_comma;
     std::optional<double> group_no = 1, time, dose, tinf;
     Status s = Status::Ok();
@@ -198,6 +217,12 @@ Status ReadRows(const CsvTable& table, const ImportOptions& options, const Colum
       subject = &*group.mean;
     } else {
       auto [it, added] = group.index.emplace(id, group.subjects.size());
+      // Refused early, so that a huge file is not held twice over (the design's own check
+      // below names the exact limit).
+      if (added && ++subject_count > MaxSubjectTotal(1) + 1) {
+        return LineError(line, "more than " + std::to_string(MaxSubjectTotal(1)) +
+                                   " subjects, the most a study can hold");
+      }
       if (added) group.subjects.push_back(Subject{{id, {}}, {}, 0});
       subject = &group.subjects[it->second];
     }
@@ -227,6 +252,17 @@ Status ReadRows(const CsvTable& table, const ImportOptions& options, const Colum
 }
 
 }  // namespace
+
+std::string ExistingStudyFile(const std::string& base) {
+  // Any one of them makes a study: old results or identifiers left alone would otherwise be
+  // taken for the new data's.
+  for (const char* ext : {".TIT", ".INP", ".OUT", ".IDS"}) {
+    const std::string name = ResolveNoCase(base + ext);
+    struct stat st;
+    if (::lstat(name.c_str(), &st) == 0) return name;
+  }
+  return {};
+}
 
 std::optional<std::string> TitleValue(const std::string& text) {
   if (text.size() > static_cast<std::size_t>(kMaxTitleValueLength)) return std::nullopt;
@@ -330,7 +366,8 @@ Status BuildStudy(const CsvTable& table, const ImportOptions& options, ImportedS
   if (!ParseTitleFile(FormatTitleFile(title), options.base, read_back)) {
     return Status::Error(std::to_string(title.SubjectTotal) + " subjects in " +
                          std::to_string(title.GroupCount) +
-                         " group(s) are more than a study's data records can number");
+                         " group(s) are more than a study's data records can number (at most " +
+                         std::to_string(MaxSubjectTotal(title.GroupCount)) + ")");
   }
   return Status::Ok();
 }
@@ -355,9 +392,11 @@ std::string ImportSummary(const std::string& base, const ImportedStudy& study) {
 
 Status WriteStudy(const ImportedStudy& study, const ImportOptions& options) {
   const StudyFileNames names = StudyFilesFor(options.base);
-  const bool exists = FileExists(names.title) || FileExists(names.data);
+  const std::string found = ExistingStudyFile(options.base);
+  const bool exists = !found.empty();
   if (exists && !options.replace) {
-    return Status::Error("study " + options.base + " already exists (use --replace)");
+    return Status::Error("study " + options.base + " already exists: " + found +
+                         " is there (use --replace)");
   }
   if (exists) {
     if (Status backed_up = BackUpStudy(names); !backed_up) return backed_up;

@@ -66,7 +66,8 @@ int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream
       {"--name", true},      {"--route", true},     {"--time-unit", true},
       {"--conc-unit", true}, {"--dose-unit", true}, {"--drug", true},
       {"--replace", false},  {"--dose", true},      {"--group-column", true},
-      {"--lloq", true},      {"--blq", true},       {"--nominal-times", true}};
+      {"--lloq", true},      {"--blq", true},       {"--nominal-times", true},
+      {"--max-input-mib", true}};
   if (!Parse(args, 1, known, a, err)) return kExitUsage;
   if (a.help) {
     out << kImportHelp;
@@ -115,8 +116,22 @@ int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream
     err << "felktool: --nominal-times takes increasing times of 0 or more: 0,0.5,1,2\n";
     return kExitUsage;
   }
+  std::uint64_t max_mib = kDefaultMaxInputMib;
+  if (a.options.count("--max-input-mib")) {
+    const auto mib = PositiveNumber(a.options["--max-input-mib"], false);
+    if (!mib || *mib != static_cast<double>(static_cast<std::uint32_t>(*mib))) {
+      err << "felktool: --max-input-mib must be a whole number of MiB above 0\n";
+      return kExitUsage;
+    }
+    max_mib = static_cast<std::uint64_t>(*mib);
+  }
   CsvTable table;
-  Status s = ReadCsvFile(a.positional[0], table);
+  bool refused = false;
+  Status s = ReadCsvFile(a.positional[0], table, max_mib, refused);
+  if (refused) {
+    err << "felktool: " << s.message << "\n";
+    return kExitUsage;
+  }
   ImportedStudy study;
   if (s) s = BuildStudy(table, o, study);
   if (s) s = WriteStudy(study, o);
@@ -256,7 +271,8 @@ int Export(const std::vector<std::string>& args, std::ostream& out, std::ostream
   ParsedArgs a;
   std::string base;
   int exit_code = kExitUsage;
-  if (!ParseWithNca(args, {{"--format", true}, {"--output", true}, {"--layout", true}, {"--points", false}},
+  if (!ParseWithNca(args, {{"--format", true}, {"--output", true}, {"--layout", true}, {"--points", false},
+                     {"--raw-cells", false}},
                     kExportHelp, a, base, out, err, exit_code)) {
     return exit_code;
   }
@@ -278,6 +294,7 @@ int Export(const std::vector<std::string>& args, std::ostream& out, std::ostream
   o.format = format == "json" ? ExportFormat::Json : ExportFormat::Csv;
   o.layout = layout == "long" ? ExportLayout::Long : ExportLayout::Wide;
   o.settings.points = a.options.count("--points") > 0;
+  if (a.options.count("--raw-cells")) o.cells = CsvCells::kRaw;
   if (!ReadNcaOptions(a, o.settings.nca, err)) return kExitUsage;
   return WriteOutput(a, out, err, [&](std::ostream& target) { return ExportResults(base, o, target); });
 }
