@@ -143,8 +143,17 @@ Status OutputFile::Commit(ExistingOutput existing) {
   buffer_.reset();
   if (error == 0) {
     if (existing == ExistingOutput::kKeep) {
-      // A hard link puts the file in place only where nothing has the name yet.
-      if (::link(temp_.c_str(), target_.c_str()) != 0 && errno != EEXIST) error = errno;
+      // A hard link puts the file in place only where nothing has the name yet; a file system
+      // without hard links gets a rename after a look.
+      if (::link(temp_.c_str(), target_.c_str()) != 0) {
+        error = errno;
+        struct stat st;
+        if ((error == EPERM || error == EOPNOTSUPP || error == ENOSYS) &&
+            ::lstat(target_.c_str(), &st) != 0) {
+          error = InjectFault(FaultOp::kRename) || ::rename(temp_.c_str(), target_.c_str()) != 0
+                      ? errno : 0;
+        }
+      }
     } else if (InjectFault(FaultOp::kRename) || ::rename(temp_.c_str(), target_.c_str()) != 0) {
       error = errno;
     }

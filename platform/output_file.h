@@ -29,7 +29,7 @@ class OutputFile {
   // Where the contents go; a failed write shows at Commit.
   std::ostream& Stream();
   // Syncs the file and renames it over the target (kReplace) or puts it there only when no
-  // file has that name yet (kKeep: an existing file stays, and that is no failure).
+  // file has that name yet (kKeep: an existing file stays, and the status says it exists).
   Status Commit(ExistingOutput existing = ExistingOutput::kReplace);
   void Discard();
 

@@ -90,7 +90,8 @@ TEST_F(OutputFileTest, KeepsAnExistingFileWhenAskedTo) {
   ASSERT_TRUE(WriteOutputFile("PRINTER.TXT", "", ExistingOutput::kKeep));
   EXPECT_TRUE(fs::exists("PRINTER.TXT"));
   std::ofstream("PRINTER.TXT") << "lines";
-  ASSERT_TRUE(WriteOutputFile("PRINTER.TXT", "", ExistingOutput::kKeep));
+  EXPECT_EQ(WriteOutputFile("PRINTER.TXT", "", ExistingOutput::kKeep).message,
+            "cannot write PRINTER.TXT: File exists");
   EXPECT_EQ(Contents("PRINTER.TXT"), "lines");
   EXPECT_EQ(FilesIn("."), 1);
 }
