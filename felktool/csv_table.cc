@@ -38,21 +38,25 @@ char DetectDelimiter(const std::string& text, std::size_t from) {
   return ',';
 }
 
-enum class RowRead { kRow, kEnd, kUnterminated };
+enum class RowRead { kRow, kEnd, kUnterminated, kNeedMore };
 
-// The next row that holds anything, from `pos`; `line` counts the lines passed.
-RowRead NextRow(const std::string& text, char delimiter, std::size_t& pos, int& line, CsvRow& row) {
+// The next row that holds anything, from `pos`; `line` counts the lines passed. Without
+// `at_end` (more text follows `text`), a row cut by the end of `text` asks for more.
+RowRead NextRow(const std::string& text, char delimiter, bool at_end, std::size_t& pos, int& line,
+                CsvRow& row) {
   while (pos < text.size()) {
     row.line = line;
     row.fields.clear();
     std::string field;
-    bool quoted = false, any = false;
+    bool quoted = false, any = false, ended = false;
     for (; pos < text.size(); ++pos) {
       const char c = text[pos];
       if (quoted) {
         if (c == '"' && pos + 1 < text.size() && text[pos + 1] == '"') {
           field += '"';
           ++pos;
+        } else if (c == '"' && pos + 1 == text.size() && !at_end) {
+          return RowRead::kNeedMore;  // a doubled quote may go on in the next piece
         } else if (c == '"') {
           quoted = false;
         } else {
@@ -71,18 +75,20 @@ RowRead NextRow(const std::string& text, char delimiter, std::size_t& pos, int& 
       } else if (c == '\n') {
         ++pos;
         ++line;
+        ended = true;
         break;
       } else {
         field += c;
         if (c != ' ' && c != '\r' && c != '\t') any = true;
       }
     }
+    if (!ended && !at_end) return RowRead::kNeedMore;
     if (quoted) return RowRead::kUnterminated;
     if (!any) continue;
     row.fields.push_back(Trim(field));
     return RowRead::kRow;
   }
-  return RowRead::kEnd;
+  return at_end ? RowRead::kEnd : RowRead::kNeedMore;
 }
 
 Status LineError(int line, const std::string& reason) {
@@ -111,20 +117,86 @@ std::optional<std::size_t> CsvTable::Column(std::initializer_list<const char*> n
   return std::nullopt;
 }
 
+// A string, or a file read a piece at a time.
+class CsvSource {
+ public:
+  explicit CsvSource(std::string text) : text_(std::move(text)) {}
+  // Reads no more than `most_bytes` of the file, however it may grow meanwhile.
+  CsvSource(int fd, std::string path, std::uint64_t most_bytes)
+      : fd_(fd), most_bytes_(most_bytes), path_(std::move(path)) {}
+  ~CsvSource() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  CsvSource(const CsvSource&) = delete;
+  CsvSource& operator=(const CsvSource&) = delete;
+  // Appends up to `most` bytes from `offset` to `out`; false at the end (or on an error, which
+  // Error() then gives).
+  bool Read(std::uint64_t offset, std::size_t most, std::string& out) {
+    if (fd_ < 0) {
+      if (offset >= text_.size()) return false;
+      out.append(text_, static_cast<std::size_t>(offset), most);
+      return true;
+    }
+    if (offset >= most_bytes_) return false;
+    most = static_cast<std::size_t>(std::min<std::uint64_t>(most, most_bytes_ - offset));
+    const std::size_t had = out.size();
+    out.resize(had + most);
+    for (;;) {
+      const ssize_t n = ::pread(fd_, out.data() + had, most, static_cast<off_t>(offset));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && error_.empty()) error_ = "cannot read " + path_ + ": " + std::strerror(errno);
+      out.resize(had + static_cast<std::size_t>(n > 0 ? n : 0));
+      return n > 0;
+    }
+  }
+  const std::string& Error() const { return error_; }
+
+ private:
+  std::string text_;
+  int fd_ = -1;
+  std::uint64_t most_bytes_ = 0;
+  std::string path_, error_;
+};
+
+namespace {
+constexpr std::size_t kPiece = 1 << 18;
+}  // namespace
+
+void CsvRows::Iterator::Refill() {
+  buffer_.erase(0, pos_);
+  offset_ += pos_;
+  pos_ = 0;
+  const std::size_t had = buffer_.size();
+  if (!source_->Read(offset_ + had, kPiece, buffer_)) source_done_ = true;
+  if (buffer_.capacity() > 4 * (buffer_.size() + kPiece)) buffer_.shrink_to_fit();
+}
+
 CsvRows::Iterator CsvRows::begin() const {
   Iterator it;
-  if (!text_) return it;
-  it.rows_ = this;
-  it.pos_ = start_;
+  if (!source_) return it;
+  it.source_ = source_;
+  it.delimiter_ = delimiter_;
+  it.offset_ = start_;
   it.line_ = start_line_;
   it.at_end_ = false;
   return ++it;
 }
 
 CsvRows::Iterator& CsvRows::Iterator::operator++() {
-  // ParseCsv has read every row once, so none is unterminated here.
-  at_end_ = NextRow(*rows_->text_, rows_->delimiter_, pos_, line_, row_) != RowRead::kRow;
-  return *this;
+  for (;;) {
+    std::size_t pos = pos_;
+    int line = line_;
+    const RowRead read = NextRow(buffer_, delimiter_, source_done_, pos, line, row_);
+    if (read == RowRead::kNeedMore) {
+      Refill();
+      continue;
+    }
+    pos_ = pos;
+    line_ = line;
+    unterminated_ = read == RowRead::kUnterminated;
+    at_end_ = read != RowRead::kRow;
+    return *this;
+  }
 }
 
 std::string QuotedField(const std::string& text) {
@@ -134,45 +206,72 @@ std::string QuotedField(const std::string& text) {
 }
 
 Status ParseCsv(std::string text, CsvTable& table) {
+  return ParseSource(std::make_shared<CsvSource>(std::move(text)), table);
+}
+
+Status ParseSource(const std::shared_ptr<CsvSource>& source, CsvTable& table) {
   table = CsvTable{};
-  if (const char* kind = Utf16Kind(text)) {
+  std::string head;
+  source->Read(0, kPiece, head);
+  if (const char* kind = Utf16Kind(head)) {
     return Status::Error(std::string("the file is encoded in ") + kind +
                          "; save it as UTF-8 (\"CSV UTF-8\") and import it again");
   }
-  std::size_t pos = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
-  if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
-    const long nul_line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(nul), '\n');
-    return LineError(static_cast<int>(nul_line), "a NUL byte in the file");
+  // A NUL byte anywhere, with the line it is on.
+  {
+    long lines = 0;
+    std::string piece;
+    for (std::uint64_t at = 0; source->Read(at, kPiece, piece); at += piece.size(), piece.clear()) {
+      if (const std::size_t nul = piece.find('\0'); nul != std::string::npos) {
+        lines += std::count(piece.begin(), piece.begin() + static_cast<long>(nul), '\n');
+        return LineError(static_cast<int>(1 + lines), "a NUL byte in the file");
+      }
+      lines += std::count(piece.begin(), piece.end(), '\n');
+    }
+    if (!source->Error().empty()) return Status::Error(source->Error());
   }
-  const char delimiter = DetectDelimiter(text, pos);
+  const std::size_t bom = head.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+  const char delimiter = DetectDelimiter(head, bom);
   table.delimiter = delimiter;
   table.decimal_comma = delimiter != ',';
-  int line = 1;
-  CsvRow row;
-  RowRead read = NextRow(text, delimiter, pos, line, row);
-  if (read == RowRead::kUnterminated) return LineError(row.line, "unterminated quote");
-  if (read == RowRead::kEnd) return LineError(1, "the file has no header row");
-  table.header = std::move(row.fields);
-  const std::size_t start = pos;
-  const int start_line = line;
+  table.rows.source_ = source;
+  table.rows.delimiter_ = delimiter;
+  table.rows.start_ = bom;
+  // The header is the first row; the data rows follow it.
+  CsvRows::Iterator it = table.rows.begin();
+  if (it.unterminated_) return LineError(it->line, "unterminated quote");
+  if (it == table.rows.end()) {
+    table.rows = CsvRows{};
+    return LineError(1, "the file has no header row");
+  }
+  table.header = it->fields;
+  table.rows.start_ = it.offset_ + it.pos_;
+  table.rows.start_line_ = it.line_;
   // Every row is read once here, for the faults of the file as a whole.
-  while ((read = NextRow(text, delimiter, pos, line, row)) == RowRead::kRow) {
+  for (++it; it != table.rows.end(); ++it) {
+    const CsvRow& row = *it;
     if (delimiter != ',' || row.fields.size() <= table.header.size()) continue;
     const bool more = std::any_of(row.fields.begin() + static_cast<long>(table.header.size()),
                                   row.fields.end(), [](const std::string& f) { return !f.empty(); });
     if (more) {
-      return LineError(row.line, std::to_string(row.fields.size()) + " fields where the header has " +
-                                     std::to_string(table.header.size()) +
-                                     ": numbers with decimal commas (0,25) in a comma-separated "
-                                     "file? Separate the fields by semicolons or tabs, or write "
-                                     "decimal points");
+      const Status s = LineError(row.line, std::to_string(row.fields.size()) + " fields where the header has " +
+                                 std::to_string(table.header.size()) +
+                                 ": numbers with decimal commas (0,25) in a comma-separated "
+                                 "file? Separate the fields by semicolons or tabs, or write "
+                                 "decimal points");
+      table = CsvTable{};
+      return s;
     }
   }
-  if (read == RowRead::kUnterminated) return LineError(row.line, "unterminated quote");
-  table.rows.text_ = std::make_shared<const std::string>(std::move(text));
-  table.rows.start_ = start;
-  table.rows.start_line_ = start_line;
-  table.rows.delimiter_ = delimiter;
+  if (it.unterminated_) {
+    const int line = it->line;
+    table = CsvTable{};
+    return LineError(line, "unterminated quote");
+  }
+  if (!source->Error().empty()) {
+    table = CsvTable{};
+    return Status::Error(source->Error());
+  }
   return Status::Ok();
 }
 
@@ -201,23 +300,7 @@ Status ReadCsvFile(const std::string& path, CsvTable& table, std::uint64_t max_m
                          " MiB, more than the limit of " + std::to_string(max_mib) +
                          " MiB (--max-input-mib N takes larger files)");
   }
-  std::string text;
-  text.resize(static_cast<std::size_t>(size));
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      Status s = Status::Error("cannot read " + path + ": " + std::strerror(errno));
-      ::close(fd);
-      return s;
-    }
-    if (n == 0) break;  // shorter than it was a moment ago
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  text.resize(done);
-  return ParseCsv(std::move(text), table);
+  return ParseSource(std::make_shared<CsvSource>(fd, path, limit), table);
 }
 
 }  // namespace felk::tool

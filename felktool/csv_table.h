@@ -20,9 +20,12 @@ struct CsvRow {
 
 struct CsvTable;
 Status ParseCsv(std::string text, CsvTable& table);
+// Where the text comes from: a string, or a file read a piece at a time.
+class CsvSource;
+Status ParseSource(const std::shared_ptr<CsvSource>& source, CsvTable& table);
 
-// The data rows after the header, split into fields one row at a time as they are walked
-// through, so that a large file is held once, as its text, and not again as fields.
+// The data rows after the header, read and split into fields one row at a time as they are
+// walked through, so that a large file is never held whole, neither as text nor as fields.
 class CsvRows {
  public:
   class Iterator {
@@ -41,8 +44,15 @@ class CsvRows {
 
    private:
     friend class CsvRows;
-    const CsvRows* rows_ = nullptr;
-    std::size_t pos_ = 0;
+    friend Status ParseSource(const std::shared_ptr<CsvSource>& source, CsvTable& table);
+    void Refill();
+    std::shared_ptr<CsvSource> source_;
+    char delimiter_ = ',';
+    std::string buffer_;           // the text from file offset `offset_` on
+    std::uint64_t offset_ = 0;
+    std::size_t pos_ = 0;          // of the next row in `buffer_`
+    bool source_done_ = false;     // nothing after `buffer_`
+    bool unterminated_ = false;    // the walk ended at a quote that is never closed
     int line_ = 0;
     bool at_end_ = true;
     CsvRow row_;
@@ -52,9 +62,9 @@ class CsvRows {
   bool empty() const { return begin() == end(); }
 
  private:
-  friend Status ParseCsv(std::string text, CsvTable& table);
-  std::shared_ptr<const std::string> text_;
-  std::size_t start_ = 0;
+  friend Status ParseSource(const std::shared_ptr<CsvSource>& source, CsvTable& table);
+  std::shared_ptr<CsvSource> source_;
+  std::uint64_t start_ = 0;
   int start_line_ = 1;
   char delimiter_ = ',';
 };

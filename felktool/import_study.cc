@@ -118,6 +118,8 @@ Status AddSample(Subject& subject, const BlqSample& sample) {
                                         std::to_string(sample.line) + ")");
     }
   }
+  // A curve's room is made once, for as many points as a record holds.
+  if (subject.curve.samples.empty()) subject.curve.samples.reserve(kMaxPairs);
   subject.curve.samples.push_back(sample);
   return Status::Ok();
 }
@@ -311,6 +313,10 @@ Status BuildStudy(const CsvTable& table, const ImportOptions& options, ImportedS
   int g = 0;
   std::vector<CtRecord> subjects;
   std::vector<std::string> subject_ids;
+  // Room for every record at once: a large study is not copied as it grows.
+  std::size_t subject_count = 0;
+  for (const auto& entry : groups) subject_count += entry.second.subjects.size();
+  subjects.reserve(subject_count + groups.size());
   for (auto& [number, group] : groups) {
     const std::string name = Num(number);
     if (group.subjects.empty()) return Status::Error("group " + name + " has MEAN rows but no subjects");
@@ -354,12 +360,13 @@ Status BuildStudy(const CsvTable& table, const ImportOptions& options, ImportedS
       subjects.push_back(MakeRecord(s.curve.samples, *s.dose, group, g + 1, options.route));
       subject_ids.push_back(s.curve.id);
     }
+    group.subjects = {};  // their samples are in the records now
     ++g;
   }
-  for (std::size_t n = 0; n < subjects.size(); ++n) {
-    study.records.push_back(subjects[n]);
-    study.ids.push_back(subject_ids[n]);
-  }
+  // The group means first, then the subjects, within the room reserved.
+  subjects.insert(subjects.begin(), study.records.begin(), study.records.end());
+  study.records = std::move(subjects);
+  study.ids.insert(study.ids.end(), subject_ids.begin(), subject_ids.end());
   for (std::size_t n = 0; n < study.records.size(); ++n) study.records[n].DataNo = static_cast<int>(n + 1);
   // Refused here, before any file is written: a design the title file cannot carry.
   StudyTitle read_back;
