@@ -151,13 +151,14 @@ Status StudyChange::Commit() {
   // The journal is locked for as long as this program makes the change: another program
   // that finds it locked leaves it alone, and one that finds it unlocked knows its writer has
   // gone, whatever became of its process number.
+  // (A file system without locks leaves the process numbers of the temporary files to tell.)
   const int lock = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-  if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
+  if (lock < 0) {
     Status s = Status::Error("cannot write " + shown + ": " + std::strerror(errno));
-    if (lock >= 0) ::close(lock);
     ::unlink(temp.c_str());
     return s;
   }
+  ::flock(lock, LOCK_EX);
   if (Status s = RenameInto(temp, journal, shown); !s) {
     ::unlink(temp.c_str());
     ::close(lock);
@@ -212,7 +213,9 @@ std::vector<std::string> FinishInterruptedChanges() {
       continue;
     }
     // Locked: the program making the change is still at work and finishes it itself.
-    const bool running = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    const bool unlocked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const bool no_locks = !unlocked && errno != EWOULDBLOCK;
+    bool running = !unlocked && !no_locks;
     std::string text;
     Journal j;
     const bool read = ReadJournal(fd, text);
@@ -224,6 +227,9 @@ std::vector<std::string> FinishInterruptedChanges() {
       ::close(fd);
       lines.push_back(damaged);
       continue;
+    }
+    if (no_locks) {
+      for (const auto& rename : j.renames) running = running || TempFileOwnerRunning(rename.first);
     }
     if (running) {
       ::close(fd);
