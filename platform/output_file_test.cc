@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/fault_injection.h"
+#include "platform/png_writer.h"
 #include "testing/scratch_dir.h"
 
 namespace felk {
@@ -103,6 +104,22 @@ TEST_F(OutputFileTest, KeepsThePermissionsOfTheReplacedFile) {
   struct stat st;
   ASSERT_EQ(::stat("private.csv", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(OutputFileTest, PlotPicturesNeverGoThroughALinkedFolder) {
+  Bitmap bitmap{};
+  fs::create_directory("outside");
+  fs::create_symlink("outside", "plots");
+  Status s;
+  EXPECT_EQ(SavePlot("plots", "felkout", bitmap, &s), "");
+  EXPECT_EQ(s.message, "cannot save the plot in plots: it is a link (FELK_PLOT_DIR names another folder)");
+  EXPECT_EQ(FilesIn("outside"), 0);
+  fs::remove("plots");
+  fs::create_symlink("outside/victim.png", "dangling");
+  EXPECT_EQ(SavePlot(".", "felkout", bitmap, &s), "./felkout-001.png");
+  EXPECT_EQ(Contents("felkout-001.png").substr(1, 3), "PNG");
+  EXPECT_EQ(WritePlotPng("dangling", bitmap).message, "cannot write dangling: File exists");
+  EXPECT_FALSE(fs::exists("outside/victim.png"));
 }
 
 }  // namespace
