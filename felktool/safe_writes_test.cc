@@ -194,6 +194,20 @@ TEST_F(InterruptedImport, EveryCommandFinishesItBeforeReadingTheStudy) {
   }
 }
 
+TEST_F(InterruptedImport, ALinkNamedAsItsNewFileIsNeverPutInPlace) {
+  Write("victim", "outside data");
+  fs::remove(".felk-S.INP-1-42.tmp");
+  fs::create_symlink(fs::absolute("victim"), ".felk-S.INP-1-42.tmp");
+  Run({"show", "S"});
+  EXPECT_NE(err_.str().find("felktool: Study S: the unfinished import --replace cannot be "
+                            "finished: .felk-S.INP-1-42.tmp is not a file this package wrote\n"),
+            std::string::npos)
+      << err_.str();
+  EXPECT_EQ(ReadFileBytes("S.INP"), old_data_);
+  EXPECT_EQ(ReadFileBytes("S.OUT"), old_results_);
+  EXPECT_EQ(ReadFileBytes("victim"), "outside data");
+}
+
 TEST_F(InterruptedImport, OneStillBeingMadeIsReportedAndLeftAlone) {
   const int held = ::open(".felk-S.journal", O_RDONLY);
   ASSERT_GE(held, 0);

@@ -91,6 +91,14 @@ bool ParseJournal(const std::string& text, const std::string& base, Journal& j) 
 // The renames and removals of a journal, each done unless done already, and then the journal
 // removed. Safe to repeat from any point.
 Status ApplyJournal(const Journal& j, const std::string& journal_file) {
+  // The package writes its new files as plain files: a link (or anything else) in the place of
+  // one was not written by it and is never put in place of a study file.
+  for (const auto& rename : j.renames) {
+    struct stat st;
+    if (::lstat(rename.first.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      return Status::Error(rename.first + " is not a file this package wrote");
+    }
+  }
   for (const auto& [from, to] : j.renames) {
     if (::access(from.c_str(), F_OK) != 0) continue;  // renamed before
     Status s = RenameInto(from, to, to);
