@@ -194,6 +194,16 @@ TEST_F(InterruptedImport, EveryCommandFinishesItBeforeReadingTheStudy) {
   }
 }
 
+TEST_F(InterruptedImport, AJournalThatDoesNotSayWhatItIsIsStillFinished) {
+  Write(".felk-S.journal", "felk study change 1\nstudy S\nwhat\n"
+                           "rename .felk-S.INP-1-42.tmp S.INP\nend\n");
+  Run({"show", "S"});
+  EXPECT_NE(err_.str().find("felktool: Study S: the change that was cut short is now complete\n"),
+            std::string::npos)
+      << err_.str();
+  EXPECT_EQ(ReadFileBytes("S.INP"), new_data_);
+}
+
 TEST_F(InterruptedImport, ALinkNamedAsItsNewFileIsNeverPutInPlace) {
   Write("victim", "outside data");
   fs::remove(".felk-S.INP-1-42.tmp");

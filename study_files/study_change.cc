@@ -74,7 +74,7 @@ bool ParseJournal(const std::string& text, const std::string& base, Journal& j) 
       words >> a;
       if (!SameName(a, base)) return false;
     } else if (kind == "what") {
-      j.what = line.substr(5);
+      j.what = line.size() > 5 ? line.substr(5) : "change";
     } else if (kind == "rename" && (words >> a >> b) && !(words >> extra)) {
       if (!StudyFileOf(base, b) || !TemporaryFor(a, b)) return false;
       j.renames.emplace_back(a, b);
