@@ -21,10 +21,34 @@
 namespace felk::tool {
 namespace {
 
+// A sample as its row gives it, held in less room than a BlqSample while the whole file is
+// read; its subject's curve gets the BlqSamples when it is finished.
+struct ReadSample {
+  double time = 0, conc = 0, limit = 0, nominal = 0;
+  int line = 0;
+  bool below_limit = false, has_limit = false, has_nominal = false;
+
+  explicit ReadSample(const BlqSample& s)
+      : time(s.time), conc(s.conc), limit(s.limit.value_or(0)), nominal(s.nominal.value_or(0)),
+        line(s.line), below_limit(s.below_limit), has_limit(s.limit.has_value()),
+        has_nominal(s.nominal.has_value()) {}
+  BlqSample Sample() const {
+    BlqSample s;
+    s.time = time;
+    s.conc = conc;
+    s.below_limit = below_limit;
+    if (has_limit) s.limit = limit;
+    s.line = line;
+    if (has_nominal) s.nominal = nominal;
+    return s;
+  }
+};
+
 struct Subject {
-  SubjectCurve curve;
+  SubjectCurve curve;  // its samples from FinishCurve on
   std::optional<double> dose;
   int dose_line = 0;
+  std::vector<ReadSample> read;  // the samples until then
 };
 
 struct Group {
@@ -115,13 +139,13 @@ bool HasControlCharacter(const std::string& s) {
 
 Status AddSample(Subject& subject, const BlqSample& sample) {
   // Only values below the limit can be dropped later; more of the others can never fit.
-  const auto quantified = std::count_if(subject.curve.samples.begin(), subject.curve.samples.end(),
-                                        [](const BlqSample& s) { return !s.below_limit; });
+  const auto quantified = std::count_if(subject.read.begin(), subject.read.end(),
+                                        [](const ReadSample& s) { return !s.below_limit; });
   if ((!sample.below_limit && quantified >= kMaxPairs) ||
-      subject.curve.samples.size() >= static_cast<std::size_t>(kMaxRowsPerSubject)) {
+      subject.read.size() >= static_cast<std::size_t>(kMaxRowsPerSubject)) {
     return LineError(sample.line, "subject " + subject.curve.id + " has more than 30 points");
   }
-  for (const BlqSample& s : subject.curve.samples) {
+  for (const ReadSample& s : subject.read) {
     if (static_cast<float>(s.time) == static_cast<float>(sample.time)) {
       return LineError(sample.line, "subject " + subject.curve.id + " has time " + Num(sample.time) +
                                         " twice (lines " + std::to_string(s.line) + " and " +
@@ -129,14 +153,18 @@ Status AddSample(Subject& subject, const BlqSample& sample) {
     }
   }
   // A curve's room is made once, for as many points as a record holds.
-  if (subject.curve.samples.empty()) subject.curve.samples.reserve(kMaxPairs);
-  subject.curve.samples.push_back(sample);
+  if (subject.read.empty()) subject.read.reserve(kMaxPairs);
+  subject.read.emplace_back(sample);
   return Status::Ok();
 }
 
 // Sorts the samples, applies the BLQ rule and checks what is left.
 Status FinishCurve(Subject& subject, const ImportOptions& options, BlqCounts& counts) {
   auto& samples = subject.curve.samples;
+  samples.clear();
+  samples.reserve(subject.read.size());
+  for (const ReadSample& r : subject.read) samples.push_back(r.Sample());
+  subject.read = {};
   std::stable_sort(samples.begin(), samples.end(),
                    [](const BlqSample& a, const BlqSample& b) { return a.time < b.time; });
   BlqOutcome outcome = ApplyBlqRule(samples, options.blq, options.lloq, counts);
@@ -231,7 +259,7 @@ Status ReadRows(const CsvTable& table, const ImportOptions& options, const Colum
     }
     Subject* subject = nullptr;
     if (Upper(id) == "MEAN") {
-      if (!group.mean) group.mean = Subject{{id, {}}, {}, 0};
+      if (!group.mean) group.mean = Subject{{id, {}}, {}, 0, {}};
       subject = &*group.mean;
     } else {
       auto [it, added] = group.index.emplace(id, group.subjects.size());
@@ -241,7 +269,7 @@ Status ReadRows(const CsvTable& table, const ImportOptions& options, const Colum
         return LineError(line, "more than " + std::to_string(MaxSubjectTotal(1)) +
                                    " subjects, the most a study can hold");
       }
-      if (added) group.subjects.push_back(Subject{{id, {}}, {}, 0});
+      if (added) group.subjects.push_back(Subject{{id, {}}, {}, 0, {}});
       subject = &group.subjects[it->second];
     }
     if (dose) {
@@ -363,6 +391,7 @@ Status BuildStudy(const CsvTable& table, const ImportOptions& options, ImportedS
     if (group.subjects.empty()) return Status::Error("group " + name + " has MEAN rows but no subjects");
     double dose_sum = 0, dose_min = INFINITY, dose_max = -INFINITY;
     std::vector<SubjectCurve> curves;
+    curves.reserve(group.subjects.size());
     for (Subject& subject : group.subjects) {
       if (Status s = FinishCurve(subject, options, study.blq); !s) return s;
       if (!subject.dose) {
@@ -371,7 +400,7 @@ Status BuildStudy(const CsvTable& table, const ImportOptions& options, ImportedS
       dose_sum += *subject.dose;
       dose_min = std::min(dose_min, *subject.dose);
       dose_max = std::max(dose_max, *subject.dose);
-      curves.push_back(subject.curve);
+      curves.push_back(std::move(subject.curve));  // the samples are held once
     }
     const double mean_dose = dose_sum / static_cast<double>(group.subjects.size());
     if (static_cast<float>(dose_min) != static_cast<float>(dose_max)) {
@@ -404,8 +433,8 @@ Status BuildStudy(const CsvTable& table, const ImportOptions& options, ImportedS
     study.mean_rules.push_back(built.rule);
     for (std::size_t k = 0; k < group.subjects.size(); ++k) {
       const Subject& s = group.subjects[k];
-      subjects.push_back(MakeRecord(s.curve.samples, *s.dose, group, g + 1, options.route));
-      subject_ids.push_back(s.curve.id);
+      subjects.push_back(MakeRecord(curves[k].samples, *s.dose, group, g + 1, options.route));
+      subject_ids.push_back(curves[k].id);
       subject_slots.push_back(k < built.slots.size() ? built.slots[k] : std::vector<int>{});
     }
     group.subjects = {};  // their samples are in the records now
