@@ -101,7 +101,8 @@ Status ApplyJournal(const Journal& j, const std::string& journal_file) {
   }
   for (const auto& [from, to] : j.renames) {
     if (::access(from.c_str(), F_OK) != 0) continue;  // renamed before
-    Status s = RenameInto(from, to, to);
+    // Into the spelling the study file has (a journal may name it in another letter case).
+    Status s = RenameInto(from, ResolveNoCase(to), to);
     if (!s && ::access(from.c_str(), F_OK) == 0) return s;
   }
   for (const std::string& name : j.removes) {
