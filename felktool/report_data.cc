@@ -588,6 +588,7 @@ Status GatherReport(const std::string& base, const RecordRange& range, report::R
     } else if (r.AlgorithmCode == kAlgorithmMoments) {
       page.description = "Statistical moments of the data";
       MomentRows(study, page);
+      page.moment_warnings = MomentWarnings(study.RouteCode(), data, Trim(study.Units.TimeUnit));
     } else {
       page.description = Trim(AlgorithmName(r.AlgorithmCode)) + " fit of the " +
                          Trim(ModelName(r.ModelNo)) + ", weight " + Trim(WeightName(r.WeightCode));
