@@ -135,12 +135,15 @@ TEST(ComputeStudyTest, ExportWarnsOfAModelNineFitOfOneCompartmentData) {
 TEST(ComputeStudyTest, MomentsOfASparseTailWarnOfTheSplineBelowZero) {
   const ScratchDir dir;
   const float times[] = {0, 0.25f, 0.5f, 1, 2, 3.5f, 5, 7, 9, 12, 24};
-  const float conc[] = {0, 3.741f, 5.505f, 7.223f, 6.363f, 5.692f, 4.425f, 2.792f, 2.559f, 1.706f, 0.291f};
+  const float conc[] = {0,      3.741f, 5.505f, 7.223f, 6.363f, 5.692f,
+                        4.425f, 2.792f, 2.559f, 1.706f, 0.291f};
   std::string csv = "ID,GROUP,TIME,CONC,DOSE\n";
-  for (int i = 0; i < 11; ++i) csv += "a,1," + std::to_string(times[i]) + "," + std::to_string(conc[i]) + ",100\n";
+  for (int i = 0; i < 11; ++i)
+    csv += "a,1," + std::to_string(times[i]) + "," + std::to_string(conc[i]) + ",100\n";
   std::ofstream("dive.csv") << csv;
   std::ostringstream out, err;
-  ASSERT_EQ(RunTool({"import", "dive.csv", "--name", "DIVE", "--route", "oral"}, out, err), 0) << err.str();
+  ASSERT_EQ(RunTool({"import", "dive.csv", "--name", "DIVE", "--route", "oral"}, out, err), 0)
+      << err.str();
   ASSERT_EQ(RunTool({"compute", "DIVE", "--batch", "7/1"}, out, err), 0) << err.str();
   out.str("");
   ASSERT_EQ(RunTool({"export", "DIVE", "--format", "json"}, out, err), 0) << err.str();
