@@ -9,6 +9,7 @@
 #include "engine/curve_stripping.h"
 #include "engine/initial_estimate.h"
 #include "engine/models.h"
+#include "engine/mm_starts.h"
 #include "engine/moments.h"
 #include "engine/objective.h"
 #include "compute/results_writer.h"
@@ -118,8 +119,9 @@ Status GroupComputation::Run() {
   if (nonlinear_) {
     ws_.ModelNo = MichaelisMentenModelOf(route);
     ws_.ParamCount = ModelParamCount(ws_.ModelNo, route);
-    mm_estimated_ = verdict.Estimate.Estimated();
-    ApplyMmEstimate(verdict.Estimate, ws_);
+    // The estimate, or the fallback starts where it is impossible (ranked under weight 1).
+    ws_.WeightCode = 0;
+    mm_estimated_ = ChooseMmStart(ws_, verdict.Estimate);
   } else {
     ws_.ModelNo = plan.FirstModel;
     ws_.ParamCount = plan.FirstParamCount;

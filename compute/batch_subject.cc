@@ -7,6 +7,7 @@
 #include "engine/curve_stripping.h"
 #include "engine/initial_estimate.h"
 #include "engine/mm_estimate.h"
+#include "engine/mm_starts.h"
 #include "engine/models.h"
 #include "engine/moments.h"
 #include "engine/objective.h"
@@ -46,9 +47,8 @@ bool SubjectComputation::Estimate(ParamArray& stripping) {
       observer_.TooFewMmPoints();
       return false;
     }
-    if (!estimate.Estimated()) return false;
-    ApplyMmEstimate(estimate, ws_);
-    return true;
+    // An impossible estimate (Km or Vm <= 0 on noisy data) gives way to the fallback starts.
+    return ChooseMmStart(ws_, estimate);
   }
   observer_.EstimatingLinearModel(ws_);
   EstimateOptions rules;

@@ -4,6 +4,7 @@
 #include "engine/fit_statistics.h"
 #include "engine/fitters.h"
 #include "engine/michaelis_menten.h"
+#include "engine/mm_finish.h"
 #include "engine/models.h"
 #include "engine/objective.h"
 
@@ -17,6 +18,36 @@ bool FirstEvaluation(FitWorkspace& ws) {
   WeightedSumOfSquares(ws);
   return true;
 }
+
+namespace {
+
+// Models 10-12: the Simplex fitter from the saved values when the Marquardt fitter gives up,
+// then the double-precision finish from the fitter's result, the saved values and the
+// fallback starts. The finish can also rescue a fit that both fitters gave up on.
+FitRun FinishMichaelisMenten(FitWorkspace& ws, const FitResult& marquardt, FitProgress& progress,
+                             const ParamArray& saved) {
+  FitRun run;
+  bool fitted = marquardt.Finished();
+  run.AlgorithmCode = 1;
+  if (!fitted) {
+    FitOptions simplex;
+    simplex.Progress = &progress;
+    simplex.ResetPrecisionOnEntry = true;
+    simplex.ReloadSavedEstimates = true;
+    simplex.SavedEstimates = saved;
+    simplex.RaisePrecisionAt100And200 = true;
+    fitted = SimplexFit(ws, simplex).Finished();
+    run.AlgorithmCode = 0;
+  }
+  if (FinishMichaelisMentenFit(ws, saved, fitted) == MmFinishOutcome::Improved) {
+    fitted = true;
+    run.AlgorithmCode = ws.LastFitter == FitterKind::Simplex ? 0 : 1;
+  }
+  run.Ok = fitted && FitStatistics(ws) == FitOutcome::Finished;
+  return run;
+}
+
+}  // namespace
 
 FitRun FitMarquardtThenSimplex(FitWorkspace& ws, ProgramVariant variant, FitProgress& progress,
                                const ParamArray& saved, const ParamArray& stripping,
@@ -33,6 +64,7 @@ FitRun FitMarquardtThenSimplex(FitWorkspace& ws, ProgramVariant variant, FitProg
   const int start_param_count = ws.ParamCount;
   FitRun run;
   const FitResult first = MarquardtFit(ws, marquardt);
+  if (IsNonlinearModel(start_model)) return FinishMichaelisMenten(ws, first, progress, saved);
   if (first.Finished()) {
     run.AlgorithmCode = 1;
   } else {
