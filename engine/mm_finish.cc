@@ -22,17 +22,40 @@ constexpr double kRelativeWssTolerance = 1e-10;
 // No step moves a parameter by more than this factor.
 constexpr double kLargestLogStep = 2.5;
 // Starts explored before the best is fitted to the end.
-constexpr int kExplorationIterations = 80;
+constexpr int kExplorationIterations = 40;
 constexpr int kFinalIterations = 200;
-constexpr std::size_t kFallbackStartsTried = 6;
+constexpr std::size_t kFallbackStartsTried = 16;
 // A smaller Wss by this share outweighs the standard errors of the fitter's result.
 constexpr double kMaterialGain = 1e-3;
 
+// Km beyond these multiples of Cmax changes the curve no more than rounding does: the limits
+// of elimination at constant rate (Km -> 0) and of linear elimination (Km -> infinity).
+constexpr double kSmallestKmOverCmax = 1e-6;
+constexpr double kLargestKmOverCmax = 1e6;
+// Ka beyond this over t(1) has finished the absorption before the first sample.
+constexpr double kFastestKaTimesFirstSample = 1e3;
+
 class Objective {
  public:
-  explicit Objective(const FitWorkspace& ws) : ws_(ws), n_(ws.ParamCount) {}
+  explicit Objective(const FitWorkspace& ws) : ws_(ws), n_(ws.ParamCount) {
+    double cmax = 0;
+    for (int i = 1; i <= ws.PairCount; ++i) cmax = std::max(cmax, double(ws.Concentrations[i]));
+    const double t1 = ws.PairCount > 0 ? ws.Times[1] : 0;
+    lower_.fill(-HUGE_VAL);
+    upper_.fill(HUGE_VAL);
+    if (cmax > 0) {
+      lower_[2] = std::log(kSmallestKmOverCmax * cmax);
+      upper_[2] = std::log(kLargestKmOverCmax * cmax);
+    }
+    if (t1 > 0) upper_[4] = std::log(kFastestKaTimesFirstSample / t1);
+  }
 
   int Count() const { return n_; }
+
+  // theta held inside the bounds of ln Km and ln Ka.
+  void Clamp(Vector& theta) const {
+    for (int j = 1; j <= n_; ++j) theta[j] = std::clamp(theta[j], lower_[j], upper_[j]);
+  }
 
   // Predicted concentrations at exp(theta); false when the integration fails.
   bool Curve(const Vector& theta, std::array<double, kMaxPoints>& conc) const {
@@ -70,6 +93,7 @@ class Objective {
  private:
   const FitWorkspace& ws_;
   int n_;
+  Vector lower_{}, upper_{};
 };
 
 // Solves (A + lambda diag(A)) x = g by Cholesky; false when not positive definite.
@@ -109,6 +133,7 @@ MmDoubleFit FitFrom(const Objective& f, Vector theta, int iteration_limit) {
   const int n = f.Count(), m = f.Points();
   std::array<double, kMaxPoints> r{}, trial_r{};
   double wss = 0;
+  f.Clamp(theta);
   if (!f.Residuals(theta, r, wss)) return out;
   double lambda = 1e-3;
   for (int iteration = 0; iteration < iteration_limit; ++iteration) {
@@ -147,6 +172,7 @@ MmDoubleFit FitFrom(const Objective& f, Vector theta, int iteration_limit) {
         const double cut = largest > kLargestLogStep ? kLargestLogStep / largest : 1;
         Vector trial = theta;
         for (int j = 1; j <= n; ++j) trial[j] -= cut * step[j];
+        f.Clamp(trial);
         if (f.Residuals(trial, trial_r, new_wss) && new_wss < wss) {
           theta = trial;
           r = trial_r;
@@ -208,6 +234,11 @@ MmDoubleFit FitMmInDouble(const FitWorkspace& ws, const ParamArray& start, int i
 MmFinishOutcome FinishMichaelisMentenFit(FitWorkspace& ws, const ParamArray& estimate,
                                          bool fitted) {
   const int n = ws.ParamCount;
+  // A fitter's result whose statistics cannot be computed (parameters run far out) is no fit.
+  if (fitted) {
+    FitWorkspace checked = ws;
+    fitted = MmParamsPossible(ws.Params, n) && FitStatistics(checked) == FitOutcome::Finished;
+  }
   std::vector<ParamArray> starts;
   if (fitted && MmParamsPossible(ws.Params, n)) starts.push_back(ws.Params);
   if (MmParamsPossible(estimate, n)) starts.push_back(estimate);

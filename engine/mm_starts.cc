@@ -1,6 +1,8 @@
 #include "engine/mm_starts.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <cmath>
 #include <utility>
 
@@ -67,7 +69,10 @@ std::vector<ParamArray> MmFallbackStarts(const FitWorkspace& ws) {
   SetWeights(weighted);
   float cmax = 0;
   for (int i = 1; i <= ws.PairCount; ++i) cmax = std::max(cmax, ws.Concentrations[i]);
-  std::vector<std::pair<double, ParamArray>> starts;
+  // Per Km (and per exchange of k and ka) the best of the weights' variants, so that every Km
+  // of the grid gets a start in both basins.
+  std::array<std::pair<double, ParamArray>, 2 * std::size(kKmOverCmax)> best_per_km;
+  best_per_km.fill({HUGE_VAL, ParamArray{}});
   // The linear fit under every weight: a weight that lets a few low points rule the fit can
   // give a linear curve far from the data, which the ranking under ws's weight then drops.
   for (int weight = 0; weight <= 2; ++weight) {
@@ -94,18 +99,22 @@ std::vector<ParamArray> MmFallbackStarts(const FitWorkspace& ws) {
           v = std::fabs(ws.Dose * ka / (a * (ka - k)));
           break;
       }
-      for (float ratio : kKmOverCmax) {
+      for (std::size_t r = 0; r < std::size(kKmOverCmax); ++r) {
         ParamArray p{};
-        p[2] = ratio * cmax;
+        p[2] = kKmOverCmax[r] * cmax;
         p[1] = k * (p[2] + cmax);
         p[3] = v;
         p[4] = ka;
         if (!MmParamsPossible(p, ws.ParamCount)) continue;
         const double wss = CurveWss(weighted, p);
-        if (wss < HUGE_VAL) starts.emplace_back(wss, p);
+        auto& best = best_per_km[2 * r + static_cast<std::size_t>(exchanged)];
+        if (wss < best.first) best = {wss, p};
       }
     }
   }
+  std::vector<std::pair<double, ParamArray>> starts;
+  for (const auto& start : best_per_km)
+    if (start.first < HUGE_VAL) starts.push_back(start);
   std::stable_sort(starts.begin(), starts.end(),
                    [](const auto& x, const auto& y) { return x.first < y.first; });
   std::vector<ParamArray> ordered;
