@@ -1,0 +1,61 @@
+#include "engine/mm_limits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/models.h"
+
+namespace felk {
+namespace {
+
+std::string Number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.4g", v);
+  return buf;
+}
+
+}  // namespace
+
+std::vector<std::string> MichaelisMentenLimits(const FitWorkspace& ws) {
+  std::vector<std::string> reasons;
+  if (!IsNonlinearModel(ws.ModelNo)) return reasons;
+  static const char* const kNames[] = {"", "Vm", "Km", "V", "Ka"};
+  const int n = std::min(ws.ParamCount, 4);
+  bool possible = true;
+  for (int j = 1; j <= n; ++j) {
+    if (!(ws.Params[j] > 0)) {
+      reasons.push_back(std::string(kNames[j]) + " = " + Number(ws.Params[j]) +
+                        " is not positive: no Michaelis-Menten curve has it");
+      possible = false;
+    }
+  }
+  if (!possible) return reasons;
+
+  float cmax = 0, cmin = 0, t1 = 0;
+  for (int i = 1; i <= ws.PairCount; ++i) {
+    const float c = ws.Concentrations[i];
+    cmax = std::max(cmax, c);
+    if (c > 0 && (cmin == 0 || c < cmin)) cmin = c;
+    if (t1 == 0 && ws.Times[i] > 0) t1 = ws.Times[i];
+  }
+  const float km = ws.Params[2];
+  if (cmax > 0 && km > kLinearKmOverCmax * cmax) {
+    reasons.push_back("Km runs to infinity: elimination is linear at these concentrations (Km = " +
+                      Number(km) + " above 100 x Cmax = " + Number(kLinearKmOverCmax * cmax) +
+                      ")");
+  }
+  if (cmin > 0 && km < kConstantRateKmOverCmin * cmin) {
+    reasons.push_back(
+        "Km runs to zero: elimination runs at the constant rate Vm at these concentrations (Km = " +
+        Number(km) + " below Cmin / 100 = " + Number(kConstantRateKmOverCmin * cmin) + ")");
+  }
+  if (n == 4 && t1 > 0 && ws.Params[4] > kFastestKaTimesFirstSample / t1) {
+    reasons.push_back("Ka runs to infinity: the data hold no absorption phase (Ka = " +
+                      Number(ws.Params[4]) + " above 100 / t(1) = " +
+                      Number(kFastestKaTimesFirstSample / t1) + ")");
+  }
+  return reasons;
+}
+
+}  // namespace felk
