@@ -5,10 +5,21 @@
 #include "engine/fitters.h"
 #include "engine/michaelis_menten.h"
 #include "engine/mm_finish.h"
+#include "engine/model_catalog.h"
 #include "engine/models.h"
 #include "engine/objective.h"
 
 namespace felk::compute {
+namespace {
+
+FitRun Failed(FitRun run, FitTermination termination, std::string reason) {
+  run.Ok = false;
+  run.Termination = termination;
+  run.Reason = std::move(reason);
+  return run;
+}
+
+}  // namespace
 
 bool FirstEvaluation(FitWorkspace& ws) {
   if (IsNonlinearModel(ws.ModelNo)) return PredictNonlinear(ws);
@@ -29,6 +40,8 @@ FitRun FinishMichaelisMenten(FitWorkspace& ws, const FitResult& marquardt, FitPr
   FitRun run;
   bool fitted = marquardt.Finished();
   run.AlgorithmCode = 1;
+  run.Termination = marquardt.Termination;
+  FitTermination simplex_end = FitTermination::ParamsConverged;
   if (!fitted) {
     FitOptions simplex;
     simplex.Progress = &progress;
@@ -36,14 +49,27 @@ FitRun FinishMichaelisMenten(FitWorkspace& ws, const FitResult& marquardt, FitPr
     simplex.ReloadSavedEstimates = true;
     simplex.SavedEstimates = saved;
     simplex.RaisePrecisionAt100And200 = true;
-    fitted = SimplexFit(ws, simplex).Finished();
+    const FitResult second = SimplexFit(ws, simplex);
+    fitted = second.Finished();
+    simplex_end = second.Termination;
     run.AlgorithmCode = 0;
+    run.Termination = second.Termination;
   }
+  const bool rescued = !fitted;
   if (FinishMichaelisMentenFit(ws, saved, fitted) == MmFinishOutcome::Improved) {
     fitted = true;
     run.AlgorithmCode = ws.LastFitter == FitterKind::Simplex ? 0 : 1;
+    if (rescued) run.Termination = FitTermination::ParamsConverged;
   }
-  run.Ok = fitted && FitStatistics(ws) == FitOutcome::Finished;
+  if (!fitted) {
+    return Failed(run, run.Termination,
+                  std::string("no converged fit (Marquardt: ") +
+                      TerminationName(marquardt.Termination) +
+                      ", Simplex: " + TerminationName(simplex_end) +
+                      ", and no start of the double-precision finish gave one)");
+  }
+  run.Ok = FitStatistics(ws) == FitOutcome::Finished;
+  if (!run.Ok) return Failed(run, FitTermination::NotFinite, "the fit's statistics are not finite");
   return run;
 }
 
@@ -64,13 +90,17 @@ FitRun FitMarquardtThenSimplex(FitWorkspace& ws, ProgramVariant variant, FitProg
   const int start_param_count = ws.ParamCount;
   FitRun run;
   const FitResult first = MarquardtFit(ws, marquardt);
-  if (IsNonlinearModel(start_model)) return FinishMichaelisMenten(ws, first, progress, saved);
+  if (IsMichaelisMentenModel(start_model)) return FinishMichaelisMenten(ws, first, progress, saved);
   if (first.Finished()) {
     run.AlgorithmCode = 1;
+    run.Termination = first.Termination;
   } else {
     // The guard after the switch to the model without lag fails the fit; every other
     // Unsuitable hands over to the Simplex fitter.
-    if (first.SwitchedModel && first.Termination == FitTermination::Overflow) return run;
+    if (first.SwitchedModel && first.Termination == FitTermination::Overflow) {
+      return Failed(run, first.Termination,
+                    "exponent overflow after the switch to the model without lag");
+    }
     // The Simplex fitter runs in place of the whole Marquardt fit: when the Marquardt fitter
     // had switched 6 -> 7 or 8 -> 9 before it gave up, the Simplex fit starts again from the
     // model with lag and its saved values, and makes its own switch if the lag comes out
@@ -85,13 +115,21 @@ FitRun FitMarquardtThenSimplex(FitWorkspace& ws, ProgramVariant variant, FitProg
     simplex.RaisePrecisionAt100And200 = true;
     simplex.SwitchToModelWithoutLag = automatic;
     simplex.StrippingEstimates = stripping;
-    if (!SimplexFit(ws, simplex).Finished()) return run;
+    const FitResult second = SimplexFit(ws, simplex);
+    if (!second.Finished()) {
+      return Failed(run, second.Termination,
+                    std::string("no converged fit (Marquardt: ") +
+                        TerminationName(first.Termination) +
+                        ", Simplex: " + TerminationName(second.Termination) + ")");
+    }
     run.AlgorithmCode = 0;
+    run.Termination = second.Termination;
   }
   if (FinishFit(ws, {requested_model, start_model, saved}) == FinishOutcome::Improved) {
     run.AlgorithmCode = ws.LastFitter == FitterKind::Simplex ? 0 : 1;
   }
   run.Ok = FitStatistics(ws) == FitOutcome::Finished;
+  if (!run.Ok) return Failed(run, FitTermination::NotFinite, "the fit's statistics are not finite");
   return run;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/double_finish.h"
 #include "engine/initial_estimate.h"
 #include "engine/michaelis_menten.h"
+#include "engine/model_catalog.h"
 #include "engine/models.h"
 #include "engine/objective.h"
 
@@ -19,14 +20,22 @@ namespace {
 // Km over Cmax: from elimination at nearly constant rate to nearly linear.
 constexpr float kKmOverCmax[] = {0.001f, 0.01f, 0.1f, 0.3f, 1, 3, 10, 30};
 
+// The route's linear one-compartment model without lag time (1, 4 or 7).
 int OneCompartmentModelOf(int route) {
-  return route == kIntravenous ? 1 : route == kInfusion ? 4 : 7;
+  for (const ModelRow& row : kModelCatalog) {
+    if (row.Route == route && row.Kind == Kinetics::Linear && row.Compartments == 1 &&
+        !HasLagTime(row.Number))
+      return row.Number;
+  }
+  return kNoModel;
 }
 
 // The one-compartment fit in double precision from its own estimate; false when it fails.
 bool LinearFit(const FitWorkspace& ws, ParamArray& params) {
+  const int model = OneCompartmentModelOf(ws.RouteCode);
+  if (model == kNoModel) return false;
   FitWorkspace linear = ws;
-  SelectModel(linear, OneCompartmentModelOf(ws.RouteCode));
+  SelectModel(linear, model);
   linear.NonlinearKinetics = false;
   EstimateOptions rules;
   rules.AutomaticRules = true;
