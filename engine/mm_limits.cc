@@ -36,12 +36,13 @@ std::vector<std::string> MichaelisMentenLimits(const FitWorkspace& ws) {
   }
   if (!possible || km_at == 0) return reasons;
 
-  float cmax = 0, cmin = 0, t1 = 0;
+  float cmax = 0, cmin = 0, t1 = 0, tn = 0;
   for (int i = 1; i <= ws.PairCount; ++i) {
     const float c = ws.Concentrations[i];
     cmax = std::max(cmax, c);
     if (c > 0 && (cmin == 0 || c < cmin)) cmin = c;
     if (t1 == 0 && ws.Times[i] > 0) t1 = ws.Times[i];
+    tn = std::max(tn, ws.Times[i]);
   }
   const float km = ws.Params[km_at];
   if (cmax > 0 && km > kLinearKmOverCmax * cmax) {
@@ -58,6 +59,11 @@ std::vector<std::string> MichaelisMentenLimits(const FitWorkspace& ws) {
     reasons.push_back("Ka runs to infinity: the data hold no absorption phase (Ka = " +
                       Number(ws.Params[ka_at]) + " above 100 / t(1) = " +
                       Number(kFastestKaTimesFirstSample / t1) + ")");
+  }
+  if (ka_at != 0 && tn > 0 && ws.Params[ka_at] < kSlowestKaTimesLastSample / tn) {
+    reasons.push_back("Ka runs to zero: the absorption outlasts the samples, so that only Ka / V "
+                      "shows (Ka = " + Number(ws.Params[ka_at]) + " below 0.01 / t(N) = " +
+                      Number(kSlowestKaTimesLastSample / tn) + ")");
   }
   return reasons;
 }

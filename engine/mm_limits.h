@@ -1,6 +1,7 @@
 // The limits a Michaelis-Menten fit (models 10-12) can run to, in words for the verdict on a
 // fit: Km far above every concentration (elimination is linear), far below them (elimination
-// runs at the constant rate Vm), Ka too fast for the first sample, or a parameter <= 0.
+// runs at the constant rate Vm), Ka too fast for the first sample or too slow for the last, or a
+// parameter <= 0.
 #pragma once
 
 #include <string>
@@ -16,6 +17,9 @@ inline constexpr float kLinearKmOverCmax = 100;
 inline constexpr float kConstantRateKmOverCmin = 0.01f;
 // Ka above this over t(1): the absorption is over before the first sample.
 inline constexpr float kFastestKaTimesFirstSample = 100;
+// Ka below this over the last sampling time: the absorption has hardly begun at the last sample,
+// so that only the input rate Ka Dose / V shows.
+inline constexpr float kSlowestKaTimesLastSample = 0.01f;
 
 // ws holds a fit of model 10, 11 or 12 (its curve, ParamCount and Params). Empty for any other
 // model.

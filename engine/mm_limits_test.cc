@@ -23,6 +23,7 @@ TEST(MichaelisMentenLimitsTest, NamesTheLimitAFitRanTo) {
       {"Km far above Cmax", {4e5f, 1e5f, 10, 1.2f}, "Km runs to infinity: elimination is linear"},
       {"Km far below Cmin", {4, 1e-4f, 10, 1.2f}, "Km runs to zero"},
       {"Ka too fast for t(1)", {4, 3, 10, 500}, "Ka runs to infinity"},
+      {"Ka too slow for t(N)", {4, 3, 0.01f, 1e-4f}, "Ka runs to zero"},
       {"Km below 0", {4, -2, 10, 1.2f}, "Km = -2 is not positive"},
   };
   for (const LimitCase& c : cases) {
