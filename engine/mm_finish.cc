@@ -21,7 +21,10 @@ constexpr double kDifferenceStep = 1e-4;
 constexpr double kRelativeWssTolerance = 1e-10;
 // No step moves a parameter by more than this factor.
 constexpr double kLargestLogStep = 2.5;
-// Starts explored before the best is fitted to the end.
+// Every start is screened by a few iterations, the best few explored further, and the best of
+// those fitted to the end.
+constexpr int kScreeningIterations = 20;
+constexpr std::size_t kContinued = 3;
 constexpr int kExplorationIterations = 40;
 constexpr int kFinalIterations = 200;
 constexpr std::size_t kFallbackStartsTried = 16;
@@ -246,11 +249,20 @@ MmFinishOutcome FinishMichaelisMentenFit(FitWorkspace& ws, const ParamArray& est
   for (std::size_t k = 0; k < fallback.size() && k < kFallbackStartsTried; ++k)
     starts.push_back(fallback[k]);
 
+  // Every start a few iterations, the most promising further, the best of them to the end.
   const Objective f(ws);
-  MmDoubleFit best;
+  std::vector<MmDoubleFit> screened;
   for (const ParamArray& start : starts) {
-    const MmDoubleFit fit = FitFrom(f, LogOf(start, n), kExplorationIterations);
-    if (fit.Ok && (!best.Ok || fit.Wss < best.Wss)) best = fit;
+    const MmDoubleFit fit = FitFrom(f, LogOf(start, n), kScreeningIterations);
+    if (fit.Ok) screened.push_back(fit);
+  }
+  std::stable_sort(screened.begin(), screened.end(),
+                   [](const MmDoubleFit& a, const MmDoubleFit& b) { return a.Wss < b.Wss; });
+  MmDoubleFit best;
+  for (std::size_t k = 0; k < screened.size() && k < kContinued; ++k) {
+    MmDoubleFit fit = FitFrom(f, LogOf(FloatOf(screened[k], n), n), kExplorationIterations);
+    if (!fit.Ok || fit.Wss > screened[k].Wss) fit = screened[k];
+    if (!best.Ok || fit.Wss < best.Wss) best = fit;
   }
   if (!best.Ok) return MmFinishOutcome::Kept;
   const MmDoubleFit final_fit = FitFrom(f, LogOf(FloatOf(best, n), n), kFinalIterations);
