@@ -29,15 +29,13 @@ template <typename Real>
 Real Rate(const BasicMmSystem<Real>& s, bool infusing, Real t, Real y) {
   const std::array<Real, 5>& q = s.Q;
   switch (s.RouteCode) {
-    case 0:
-      return -q[1] * q[3] * y / (q[2] * q[3] + y);
+    case 0: return -q[1] * q[3] * y / (q[2] * q[3] + y);
     case 1: {
       Real rate = -q[1] * y / (q[2] + y);
       if (infusing) rate += s.Dose / (q[3] * s.InfusionTime);
       return rate;
     }
-    default:
-      return -q[1] * y / (q[2] + y) + q[4] * s.Dose * std::exp(-q[4] * t) / q[3];
+    default: return -q[1] * y / (q[2] + y) + q[4] * s.Dose * std::exp(-q[4] * t) / q[3];
   }
 }
 
@@ -73,9 +71,9 @@ bool Integrate(const BasicMmSystem<Real>& system, Real t_end, Real& t0, Real& y0
   const bool forward = interval > 0;
   // An infusion that ends inside the interval ends a step: first carried to T, then on.
   const Real infusion_end = system.InfusionTime;
-  const bool ends_inside = system.RouteCode == kInfusion &&
-                           (forward ? t0 < infusion_end && infusion_end < t_end
-                                    : t_end < infusion_end && infusion_end < t0);
+  const bool ends_inside =
+      system.RouteCode == kInfusion && (forward ? t0 < infusion_end && infusion_end < t_end
+                                                : t_end < infusion_end && infusion_end < t0);
   Real target = ends_inside ? infusion_end : t_end;
   // A fifth of the interval; the step is not carried over from the previous interval.
   Real h = interval * Real(0.2);

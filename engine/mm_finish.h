@@ -28,7 +28,6 @@ enum class MmFinishOutcome { Kept, Improved };
 // start reaches a smaller single-precision Wss (or the fitters failed and a start gives a fit)
 // ws takes it: Params, the evaluation, NormalMatrix and SweepMatrix at those parameters, with
 // LastFitter Marquardt.
-MmFinishOutcome FinishMichaelisMentenFit(FitWorkspace& ws, const ParamArray& estimate,
-                                         bool fitted);
+MmFinishOutcome FinishMichaelisMentenFit(FitWorkspace& ws, const ParamArray& estimate, bool fitted);
 
 }  // namespace felk

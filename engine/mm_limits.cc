@@ -47,8 +47,7 @@ std::vector<std::string> MichaelisMentenLimits(const FitWorkspace& ws) {
   const float km = ws.Params[km_at];
   if (cmax > 0 && km > kLinearKmOverCmax * cmax) {
     reasons.push_back("Km runs to infinity: elimination is linear at these concentrations (Km = " +
-                      Number(km) + " above 100 x Cmax = " + Number(kLinearKmOverCmax * cmax) +
-                      ")");
+                      Number(km) + " above 100 x Cmax = " + Number(kLinearKmOverCmax * cmax) + ")");
   }
   if (cmin > 0 && km < kConstantRateKmOverCmin * cmin) {
     reasons.push_back(
@@ -56,14 +55,16 @@ std::vector<std::string> MichaelisMentenLimits(const FitWorkspace& ws) {
         Number(km) + " below Cmin / 100 = " + Number(kConstantRateKmOverCmin * cmin) + ")");
   }
   if (ka_at != 0 && t1 > 0 && ws.Params[ka_at] > kFastestKaTimesFirstSample / t1) {
-    reasons.push_back("Ka runs to infinity: the data hold no absorption phase (Ka = " +
-                      Number(ws.Params[ka_at]) + " above 100 / t(1) = " +
-                      Number(kFastestKaTimesFirstSample / t1) + ")");
+    reasons.push_back(
+        "Ka runs to infinity: the data hold no absorption phase (Ka = " + Number(ws.Params[ka_at]) +
+        " above 100 / t(1) = " + Number(kFastestKaTimesFirstSample / t1) + ")");
   }
   if (ka_at != 0 && tn > 0 && ws.Params[ka_at] < kSlowestKaTimesLastSample / tn) {
-    reasons.push_back("Ka runs to zero: the absorption outlasts the samples, so that only Ka / V "
-                      "shows (Ka = " + Number(ws.Params[ka_at]) + " below 0.01 / t(N) = " +
-                      Number(kSlowestKaTimesLastSample / tn) + ")");
+    reasons.push_back(
+        "Ka runs to zero: the absorption outlasts the samples, so that only Ka / V "
+        "shows (Ka = " +
+        Number(ws.Params[ka_at]) +
+        " below 0.01 / t(N) = " + Number(kSlowestKaTimesLastSample / tn) + ")");
   }
   return reasons;
 }

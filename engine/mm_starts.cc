@@ -97,12 +97,8 @@ std::vector<ParamArray> MmFallbackStarts(const FitWorkspace& ws) {
       const float k = std::fabs(linear[exchanged ? 3 : 2]);
       float v = 0, ka = 0;
       switch (ws.RouteCode) {
-        case kIntravenous:
-          v = ws.Dose / a;
-          break;
-        case kInfusion:
-          v = ws.Dose / (ws.InfusionTime * a * k);
-          break;
+        case kIntravenous: v = ws.Dose / a; break;
+        case kInfusion: v = ws.Dose / (ws.InfusionTime * a * k); break;
         default:
           ka = std::fabs(linear[exchanged ? 2 : 3]);
           v = std::fabs(ws.Dose * ka / (a * (ka - k)));

@@ -18,8 +18,8 @@ bool MmParamsPossible(const ParamArray& p, int param_count);
 // weight: V (and Ka) from its parameters, Km at multiples of the largest concentration Cmax and
 // Vm = k (Km + Cmax), the elimination rate of the linear fit at Cmax. The linear model is
 // fitted under each weight (and, extravascular, taken with k and ka exchanged too); each Km
-// (with and without the exchange) keeps its variant with the smallest Wss of the package's curve under ws's weight. Ordered by
-// that Wss, best first; empty when the linear model cannot be fitted.
+// (with and without the exchange) keeps its variant with the smallest Wss of the package's curve
+// under ws's weight. Ordered by that Wss, best first; empty when the linear model cannot be fitted.
 // ws holds the curve, ModelNo (10-12), ParamCount, WeightCode and InitialAmount.
 std::vector<ParamArray> MmFallbackStarts(const FitWorkspace& ws);
 

@@ -83,8 +83,7 @@ std::optional<SplinePieces> SplineIntervals(std::span<const float> t, std::span<
   SplinePieces pieces;
   pieces.count = n - 1;
   for (std::size_t j = 2; j <= n; ++j) {
-    const float piece =
-        h[j] * (Y(j) + Y(j - 1)) / 2 - (m[j] + m[j - 1]) * h[j] * h[j] * h[j] / 24;
+    const float piece = h[j] * (Y(j) + Y(j - 1)) / 2 - (m[j] + m[j - 1]) * h[j] * h[j] * h[j] / 24;
     pieces.area[j - 1] = piece;
     pieces.total += piece;
     pieces.below_zero[j - 1] = PieceGoesBelowZero(h[j], Y(j - 1), Y(j), m[j - 1], m[j]);

@@ -15,10 +15,10 @@ inline constexpr std::size_t kMaxSplinePoints = 31;
 // The spline interval by interval: piece j (1..N-1) lies between t(j) and t(j+1), 0-based
 // between t[j-1] and t[j].
 struct SplinePieces {
-  std::size_t count = 0;  // N - 1
-  std::array<float, kMaxSplinePoints> area{};      // [1..count]
+  std::size_t count = 0;                            // N - 1
+  std::array<float, kMaxSplinePoints> area{};       // [1..count]
   std::array<bool, kMaxSplinePoints> below_zero{};  // the spline takes a value < 0 inside
-  float total = 0;  // the sum of the areas, in order
+  float total = 0;                                  // the sum of the areas, in order
 };
 
 // Integral from t(1) to t(N) of the not-a-knot cubic spline through (t(j), y(j)). Needs
