@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "compute/auto_group.h"
 #include "compute/batch_subject.h"
 #include "engine/judge_fit.h"
 #include "engine/mm_estimate.h"
@@ -107,6 +108,40 @@ TEST(MichaelisMentenBatch, ImpossibleEstimateStillReachesTheOptimum) {
         named = named || (c.limit && reason.rfind(c.limit, 0) == 0);
       EXPECT_EQ(named, c.limit != nullptr) << (verdict.Reasons.empty() ? "" : verdict.Reasons[0]);
     }
+  }
+}
+
+// The automatic computation of a group whose mean data pass the test for Michaelis-Menten
+// kinetics with an estimate of Km < 0: the group's three fits (one per weight) are stored inside
+// the model's domain instead of as failures.
+TEST(MichaelisMentenBatch, AutomaticGroupWithAnImpossibleEstimate) {
+  const ScratchDir dir;
+  const Curve mean{{0.25f, 0.5f, 1, 2, 3, 4, 6, 8, 10, 12},
+                   {16.07f, 19.94f, 33.44f, 19.19f, 20.2f, 19.32f, 16.35f, 8.458f, 6.52f, 3.1f}};
+  testing::WriteStudy("MMA", kExtravascular, {{176.108f, 0, mean, {mean}}});
+  FitWorkspace ws;
+  ws.RouteCode = kExtravascular;
+  ws.Dose = 176.108f;
+  ws.PairCount = static_cast<int>(mean.t.size());
+  for (int i = 1; i <= ws.PairCount; ++i) {
+    ws.Times[i] = mean.t[static_cast<std::size_t>(i - 1)];
+    ws.Concentrations[i] = mean.c[static_cast<std::size_t>(i - 1)];
+  }
+  const NonlinearityVerdict verdict = NonlinearityTest(ws);
+  ASSERT_EQ(verdict.Kind, Kinetics::MichaelisMenten);
+  ASSERT_LT(verdict.Estimate.Params[2], 0) << "the fixture's estimate has Km < 0";
+
+  autocomp::AutoStudy study;
+  ASSERT_TRUE(compute::ReadStudyFiles("MMA.TIT", "MMA.INP", "MMA.OUT", study).ok);
+  autocomp::AutoObserver silent;
+  ASSERT_TRUE(autocomp::ComputeStudy(study, silent).ok);
+  for (int w = 1; w <= 3; ++w) {
+    const ResultsRecord r = testing::ReadResult("MMA.OUT", study.Layout.MeanFitRecord(1, w, 1));
+    SCOPED_TRACE("weight " + std::to_string(w));
+    EXPECT_EQ(r.ModelNo, 12);
+    ASSERT_TRUE(r.HasResult());
+    testing::ExpectFinite(r);
+    for (int j = 0; j < r.ParamCount; ++j) EXPECT_GT(r.Params[static_cast<std::size_t>(j)], 0);
   }
 }
 
