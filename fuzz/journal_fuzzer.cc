@@ -12,14 +12,13 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz/fuzz_input.h"
 #include "fuzz/scratch_folder.h"
 #include "study_files/study_change.h"
 
 namespace {
 
-void WriteFile(const std::string& name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using felk::fuzz::WriteFile;
 
 std::string ReadFile(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
