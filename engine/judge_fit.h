@@ -29,8 +29,9 @@ inline constexpr float kLargestCvPct = 100;
 // a rate constant above 100 / t(1) or whose term has decayed below 1e-6 by t(1) (it runs to
 // infinity), a coefficient whose term stays below 0.1 % of the highest concentration at every
 // sample (it runs to 0), a coefficient of variation above 100 %, or a Wss above that of the
-// route's model with fewer compartments fitted to the same data and weight. Each reason names its limit in
-// words, e.g. "ka runs to infinity: the data hold no absorption phase".
+// route's model with fewer compartments fitted to the same data and weight; for models 10-12
+// also the limits of MichaelisMentenLimits (mm_limits.h). Each reason names its limit in words,
+// e.g. "ka runs to infinity: the data hold no absorption phase".
 FitVerdict JudgeFit(const FitWorkspace& ws, bool with_std_errors);
 
 }  // namespace felk
