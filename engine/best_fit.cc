@@ -14,6 +14,7 @@
 #include "engine/models.h"
 #include "engine/normal_equations.h"
 #include "engine/objective.h"
+#include "engine/projected_fit.h"
 #include "engine/separable_search.h"
 
 namespace felk {
@@ -26,6 +27,8 @@ namespace {
 constexpr DoubleFitOptions kFirstLook = {.RelativeWssTolerance = 1e-8, .IterationLimit = 4};
 constexpr DoubleFitOptions kSecondLook = {.RelativeWssTolerance = 1e-8, .IterationLimit = 4};
 constexpr DoubleFitOptions kExploration = {.RelativeWssTolerance = 1e-8, .IterationLimit = 60};
+// A nested smaller model's fit only gives starts: it ends sooner.
+constexpr DoubleFitOptions kNestedEnd = {.RelativeWssTolerance = 1e-9, .IterationLimit = 20};
 // The fit to be stored may creep along a valley towards a limit: it is given longer.
 constexpr DoubleFitOptions kStoredFit = {.IterationLimit = 400};
 // How many first looks of a model that have not yet ended go on, best first; any other within
@@ -217,6 +220,51 @@ constexpr int kSeparableStarts = 5;
 constexpr int kSeparableStartsOfSums = 8;
 constexpr int kNestedSeparableStarts = 2;
 
+// Of all starts refined over their rates alone, the best few distinct ones go on to the fit in
+// all parameters.
+constexpr int kProjectedKept = 2;
+constexpr int kNestedProjectedKept = 0;
+// Two projected fits whose rates and lag time agree to this are one.
+constexpr double kSameProjectedFit = 1e-3;
+
+bool SameRates(int model, const DoubleFit& a, const DoubleFit& b) {
+  for (int j : RateIndices(model))
+    if (std::fabs(a.Params[j] - b.Params[j]) > kSameProjectedFit * std::fabs(b.Params[j])) return false;
+  const int lag = LagIndex(model);
+  if (lag == 0) return true;
+  const double scale = std::max(std::fabs(b.Params[lag]), 1e-6);
+  return std::fabs(a.Params[lag] - b.Params[lag]) <= kSameProjectedFit * scale;
+}
+
+// Every start looks a few iterations ahead; the best distinct ones go on to the end.
+constexpr int kProjectedFirstLook = 4;
+
+std::vector<ParamArray> ProjectedBest(const FitWorkspace& data, int model,
+                                      const std::vector<ParamArray>& starts, int kept) {
+  std::vector<DoubleFit> looks;
+  for (const ParamArray& start : starts) {
+    const DoubleFit fit = FitProjected(data, model, start, kProjectedFirstLook);
+    if (fit.Ok) looks.push_back(fit);
+  }
+  std::sort(looks.begin(), looks.end(), [](const DoubleFit& a, const DoubleFit& b) { return a.Wss < b.Wss; });
+  std::vector<DoubleFit> chosen;
+  for (const DoubleFit& look : looks) {
+    if (static_cast<int>(chosen.size()) >= kept) break;
+    bool distinct = true;
+    for (const DoubleFit& other : chosen) distinct = distinct && !SameRates(model, look, other);
+    if (!distinct) continue;
+    const DoubleFit fit = look.Iterations < kProjectedFirstLook
+                              ? look
+                              : FitProjected(data, model, ToFloatParams(look.Params));
+    bool again = true;
+    for (const DoubleFit& other : chosen) again = again && !SameRates(model, fit, other);
+    if (fit.Ok && again) chosen.push_back(fit.Wss <= look.Wss ? fit : look);
+  }
+  std::vector<ParamArray> out;
+  for (const DoubleFit& fit : chosen) out.push_back(ToFloatParams(fit.Params));
+  return out;
+}
+
 int SeparableStartsOf(int model) {
   const ModelRow* row = FindModel(model);
   return row != nullptr && row->Route != kExtravascular ? kSeparableStartsOfSums : kSeparableStarts;
@@ -245,14 +293,35 @@ class NestedFits {
   // The separable search's starts and the start from the nested smaller model.
   // separable_starts 0: SeparableStartsOf(model).
   void AddStarts(int model, StartSearch& search, int separable_starts = 0) {
+    const int kept = separable_starts == 0 ? kProjectedKept : kNestedProjectedKept;
     if (separable_starts == 0) separable_starts = SeparableStartsOf(model);
-    search.QueueAll(model, SeparableStarts(data_, model, separable_starts));
+    std::vector<ParamArray> starts = SeparableStarts(data_, model, separable_starts);
+    // Sums of exponentials often end where two rates merge or a coefficient runs to 0, where
+    // the projection cannot go: their grid points are fitted in all parameters.
+    const ModelRow* row = FindModel(model);
+    const bool projected = row != nullptr && row->Route == kExtravascular && HasLagTime(model);
+    if (!projected) search.QueueAll(model, starts);
+    // The best grid point goes on in all parameters as well: where two rates merge the
+    // projection stops short of the limit.
+    else search.QueueAll(model, starts);
     const int smaller = NestedSmallerModel(model);
-    if (smaller == 0) return;
-    if (const DoubleFit* small = Best(smaller)) {
-      search.Queue(model, EmbedSmaller(ToFloatParams(small->Params), smaller, model));
-      if (IsTwoCompartmentAbsorption(model))
-        search.QueueAll(model, ThirdTermStarts(ToFloatParams(small->Params), model));
+    if (smaller != 0) {
+      if (const DoubleFit* small = Best(smaller)) {
+        const ParamArray embedded = EmbedSmaller(ToFloatParams(small->Params), smaller, model);
+        search.Queue(model, embedded);
+        if (IsTwoCompartmentAbsorption(model)) {
+          const std::vector<ParamArray> third = ThirdTermStarts(ToFloatParams(small->Params), model);
+          search.QueueAll(model, third);
+          if (projected) {
+            starts.push_back(embedded);
+            starts.insert(starts.end(), third.begin(), third.end());
+          }
+        }
+      }
+    }
+    // The projected fits have their rates already: they go on at once, beside the exploration.
+    if (projected) {
+      for (const ParamArray& start : ProjectedBest(data_, model, starts, kept)) search.Fit(model, start, kExploration);
     }
   }
 
@@ -271,14 +340,14 @@ constexpr float kClearlyBetter = 0.99f;
 // outside the model's domain, with the matrices of an undamped solve at its parameters for the
 // standard errors. Unusable: single precision gives no finite statistics there.
 Taken TakeIfBetter(FitWorkspace& ws, const DoubleFit& fit) {
-  const bool outside = !InModelDomain(ws.ModelNo, ws.Params);
+  const bool outside = !InModelDomain(ws, ws.ModelNo, ws.Params);
   FitWorkspace trial = ws;
   trial.ModelNo = fit.ModelNo;
   trial.ParamCount = fit.ParamCount;
   trial.Params = ToFloatParams(fit.Params);
   for (int j = fit.ParamCount + 1; j <= kMaxParams; ++j) trial.Params[j] = 0;
   trial.OverflowFlag = false;
-  if (!EvaluateFit(trial) || !InModelDomain(trial.ModelNo, trial.Params)) return Taken::Unusable;
+  if (!EvaluateFit(trial) || !InModelDomain(trial, trial.ModelNo, trial.Params)) return Taken::Unusable;
   if (!(trial.Wss < ws.Wss) && !outside) return Taken::NotBetter;
   if (RefreshMatrices(trial)) {
     trial.LastFitter = FitterKind::Marquardt;
@@ -299,13 +368,23 @@ Taken TakeIfBetter(FitWorkspace& ws, const DoubleFit& fit) {
 // single precision) the best fits of the search may be unusable; the next ones, each fitted to
 // the end, are tried in order of their Wss.
 constexpr int kFitsTried = 4;
+constexpr std::size_t kEndedFirst = 1;
 
 FinishOutcome TakeBest(FitWorkspace& ws, const StartSearch& search, int model, bool lag_at_least_zero) {
   std::vector<const DoubleFit*> fits = search.All(model, lag_at_least_zero);
   std::sort(fits.begin(), fits.end(), [](const DoubleFit* a, const DoubleFit* b) { return a->Wss < b->Wss; });
-  for (std::size_t k = 0; k < fits.size() && k < kFitsTried; ++k) {
+  // One that creeps along a valley towards a limit may pass the best explored point: the best
+  // two are fitted to the end before they are ordered.
+  std::vector<std::pair<DoubleFit, const DoubleFit*>> ended;
+  for (std::size_t k = 0; k < fits.size() && k < kFitsTried; ++k)
+    ended.push_back({k < kEndedFirst ? FittedToTheEnd(ws, *fits[k], kStoredFit) : *fits[k], fits[k]});
+  std::stable_sort(ended.begin(), ended.begin() + static_cast<std::ptrdiff_t>(std::min(ended.size(), kEndedFirst)),
+                   [](const auto& a, const auto& b) { return a.first.Wss < b.first.Wss; });
+  for (std::size_t k = 0; k < ended.size(); ++k) {
+    const DoubleFit& explored = *ended[k].second;
+    const DoubleFit end = k < kEndedFirst ? ended[k].first : FittedToTheEnd(ws, explored, kStoredFit);
     // A fit run to a limit may be unusable where the explored point before it is not.
-    for (const DoubleFit& fit : {FittedToTheEnd(ws, *fits[k], kStoredFit), *fits[k]}) {
+    for (const DoubleFit& fit : {end, explored}) {
       switch (TakeIfBetter(ws, fit)) {
         case Taken::Yes: return FinishOutcome::Improved;
         case Taken::NotBetter: return FinishOutcome::Kept;

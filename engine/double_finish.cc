@@ -60,7 +60,7 @@ bool DoubleLm::Guarded(const DoubleParams& p) {
   probe_.Params = ToFloatParams(p);
   for (int j = 1; j <= n_; ++j)
     if (!std::isfinite(p[j])) return true;
-  if (!InModelDomain(model_, p)) return true;
+  if (!InModelDomain(data_, model_, p)) return true;
   ExponentGuard(probe_);
   return probe_.OverflowFlag;
 }
@@ -156,6 +156,7 @@ DoubleFit DoubleLm::Run(const DoubleParams& start) {
   const double smallest_rate = 1e-4 / std::max(double(data_.Times[data_.PairCount]), 1e-30);
   for (int j : RateIndices(model_)) p[j] = std::max(p[j], smallest_rate);
   if (LagIndex(model_) != 0) p[LagIndex(model_)] = std::max(p[LagIndex(model_)], 0.0);
+  PullLagBack(data_, model_, p);
   if (Guarded(p)) return fit;
   double wss = Evaluate(p, points_[static_cast<std::size_t>(current_)]);
   if (!std::isfinite(wss)) return fit;

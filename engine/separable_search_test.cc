@@ -11,6 +11,7 @@
 #include "engine/judge_fit.h"
 #include "engine/model_domain.h"
 #include "engine/objective.h"
+#include "engine/projected_fit.h"
 
 namespace felk {
 namespace {
@@ -48,17 +49,23 @@ TEST(SeparableSearch, LagFoundAfterANonZeroFirstConcentration) {
 }
 
 // A two-compartment curve with lag whose fast terms cancel after the lag time but rise, before
-// it, to the concentration measured at time 0: the three-term model with lag reaches it only
-// where the search follows the curves on before the lag time.
+// it, to the concentration measured at time 0. A curve above 0 before its lag time lies outside
+// the domain: the stored fit keeps none, and still comes no higher than the same curve fitted
+// without lag (the model with lag at lag time 0).
 TEST(SeparableSearch, ThreeTermLagCurveThatRisesBeforeItsLagTime) {
   FitWorkspace ws = MakeCurve({8, 2, {1.147f, 46.97f, 2.879f, 0.0832f, 35.86f, 0.112f},
                                {0, 0.75f, 1, 1.25f, 2, 3, 5, 8, 11, 12, 24}});
   ASSERT_GT(ws.Concentrations[1], 0.1f);
   ws.WeightCode = 2;
+  FitWorkspace without_lag = ws;
+  without_lag.ModelNo = 9;
+  without_lag.ParamCount = 5;
   ASSERT_TRUE(FitModelToCurve(ws));
+  ASSERT_TRUE(FitModelToCurve(without_lag));
   EXPECT_EQ(ws.ModelNo, 8);
-  EXPECT_LT(ws.Wss, 1e-4);
-  EXPECT_TRUE(InModelDomain(8, ws.Params));
+  EXPECT_TRUE(InModelDomain(ws, 8, ws.Params));
+  EXPECT_FALSE(InModelDomain(ws, 8, std::array<float, 7>{0, 1.147f, 46.97f, 2.879f, 0.0832f, 35.86f, 0.112f}));
+  EXPECT_LE(ws.Wss, without_lag.Wss * 1.001f);
 }
 
 // Each larger model holds its smaller one; fitted to the same data it never ends above it, so no
@@ -146,6 +153,35 @@ TEST(SeparableSearch, MergingRatesFollowedToTheirLimit) {
   EXPECT_EQ(ws.ModelNo, 9);
   EXPECT_TRUE(InModelDomain(9, ws.Params));
   EXPECT_LE(ws.Wss, 0.1213173 * 1.001);
+}
+
+// Over the rates alone, from rates a factor 3 off, the fit reaches the exact curve of each
+// family: a sum, an infusion, absorption with lag and two compartments; the coefficients come
+// from the solve and the rates stay positive.
+TEST(ProjectedFit, ReachesExactCurvesFromRatesFarOff) {
+  struct Case {
+    testing::CurveSetup Truth;
+    std::array<float, 7> Start;
+  };
+  const std::vector<float> times = {0.25f, 0.5f, 1, 1.5f, 2, 3, 4, 6, 8, 12, 24, 36};
+  const std::vector<Case> cases = {
+      {{2, 0, {10, 1.2f, 3, 0.1f}, times}, {0, 1, 3.6f, 1, 0.033f}},
+      {{5, 1, {10, 1.2f, 3, 0.1f}, times, 0, 1.0f}, {0, 1, 3.6f, 1, 0.3f}},
+      {{6, 2, {10, 0.2f, 2, 0.3f}, times}, {0, 1, 0.6f, 0.7f, 0}},
+      {{9, 2, {8, 0.9f, 2, 0.08f, 3}, times}, {0, 1, 0.3f, 1, 0.027f, 9}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Truth.ModelNo);
+    FitWorkspace ws = MakeCurve(c.Truth);
+    ws.WeightCode = 0;
+    SetWeights(ws);
+    const DoubleFit fit = FitProjected(ws, c.Truth.ModelNo, c.Start);
+    ASSERT_TRUE(fit.Ok);
+    EXPECT_LT(fit.Wss, 1e-7);
+    EXPECT_TRUE(InModelDomain(c.Truth.ModelNo, fit.Params));
+    for (int j = 1; j <= fit.ParamCount; ++j)
+      EXPECT_NEAR(fit.Params[j], c.Truth.Params[j - 1], 1e-3 * std::fabs(c.Truth.Params[j - 1])) << j;
+  }
 }
 
 }  // namespace
