@@ -286,7 +286,7 @@ class NestedFits {
     search.Explore();
     const DoubleFit* explored = search.Best(model);
     DoubleFit& best = best_[model];
-    if (explored != nullptr) best = FittedToTheEnd(data_, *explored);
+    if (explored != nullptr) best = FittedToTheEnd(data_, *explored, kNestedEnd);
     return best.Ok ? &best : nullptr;
   }
 
@@ -319,10 +319,7 @@ class NestedFits {
         }
       }
     }
-    // The projected fits have their rates already: they go on at once, beside the exploration.
-    if (projected) {
-      for (const ParamArray& start : ProjectedBest(data_, model, starts, kept)) search.Fit(model, start, kExploration);
-    }
+    if (projected) search.QueueAll(model, ProjectedBest(data_, model, starts, kept));
   }
 
  private:
