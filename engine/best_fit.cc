@@ -224,6 +224,7 @@ constexpr int kNestedSeparableStarts = 2;
 // all parameters.
 constexpr int kProjectedKept = 2;
 constexpr int kNestedProjectedKept = 0;
+constexpr std::size_t kMergedStarts = 2;
 // Two projected fits whose rates and lag time agree to this are one.
 constexpr double kSameProjectedFit = 1e-3;
 
@@ -296,14 +297,18 @@ class NestedFits {
     const int kept = separable_starts == 0 ? kProjectedKept : kNestedProjectedKept;
     if (separable_starts == 0) separable_starts = SeparableStartsOf(model);
     std::vector<ParamArray> starts = SeparableStarts(data_, model, separable_starts);
-    // Sums of exponentials often end where two rates merge or a coefficient runs to 0, where
-    // the projection cannot go: their grid points are fitted in all parameters.
+    // The grid points go on in all parameters as well: where two rates merge or a coefficient
+    // runs to 0 the projection stops short of the limit. The models with lag also refine them
+    // over their rates and lag time alone.
     const ModelRow* row = FindModel(model);
     const bool projected = row != nullptr && row->Route == kExtravascular && HasLagTime(model);
-    if (!projected) search.QueueAll(model, starts);
-    // The best grid point goes on in all parameters as well: where two rates merge the
-    // projection stops short of the limit.
-    else search.QueueAll(model, starts);
+    search.QueueAll(model, starts);
+    // Where two rates of three terms merge the best lies at a limit: the merged curve, fitted over its
+    // rates, gives a start just beside it.
+    for (std::size_t k = 0; CompartmentCount(model) == 3 && k < starts.size() && k < kMergedStarts; ++k) {
+      const DoubleFit merged = FitProjectedMerged(data_, model, starts[k]);
+      if (merged.Ok) search.Queue(model, ToFloatParams(merged.Params));
+    }
     const int smaller = NestedSmallerModel(model);
     if (smaller != 0) {
       if (const DoubleFit* small = Best(smaller)) {

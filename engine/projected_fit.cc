@@ -19,6 +19,8 @@ constexpr double kFirstLambda = 1e-3;
 constexpr double kLargestLambda = 1e10;
 // A log-rate step is at most this: the rates move by a factor e^3 at most per step.
 constexpr double kLargestLogStep = 3;
+// The relative spread of the two rates that a merged fit gives its point of the model.
+constexpr double kMergedSpread = 0.01;
 
 using Residuals = std::array<double, kMaxPoints + 1>;
 using Unknowns = std::array<double, kMaxUnknowns>;
@@ -41,9 +43,11 @@ struct State {
 
 class ProjectedLm {
  public:
-  ProjectedLm(const FitWorkspace& data, int model)
-      : data_(data), model_(model), rates_(RateIndices(model)), lag_index_(LagIndex(model)),
-        terms_(CompartmentCount(model)), rate_count_(static_cast<int>(rates_.size())),
+  // merged (models 2 and 3): the first two rates as one, its terms e^(-r t) and t e^(-r t).
+  ProjectedLm(const FitWorkspace& data, int model, bool merged = false)
+      : data_(data), model_(model), merged_(merged), rates_(RateIndices(model)),
+        lag_index_(LagIndex(model)), terms_(CompartmentCount(model)),
+        rate_count_(static_cast<int>(rates_.size()) - (merged ? 1 : 0)),
         unknowns_(rate_count_ + (lag_index_ != 0 ? 1 : 0)) {
     for (int i = 1; i <= data.PairCount; ++i) {
       root_weights_[i] = std::sqrt(double(data.Weights[i]));
@@ -64,6 +68,7 @@ class ProjectedLm {
 
   const FitWorkspace& data_;
   const int model_;
+  const bool merged_;
   const std::span<const int> rates_;
   const int lag_index_;
   const int terms_;
@@ -101,6 +106,11 @@ void ProjectedLm::Evaluate(State& s) const {
     } else if (model_ == 4 || model_ == 5) {
       for (int k = 0; k < terms_; ++k)
         formulas::InfusionGradient<double>(1.0, s.Rate[k], t, infusion, b[k], e[k]);
+    } else if (merged_) {
+      e[0] = std::exp(-s.Rate[0] * t);
+      b[0] = e[0];
+      b[1] = t * e[0];
+      if (terms_ == 3) b[2] = e[1] = std::exp(-s.Rate[1] * t);
     } else {
       for (int k = 0; k < terms_; ++k) b[k] = e[k] = std::exp(-s.Rate[k] * t);
     }
@@ -172,6 +182,9 @@ void ProjectedLm::BuildJacobian(const State& s) {
         }
       } else if (model_ == 4 || model_ == 5) {
         dv = c[j] * s.Rate[j] * e[j];
+      } else if (merged_) {
+        const double t = times_[i];
+        dv = j == 0 ? -s.Rate[0] * t * e[0] * (c[0] + c[1] * t) : -c[2] * s.Rate[1] * t * e[1];
       } else {
         dv = -c[j] * s.Rate[j] * times_[i] * e[j];
       }
@@ -202,6 +215,21 @@ void ProjectedLm::BuildJacobian(const State& s) {
 
 DoubleParams ProjectedLm::ParamsOf(const State& s) const {
   DoubleParams p{};
+  if (merged_) {
+    // C e^(-r t) + D t e^(-r t) is to first order A e^(-alpha t) + B e^(-r t) with
+    // alpha = r (1 + d), A = -D / (r d), B = C - A.
+    const double r = s.Rate[0];
+    const double a = -s.Coefficients[1] / (r * kMergedSpread);
+    p[1] = a;
+    p[2] = r * (1 + kMergedSpread);
+    p[3] = s.Coefficients[0] - a;
+    p[4] = r;
+    if (terms_ == 3) {
+      p[5] = s.Coefficients[2];
+      p[6] = s.Rate[1];
+    }
+    return p;
+  }
   for (int k = 0; k < rate_count_; ++k) p[rates_[k]] = s.Rate[k];
   if (lag_index_ != 0) p[lag_index_] = s.Lag;
   // The coefficients stand before their rates: P(1), P(3), P(5) of the sums, P(1) and P(3) of
@@ -216,12 +244,25 @@ DoubleFit ProjectedLm::Run(const ParamArray& start, int iteration_limit) {
   fit.ParamCount = ModelParamCount(model_, data_.RouteCode);
   if (unknowns_ == 0) return fit;
   const double smallest_rate = 1e-4 / std::max(double(data_.Times[data_.PairCount]), 1e-30);
+  // Merged: the two closest rates of the start as their geometric mean, then the other.
+  std::array<float, kMaxUnknowns> rates{};
+  for (int k = 0; k < static_cast<int>(rates_.size()); ++k) rates[k] = start[rates_[k]];
+  if (merged_) {
+    std::array<float, kMaxUnknowns> sorted = rates;
+    const int n = static_cast<int>(rates_.size());
+    for (int a = 1; a < n; ++a)
+      for (int b = a; b > 0 && sorted[b] < sorted[b - 1]; --b) std::swap(sorted[b], sorted[b - 1]);
+    int pair = 0;  // sorted[pair] and sorted[pair + 1] are closest in ratio
+    if (rates_.size() == 3 && sorted[2] * sorted[0] < sorted[1] * sorted[1]) pair = 1;
+    rates[0] = std::sqrt(std::max(sorted[pair], 0.0f) * std::max(sorted[pair + 1], 0.0f));
+    if (rates_.size() == 3) rates[1] = sorted[pair == 0 ? 2 : 0];
+  }
   // The accepted point and the trial point; a step swaps their roles.
   std::array<State, 2> states;
   int current = 0;
   Unknowns& x0 = states[0].X;
   for (int k = 0; k < rate_count_; ++k) {
-    const double rate = start[rates_[k]];
+    const double rate = rates[k];
     if (!std::isfinite(rate)) return fit;
     x0[k] = std::log(std::max(rate, smallest_rate));
   }
@@ -309,6 +350,12 @@ DoubleFit FitProjected(const FitWorkspace& data, int model_no, const ParamArray&
                        int iteration_limit) {
   if (!IsLinearModel(model_no)) return {};
   return ProjectedLm(data, model_no).Run(start, iteration_limit);
+}
+
+DoubleFit FitProjectedMerged(const FitWorkspace& data, int model_no, const ParamArray& start,
+                             int iteration_limit) {
+  if (model_no != 2 && model_no != 3) return {};
+  return ProjectedLm(data, model_no, true).Run(start, iteration_limit);
 }
 
 }  // namespace felk

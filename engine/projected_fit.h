@@ -15,4 +15,10 @@ namespace felk {
 DoubleFit FitProjected(const FitWorkspace& data, int model_no, const ParamArray& start,
                        int iteration_limit = 20);
 
+// The limit of model 2 or 3 where two rates merge: their terms become C e^(-r t) + D t e^(-r t),
+// fitted over r (from the two closest rates of `start`) and any third rate. The result is the
+// model's point with the two rates 1 % apart that has that curve to first order.
+DoubleFit FitProjectedMerged(const FitWorkspace& data, int model_no, const ParamArray& start,
+                             int iteration_limit = 20);
+
 }  // namespace felk

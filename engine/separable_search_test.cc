@@ -184,5 +184,33 @@ TEST(ProjectedFit, ReachesExactCurvesFromRatesFarOff) {
   }
 }
 
+// Three terms whose first two share one rate, C e^(-r t) + D t e^(-r t) + E e^(-s t): the merged
+// fit reaches the curve from rates far off, and the model's point it gives (two rates 1 %
+// apart) comes close to it as well.
+TEST(ProjectedFit, MergedRatesReachTheirLimitCurve) {
+  FitWorkspace ws;
+  ws.RouteCode = 0;
+  const std::vector<float> times = {0.25f, 0.5f, 1, 1.5f, 2, 3, 4, 6, 8, 12, 24, 36};
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    const double t = times[i];
+    ws.Times[i + 1] = times[i];
+    ws.Concentrations[i + 1] = static_cast<float>(6 * std::exp(-1.5 * t) + 4 * t * std::exp(-1.5 * t) +
+                                                  2 * std::exp(-0.1 * t));
+  }
+  ws.PairCount = static_cast<int>(times.size());
+  SelectModel(ws, 3);
+  ws.WeightCode = 0;
+  SetWeights(ws);
+  const DoubleFit merged = FitProjectedMerged(ws, 3, {0, 1, 4, 1, 0.6f, 1, 0.03f});
+  ASSERT_TRUE(merged.Ok);
+  EXPECT_LT(merged.Wss, 1e-8);
+  EXPECT_NEAR(merged.Params[4], 1.5, 1e-3);
+  EXPECT_NEAR(merged.Params[6], 0.1, 1e-4);
+  EXPECT_TRUE(InModelDomain(3, merged.Params));
+  ws.Params = ToFloatParams(merged.Params);
+  ASSERT_TRUE(EvaluateFit(ws));
+  EXPECT_LT(ws.Wss, 1e-3);
+}
+
 }  // namespace
 }  // namespace felk
