@@ -224,7 +224,7 @@ constexpr int kNestedSeparableStarts = 2;
 // all parameters.
 constexpr int kProjectedKept = 2;
 constexpr int kNestedProjectedKept = 0;
-constexpr std::size_t kMergedStarts = 2;
+constexpr std::size_t kMergedStarts = 5;
 // Two projected fits whose rates and lag time agree to this are one.
 constexpr double kSameProjectedFit = 1e-3;
 
