@@ -225,6 +225,9 @@ constexpr int kNestedSeparableStarts = 2;
 constexpr int kProjectedKept = 2;
 constexpr int kNestedProjectedKept = 0;
 constexpr std::size_t kMergedStarts = 5;
+constexpr std::size_t kFastAbsorptionStarts = 2;
+// ka t(1) of such a start: e^(-50) at the first sample.
+constexpr double kFastAbsorptionTimesFirstSample = 50;
 // Two projected fits whose rates and lag time agree to this are one.
 constexpr double kSameProjectedFit = 1e-3;
 
@@ -309,6 +312,7 @@ class NestedFits {
       const DoubleFit merged = FitProjectedMerged(data_, model, starts[k]);
       if (merged.Ok) search.Queue(model, ToFloatParams(merged.Params));
     }
+    if (IsTwoCompartmentAbsorption(model) && !HasLagTime(model)) QueueFastAbsorption(model, starts, search);
     const int smaller = NestedSmallerModel(model);
     if (smaller != 0) {
       if (const DoubleFit* small = Best(smaller)) {
@@ -328,6 +332,23 @@ class NestedFits {
   }
 
  private:
+  // Where ka runs to infinity the curve after time 0 is a sum of two exponentials: that sum,
+  // fitted over its rates from the grid points' alpha and beta, starts the model with ka far
+  // above the sampling (its term gone by the first sample).
+  void QueueFastAbsorption(int model, const std::vector<ParamArray>& starts, StartSearch& search) {
+    double first = 0;
+    for (int i = 1; i <= data_.PairCount && !(first > 0); ++i) first = data_.Times[i];
+    if (!(first > 0)) return;
+    for (std::size_t k = 0; k < starts.size() && k < kFastAbsorptionStarts; ++k) {
+      const ParamArray& grid = starts[k];
+      const DoubleFit sum = FitProjected(data_, 2, {0, grid[1], grid[2], grid[3], grid[4]});
+      if (!sum.Ok) continue;
+      ParamArray p = ToFloatParams(sum.Params);
+      p[5] = static_cast<float>(kFastAbsorptionTimesFirstSample / first);
+      search.Queue(model, p);
+    }
+  }
+
   const FitWorkspace& data_;
   std::map<int, DoubleFit> best_;
 };
