@@ -224,7 +224,7 @@ constexpr int kNestedSeparableStarts = 2;
 // all parameters.
 constexpr int kProjectedKept = 2;
 constexpr int kNestedProjectedKept = 0;
-constexpr std::size_t kMergedStarts = 5;
+constexpr std::size_t kMergedStarts = 3;
 constexpr std::size_t kFastAbsorptionStarts = 2;
 // ka t(1) of such a start: e^(-50) at the first sample.
 constexpr double kFastAbsorptionTimesFirstSample = 50;
@@ -308,9 +308,19 @@ class NestedFits {
     search.QueueAll(model, starts);
     // Where two rates of three terms merge the best lies at a limit: the merged curve, fitted over its
     // rates, gives a start just beside it.
+    // Either neighbouring pair of the three rates may be the one that merges.
     for (std::size_t k = 0; CompartmentCount(model) == 3 && k < starts.size() && k < kMergedStarts; ++k) {
-      const DoubleFit merged = FitProjectedMerged(data_, model, starts[k]);
-      if (merged.Ok) search.Queue(model, ToFloatParams(merged.Params));
+      std::array<float, 3> rates = {starts[k][2], starts[k][4], starts[k][6]};
+      std::sort(rates.begin(), rates.end());
+      for (const std::array<float, 3>& pairing : {std::array<float, 3>{rates[0], rates[0], rates[2]},
+                                                  std::array<float, 3>{rates[0], rates[2], rates[2]}}) {
+        ParamArray start = starts[k];
+        start[2] = pairing[0];
+        start[4] = pairing[1];
+        start[6] = pairing[2];
+        const DoubleFit merged = FitProjectedMerged(data_, model, start);
+        if (merged.Ok) search.Queue(model, ToFloatParams(merged.Params));
+      }
     }
     if (IsTwoCompartmentAbsorption(model) && !HasLagTime(model)) QueueFastAbsorption(model, starts, search);
     const int smaller = NestedSmallerModel(model);
