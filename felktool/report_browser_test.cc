@@ -174,8 +174,10 @@ TEST(ReportInBrowserTest, LoadsWithoutErrorsAndEveryPlotIsDrawn) {
   ASSERT_TRUE(WriteExampleStudy(".", "THEOPHYL", study));
   std::ostringstream out, err;
   ASSERT_EQ(RunTool({"compute", "THEOPHYL", "--auto", "--batch", "7/3"}, out, err), 0) << err.str();
-  // The group pages, one fitted mean-data record and one subject's fit.
-  ASSERT_EQ(RunTool({"report", "THEOPHYL", "--records", "5-8"}, out, err), 0) << err.str();
+  // The group pages, one fitted mean-data record and one subject's fit, and their regimen.
+  ASSERT_EQ(RunTool({"report", "THEOPHYL", "--records", "5-8", "--regimen", "300/12/10"}, out, err),
+            0)
+      << err.str();
   const std::string page = Text("THEOPHYL.html");
   std::string probed = page;
   probed.insert(probed.find("<head>") + 6, kProbe);
@@ -193,8 +195,9 @@ TEST(ReportInBrowserTest, LoadsWithoutErrorsAndEveryPlotIsDrawn) {
                              << Text("dom.log");
   EXPECT_EQ(probe.fetching, 0) << "the page refers to outside resources";
   EXPECT_EQ(Text("dom.log").find("Uncaught"), std::string::npos) << Text("dom.log");
-  // 3 group plots, 4 of each of the 3 fit records, the NCA of the mean data and the subject.
-  ASSERT_EQ(probe.plots.size(), 3u + 3 * 4 + 2);
+  // 3 group plots, 4 of each of the 3 fit records, the NCA of the mean data and the subject,
+  // and the regimen of records 5 and 8 on two scales (record 6 has a rising term: no regimen).
+  ASSERT_EQ(probe.plots.size(), 3u + 3 * 4 + 2 + 2 * 2);
   for (const Box& b : probe.plots) {
     EXPECT_GT(b.w, 100) << "plot at " << b.x << "," << b.y;
     EXPECT_GT(b.h, 60) << "plot at " << b.x << "," << b.y;

@@ -15,6 +15,7 @@
 #include "felktool/fit_warnings.h"
 #include "felktool/nca.h"
 #include "felktool/record_region.h"
+#include "felktool/regimen_data.h"
 #include "felktool/subject_ids.h"
 #include "felktool/summary_table.h"
 #include "felktool/trim.h"
@@ -543,7 +544,7 @@ bool ParseRecordRange(const std::string& text, RecordRange& range) {
 }
 
 Status GatherReport(const std::string& base, const RecordRange& range, report::ReportModel& model,
-                    const RecordPages& pages) {
+                    const RecordPages& pages, const RegimenRequest* regimen) {
   OutputStudy study;
   SetStudyFileNames(study, base, false);
   if (Status s = CheckStudyFiles(study); !s) return s;
@@ -571,6 +572,7 @@ Status GatherReport(const std::string& base, const RecordRange& range, report::R
   }
   results.Close();
 
+  if (regimen) model.regimen = report::RegimenSection{RegimenTitle(*regimen, study.Units), {}};
   constexpr std::size_t kPagesAtOnce = 16;
   std::set<int> nca_shown;
   for (const ResultsRecord& r : shown) {
@@ -592,6 +594,7 @@ Status GatherReport(const std::string& base, const RecordRange& range, report::R
       page.description = Trim(AlgorithmName(r.AlgorithmCode)) + " fit of the " +
                          Trim(ModelName(r.ModelNo)) + ", weight " + Trim(WeightName(r.WeightCode));
       page.fit = FitSectionOf(study);
+      if (regimen) model.regimen->records.push_back(RegimenRecordOf(study, page.heading, *regimen));
     }
     if (r.DataNo >= 1 && data.PairCount > 0 && nca_shown.insert(r.DataNo).second)
       page.nca = NcaSectionOf(study, data);

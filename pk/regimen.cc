@@ -287,16 +287,25 @@ Status SimulateIntegrated(const ResultsRecord& record, const RegimenRequest& r, 
 
 }  // namespace
 
-Status CheckRegimen(const ResultsRecord& record, const CtRecord& data,
-                    const RegimenRequest& request) {
-  const RegimenRequest& r = request;
+Status CheckRegimenRequest(const RegimenRequest& r) {
   if (!(r.Tau > 0) || !std::isfinite(r.Tau)) return Status::Error("tau must be above 0");
   if (r.Doses < 1) return Status::Error("the number of doses must be 1 or more");
   if (!(r.Dose >= 0) || !std::isfinite(r.Dose)) return Status::Error("the dose must not be negative");
   if (r.Until && !(*r.Until > 0)) return Status::Error("the curve's end must be above 0");
   if (r.Step && !(*r.Step > 0)) return Status::Error("the step must be above 0");
   if (r.Infusion && !(*r.Infusion > 0)) return Status::Error("the infusion time must be above 0");
+  const double until = UntilOf(r), step = StepOf(r);
+  const double points = std::floor(until / step) + 2 + 3.0 * DosesBy(until, r);
+  if (!(points <= kMaxRegimenPoints))
+    return Status::Error("a step of " + Text(step) + " over " + Text(until) + " gives " +
+                         Text(points) + " points, more than 1000000");
+  return Status::Ok();
+}
 
+Status CheckRegimen(const ResultsRecord& record, const CtRecord& data,
+                    const RegimenRequest& request) {
+  const RegimenRequest& r = request;
+  if (Status s = CheckRegimenRequest(r); !s) return s;
   const std::string name = RecordName(record);
   const int model = record.ModelNo;
   if (record.AlgorithmCode == kAlgorithmMoments)
@@ -321,12 +330,6 @@ Status CheckRegimen(const ResultsRecord& record, const CtRecord& data,
     if (!curve.Decays())
       return Status::Error(name + ": a rate constant of 0 or below reaches no steady state");
   }
-
-  const double until = UntilOf(r), step = StepOf(r);
-  const double points = std::floor(until / step) + 2 + 3.0 * DosesBy(until, r);
-  if (!(points <= kMaxRegimenPoints))
-    return Status::Error("a step of " + Text(step) + " over " + Text(until) + " gives " +
-                         Text(points) + " points, more than 1000000");
   return Status::Ok();
 }
 

@@ -66,6 +66,9 @@ struct Regimen {
   SteadyState Steady;
 };
 
+// Whether the request itself can be simulated: tau, doses, dose, the curve's end and step.
+Status CheckRegimenRequest(const RegimenRequest& request);
+
 // Whether `record` (with its data record) can give the regimen; the message says why not
 // ("tau must be above 0", "record 7 holds statistical moments, not a fit").
 Status CheckRegimen(const ResultsRecord& record, const CtRecord& data,

@@ -106,4 +106,22 @@ plot::Figure MeanFigure(const StudySection& study, const GroupSection& group) {
   return f;
 }
 
+plot::Figure RegimenFigure(const StudySection& study, const RegimenRecord& regimen, bool log_scale) {
+  plot::Figure f = TimeConcentration(study, log_scale);
+  const double end = regimen.curve.t.empty() ? 0 : regimen.curve.t.back();
+  const std::optional<double> band[] = {regimen.cmax_ss, regimen.cmin_ss};
+  for (std::size_t k = 0; k < 2; ++k) {
+    if (!band[k] || end <= 0) continue;
+    Curve level{k == 0 ? "Steady state" : "", {0, end}, {*band[k], *band[k]}};
+    plot::Series s = Line(level, 2);
+    s.dashed = true;
+    s.noted = false;
+    f.series.push_back(s);
+  }
+  plot::Series curve = Line(regimen.curve, 0);
+  curve.noted = false;  // 0 before an oral dose's absorption or its lag time
+  f.series.push_back(curve);
+  return f;
+}
+
 }  // namespace felk::report
