@@ -189,19 +189,33 @@ TEST(RegimenTest, InfusionsOfAnotherLengthKeepTheirArea) {
 }
 
 TEST(RegimenTest, SuperpositionApproachesTheClosedFormSteadyState) {
-  const ResultsRecord rec = Fit(9, {6, 0.9f, 2, 0.12f, 1.8f});
+  struct Case {
+    const char* what;
+    ResultsRecord record;
+    CtRecord data;
+  };
+  // Every 12 h; the infusion and the lag time outlast the interval, so doses overlap.
+  const Case cases[] = {
+      {"two compartments, oral", Fit(9, {6, 0.9f, 2, 0.12f, 1.8f}), Data(100)},
+      {"two compartments, 15 h infusions", Fit(5, {3, 0.8f, 1, 0.1f}), Data(100, 15)},
+      {"two compartments, oral, lag 13 h", Fit(8, {6, 0.9f, 2, 0.12f, 1.8f, 13}), Data(100)},
+  };
   const double tau = 12;
-  const IntervalValues ss = *Simulate(rec, Data(100), Request(100, tau, 1)).Steady.Interval;
-  double previous = INFINITY;
-  for (int doses : {1, 2, 5, 10, 20, 40}) {
-    const Regimen reg = Simulate(rec, Data(100), Request(100, tau, doses));
-    const DoseRow& last = reg.Doses.back();
-    const double error = Rel(last.Trough, ss.Cmin) + Rel(last.Peak, ss.Cmax);
-    SCOPED_TRACE(doses);
-    EXPECT_LT(error, previous);
-    previous = error;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const IntervalValues ss = *Simulate(c.record, c.data, Request(100, tau, 1)).Steady.Interval;
+    double previous = INFINITY;
+    for (int doses : {2, 5, 10, 20, 40, 80}) {
+      const Regimen reg = Simulate(c.record, c.data, Request(100, tau, doses));
+      const DoseRow& last = reg.Doses.back();
+      const double error = Rel(last.Trough, ss.Cmin) + Rel(last.Peak, ss.Cmax);
+      SCOPED_TRACE(doses);
+      // Closer with every dose, down to the rounding of doubles.
+      EXPECT_TRUE(error < previous || error < 1E-13) << error << " after " << previous;
+      previous = error;
+    }
+    EXPECT_LT(previous, 1E-9);
   }
-  EXPECT_LT(previous, 1E-9);
 }
 
 // An independent integration of dC/dt = -Vm C / (Km + C) + inputs in double precision by the
@@ -253,6 +267,7 @@ TEST(RegimenTest, MichaelisMentenSteadyStateAgreesWithAFinerIntegration) {
   const Case cases[] = {
       {10, {2.0f, 4.0f, 20.0f}, 0},
       {11, {2.0f, 4.0f, 20.0f}, 1.5f},
+      {11, {2.0f, 4.0f, 20.0f}, 15.0f},  // each infusion outlasts the interval
       {12, {2.0f, 4.0f, 20.0f, 1.1f}, 0},
   };
   const double dose = 300, tau = 12;
