@@ -59,15 +59,14 @@ int DosesBy(double t, const RegimenRequest& r) {
 std::vector<RegimenPoint> PointTimes(const RegimenRequest& r, double until, double step,
                                      bool jumps, const std::vector<DoseRow>& doses) {
   std::vector<RegimenPoint> points;
-  auto given = [&](double t) { return DosesBy(t, r); };
   const double last = std::floor(until / step * (1 + 1E-12));
   for (double j = 0; j <= last; ++j) {
     double t = j * step;
     const double dose_time = std::round(t / r.Tau) * r.Tau;
     if (std::fabs(t - dose_time) <= kSameTime * r.Tau) t = dose_time;
-    points.push_back({t, 0, given(t)});
+    points.push_back({t, 0, DosesBy(t, r)});
   }
-  if (last * step < until * (1 - 1E-12)) points.push_back({until, 0, given(until)});
+  if (last * step < until * (1 - 1E-12)) points.push_back({until, 0, DosesBy(until, r)});
   for (const DoseRow& d : doses) {
     points.push_back({d.DoseTime, 0, d.DoseNo});
     if (jumps && d.DoseNo > 1) points.push_back({d.DoseTime, 0, d.DoseNo - 1});
@@ -201,6 +200,7 @@ Status SimulateIntegrated(const ResultsRecord& record, const RegimenRequest& r, 
   MmRegimenPass pass(record, r.Dose, out.Infusion, tau, r.Doses);
   std::vector<IntervalValues> intervals;
   std::vector<double> troughs;
+  // Every dose given within the curve, the first one always, gets its whole interval.
   for (int k = 1; k <= DosesBy(out.Until, r); ++k) {
     const double start = (k - 1) * tau;
     if (!pass.AdvanceTo(start, true)) return IntegrationFailed(pass);
@@ -239,16 +239,6 @@ Status SimulateIntegrated(const ResultsRecord& record, const RegimenRequest& r, 
     intervals.push_back(v);
     troughs.push_back(v.Cmin);
     out.Doses.push_back({k, start, start + peak_at, peak, v.Cmin});
-  }
-  if (intervals.empty()) {  // a curve shorter than its first dose's interval
-    Regimen one;
-    RegimenRequest single = r;
-    single.Until = tau;
-    single.Doses = 1;
-    one.Until = tau;
-    one.Infusion = out.Infusion;
-    if (Status s = SimulateIntegrated(record, single, one); !s) return s;
-    intervals.push_back(one.FirstDose);
   }
   out.FirstDose = intervals.front();
 
