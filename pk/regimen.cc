@@ -195,6 +195,30 @@ bool TroughsSteady(const std::vector<double>& troughs) {
   return std::fabs(d1) * q / (1 - q) <= kSteadyShare * x;
 }
 
+// The curve of one dosing interval at s after its dose, for the peak search: integrated
+// forward from the state at the dose, and again from there when the search steps back.
+class IntegratedInterval {
+ public:
+  IntegratedInterval(const MmRegimenPass& at_dose, double start)
+      : at_dose_(at_dose), start_(start), pass_(at_dose) {}
+
+  double operator()(double s) const {
+    if (s < last_) pass_ = at_dose_;
+    last_ = s;
+    if (!pass_.AdvanceTo(start_ + s, false)) failed_ = true;
+    return pass_.Concentration();
+  }
+  bool Failed() const { return failed_; }
+  const MmRegimenPass& Pass() const { return pass_; }
+
+ private:
+  const MmRegimenPass& at_dose_;
+  double start_;
+  mutable MmRegimenPass pass_;
+  mutable double last_ = 0;
+  mutable bool failed_ = false;
+};
+
 Status SimulateIntegrated(const ResultsRecord& record, const RegimenRequest& r, Regimen& out) {
   const double tau = r.Tau;
   MmRegimenPass pass(record, r.Dose, out.Infusion, tau, r.Doses);
@@ -205,22 +229,9 @@ Status SimulateIntegrated(const ResultsRecord& record, const RegimenRequest& r, 
     const double start = (k - 1) * tau;
     if (!pass.AdvanceTo(start, true)) return IntegrationFailed(pass);
     const double c0 = pass.Concentration();
-    // The walk along the grid: past a first fall, up to the first fall after the rise.
-    MmRegimenPass walk = pass;
-    double peak = c0, peak_at = 0, previous = c0;
-    bool rising = false;
-    const double last = std::floor(tau / kPeakGrid * (1 + 1E-12));
-    for (double j = 1; j <= last; ++j) {
-      if (!walk.AdvanceTo(start + j * kPeakGrid, false)) return IntegrationFailed(walk);
-      const double c = walk.Concentration();
-      if (!rising && c > previous) rising = true;
-      if (rising && c < previous) break;
-      previous = c;
-      if (c > peak) {
-        peak = c;
-        peak_at = j * kPeakGrid;
-      }
-    }
+    const IntegratedInterval curve(pass, start);
+    const auto [peak_at, peak] = IntervalPeak(curve, tau);
+    if (curve.Failed()) return IntegrationFailed(curve.Pass());
     // Simpson's rule over the interval; the pass ends at the trough.
     const double h = tau / kAreaSteps;
     double area = c0;

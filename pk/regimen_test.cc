@@ -221,7 +221,7 @@ TEST(RegimenTest, SuperpositionApproachesTheClosedFormSteadyState) {
 // An independent integration of dC/dt = -Vm C / (Km + C) + inputs in double precision by the
 // classical Runge-Kutta scheme with a fine fixed step: the values of interval n.
 struct FineInterval {
-  double cmax = 0, cmin = 0, auc = 0;
+  double cmax = 0, tmax = 0, cmin = 0, auc = 0;
 };
 FineInterval FineIntegration(int model, const std::vector<double>& q, double dose, double tau,
                              double tinf, int n) {
@@ -243,7 +243,7 @@ FineInterval FineIntegration(int model, const std::vector<double>& q, double dos
   for (int i = 0; i < n; ++i) {
     if (model == 10) c += dose / v;
     const double t0 = i * tau;
-    f = FineInterval{c, 0, 0};
+    f = FineInterval{c, 0, 0, 0};
     for (int s = 0; s < steps; ++s) {
       const double t = t0 + s * h;
       const double k1 = rate(t, c), k2 = rate(t + h / 2, c + h / 2 * k1),
@@ -251,7 +251,10 @@ FineInterval FineIntegration(int model, const std::vector<double>& q, double dos
       const double next = c + h / 6 * (k1 + 2 * k2 + 2 * k3 + k4);
       f.auc += h / 2 * (c + next);
       c = next;
-      f.cmax = std::max(f.cmax, c);
+      if (c > f.cmax) {
+        f.cmax = c;
+        f.tmax = (s + 1) * h;
+      }
     }
     f.cmin = c;
   }
@@ -283,6 +286,7 @@ TEST(RegimenTest, MichaelisMentenSteadyStateAgreesWithAFinerIntegration) {
     const IntervalValues& ss = *reg.Steady.Interval;
     EXPECT_LT(Rel(ss.Cmin, fine.cmin), kIntegrated);
     EXPECT_LT(Rel(ss.Cmax, fine.cmax), kIntegrated);
+    EXPECT_NEAR(ss.Tmax, fine.tmax, 2 * kGrid);
     EXPECT_LT(Rel(ss.AucTau, fine.auc), kIntegrated);
     const FineInterval first = FineIntegration(c.model, q, dose, tau, c.tinf, 1);
     EXPECT_LT(Rel(reg.FirstDose.AucTau, first.auc), kIntegrated);
