@@ -6,7 +6,7 @@
 namespace felk::tool {
 namespace {
 
-constexpr int kCurveSteps = 600;  // steps of a regimen's curve over its whole length
+constexpr int kCurveSteps = 300;  // steps of a regimen's curve over its whole length; each peak is added
 
 report::Value Optional(const std::optional<double>& v, const char* why) {
   return v ? report::Value::Of(*v) : report::Value::Missing(why);
