@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <optional>
+#include <utility>
 
 #include "felktool/cell_value.h"
 #include "felktool/simulate_output.h"
@@ -125,18 +126,11 @@ int Simulate(const std::vector<std::string>& args, std::ostream& out, std::ostre
   const std::optional<int> record_no = WholeOf(a.options["--record"]);
   if (!record_no || *record_no < 1) return Refused("--record takes a record number from 1", err);
   RegimenRequest request;
-  struct Number {
-    const char* option;
-    double* into;
-  };
-  double dose = 0, tau = 0;
-  for (const Number& n : {Number{"--dose", &dose}, Number{"--tau", &tau}}) {
-    const std::optional<double> v = NumberOf(a.options[n.option]);
-    if (!v) return Refused(std::string(n.option) + " takes a number", err);
-    *n.into = *v;
+  for (auto [option, into] : {std::pair{"--dose", &request.Dose}, std::pair{"--tau", &request.Tau}}) {
+    const std::optional<double> v = NumberOf(a.options[option]);
+    if (!v) return Refused(std::string(option) + " takes a number", err);
+    *into = *v;
   }
-  request.Dose = dose;
-  request.Tau = tau;
   const std::optional<int> doses = WholeOf(a.options["--doses"]);
   if (!doses) return Refused("--doses takes a whole number", err);
   request.Doses = *doses;
