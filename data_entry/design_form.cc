@@ -1,5 +1,8 @@
 #include "data_entry/design_form.h"
 
+#include <memory>
+#include <string>
+
 #include "codes/study_codes.h"
 #include "data_entry/screen_parts.h"
 #include "screens/colours.h"
@@ -14,6 +17,37 @@ constexpr int kSubjectCol = 27, kDoseCol = 49, kInfusionCol = 61;
 constexpr int kMaxSubjectsShown = 999;  // the field holds three digits
 
 int GroupRow(int group) { return group + 7; }
+
+// A group without subjects or a dose of 0 makes every clearance and volume of the study 0 or
+// infinite; letters and an empty field read as 0 as well. Such a value is refused on the
+// form's message line, row 24, and asked again.
+constexpr const char* kNoSubjects = "A group needs 1 subject or more: type the number again";
+constexpr const char* kNoDose = "The dose must be a number above 0: type it again";
+
+const char* RefusalOf(int kind, const std::string& text) {
+  if (kind == kSubjects && FieldCount(text, kMaxSubjectsShown) < 1) return kNoSubjects;
+  if (kind == kDose && !(FieldNumber(text) > 0)) return kNoDose;
+  return nullptr;
+}
+
+void ShowRefusal(Platform& p, const char* message) {
+  p.Beep();
+  p.Color(kYellow, kBlack);
+  BlankAt(p, 24, 1, 79);
+  p.PrintAt(24, 1, message);
+}
+
+// Field entry until the field holds a value the form takes.
+std::string EnterAccepted(Platform& p, const FormRules& rules, int row, int col, int kind) {
+  for (;;) {
+    p.Color(kWhite, kLightBlue);
+    const std::string text = EnterField(p, rules, row, col);
+    const char* refusal = RefusalOf(kind, text);
+    if (!refusal) return text;
+    rules.draw();  // the field shows its stored value again
+    ShowRefusal(p, refusal);
+  }
+}
 
 }  // namespace
 
@@ -49,11 +83,16 @@ FormRules DesignFormRules(Platform& p, StudyTitle& title) {
     if (col > 60) return FieldSpan{kInfusionTime, group, 61, 72};
     return FieldSpan{kDose, group, 49, 56};
   };
-  rules.draw = [&p, &title] {
+  auto refusal = std::make_shared<const char*>(nullptr);  // shown once the form is drawn again
+  rules.draw = [&p, &title, refusal] {
     p.Color(kWhite, kLightBlue);
     DrawDesignForm(p, title);
+    if (*refusal) ShowRefusal(p, *refusal);
+    *refusal = nullptr;
+    p.Color(kWhite, kLightBlue);
   };
-  rules.store = [&title](const EditOutcome& out) {
+  rules.store = [&title, refusal](const EditOutcome& out) {
+    if ((*refusal = RefusalOf(out.field.kind, out.text))) return true;  // the old value stays
     GroupDesign& group = title.GroupTable[out.field.index - 1];
     switch (out.field.kind) {
       case kSubjects:
@@ -83,11 +122,9 @@ void EnterDesignForm(Platform& p, StudyTitle& title, int first_group) {
   rules.draw();
   for (int g = first_group; g <= title.GroupCount; ++g) {
     GroupDesign& group = title.GroupTable[g - 1];
-    p.Color(kWhite, kLightBlue);
-    group.SubjectCount =
-        FieldCount(EnterField(p, rules, GroupRow(g), kSubjectCol), kMaxSubjectsShown);
-    p.Color(kWhite, kLightBlue);
-    group.Dose = FieldNumber(EnterField(p, rules, GroupRow(g), kDoseCol));
+    group.SubjectCount = FieldCount(EnterAccepted(p, rules, GroupRow(g), kSubjectCol, kSubjects),
+                                    kMaxSubjectsShown);
+    group.Dose = FieldNumber(EnterAccepted(p, rules, GroupRow(g), kDoseCol, kDose));
     if (title.RouteCode == kInfusion) {
       p.Color(kWhite, kLightBlue);
       group.InfusionTime = FieldNumber(EnterField(p, rules, GroupRow(g), kInfusionCol));

@@ -118,31 +118,41 @@ TEST(NewStudy, InfusionRouteAsksForInfusionTimes) {
   ScratchDir dir;
   std::string keys = "1y\r" + TitleKeys("LongDrugName", "Man");
   keys += "2y\r2\r";                    // route 2, " i.v. Infusion"; two groups
-  keys += "1\r50\r1.5\r0\r60\r2\r\ry";  // subjects, dose, infusion time of each group
-  keys += RecordKeys({{"1", "2"}}) + RecordKeys({{"", "3"}}) + RecordKeys({{"1", "4"}});
+  keys += "1\r50\r1.5\r2\r60\r2\r\ry";  // subjects, dose, infusion time of each group
+  keys += RecordKeys({{"1", "2"}}) + RecordKeys({{"", "3"}}) + RecordKeys({{"1", "4"}}) +
+          RecordKeys({{"1", "5"}}) + RecordKeys({{"1", "6"}});
   keys += "8y\r";
   const ScriptRun run = RunEntry(keys);
   EXPECT_EQ(run.started_program, "felk");
   const std::string title = ReadFileBytes("LongDrug.tit");  // the first eight characters
-  EXPECT_NE(title.find("1,\" i.v. Infusion\",2\r\n1,50,1.5\r\n0,60,2\r\n"), std::string::npos);
+  EXPECT_NE(title.find("1,\" i.v. Infusion\",2\r\n1,50,1.5\r\n2,60,2\r\n"), std::string::npos);
   const std::string data = ReadFileBytes("LongDrug.inp");
-  ASSERT_EQ(data.size(), 900u);
+  ASSERT_EQ(data.size(), 1500u);
   EXPECT_FLOAT_EQ(HandDecode(data, 1).infusion, 1.5f);
   EXPECT_FLOAT_EQ(HandDecode(data, 2).infusion, 2.0f);
   EXPECT_EQ(HandDecode(data, 3).group, 1);
 }
 
-TEST(NewStudy, OneGroupWithoutSubjectsAndTheListingNeedsNoFileName) {
+// A group of no subjects and a dose of 0 (typed, from letters or left empty) would make every
+// clearance and volume 0 or infinite: each is refused on the message line and asked again,
+// also when changed in modify mode.
+TEST(NewStudy, NoSubjectsAndNoDoseAreAskedAgainAndTheListingNeedsNoFileName) {
   ScratchDir dir;
   std::string keys = "1y\r" + TitleKeys("Solo", "Dog") + "1y\r1\r";
-  keys += "0\r7\r\ry";  // no subjects, dose 7
-  keys += RecordKeys({{"1", "2"}});
-  keys += "6y\r   8y\r";  // the screen listing: title, design, one record; exit
+  keys += "0\r1\r";            // no subjects: refused; one subject
+  keys += "0\rabc\r\r7\r";     // dose 0, letters, empty: refused; dose 7
+  // Modify mode: from the command line (row 23, column 40) to the subject count of group 1.
+  keys += Repeat(entry_test::kUp, 15) + Repeat(entry_test::kLeft, 13) + "0\r\ry";
+  keys += RecordKeys({{"1", "2"}}) + RecordKeys({{"1", "3"}});
+  keys += "6y\r    8y\r";  // the screen listing: title, design, two records; exit
   const ScriptRun run = RunEntry(keys);
   EXPECT_EQ(run.started_program, "felk");
+  EXPECT_EQ(BeepCount(run), 5 + 3);  // and the three letters, which the numeric fields refuse
+  EXPECT_NE(run.screen_log.find("A group needs 1 subject or more: type the number again"), std::string::npos);
+  EXPECT_NE(run.screen_log.find("The dose must be a number above 0: type it again"), std::string::npos);
   EXPECT_EQ(run.screen_log.find("File name ="), std::string::npos);
-  EXPECT_NE(ReadFileBytes("Solo.tit").find("0,\" i.v. Injection \",1\r\n0,7,0\r\n"), std::string::npos);
-  EXPECT_EQ(ReadFileBytes("Solo.inp").size(), 300u);
+  EXPECT_NE(ReadFileBytes("Solo.tit").find("0,\" i.v. Injection \",1\r\n1,7,0\r\n"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes("Solo.inp").size(), 600u);
 }
 
 TEST(NewStudy, EmptyFirstItemIsAskedAgain) {

@@ -51,10 +51,31 @@ float FirstPositiveTime(const FitWorkspace& ws) {
   return 0;
 }
 
+// The routes by route code; a model is made for one of them. felkbat takes any model for
+// any route, so a stored fit may describe another way of dosing than the study's.
+constexpr const char* kRouteWords[] = {"i.v. injection", "i.v. infusion", "extravascular"};
+
+int RouteOfModel(int model) {
+  if (model >= 1 && model <= 3) return 0;
+  if (model == 4 || model == 5) return 1;
+  if (model >= 6 && model <= 9) return 2;
+  if (model >= 10 && model <= 12) return model - 10;
+  return -1;
+}
+
+void JudgeRoute(const FitWorkspace& ws, FitVerdict& verdict) {
+  const int route = RouteOfModel(ws.ModelNo);
+  if (route < 0 || ws.RouteCode < 0 || ws.RouteCode > 2 || route == ws.RouteCode) return;
+  verdict.Reasons.push_back("model " + std::to_string(ws.ModelNo) + " is for " +
+                            kRouteWords[route] + "; the study's route is " +
+                            kRouteWords[ws.RouteCode]);
+}
+
 }  // namespace
 
 FitVerdict JudgeFit(const FitWorkspace& ws, bool with_std_errors) {
   FitVerdict verdict;
+  JudgeRoute(ws, verdict);
   auto add = [&verdict](std::string reason) { verdict.Reasons.push_back(std::move(reason)); };
   const ModelShape& shape = ShapeOf(ws.ModelNo);
   // A record read from a file may hold more parameters than its model has names.

@@ -61,6 +61,18 @@ TEST(JudgeFit, EachReasonInWords) {
   }
 }
 
+// Any model may be fitted to any route's data; a model of another route is named.
+TEST(JudgeFit, AModelOfAnotherRoute) {
+  FitWorkspace ws = TwoCompartmentFit();
+  for (int route : {1, 2}) {
+    ws.RouteCode = route;
+    const std::vector<std::string> reasons = JudgeFit(ws, true).Reasons;
+    ASSERT_FALSE(reasons.empty());
+    EXPECT_EQ(reasons.front(), std::string("model 2 is for i.v. injection; the study's route is ") +
+                                   (route == 1 ? "i.v. infusion" : "extravascular"));
+  }
+}
+
 // Without standard errors (a Simplex record) the coefficient of variation is not judged.
 TEST(JudgeFit, NoStandardErrorsNoCoefficientOfVariation) {
   FitWorkspace ws = TwoCompartmentFit();

@@ -25,6 +25,7 @@ struct BlqSample {
   bool below_limit = false;
   std::optional<double> limit;  // the sample's own limit, else the study's
   int line = 0;
+  std::optional<double> nominal;  // the nominal time of a file that has a column of them
 };
 
 struct BlqCounts {

@@ -40,7 +40,7 @@ TEST(BlqRuleTest, ParsesBothSidesOrOneActionForBoth) {
 std::vector<BlqSample> Profile() {
   std::vector<BlqSample> s;
   const double t[] = {0, 1, 2, 4, 6, 8, 10}, c[] = {0, 4, 8, 4, 2, 1, 0};
-  for (int i = 0; i < 7; ++i) s.push_back({t[i], c[i], i == 0 || i == 6, std::nullopt, i + 2});
+  for (int i = 0; i < 7; ++i) s.push_back({t[i], c[i], i == 0 || i == 6, std::nullopt, i + 2, {}});
   return s;
 }
 

@@ -1,79 +1,52 @@
 #include "felktool/group_mean.h"
 
-#include <cmath>
-#include <cstdio>
-
 namespace felk::tool {
-namespace {
 
-std::string Num(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", v);
-  return buf;
+void FillMeanPoints(const std::vector<SubjectCurve>& subjects, GroupMean& mean) {
+  std::vector<double> sum(mean.points.size(), 0);
+  std::vector<int> count(mean.points.size(), 0);
+  for (std::size_t s = 0; s < subjects.size() && s < mean.slots.size(); ++s) {
+    for (std::size_t k = 0; k < subjects[s].samples.size() && k < mean.slots[s].size(); ++k) {
+      const int slot = mean.slots[s][k];
+      if (slot < 0) continue;
+      sum[static_cast<std::size_t>(slot)] += subjects[s].samples[k].conc;
+      ++count[static_cast<std::size_t>(slot)];
+    }
+  }
+  for (std::size_t p = 0; p < mean.points.size(); ++p) {
+    mean.points[p].conc = count[p] > 0 ? sum[p] / count[p] : 0;
+  }
 }
-
-Status TooFew(const std::string& group) {
-  return Status::Error("group " + group + ": its subjects share fewer than 3 sampling times" +
-                       " (--nominal-times bins actual times)");
-}
-
-}  // namespace
 
 Status SharedTimeMean(const std::vector<SubjectCurve>& subjects, const std::string& group,
-                      std::vector<BlqSample>& mean) {
-  mean.clear();
+                      GroupMean& mean) {
+  mean = GroupMean{};
+  mean.rule = "the mean at the times all its subjects share";
   for (const BlqSample& s : subjects.front().samples) {
-    double sum = 0;
     bool shared = true;
     for (const SubjectCurve& subject : subjects) {
       bool found = false;
-      for (const BlqSample& x : subject.samples) {
-        if (static_cast<float>(x.time) == static_cast<float>(s.time)) {
-          sum += x.conc;
-          found = true;
-          break;
-        }
-      }
+      for (const BlqSample& x : subject.samples) found = found || static_cast<float>(x.time) == static_cast<float>(s.time);
       shared = shared && found;
       if (!shared) break;
     }
-    if (shared) mean.push_back({s.time, sum / static_cast<double>(subjects.size()), false, {}, 0});
+    if (shared) mean.points.push_back({s.time, 0, false, {}, 0, {}});
   }
-  if (mean.size() < 3) return TooFew(group);
-  return Status::Ok();
-}
-
-Status NominalTimeMean(const std::vector<SubjectCurve>& subjects, const std::string& group,
-                       const std::vector<double>& nominal_times, std::vector<BlqSample>& mean) {
-  mean.clear();
-  const std::size_t bins = nominal_times.size();
-  std::vector<double> sum(bins, 0);
-  std::vector<int> count(bins, 0);
+  if (mean.points.size() < 3) {
+    return Status::Error("group " + group + ": its subjects share fewer than 3 sampling times");
+  }
   for (const SubjectCurve& subject : subjects) {
-    std::vector<int> line_in_bin(bins, 0);
-    for (const BlqSample& s : subject.samples) {
-      std::size_t nearest = 0;
-      for (std::size_t b = 1; b < bins; ++b) {
-        if (std::fabs(s.time - nominal_times[b]) < std::fabs(s.time - nominal_times[nearest])) nearest = b;
+    std::vector<int> slots;
+    for (const BlqSample& x : subject.samples) {
+      int slot = -1;
+      for (std::size_t p = 0; p < mean.points.size(); ++p) {
+        if (static_cast<float>(x.time) == static_cast<float>(mean.points[p].time)) slot = static_cast<int>(p);
       }
-      if (line_in_bin[nearest]) {
-        return Status::Error("line " + std::to_string(s.line) + ": subject " + subject.id +
-                             " has two samples at nominal time " + Num(nominal_times[nearest]) +
-                             " (lines " + std::to_string(line_in_bin[nearest]) + " and " +
-                             std::to_string(s.line) + ")");
-      }
-      line_in_bin[nearest] = s.line;
-      sum[nearest] += s.conc;
-      ++count[nearest];
+      slots.push_back(slot);
     }
+    mean.slots.push_back(slots);
   }
-  const std::size_t half = (subjects.size() + 1) / 2;
-  for (std::size_t b = 0; b < bins; ++b) {
-    if (count[b] > 0 && static_cast<std::size_t>(count[b]) >= half) {
-      mean.push_back({nominal_times[b], sum[b] / count[b], false, {}, 0});
-    }
-  }
-  if (mean.size() < 3) return TooFew(group);
+  FillMeanPoints(subjects, mean);
   return Status::Ok();
 }
 

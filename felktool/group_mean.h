@@ -1,6 +1,5 @@
-// The mean curve of a dosage group from its subjects' curves: the arithmetic mean at every
-// time all subjects share, or, with nominal times, at each nominal time the actual times are
-// nearest to.
+// The mean curve of a dosage group from its subjects' curves, and which mean point each
+// subject's sample went into.
 #pragma once
 
 #include <string>
@@ -16,14 +15,19 @@ struct SubjectCurve {
   std::vector<BlqSample> samples;  // in time order
 };
 
-// At least 3 shared times are needed.
-Status SharedTimeMean(const std::vector<SubjectCurve>& subjects, const std::string& group,
-                      std::vector<BlqSample>& mean);
+struct GroupMean {
+  std::vector<BlqSample> points;
+  // slots[s][k]: the point (from 0) that sample k of subject s went into; -1 for none.
+  std::vector<std::vector<int>> slots;
+  std::string rule;  // how the points were made, in words
+  bool paired_by_order = false;  // no nominal times: the import says so
+};
 
-// Each sample counts at its nearest nominal time (the earlier one on a tie); a nominal time
-// enters the mean when at least half of the subjects have a sample there. Two samples of one
-// subject at one nominal time are refused with both lines.
-Status NominalTimeMean(const std::vector<SubjectCurve>& subjects, const std::string& group,
-                       const std::vector<double>& nominal_times, std::vector<BlqSample>& mean);
+// The arithmetic mean at every time all subjects share; at least 3 shared times are needed.
+Status SharedTimeMean(const std::vector<SubjectCurve>& subjects, const std::string& group,
+                      GroupMean& mean);
+
+// Each point the mean of the subjects' samples in its slot (at least one each).
+void FillMeanPoints(const std::vector<SubjectCurve>& subjects, GroupMean& mean);
 
 }  // namespace felk::tool

@@ -12,6 +12,8 @@
 #include "study_files/study_change.h"
 #include "felktool/cell_value.h"
 #include "felktool/group_mean.h"
+#include "felktool/mean_rules.h"
+#include "felktool/nominal_times.h"
 #include "felktool/subject_ids.h"
 
 namespace felk::tool {
@@ -48,8 +50,11 @@ std::string Num(double number) {
 
 struct Columns {
   bool sdtm = false;
-  std::optional<std::size_t> id, conc, conc_text, time, group, dose, tinf;
+  std::optional<std::size_t> id, conc, conc_text, time, group, dose, tinf, nominal;
 };
+
+// The names a nominal-time column goes by (ADaM's NFRLT among them).
+constexpr std::initializer_list<const char*> kNominalColumns = {"NFRLT", "NTIME", "NOMTIME", "TPT"};
 
 Status FindColumns(const CsvTable& table, const ImportOptions& options, Columns& c) {
   c.sdtm = table.Column({"USUBJID"}) && table.Column({"PCSTRESN"});
@@ -73,6 +78,11 @@ Status FindColumns(const CsvTable& table, const ImportOptions& options, Columns&
     if (c.dose && options.dose) return Status::Error("--dose is for a file without a DOSE column");
   }
   c.tinf = table.Column({"TINF"});
+  c.nominal = table.Column(kNominalColumns);
+  if (c.nominal && !options.nominal_times.empty()) {
+    return Status::Error("--nominal-times and the column " + table.header[*c.nominal] +
+                         " both give nominal times: use one of them");
+  }
   if (!c.id) return LineError(1, c.sdtm ? "missing column USUBJID" : "missing column ID (or SUBJECT)");
   if (!c.time) return LineError(1, c.sdtm ? "missing column PCELTM (or PCTPTNUM)" : "missing column TIME");
   if (!c.conc) return LineError(1, "missing column CONC (or DV)");
@@ -163,6 +173,12 @@ Status ReadRows(const CsvTable& table, const ImportOptions& options, const Colum
                                     ? ReadDurationHours(field(col.time), dc)
                                     : ReadCell(field(col.time), dc, false);
     if (!(s = NumberCell(time_cell, line, "TIME", field(col.time), time))) return s;
+    std::optional<double> nominal;
+    if (col.nominal) {
+      const std::string name = table.header[*col.nominal];
+      if (!(s = NumberCell(ReadCell(field(col.nominal), dc, false), line, name.c_str(), field(col.nominal), nominal))) return s;
+      if (nominal && *nominal < 0) return LineError(line, "negative nominal time");
+    }
     std::string conc_text = field(col.conc);
     if (conc_text.empty() && col.conc_text) conc_text = field(col.conc_text);
     const CellValue conc = ReadCell(conc_text, dc, true);
@@ -215,7 +231,8 @@ Status ReadRows(const CsvTable& table, const ImportOptions& options, const Colum
       ++missing_cells;
       continue;
     }
-    BlqSample sample{*time, conc.kind == CellKind::Number ? conc.number : 0, false, conc.limit, line};
+    if (col.nominal && !nominal) return LineError(line, "the nominal time is missing");
+    BlqSample sample{*time, conc.kind == CellKind::Number ? conc.number : 0, false, conc.limit, line, nominal};
     if (conc.kind == CellKind::BelowLimit) sample.below_limit = true;
     if (options.lloq && conc.kind == CellKind::Number && conc.number < *options.lloq) {
       sample.below_limit = true;
@@ -224,6 +241,29 @@ Status ReadRows(const CsvTable& table, const ImportOptions& options, const Colum
     if (!(s = AddSample(*subject, sample))) return s;
   }
   return Status::Ok();
+}
+
+// A group's mean from its subjects: by the nominal times of the options or of the file's
+// column; without either, at the times its subjects share where those are most of each
+// subject's times (a designed study, one value left out here and there), else by the order of
+// the samples where every subject has as many.
+Status MeanOfSubjects(const std::vector<SubjectCurve>& curves, const std::string& group,
+                      const ImportOptions& options, const Columns& col, const CsvTable& table,
+                      GroupMean& mean) {
+  if (!options.nominal_times.empty()) {
+    return AssignedNominalMean(curves, group, options.nominal_times, mean);
+  }
+  if (col.nominal) return ColumnNominalMean(curves, group, table.header[*col.nominal], mean);
+  if (SharedTimeMean(curves, group, mean)) {
+    bool most = true;
+    for (const SubjectCurve& c : curves) most = most && 2 * mean.points.size() >= c.samples.size();
+    if (most) return Status::Ok();
+  }
+  if (OrderPairedMean(curves, mean) && mean.points.size() >= 3) return Status::Ok();
+  return Status::Error("group " + group + ": its subjects share fewer than 3 sampling times and" +
+                       " do not all have the same number (3 or more) of samples; give the" +
+                       " design's times with --nominal-times T1,T2,... or a column of nominal" +
+                       " times (NFRLT, NTIME, NOMTIME or TPT)");
 }
 
 }  // namespace
@@ -275,6 +315,7 @@ Status BuildStudy(const CsvTable& table, const ImportOptions& options, ImportedS
   int g = 0;
   std::vector<CtRecord> subjects;
   std::vector<std::string> subject_ids;
+  std::vector<std::vector<int>> subject_slots;
   for (auto& [number, group] : groups) {
     const std::string name = Num(number);
     if (group.subjects.empty()) return Status::Error("group " + name + " has MEAN rows but no subjects");
@@ -295,15 +336,19 @@ Status BuildStudy(const CsvTable& table, const ImportOptions& options, ImportedS
       study.notes.push_back("group " + name + ": the doses differ (" + Num(dose_min) + " to " +
                             Num(dose_max) + "); its mean record has their mean " + Num(mean_dose));
     }
-    std::vector<BlqSample> mean;
+    GroupMean built;
     if (group.mean) {
       BlqCounts mean_counts;  // the subjects' counts are the ones reported
       if (Status s = FinishCurve(*group.mean, options, mean_counts); !s) return s;
-      mean = group.mean->curve.samples;
-    } else if (!options.nominal_times.empty()) {
-      if (Status s = NominalTimeMean(curves, name, options.nominal_times, mean); !s) return s;
-    } else {
-      if (Status s = SharedTimeMean(curves, name, mean); !s) return s;
+      built.points = group.mean->curve.samples;
+      built.rule = "the file's MEAN rows";
+    } else if (Status s = MeanOfSubjects(curves, name, options, col, table, built); !s) {
+      return s;
+    }
+    const std::vector<BlqSample>& mean = built.points;
+    if (built.paired_by_order) {
+      study.notes.push_back("group " + name + ": no nominal times given; its mean record pairs" +
+                            " the subjects' samples by order, at the mean of their actual times");
     }
     if (mean.size() > static_cast<std::size_t>(kMaxPairs)) {
       return Status::Error("group " + name + ": its mean curve has more than 30 points");
@@ -314,9 +359,12 @@ Status BuildStudy(const CsvTable& table, const ImportOptions& options, ImportedS
     title.SubjectTotal += title.GroupTable[static_cast<std::size_t>(g)].SubjectCount;
     study.records.push_back(MakeRecord(mean, mean_dose, group, g + 1, options.route));
     study.ids.emplace_back();
-    for (const Subject& s : group.subjects) {
+    study.mean_rules.push_back(built.rule);
+    for (std::size_t k = 0; k < group.subjects.size(); ++k) {
+      const Subject& s = group.subjects[k];
       subjects.push_back(MakeRecord(s.curve.samples, *s.dose, group, g + 1, options.route));
       subject_ids.push_back(s.curve.id);
+      subject_slots.push_back(k < built.slots.size() ? built.slots[k] : std::vector<int>{});
     }
     ++g;
   }
@@ -324,6 +372,9 @@ Status BuildStudy(const CsvTable& table, const ImportOptions& options, ImportedS
     study.records.push_back(subjects[n]);
     study.ids.push_back(subject_ids[n]);
   }
+  study.mean_rules.resize(study.records.size());
+  study.slots.assign(study.records.size() - subjects.size(), {});
+  study.slots.insert(study.slots.end(), subject_slots.begin(), subject_slots.end());
   for (std::size_t n = 0; n < study.records.size(); ++n) study.records[n].DataNo = static_cast<int>(n + 1);
   // Refused here, before any file is written: a design the title file cannot carry.
   StudyTitle read_back;
@@ -375,7 +426,8 @@ Status WriteStudy(const ImportedStudy& study, const ImportOptions& options) {
   // The identifiers go with the study's files; a reader that finds them not matching the data
   // shows none.
   s = change.StageSubjectIds(SubjectIdsFileName(options.base),
-                             FormatSubjectIds(study.records, study.ids));
+                             FormatSubjectIds(study.records, study.ids) +
+                                 FormatMeanRules(study.records, study.mean_rules, study.slots));
   if (!s) return s;
   // The results of the replaced data no longer belong to the study; their backup keeps them.
   if (exists) change.RemoveResults(names.results);

@@ -29,7 +29,7 @@ struct ImportOptions {
   // with `lloq`, numbers below it.
   std::optional<double> lloq;
   BlqRule blq;
-  // Actual times are binned to the nearest of these for the group mean curves only.
+  // The subjects' samples are assigned in order to these for the group mean curves only.
   std::vector<double> nominal_times;
 };
 
@@ -40,6 +40,8 @@ struct ImportedStudy {
   int missing_cells = 0;          // rows left out for an empty time or concentration
   BlqCounts blq;
   std::vector<std::string> notes;  // said after the summary line
+  std::vector<std::string> mean_rules;      // [n - 1]: how mean record n was made
+  std::vector<std::vector<int>> slots;      // [n - 1]: the mean point of each sample of subject n
 };
 
 // Checks every row and builds the study; the first fault gives an error with its line number

@@ -212,16 +212,18 @@ TEST_F(ToolTest, DialectsDosesAndNominalTimes) {
   EXPECT_EQ(Run({"import", "dose.csv", "--name", "TWO", "--route", "oral", "--dose", "5"}), 1);
   EXPECT_NE(err_.str().find("--dose is for a file without a DOSE column"), std::string::npos);
 
-  // Actual times: no shared times, so the mean needs nominal times; two samples of one
-  // subject nearest one nominal time are refused with both lines.
+  // Actual times: no shared times; with as many samples each, the mean pairs them by order
+  // and says so. A subject with more samples than nominal times is refused with its times.
   WriteFile("actual.csv",
             "id,time,conc,dose\nA,0.5,4,10\nA,1.1,3,10\nA,2.1,1,10\n"
             "B,0.45,6,20\nB,0.95,4,20\nB,2.05,2,20\n");
-  EXPECT_EQ(Run({"import", "actual.csv", "--name", "ACT", "--route", "oral"}), 1);
-  EXPECT_NE(err_.str().find("share fewer than 3 sampling times (--nominal-times bins actual times)"),
-            std::string::npos);
+  ASSERT_EQ(Run({"import", "actual.csv", "--name", "PAIRED", "--route", "oral"}), 0) << err_.str();
+  EXPECT_NE(out_.str().find("group 1: no nominal times given; its mean record pairs the subjects'"
+                            " samples by order, at the mean of their actual times"),
+            std::string::npos)
+      << out_.str();
   EXPECT_EQ(Run({"import", "actual.csv", "--name", "ACT", "--route", "oral", "--nominal-times", "0.5,2"}), 1);
-  EXPECT_NE(err_.str().find("line 3: subject A has two samples at nominal time 0.5 (lines 2 and 3)"),
+  EXPECT_NE(err_.str().find("subject A has 3 samples for 2 nominal times (its times: 0.5, 1.1, 2.1)"),
             std::string::npos)
       << err_.str();
   ASSERT_EQ(Run({"import", "actual.csv", "--name", "ACT", "--route", "oral", "--nominal-times", "0.5,1,2"}), 0)

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "devtools/example_study.h"
+#include "felktool/actual_time_fixture.h"
 #include "felktool/tool_main.h"
 #include "testing/scratch_dir.h"
 
@@ -87,9 +88,24 @@ window.addEventListener('load', function () {
   var lines = ['errors ' + probeErrors.length + ' ' + probeErrors.join(' | '),
                'height ' + document.documentElement.scrollHeight,
                'fetching ' + document.querySelectorAll('img,link,iframe,object,embed,script[src]').length];
-  document.querySelectorAll('figure.plot > svg').forEach(function (s) {
+  document.querySelectorAll('figure.plot > svg').forEach(function (s, i) {
     var r = s.getBoundingClientRect();
     lines.push('plot ' + [r.left + scrollX, r.top + scrollY, r.width, r.height].map(Math.round).join(' '));
+    // The markers as drawn: small filled shapes, told apart by colour, outline and proportions.
+    var styles = {};
+    s.querySelectorAll('path').forEach(function (p) {
+      var fill = getComputedStyle(p).fill, b = p.getBBox();
+      if (!fill || fill === 'none' || fill === 'rgb(255, 255, 255)' || b.width > 12 || b.height > 12) return;
+      styles[fill + ' ' + (p.getAttribute('d') || '').replace(/[^A-Za-z]/g, '') + ' ' +
+             (b.width / b.height).toFixed(1)] = true;
+    });
+    // The largest number on the time axis (the centred labels under the plot).
+    var xmax = -1;
+    s.querySelectorAll('text[text-anchor="middle"]').forEach(function (t) {
+      var v = parseFloat(t.textContent);
+      if (!isNaN(v) && v > xmax) xmax = v;
+    });
+    lines.push('styles ' + Object.keys(styles).length + ' ' + xmax);
   });
   var pre = document.createElement('pre');
   pre.id = 'probe';
@@ -106,6 +122,8 @@ struct Probe {
   int errors = -1, height = 0, fetching = -1;
   std::string error_text;
   std::vector<Box> plots;
+  std::vector<int> marker_styles;  // of each plot
+  std::vector<double> time_axis_end;
 };
 
 Probe ReadProbe(const std::string& dom) {
@@ -124,6 +142,12 @@ Probe ReadProbe(const std::string& dom) {
       in >> p.height;
     } else if (key == "fetching") {
       in >> p.fetching;
+    } else if (key == "styles") {
+      int styles = 0;
+      double end = 0;
+      in >> styles >> end;
+      p.marker_styles.push_back(styles);
+      p.time_axis_end.push_back(end);
     } else if (key == "plot") {
       Box b{};
       in >> b.x >> b.y >> b.w >> b.h;
@@ -158,12 +182,63 @@ Ink InkInside(cairo_surface_t* shot, const Box& b) {
 }
 
 
+// Opens `page` (in the current folder) in the browser: no errors, nothing fetched, every plot
+// laid out and drawn with axes, text and coloured data. The screenshot is kept as `shot`.
+void ExpectDrawnInBrowser(const std::string& chromium, const std::string& page,
+                          const std::string& shot, Probe& probe) {
+  std::string probed = Text(page);
+  probed.insert(probed.find("<head>") + 6, kProbe);
+  std::ofstream("probed.html") << probed;
+
+  const fs::path here = fs::current_path();
+  const int dom_status = RunChromium(chromium,
+                                     {"--window-size=" + std::to_string(kWindowWidth) + ",1000",
+                                      "--virtual-time-budget=5000", "--dump-dom"},
+                                     "file://" + (here / "probed.html").string(), here / "profile1",
+                                     "dom.html", "dom.log");
+  ASSERT_EQ(dom_status, 0) << Text("dom.log");
+  probe = ReadProbe(Text("dom.html"));
+  ASSERT_EQ(probe.errors, 0) << "the page reported errors:" << probe.error_text << "\n"
+                             << Text("dom.log");
+  EXPECT_EQ(probe.fetching, 0) << "the page refers to outside resources";
+  EXPECT_EQ(Text("dom.log").find("Uncaught"), std::string::npos) << Text("dom.log");
+  for (const Box& b : probe.plots) {
+    EXPECT_GT(b.w, 100) << "plot at " << b.x << "," << b.y;
+    EXPECT_GT(b.h, 60) << "plot at " << b.x << "," << b.y;
+  }
+
+  ASSERT_GT(probe.height, 0);
+  const int shot_status = RunChromium(
+      chromium,
+      {"--window-size=" + std::to_string(kWindowWidth) + "," + std::to_string(probe.height),
+       "--screenshot=" + (here / "shot.png").string()},
+      "file://" + (here / page).string(), here / "profile2", "shot.out", "shot.log");
+  ASSERT_EQ(shot_status, 0) << Text("shot.log");
+  cairo_surface_t* image = cairo_image_surface_create_from_png("shot.png");
+  ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS) << Text("shot.log");
+  EXPECT_EQ(cairo_image_surface_get_width(image), kWindowWidth);
+  for (const Box& b : probe.plots) {
+    const Ink ink = InkInside(image, b);
+    const double area = static_cast<double>(b.w) * b.h;
+    EXPECT_GT(ink.dark, area * 0.01) << "plot at " << b.x << "," << b.y << " is nearly empty";
+    EXPECT_GT(ink.coloured, 20) << "plot at " << b.x << "," << b.y << " shows no data";
+  }
+  cairo_surface_destroy(image);
+
+  if (const char* artifacts = std::getenv("FELK_ARTIFACT_DIR")) {
+    fs::create_directories(artifacts);
+    fs::copy_file("shot.png", fs::path(artifacts) / shot, fs::copy_options::overwrite_existing);
+  }
+}
+
+#define SKIP_WITHOUT_BROWSER(chromium)                                                          \
+  if (chromium.empty())                                                                         \
+  GTEST_SKIP() << "SKIPPED: no browser found (chromium is not on PATH and FELK_CHROMIUM is "    \
+                  "not set); the report was not opened in a browser"
+
 TEST(ReportInBrowserTest, LoadsWithoutErrorsAndEveryPlotIsDrawn) {
   const std::string chromium = FindChromium();
-  if (chromium.empty()) {
-    GTEST_SKIP() << "SKIPPED: no browser found (chromium is not on PATH and FELK_CHROMIUM is "
-                    "not set); the report was not opened in a browser";
-  }
+  SKIP_WITHOUT_BROWSER(chromium);
   ScratchDir dir("report_in_browser");
   const char* source = std::getenv("FELK_SOURCE_DIR");
   ASSERT_NE(source, nullptr);
@@ -178,54 +253,39 @@ TEST(ReportInBrowserTest, LoadsWithoutErrorsAndEveryPlotIsDrawn) {
   ASSERT_EQ(RunTool({"report", "THEOPHYL", "--records", "5-8", "--regimen", "300/12/10"}, out, err),
             0)
       << err.str();
-  const std::string page = Text("THEOPHYL.html");
-  std::string probed = page;
-  probed.insert(probed.find("<head>") + 6, kProbe);
-  std::ofstream("probed.html") << probed;
-
-  const fs::path here = fs::current_path();
-  const int dom_status = RunChromium(chromium,
-                                     {"--window-size=" + std::to_string(kWindowWidth) + ",1000",
-                                      "--virtual-time-budget=5000", "--dump-dom"},
-                                     "file://" + (here / "probed.html").string(), here / "profile1",
-                                     "dom.html", "dom.log");
-  ASSERT_EQ(dom_status, 0) << Text("dom.log");
-  const Probe probe = ReadProbe(Text("dom.html"));
-  ASSERT_EQ(probe.errors, 0) << "the page reported errors:" << probe.error_text << "\n"
-                             << Text("dom.log");
-  EXPECT_EQ(probe.fetching, 0) << "the page refers to outside resources";
-  EXPECT_EQ(Text("dom.log").find("Uncaught"), std::string::npos) << Text("dom.log");
+  Probe probe;
+  ExpectDrawnInBrowser(chromium, "THEOPHYL.html", "report_screenshot.png", probe);
   // 3 group plots, 4 of each of the 3 fit records, the NCA of the mean data and the subject,
   // and the regimen of records 5 and 8 on two scales (record 6 has a rising term: no regimen).
-  ASSERT_EQ(probe.plots.size(), 3u + 3 * 4 + 2 + 2 * 2);
-  for (const Box& b : probe.plots) {
-    EXPECT_GT(b.w, 100) << "plot at " << b.x << "," << b.y;
-    EXPECT_GT(b.h, 60) << "plot at " << b.x << "," << b.y;
-  }
+  EXPECT_EQ(probe.plots.size(), 3u + 3 * 4 + 2 + 2 * 2);
+}
 
-  ASSERT_GT(probe.height, 0);
-  const int shot_status = RunChromium(
-      chromium,
-      {"--window-size=" + std::to_string(kWindowWidth) + "," + std::to_string(probe.height),
-       "--screenshot=" + (here / "shot.png").string()},
-      "file://" + (here / "THEOPHYL.html").string(), here / "profile2", "shot.out", "shot.log");
-  ASSERT_EQ(shot_status, 0) << Text("shot.log");
-  cairo_surface_t* shot = cairo_image_surface_create_from_png("shot.png");
-  ASSERT_EQ(cairo_surface_status(shot), CAIRO_STATUS_SUCCESS) << Text("shot.log");
-  EXPECT_EQ(cairo_image_surface_get_width(shot), kWindowWidth);
-  for (const Box& b : probe.plots) {
-    const Ink ink = InkInside(shot, b);
-    const double area = static_cast<double>(b.w) * b.h;
-    EXPECT_GT(ink.dark, area * 0.01) << "plot at " << b.x << "," << b.y << " is nearly empty";
-    EXPECT_GT(ink.coloured, 20) << "plot at " << b.x << "," << b.y << " shows no data";
-  }
-  cairo_surface_destroy(shot);
-
-  if (const char* artifacts = std::getenv("FELK_ARTIFACT_DIR")) {
-    fs::create_directories(artifacts);
-    fs::copy_file("shot.png", fs::path(artifacts) / "report_screenshot.png",
-                  fs::copy_options::overwrite_existing);
-  }
+// A study of 12 subjects at their own actual times, imported by nominal times: the mean plot
+// reaches the last nominal time, and the subjects' plot gives each its own colour and marker.
+TEST(ReportInBrowserTest, ActualTimeStudyDrawsEveryPlotAndTwelveDistinctSubjects) {
+  const std::string chromium = FindChromium();
+  SKIP_WITHOUT_BROWSER(chromium);
+  ScratchDir dir("actual_time_report_in_browser");
+  std::ofstream("theo.csv") << fixture::ActualTimeCsv(false);
+  std::ostringstream out, err;
+  ASSERT_EQ(RunTool({"import", "theo.csv", "--name", "THEO", "--route", "oral", "--drug",
+                     "Theophylline", "--nominal-times", "0,0.25,0.5,1,2,3.5,5,7,9,12,24"},
+                    out, err),
+            0)
+      << err.str();
+  ASSERT_EQ(RunTool({"compute", "THEO", "--auto", "--batch", "7/3"}, out, err), 0) << err.str();
+  // The group pages and the first subject's fit.
+  ASSERT_EQ(RunTool({"report", "THEO", "--records", "8-8"}, out, err), 0) << err.str();
+  EXPECT_NE(Text("THEO.html").find("The mean record of the group is the samples assigned in order"),
+            std::string::npos);
+  Probe probe;
+  ExpectDrawnInBrowser(chromium, "THEO.html", "actual_time_report_screenshot.png", probe);
+  // The subjects on a linear and a log scale, the mean, the fit's four plots and its NCA.
+  ASSERT_EQ(probe.plots.size(), 3u + 4 + 1);
+  ASSERT_EQ(probe.marker_styles.size(), probe.plots.size());
+  EXPECT_EQ(probe.marker_styles[0], fixture::kSubjects);
+  EXPECT_EQ(probe.marker_styles[1], fixture::kSubjects);
+  EXPECT_GE(probe.time_axis_end[2], fixture::kNominalTimes.back());
 }
 
 }  // namespace

@@ -32,12 +32,13 @@ constexpr const char* kReportHelp =
     "The page needs no network and no scripts, and prints on A4.\n";
 
 constexpr const char* kPlotHelp =
-    "usage: felktool plot BASE --record N --kind curve|log|residuals|lambdaz|spaghetti\n"
+    "usage: felktool plot BASE --record N\n"
+    "                --kind curve|log|residuals|predicted|lambdaz|spaghetti\n"
     "                [--format svg|png|pdf] --output FILE\n"
     "\n"
     "Draws one plot of the study report for results record N: curve (observed and fitted,\n"
     "linear scale), log (the same on a log scale), residuals (weighted residuals against\n"
-    "time), lambdaz (the NCA lambda-z regression of the record's data), spaghetti (every\n"
+    "time), predicted (weighted residuals against the predicted concentration), lambdaz (the NCA lambda-z regression of the record's data), spaghetti (every\n"
     "subject of the record's group). The format is taken from --format, else from the\n"
     "ending of FILE.\n";
 
@@ -180,9 +181,9 @@ int Plot(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     return kExitUsage;
   }
   const std::string kind = a.options["--kind"];
-  if (kind != "curve" && kind != "log" && kind != "residuals" && kind != "lambdaz" &&
-      kind != "spaghetti") {
-    err << "felktool: --kind must be curve, log, residuals, lambdaz or spaghetti\n";
+  if (kind != "curve" && kind != "log" && kind != "residuals" && kind != "predicted" &&
+      kind != "lambdaz" && kind != "spaghetti") {
+    err << "felktool: --kind must be curve, log, residuals, predicted, lambdaz or spaghetti\n";
     return kExitUsage;
   }
   report::ReportModel model;
@@ -200,21 +201,22 @@ int Plot(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
                     err);
     figure =
         SpaghettiFigure(model.study, model.groups[static_cast<std::size_t>(page.group - 1)], false);
-    figure.title = "Group " + std::to_string(page.group) + ": every subject";
+    figure.title = "Group " + std::to_string(page.group) + ": every subject\n" + model.study.heading;
   } else if (kind == "lambdaz") {
     if (!page.nca)
       return Failed(Status::Error("record " + std::to_string(page.record) + " has no data"), err);
     figure = LambdaZFigure(model.study, *page.nca);
-    figure.title = page.heading + ", λz regression";
+    figure.title = page.heading + ", λz regression\n" + model.study.heading;
   } else {
     if (!page.fit) {
       return Failed(Status::Error("record " + std::to_string(page.record) +
                                   (page.message.empty() ? " holds no fit" : " holds no result")),
                     err);
     }
-    figure = kind == "residuals" ? ResidualFigure(model.study, *page.fit, false)
-                                 : FitCurveFigure(model.study, *page.fit, kind == "log");
-    figure.title = page.heading;
+    figure = kind == "residuals"   ? ResidualFigure(model.study, *page.fit, false)
+             : kind == "predicted" ? ResidualFigure(model.study, *page.fit, true)
+                                   : FitCurveFigure(model.study, *page.fit, kind == "log");
+    figure.title = page.heading + "\n" + model.study.heading;
   }
   if (Status s = plot::WriteFigure(figure, format, path); !s) return Failed(s, err);
   out << "Plot written to " << path << "\n";

@@ -13,6 +13,7 @@
 #include "engine/f_distribution.h"
 #include "felktool/export_values.h"
 #include "felktool/fit_warnings.h"
+#include "felktool/mean_rules.h"
 #include "felktool/nca.h"
 #include "felktool/record_region.h"
 #include "felktool/regimen_data.h"
@@ -85,7 +86,9 @@ int SubjectDataNo(const OutputStudy& study, int g, int j) {
 
 report::StudySection StudyOf(const OutputStudy& study) {
   report::StudySection s;
-  s.heading = "A pharmacokinetic study of " + study.TitleValue(1) + " in " + study.TitleValue(2);
+  // Title values keep the blank that ended them on the data-entry screen.
+  const std::string drug = Trim(study.TitleValue(1)), subjects = Trim(study.TitleValue(2));
+  s.heading = "A pharmacokinetic study of " + drug + (subjects.empty() ? "" : " in " + subjects);
   for (int k = 1; k <= kTitleItemCount; ++k)
     s.title_items.emplace_back(study.TitleLabel(k), study.TitleValue(k));
   s.route = OutputRouteName(study.RouteCode());
@@ -106,27 +109,38 @@ report::StudySection StudyOf(const OutputStudy& study) {
   return s;
 }
 
-// Mean and SD of the subjects at every time that at least two of them share (every time of a
-// single subject).
-void MeanCurve(report::GroupSection& group) {
-  std::map<float, std::vector<double>> at;
-  for (const Curve& c : group.subjects) {
-    for (std::size_t i = 0; i < c.t.size(); ++i) at[static_cast<float>(c.t[i])].push_back(c.c[i]);
+// The group's mean record with the SD of the subjects' samples that went into each of its
+// points: as the import assigned them where the study keeps that, else at equal times.
+void MeanCurve(const CtRecord& mean_data, const std::vector<CtRecord>& subjects,
+               const MeanRules& rules, report::GroupSection& group) {
+  group.mean = CurveOf(mean_data, "Mean ± SD");
+  const std::size_t points = group.mean.t.size();
+  std::vector<std::vector<double>> at(points);
+  for (const CtRecord& data : subjects) {
+    const std::optional<std::vector<int>> slots = rules.SlotsOf(data);
+    for (int i = 0; i < data.PairCount && i < kMaxPairs; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i);
+      int slot = -1;
+      if (slots) {
+        slot = (*slots)[k];
+      } else {
+        for (std::size_t p = 0; p < points; ++p) {
+          if (static_cast<float>(group.mean.t[p]) == data.Times[k]) slot = static_cast<int>(p);
+        }
+      }
+      if (slot >= 0 && static_cast<std::size_t>(slot) < points)
+        at[static_cast<std::size_t>(slot)].push_back(data.Concentrations[k]);
+    }
   }
-  const std::size_t needed = group.subjects.size() == 1 ? 1 : 2;
-  group.mean.name = "Mean ± SD";
-  for (const auto& [t, values] : at) {
-    if (values.size() < needed) continue;
+  for (const std::vector<double>& values : at) {
+    const double n = static_cast<double>(values.size());
     double sum = 0, squares = 0;
     for (double v : values) sum += v;
-    const double n = static_cast<double>(values.size());
-    const double mean = sum / n;
-    for (double v : values) squares += (v - mean) * (v - mean);
-    group.mean.t.push_back(t);
-    group.mean.c.push_back(mean);
+    for (double v : values) squares += (v - sum / n) * (v - sum / n);
     group.sd.push_back(values.size() > 1 ? std::sqrt(squares / (n - 1)) : 0);
     group.mean_n.push_back(static_cast<int>(values.size()));
   }
+  group.mean_rule = rules.RuleOf(mean_data);
 }
 
 // The NCA values as table rows: each with its unit, or the reason why it has no value.
@@ -183,7 +197,8 @@ std::vector<std::string> Warnings(const OutputStudy& study, const ResultsRecord&
     warnings.push_back("not identifiable: as many parameters as points");
   for (const std::string& reason : FitWarnings(study.RouteCode(), r, data)) {
     const bool simpler = reason.rfind("Wss ", 0) == 0;
-    warnings.push_back((simpler ? "worse than a simpler model: " : "not identifiable: ") + reason);
+    const bool route = reason.find("; the study's route is ") != std::string::npos;
+    warnings.push_back((route ? "" : simpler ? "worse than a simpler model: " : "not identifiable: ") + reason);
   }
   return warnings;
 }
@@ -416,23 +431,24 @@ void AddSubject(const OutputStudy& study, int data_no, const CtRecord& data, Sum
   }
 }
 
-report::GroupSection GroupOf(OutputStudy& study, const SubjectIds& ids, int g) {
+report::GroupSection GroupOf(OutputStudy& study, const SubjectIds& ids, const MeanRules& rules,
+                             int g) {
   report::GroupSection group;
   group.group = g;
   group.dose = study.Title.GroupTable[static_cast<std::size_t>(g - 1)].Dose;
   Summary summary;
+  std::vector<CtRecord> subject_data;
   for (int j = 1; j <= study.SubjectCount(g); ++j) {
     CtRecord data;
     const int data_no = SubjectDataNo(study, g, j);
     if (!ReadData(study, data_no, data)) continue;
     group.subjects.push_back(CurveOf(data, SubjectName(ids, data, j)));
+    subject_data.push_back(data);
     AddSubject(study, data_no, data, summary);
   }
-  MeanCurve(group);
-  if (group.subjects.empty()) {  // no subjects: the group's own mean data
-    CtRecord data;
-    if (ReadData(study, g, data)) group.mean = CurveOf(data, "Mean data");
-  }
+  CtRecord group_mean;
+  if (ReadData(study, g, group_mean)) MeanCurve(group_mean, subject_data, rules, group);
+  if (group.subjects.empty()) group.mean.name = "Mean data";  // no subjects: the group's own
 
   // Model selection from the group's mean-data fits.
   CtRecord mean_data;
@@ -490,7 +506,9 @@ std::string HeadingOf(const OutputStudy& study, const SubjectIds& ids, const Res
   if (region.name == "mean-data fit" || region.name == "mean-data moments") {
     what = "mean data of group " + std::to_string(region.group);
   } else if (region.subject > 0) {
-    what = SubjectName(ids, data, region.subject) + " of group " + std::to_string(region.group);
+    const std::string id = ids.IdOf(data);
+    what = "subject " + (id.empty() ? std::to_string(region.subject) : id) + ", group " +
+           std::to_string(region.group);
   } else if (r.DataNo >= 1) {
     what = study.IsSubjectData(r.DataNo)
                ? "subject no. " + std::to_string(r.DataNo - study.GroupCount())
@@ -554,7 +572,9 @@ Status GatherReport(const std::string& base, const RecordRange& range, report::R
   model.study = StudyOf(study);
   SubjectIds ids;
   ids.Load(base);
-  for (int g = 1; g <= study.GroupCount(); ++g) model.groups.push_back(GroupOf(study, ids, g));
+  MeanRules rules;
+  rules.Load(base);
+  for (int g = 1; g <= study.GroupCount(); ++g) model.groups.push_back(GroupOf(study, ids, rules, g));
 
   // Which records get a page, before any page is made.
   ResultsFile results;

@@ -115,11 +115,18 @@ TEST_F(ComputedDigoxin, ReportAndPlotCommands) {
   EXPECT_EQ(out_.str(), "Report of DIGOXIN written to out/d.html: 2 group(s), 3 record page(s)\n");
   EXPECT_NE(Text("out/d.html").find("</html>"), std::string::npos);
   EXPECT_FALSE(fs::exists("out/d.html.tmp"));
-  for (const char* kind : {"curve", "log", "residuals", "lambdaz", "spaghetti"}) {
+  for (const char* kind : {"curve", "log", "residuals", "predicted", "lambdaz", "spaghetti"}) {
     ASSERT_EQ(Run({"plot", "DIGOXIN", "--record", "2", "--kind", kind, "--output", "p.pdf"}), 0)
         << kind << ": " << err_.str();
     EXPECT_EQ(Text("p.pdf").substr(0, 4), "%PDF") << kind;
   }
+  // The weighted residuals against the predicted value, headed by the record and the study.
+  ASSERT_EQ(Run({"plot", "DIGOXIN", "--record", "21", "--kind", "predicted", "--output", "p.svg"}), 0);
+  const std::string svg = Text("p.svg");
+  EXPECT_NE(svg.find(">Predicted concentration"), std::string::npos);
+  EXPECT_NE(svg.find(">Weighted residual"), std::string::npos);
+  EXPECT_NE(svg.find(">Record 21: subject 1, group 1</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">A pharmacokinetic study of Digoxin"), std::string::npos);
   const struct {
     std::vector<std::string> args;
     int status;
@@ -133,7 +140,7 @@ TEST_F(ComputedDigoxin, ReportAndPlotCommands) {
        "felktool: record 99 is not written in DIGOXIN.OUT\n"},
       {{"plot", "DIGOXIN", "--record", "2", "--kind", "bars", "--output", "m.svg"},
        2,
-       "felktool: --kind must be curve, log, residuals, lambdaz or spaghetti\n"},
+       "felktool: --kind must be curve, log, residuals, predicted, lambdaz or spaghetti\n"},
       {{"plot", "DIGOXIN", "--record", "2", "--kind", "log", "--output", "m.gif"},
        2,
        "felktool: --format must be svg, png or pdf\n"},

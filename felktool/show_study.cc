@@ -1,6 +1,7 @@
 #include "felktool/show_study.h"
 
 #include "study_files/study_files.h"
+#include "felktool/mean_rules.h"
 #include "felktool/subject_ids.h"
 
 namespace felk::tool {
@@ -22,6 +23,8 @@ Status ShowStudy(const std::string& base, std::string& text) {
   }
   SubjectIds ids;
   ids.Load(base);
+  MeanRules rules;
+  rules.Load(base);
   DataFile data;
   s = data.OpenForReading(names.data);
   if (!s) return s;
@@ -34,7 +37,8 @@ Status ShowStudy(const std::string& base, std::string& text) {
             FreeNumber(static_cast<float>(r.GroupNo)) +
             (mean ? std::string("mean data")
                   : "subject" + FreeNumber(static_cast<float>(n - title.GroupCount))) +
-            (mean || ids.IdOf(r).empty() ? std::string() : "ID " + ids.IdOf(r)) + "\n";
+            (mean || ids.IdOf(r).empty() ? std::string() : "ID " + ids.IdOf(r)) +
+            (mean && !rules.RuleOf(r).empty() ? ": " + rules.RuleOf(r) : std::string()) + "\n";
     for (int k = 0; k < r.PairCount; ++k) {
       text += "   " + PictureNumber("####.####", r.Times[k]) + "  " +
               PictureNumber("######.####", r.Concentrations[k]) + "\n";

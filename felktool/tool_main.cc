@@ -14,6 +14,7 @@
 #include "felktool/compute_study.h"
 #include "felktool/export_results.h"
 #include "felktool/import_study.h"
+#include "felktool/mean_rules.h"
 #include "felktool/option_values.h"
 #include "felktool/report_commands.h"
 #include "felktool/show_study.h"
@@ -309,6 +310,9 @@ int Summary(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (!s) return s;
     if (format == "csv") WriteSummaryCsv(rows, target);
     else WriteSummaryText(rows, target);
+    if (format == "text") {
+      for (const std::string& note : MeanRuleNotes(base)) target << note << "\n";
+    }
     return Status::Ok();
   });
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "output/listings.h"
+#include "engine/models.h"
 #include "pk/output_names.h"
 #include "output/screen_parts.h"
 #include "output/simplified_choice.h"
@@ -21,9 +22,20 @@ char Significance(const FTestTables& t, int weight, int column) {
   return cell.size() >= 3 ? cell[2] : ' ';
 }
 
+// Why record `r` of the mean data holds no curve, for the screen: "2 points are too few for
+// model 6", or the fit that found none.
+std::string NoCurveReason(const OutputStudy& study, const CtRecord& data, const ResultsRecord& r) {
+  const std::string model = "model " + std::to_string(r.ModelNo);
+  if (data.PairCount <= 0) return "the curve holds no points";
+  if (r.ModelNo >= 1 && data.PairCount <= ModelParamCount(r.ModelNo, study.RouteCode())) {
+    return std::to_string(data.PairCount) + " points are too few for " + model;
+  }
+  return "the fit of " + model + " found no curve";
+}
+
 // Prints the F test of group 1 and the record it chooses for `weight`; returns the first
-// damaged record met.
-Status PrintChosenRecord(Platform& platform, OutputStudy& study, int weight) {
+// damaged record met. `why` gets the reason when there is no curve to print.
+Status PrintChosenRecord(Platform& platform, OutputStudy& study, int weight, std::string& why) {
   FTestTables tables;
   CtRecord mean_data;
   const RecordRead mean_read = ReadData(study, 1, mean_data);
@@ -39,15 +51,32 @@ Status PrintChosenRecord(Platform& platform, OutputStudy& study, int weight) {
   ComputeFTest(tables, study.RouteCode());
   PrintFTestTable(platform, tables, 1, study.FitsPerGroup, study.RouteCode());
 
-  const int chosen = ChooseSimplifiedRecord(tables, weight, study.FitsPerGroup);
-  if (chosen == 0) {
+  int chosen = ChooseSimplifiedRecord(tables, weight, study.FitsPerGroup);
+  // Without an F test to choose by, the weight's first record without a result names the
+  // failure.
+  const bool tested = chosen != 0;
+  const int per_weight = study.FitsPerGroup / 3;
+  for (int k = (weight - 1) * per_weight + 1; !tested && k <= weight * per_weight; ++k) {
+    ResultsRecord rec;
+    chosen = k;
+    if (!ReadResults(study, k, rec) || rec.RecordNo != k || !rec.HasResult()) break;
+  }
+  if (chosen == 0) {  // a results file without fits of the mean data
+    why = "the study holds no fits of its mean data";
     platform.Lp().PrintLine("No data or computation fail in record no.:");
     return damage;
   }
   const RecordRead loaded = LoadRecord(platform, study, chosen);
   NoteDamage(damage, loaded);
-  if (!loaded || study.Record.RecordNo != chosen || !study.Record.HasResult()) {
-    platform.Lp().Tab(20);
+  if (!tested || !loaded || study.Record.RecordNo != chosen || !study.Record.HasResult()) {
+    if (!loaded || study.Record.RecordNo != chosen) {
+      why = "record " + std::to_string(chosen) + " is not written";
+    } else if (!study.Record.HasResult()) {
+      why = NoCurveReason(study, mean_data, study.Record);
+    } else {
+      why = "the F test cannot choose a model";
+    }
+    if (tested) platform.Lp().Tab(20);
     platform.Lp().PrintLine("No data or computation fail in record no.:" +
                             FreeNumber(float(chosen)));
     return damage;
@@ -102,13 +131,18 @@ void RunSimplifiedOutput(Platform& platform, OutputStudy& study) {
   platform.PrintAt(7, 30, "Simplified System");
   int weight = 1;
   for (;;) {
-    RunListing(platform, study, [weight](Platform& p, OutputStudy& s) {
-      return PrintChosenRecord(p, s, weight);
+    std::string why;
+    RunListing(platform, study, [weight, &why](Platform& p, OutputStudy& s) {
+      return PrintChosenRecord(p, s, weight, why);
     });
     platform.Screen(0);
     platform.Color(kWhite, kLightBlue, kCyan);
     PrintFiveBlankLines(platform);
     DrawMessageBox(platform);
+    if (!why.empty()) {
+      platform.Beep();
+      platform.PrintAt(5, 18, ("No curve: " + why).substr(0, 46));
+    }
     platform.ShowCursor(true);
     platform.Locate(7, 20);
     platform.Print("Try Another Weight (y/n)");

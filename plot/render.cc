@@ -24,6 +24,7 @@ constexpr double kTextSize = 11, kTitleSize = 12, kLegendWidth = 118, kMarkerRad
 constexpr unsigned kPalette[] = {0x0072B2, 0xD55E00, 0x009E73, 0xCC79A7,
                                  0xE69F00, 0x56B4E9, 0x000000, 0x999999};
 constexpr int kPaletteSize = sizeof kPalette / sizeof kPalette[0];
+static_assert(kPaletteSize == kPaletteColours);
 
 void SetColour(cairo_t* cr, unsigned rgb, double alpha = 1) {
   cairo_set_source_rgba(cr, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0,
@@ -119,10 +120,12 @@ Ranges FindRanges(const Figure& f) {
         if (s.noted) ++r.left_out;
         continue;
       }
+      if (f.log_y && s.y[i] < f.log_floor) continue;
       double lo = s.y[i], hi = s.y[i];
       if (i < s.y_error.size() && std::isfinite(s.y_error[i])) {
         hi += s.y_error[i];
         if (!f.log_y || lo - s.y_error[i] > 0) lo -= s.y_error[i];
+        if (!f.log_y && f.y_from_zero) lo = std::max(lo, 0.0);  // a concentration is never below 0
       }
       r.ymin = std::min(r.ymin, lo);
       r.ymax = std::max(r.ymax, hi);
@@ -262,7 +265,9 @@ void DrawSeries(cairo_t* cr, const Frame& fr, const Figure& f) {
     cairo_set_line_width(cr, 1);
     for (std::size_t i = 0; i < s.y_error.size() && i < s.x.size() && i < s.y.size(); ++i) {
       if (!std::isfinite(s.x[i]) || !Shown(f, s.y[i]) || !(s.y_error[i] > 0)) continue;
-      const double lo = s.y[i] - s.y_error[i], hi = s.y[i] + s.y_error[i];
+      double lo = s.y[i] - s.y_error[i];
+      const double hi = s.y[i] + s.y_error[i];
+      if (!f.log_y && f.y_from_zero) lo = std::max(lo, 0.0);
       const double x = fr.X(s.x[i]);
       const double ylo = Shown(f, lo) ? fr.Y(lo) : fr.bottom, yhi = fr.Y(hi);
       cairo_move_to(cr, x, ylo);
@@ -285,9 +290,13 @@ void DrawSeries(cairo_t* cr, const Frame& fr, const Figure& f) {
   }
 }
 
-void DrawLegend(cairo_t* cr, const Figure& f, double x, double top) {
+void DrawLegend(cairo_t* cr, const Figure& f, double x, double top, double bottom) {
   double y = top + 10;
   std::size_t shown = 0, more = 0;
+  const std::size_t named = static_cast<std::size_t>(std::count_if(
+      f.series.begin(), f.series.end(), [](const Series& s) { return !s.name.empty(); }));
+  const std::size_t rows = std::min(named, f.legend_limit) + (named > f.legend_limit ? 1 : 0);
+  const double step = rows > 0 ? std::min(16.0, (bottom - top - 10) / static_cast<double>(rows)) : 16;
   for (std::size_t k = 0; k < f.series.size(); ++k) {
     const Series& s = f.series[k];
     if (s.name.empty()) continue;
@@ -311,12 +320,13 @@ void DrawLegend(cairo_t* cr, const Figure& f, double x, double top) {
     }
     DrawMarker(cr, s.marker, x + 12, y, colour, s.filled);
     SetColour(cr, 0x000000);
-    Text(cr, s.name, x + 30, y + 4, Align::Left);
-    y += 16;
+    Text(cr, s.name, x + 30, y + 4, Align::Left, std::min(kTextSize, step * 0.8));
+    y += step;
   }
   if (more > 0) {
     SetColour(cr, 0x000000);
-    Text(cr, "+ " + std::to_string(more) + " more", x + 30, y + 4, Align::Left);
+    Text(cr, "+ " + std::to_string(more) + " more" + f.legend_more, x + 30 - (f.legend_more.empty() ? 0 : 30),
+         y + 4, Align::Left, std::min(kTextSize, step * 0.8));
   }
 }
 
@@ -331,6 +341,31 @@ cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned
 }
 
 }  // namespace
+
+std::vector<std::string> WrapText(const std::string& text, std::size_t width) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line;
+    std::size_t word_start = start;
+    while (word_start < end) {
+      std::size_t word_end = text.find(' ', word_start);
+      if (word_end == std::string::npos || word_end > end) word_end = end;
+      const std::string word = text.substr(word_start, word_end - word_start);
+      if (!line.empty() && line.size() + 1 + word.size() > width) {
+        lines.push_back(line);
+        line.clear();
+      }
+      line += (line.empty() ? "" : " ") + word;
+      word_start = word_end + 1;
+    }
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
 
 std::string FigureNote(const Figure& f) {
   const int left_out = FindRanges(f).left_out;
@@ -348,8 +383,10 @@ void DrawFigure(cairo_t* cr, const Figure& f, double width, double height) {
   const Ranges r = FindRanges(f);
   const std::string note = FigureNote(f);
   const double note_height = note.empty() ? 0 : 16;
+  // The title's lines: about 7 points a letter of the bold title type.
+  const std::vector<std::string> title = WrapText(f.title, static_cast<std::size_t>((width - 88) / 7));
   Frame fr{72,
-           f.title.empty() ? 12.0 : 30.0,
+           title.empty() ? 12.0 : 14.0 + 16.0 * static_cast<double>(title.size()),
            width - 16 - (HasLegend(f) ? kLegendWidth : 0),
            height - 48 - note_height,
            {},
@@ -360,20 +397,20 @@ void DrawFigure(cairo_t* cr, const Figure& f, double width, double height) {
   if (f.x_from_zero) xlo = std::min(xlo, 0.0);
   fr.x = LinearAxis(xlo, xhi);
   if (f.log_y) {
-    fr.y = any_y ? LogAxis(r.ymin, r.ymax) : LogAxis(1, 10);
+    const double low = f.log_floor > 0 ? std::min(r.ymin, f.log_floor) : r.ymin;
+    fr.y = any_y ? LogAxis(low, r.ymax) : LogAxis(1, 10);
   } else {
     double ylo = any_y ? r.ymin : 0, yhi = any_y ? r.ymax : 1;
     if (f.y_from_zero || f.zero_line) ylo = std::min(ylo, 0.0), yhi = std::max(yhi, 0.0);
     fr.y = LinearAxis(ylo, yhi);
   }
 
-  if (!f.title.empty()) {
-    SetColour(cr, 0x000000);
-    Text(cr, f.title, fr.left, 18, Align::Left, kTitleSize, true);
-  }
+  SetColour(cr, 0x000000);
+  for (std::size_t k = 0; k < title.size(); ++k)
+    Text(cr, title[k], fr.left, 18 + 16.0 * static_cast<double>(k), Align::Left, kTitleSize, k == 0);
   DrawAxes(cr, fr, f);
   DrawSeries(cr, fr, f);
-  if (HasLegend(f)) DrawLegend(cr, f, fr.right + 12, fr.top);
+  if (HasLegend(f)) DrawLegend(cr, f, fr.right + 12, fr.top, fr.bottom);
   if (!note.empty()) {
     SetColour(cr, 0x444444);
     Text(cr, note, fr.left, height - 8, Align::Left);

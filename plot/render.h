@@ -19,6 +19,10 @@ constexpr double kFigureWidth = 480, kFigureHeight = 300;
 // Draws the whole figure into the rectangle (0, 0)-(width, height) of `cr`.
 void DrawFigure(cairo_t* cr, const Figure& figure, double width, double height);
 
+// The text in lines of at most `width` characters, broken at blanks (a longer word keeps a
+// line of its own) and at each '\n'.
+std::vector<std::string> WrapText(const std::string& text, std::size_t width);
+
 // The note under the plot: the figure's own, and on a log scale how many values of 0 or below
 // are left out.
 std::string FigureNote(const Figure& figure);

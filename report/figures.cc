@@ -1,6 +1,7 @@
 #include "report/figures.h"
 
 #include <cmath>
+#include <vector>
 
 namespace felk::report {
 namespace {
@@ -36,6 +37,13 @@ plot::Series Line(const Curve& c, int colour) {
 
 plot::Figure FitCurveFigure(const StudySection& study, const FitSection& fit, bool log_scale) {
   plot::Figure f = TimeConcentration(study, log_scale);
+  // The model curve near 0 (after an oral dose or a lag time) would stretch the axis over
+  // decades that hold no observation.
+  double smallest = 0;
+  for (double c : fit.observed.c) {
+    if (c > 0 && (smallest == 0 || c < smallest)) smallest = c;
+  }
+  if (log_scale && smallest > 0) f.log_floor = smallest / 10;
   plot::Series curve = Line(fit.fitted, 1);
   curve.noted = false;
   f.series.push_back(curve);
@@ -84,12 +92,17 @@ plot::Figure LambdaZFigure(const StudySection& study, const NcaSection& nca) {
 
 plot::Figure SpaghettiFigure(const StudySection& study, const GroupSection& group, bool log_scale) {
   plot::Figure f = TimeConcentration(study, log_scale);
-  static const plot::Marker kMarkers[] = {plot::Marker::Circle, plot::Marker::Square,
-                                          plot::Marker::Triangle, plot::Marker::Diamond};
   for (std::size_t k = 0; k < group.subjects.size(); ++k) {
-    plot::Series s = Points(group.subjects[k], kMarkers[k % 4], static_cast<int>(k));
+    const plot::Style style = plot::DistinctStyle(k);
+    plot::Series s = Points(group.subjects[k], style.marker, style.color);
     s.line = true;
     f.series.push_back(s);
+  }
+  f.legend_limit = plot::kDistinctStyles;
+  if (group.subjects.size() > plot::kDistinctStyles) {
+    f.legend_more = ", drawn as from 1";
+    f.note = "Colours and markers repeat from subject " +
+             std::to_string(plot::kDistinctStyles + 1) + " on, as from subject 1.";
   }
   if (group.subjects.empty()) f.note = "The group has no subjects.";
   return f;
@@ -102,12 +115,22 @@ plot::Figure MeanFigure(const StudySection& study, const GroupSection& group) {
   s.y_error = group.sd;
   f.series.push_back(s);
   if (group.subjects.size() > 1)
-    f.note = "Mean ± SD at each time that at least two subjects share.";
+    f.note = "The group's mean record, ± 1 SD of its subjects' samples (bars end at 0).";
   return f;
 }
 
 plot::Figure RegimenFigure(const StudySection& study, const RegimenRecord& regimen, bool log_scale) {
   plot::Figure f = TimeConcentration(study, log_scale);
+  // As for a fitted curve, the rise from 0 of the first dose would stretch the log axis: it
+  // ends a decade below the lowest value past the first peak (the troughs, the last decline).
+  const std::vector<double>& c = regimen.curve.c;
+  std::size_t past_peak = 0;
+  while (past_peak + 1 < c.size() && !(c[past_peak + 1] < c[past_peak])) ++past_peak;
+  double lowest = 0;
+  for (std::size_t i = past_peak; i < c.size(); ++i) {
+    if (c[i] > 0 && (lowest == 0 || c[i] < lowest)) lowest = c[i];
+  }
+  if (log_scale && lowest > 0) f.log_floor = lowest / 10;
   const double end = regimen.curve.t.empty() ? 0 : regimen.curve.t.back();
   const std::optional<double> band[] = {regimen.cmax_ss, regimen.cmin_ss};
   for (std::size_t k = 0; k < 2; ++k) {

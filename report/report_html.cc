@@ -177,6 +177,7 @@ void GroupPart(Page& page, const StudySection& s, const GroupSection& g,
               "Group " + std::to_string(g.group) + ": every subject, log scale");
   page.Figure(MeanFigure(s, g), "Group " + std::to_string(g.group) + ": mean ± SD");
   o << "</div>\n";
+  if (!g.mean_rule.empty()) o << "<p>The mean record of the group is " << EscapeHtml(g.mean_rule) << ".</p>\n";
   ModelSelection(page, g, shown);
 }
 

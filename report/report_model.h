@@ -79,9 +79,10 @@ struct GroupSection {
   int group = 0;
   double dose = 0;
   std::vector<Curve> subjects;  // observed curves with subject identifiers
-  Curve mean;                   // mean of the subjects at the times they share
-  std::vector<double> sd;       // beside mean.c; 0 where one subject gives the value
+  Curve mean;                   // the group's mean record
+  std::vector<double> sd;       // beside mean.c, of the subjects' samples in each point
   std::vector<int> mean_n;      // subjects behind each mean value
+  std::string mean_rule;        // how the import made the mean record; "" when not known
   std::vector<ModelRow> models;
   std::vector<FTestRow> f_tests;
   std::string suggestion;           // the model and weight the tests suggest, in words
