@@ -122,7 +122,7 @@ plot::Figure MeanFigure(const StudySection& study, const GroupSection& group) {
 plot::Figure RegimenFigure(const StudySection& study, const RegimenRecord& regimen, bool log_scale) {
   plot::Figure f = TimeConcentration(study, log_scale);
   // As for a fitted curve, the rise from 0 of the first dose would stretch the log axis: it
-  // ends a decade below the lowest value past the first peak (the troughs, the last decline).
+  // ends at the lowest value past the first peak (the troughs, the last decline).
   const std::vector<double>& c = regimen.curve.c;
   std::size_t past_peak = 0;
   while (past_peak + 1 < c.size() && !(c[past_peak + 1] < c[past_peak])) ++past_peak;
@@ -130,7 +130,7 @@ plot::Figure RegimenFigure(const StudySection& study, const RegimenRecord& regim
   for (std::size_t i = past_peak; i < c.size(); ++i) {
     if (c[i] > 0 && (lowest == 0 || c[i] < lowest)) lowest = c[i];
   }
-  if (log_scale && lowest > 0) f.log_floor = lowest / 10;
+  if (log_scale && lowest > 0) f.log_floor = lowest;
   const double end = regimen.curve.t.empty() ? 0 : regimen.curve.t.back();
   const std::optional<double> band[] = {regimen.cmax_ss, regimen.cmin_ss};
   for (std::size_t k = 0; k < 2; ++k) {
