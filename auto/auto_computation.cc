@@ -37,12 +37,11 @@ int RunAutoComputation(Platform& p) {
   // The simplified system spells its files in capitals; names match ignoring case anyway.
   const bool upper = simplified;
   autocomp::AutoStudy study;
-  const std::string title_file = base + (upper ? ".TIT" : ".tit");
-  study.DataFile = base + (upper ? ".INP" : ".inp");
-  study.ResultsFile = base + (upper ? ".OUT" : ".out");
-
   p.Color(kYellow, kBlue);
-  if (Status read = ReadTitle(title_file, study.Title); !read) {
+  if (Status read = compute::ReadStudyFiles(base + (upper ? ".TIT" : ".tit"),
+                                            base + (upper ? ".INP" : ".inp"),
+                                            base + (upper ? ".OUT" : ".out"), study);
+      !read) {
     return StopWithMessage(p, read.message, kLauncher);
   }
   autocomp::AutoScreen screen(p);

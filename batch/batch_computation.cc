@@ -26,9 +26,8 @@ int RunBatchComputation(Platform& p) {
   p.PrintAt(1, 10, "File :" + typed);
   const std::string base = SafeBaseName(typed);
   batch::BatchStudy study;
-  study.DataFile = base + ".INP";
-  study.ResultsFile = base + ".out";
-  if (Status read = ReadTitle(base + ".TIT", study.Title); !read) {
+  if (Status read = compute::ReadStudyFiles(base + ".TIT", base + ".INP", base + ".out", study);
+      !read) {
     return StopWithMessage(p, read.message, kLauncher);
   }
 

@@ -4,10 +4,11 @@
 
 #include "codes/study_codes.h"
 #include "compute/auto_models.h"
-#include "compute/fit_sequence.h"
+#include "compute/fit_step.h"
 #include "compute/study_access.h"
 #include "engine/curve_stripping.h"
 #include "engine/initial_estimate.h"
+#include "engine/model_catalog.h"
 #include "engine/models.h"
 #include "engine/moments.h"
 #include "engine/objective.h"
@@ -19,8 +20,6 @@ namespace {
 
 using namespace compute;
 
-constexpr float kAutoPrecision = 0.001f;
-
 class GroupComputation {
  public:
   GroupComputation(AutoStudy& study, int g, AutoObserver& observer)
@@ -29,9 +28,9 @@ class GroupComputation {
   Status Run();
 
  private:
-  // Steps of one weight; returns false when the fit cannot be carried out.
-  bool FitWeight(int w, int& algorithm_code);
-  Status StoreFit(int w, bool ok, int algorithm_code);
+  // Steps of one weight; not Ok when the fit cannot be carried out.
+  FitRun FitWeight(int w);
+  Status StoreFit(int w, const FitRun& run);
   Status StoreMoments();
 
   AutoStudy& study_;
@@ -44,41 +43,53 @@ class GroupComputation {
   ResultsRecord last_fit_;
 };
 
-bool GroupComputation::FitWeight(int w, int& algorithm_code) {
+// The automatic observer seen by the fit step of weight w.
+class WeightWatch : public FitStepObserver {
+ public:
+  WeightWatch(AutoObserver& observer, int w) : observer_(observer), w_(w) {}
+  void WeightsSet() override { observer_.WeightStarted(w_); }
+  void FitStarted(const FitWorkspace& ws) override { observer_.FitStarted(ws); }
+  FitProgress& Progress() override { return observer_.Progress(); }
+
+ private:
+  AutoObserver& observer_;
+  const int w_;
+};
+
+FitRun GroupComputation::FitWeight(int w) {
   ws_.WeightCode = w - 1;
   const int requested_model = ws_.ModelNo;
   if (!nonlinear_) {
     observer_.EstimatingLinearModel(ws_);
-    EstimateOptions rules;
-    rules.AutomaticRules = true;
-    const InitialEstimate estimate = EstimateInitialValues(ws_, rules);
-    if (estimate.Failed()) return false;
-    stripping_ = StrippingEstimatesOf(estimate.BestTerms.Terms);
+    if (std::string why = EstimateLinearModel(ws_, stripping_); !why.empty()) {
+      return NotFitted(std::move(why));
+    }
     if (ws_.RouteCode == kExtravascular) observer_.ExtravascularEstimated(ws_);
   } else if (!mm_estimated_) {
-    return false;
+    return NotFitted("no Michaelis-Menten estimates from the group's mean data");
   }
   const ParamArray saved = ws_.Params;
-  SetWeights(ws_);
-  observer_.WeightStarted(w);
-  if (!FirstEvaluation(ws_)) return false;
-  ws_.IterationCount = 0;
-  ws_.ConvergentPrecision = kAutoPrecision;
-  observer_.FitStarted(ws_);
-  const FitRun run = FitMarquardtThenSimplex(ws_, ProgramVariant::Automatic,
-                                             observer_.Progress(), saved, stripping_,
-                                             requested_model);
-  algorithm_code = run.AlgorithmCode;
+  WeightWatch watch(observer_, w);
+  const FitRun run =
+      RunFitStep(ws_, ProgramVariant::Automatic, stripping_, requested_model, watch);
   // A Michaelis-Menten group starts each weight from the previous result; after a failure it
   // starts from the values this weight started from.
   if (!run.Ok && nonlinear_) ws_.Params = saved;
-  return run.Ok;
+  return run;
 }
 
-Status GroupComputation::StoreFit(int w, bool ok, int algorithm_code) {
-  const int c = CompartmentCount(ws_.ModelNo);
-  last_fit_ = ok ? FitResultsRecord(ws_, g_, algorithm_code) : FailureResultsRecord(ws_, g_, c);
-  return StoreRecord(study_.ResultsFile, study_.Layout.MeanFitRecord(g_, w, c), last_fit_);
+Status GroupComputation::StoreFit(int w, const FitRun& run) {
+  const int c = CompartmentsOf(ws_.ModelNo);
+  last_fit_ = run.Ok ? FitResultsRecord(ws_, g_, run.AlgorithmCode)
+                     : FailureResultsRecord(ws_, g_, c);
+  const int record_no = study_.Layout.MeanFitRecord(g_, w, c);
+  if (Status stored = StoreResultsRecord(study_.ResultsFile, record_no, last_fit_); !stored) {
+    return stored;
+  }
+  if (last_fit_.AlgorithmCode == kAlgorithmFailed) {
+    observer_.FailureStored(record_no, run.Ok ? kNotFiniteReason : run.Reason);
+  }
+  return Status::Ok();
 }
 
 Status GroupComputation::StoreMoments() {
@@ -87,8 +98,15 @@ Status GroupComputation::StoreMoments() {
   // The other fields hold what the group's last fit left, with the model one step past it.
   ResultsRecord base = last_fit_;
   base.ModelNo = ws_.ModelNo;
-  return StoreRecord(study_.ResultsFile, study_.Layout.MeanMomentRecord(g_),
-                     MomentResultsRecord(moments, base, g_));
+  const ResultsRecord record = MomentResultsRecord(moments, base, g_);
+  const int record_no = study_.Layout.MeanMomentRecord(g_);
+  if (Status stored = StoreResultsRecord(study_.ResultsFile, record_no, record); !stored) {
+    return stored;
+  }
+  if (record.AlgorithmCode == kAlgorithmFailed) {
+    observer_.FailureStored(record_no, MomentsFailureReason(moments));
+  }
+  return Status::Ok();
 }
 
 Status GroupComputation::Run() {
@@ -113,36 +131,42 @@ Status GroupComputation::Run() {
     study_.Layout = MakeResultsLayout(study_.Title, FitsPerGroupFor(model_of_record_1, route));
   }
   nonlinear_ = study_.Kind == Kinetics::MichaelisMenten;
-  const LinearModelPlan& plan = LinearModelsOf(route);
-  ws_.NonlinearKinetics = nonlinear_;
+  // A linear group fits the route's models from the fewest compartments up.
+  const RouteModels linear = LinearModelsOfRoute(route);
+  int next_linear = 0;
   if (nonlinear_) {
-    ws_.ModelNo = MichaelisMentenModelOf(route);
+    ws_.ModelNo = MichaelisMentenModelOfRoute(route);
     ws_.ParamCount = ModelParamCount(ws_.ModelNo, route);
     mm_estimated_ = verdict.Estimate.Estimated();
     ApplyMmEstimate(verdict.Estimate, ws_);
-  } else {
-    ws_.ModelNo = plan.FirstModel;
-    ws_.ParamCount = plan.FirstParamCount;
+  } else if (linear.Count > 0) {
+    ws_.ModelNo = linear.Models[0];
+    ws_.ParamCount = FindModel(ws_.ModelNo)->ParamCount;
   }
 
   for (;;) {
     observer_.ModelStarted(ws_);
     for (int w = 1; w <= 3; ++w) {
-      int algorithm_code = 1;
-      const bool ok = FitWeight(w, algorithm_code);
-      if (Status stored = StoreFit(w, ok, algorithm_code); !stored) return stored;
-      if (!nonlinear_ && (ws_.ModelNo == 7 || ws_.ModelNo == 9)) {
+      const FitRun run = FitWeight(w);
+      if (Status stored = StoreFit(w, run); !stored) return stored;
+      if (!nonlinear_ && WithLagOf(ws_.ModelNo) != kNoModel) {
         // Back to the model with lag for the next weight.
-        --ws_.ModelNo;
+        ws_.ModelNo = WithLagOf(ws_.ModelNo);
         ++ws_.ParamCount;
         observer_.BackToModelWithLag(ws_);
       }
       observer_.WeightDone(w);
     }
     if (nonlinear_) break;
-    ws_.ModelNo += plan.Step;
-    ws_.ParamCount += 2;
-    if (ws_.ModelNo > plan.LastModel) break;
+    if (++next_linear >= linear.Count) {
+      // The moments record keeps the model one step past the last one, as the files do.
+      if (linear.Count >= 2)
+        ws_.ModelNo += ws_.ModelNo - linear.Models[static_cast<std::size_t>(linear.Count - 2)];
+      ws_.ParamCount += 2;
+      break;
+    }
+    ws_.ModelNo = linear.Models[static_cast<std::size_t>(next_linear)];
+    ws_.ParamCount = FindModel(ws_.ModelNo)->ParamCount;
   }
 
   if (Status stored = StoreMoments(); !stored) return stored;

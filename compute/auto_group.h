@@ -10,14 +10,12 @@
 #include "engine/moments.h"
 #include "platform/status.h"
 #include "study_files/results_file.h"
+#include "compute/study_access.h"
 #include "study_files/title_file.h"
 
 namespace felk::autocomp {
 
-struct AutoStudy {
-  StudyTitle Title;
-  std::string DataFile;
-  std::string ResultsFile;
+struct AutoStudy : compute::StudyFiles {
   // Decided by the test on group 1's mean data and held for every group, so that the record
   // numbers of the groups never overlap.
   Kinetics Kind = Kinetics::Linear;
@@ -51,6 +49,8 @@ class AutoObserver {
   virtual void BackToModelWithLag(const FitWorkspace& /*ws*/) {}
   virtual void WeightDone(int /*w*/) {}
   virtual void MomentsComputed(const MomentsResult& /*moments*/) {}
+  // Record record_no is stored as a failure, for the reason given.
+  virtual void FailureStored(int /*record_no*/, const std::string& /*reason*/) {}
   // Every record of group g is stored.
   virtual void GroupDone(int /*g*/) {}
 

@@ -1,21 +1,8 @@
-// Which models the automatic computation fits for a route, and the texts it shows while it
-// estimates them.
+// The texts the automatic computation shows while it estimates a route's models (which models
+// it fits is the model catalog's LinearModelsOfRoute and MichaelisMentenModelOfRoute).
 #pragma once
 
 namespace felk::autocomp {
-
-// The linear models of a route: the first model with its parameter count, the step to the next
-// model (the parameter count grows by 2 with each step) and the last model.
-struct LinearModelPlan {
-  int FirstModel;
-  int FirstParamCount;
-  int Step;
-  int LastModel;
-};
-const LinearModelPlan& LinearModelsOf(int route_code);
-
-// The Michaelis-Menten model of a route: 10, 11 or 12.
-inline int MichaelisMentenModelOf(int route_code) { return 10 + route_code; }
 
 // "i.v. injection model", "constant i.v. infusion model" or "Extravenous Model".
 const char* RouteModelTitle(int route_code);

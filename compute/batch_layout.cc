@@ -1,5 +1,7 @@
 #include "compute/batch_layout.h"
 
+#include "engine/models.h"
+
 namespace felk::batch {
 
 ResultsLayout BatchResultsLayout(const StudyTitle& title, const GroupChoices& choices,
@@ -15,7 +17,7 @@ ResultsLayout BatchResultsLayout(const StudyTitle& title, const GroupChoices& ch
     const auto i = static_cast<std::size_t>(g - 1);
     if (title.GroupTable[i].SubjectCount <= 0) continue;
     any_subject = true;
-    all_nonlinear = all_nonlinear && choices[i].ModelNo >= 10;
+    all_nonlinear = all_nonlinear && IsNonlinearModel(choices[i].ModelNo);
   }
   const int model = any_subject && all_nonlinear ? 10 : 1;
   return MakeResultsLayout(title, FitsPerGroupFor(model, title.RouteCode));

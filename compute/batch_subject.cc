@@ -2,7 +2,7 @@
 
 #include "codes/study_codes.h"
 #include "compute/batch_layout.h"
-#include "compute/fit_sequence.h"
+#include "compute/fit_step.h"
 #include "compute/study_access.h"
 #include "engine/curve_stripping.h"
 #include "engine/initial_estimate.h"
@@ -18,8 +18,6 @@ namespace {
 
 using namespace compute;
 
-constexpr float kBatchPrecision = 0.001f;
-
 class SubjectComputation {
  public:
   SubjectComputation(const BatchStudy& study, int g, int j, int data_no, BatchObserver& observer)
@@ -28,9 +26,9 @@ class SubjectComputation {
   Status Run();
 
  private:
-  // Initial estimates into ws_.Params; false stores a failure.
-  bool Estimate(ParamArray& stripping);
-  bool Fit(int& algorithm_code);
+  // Initial estimates into ws_.Params; empty when made, else why not (a failure is stored).
+  std::string Estimate(ParamArray& stripping);
+  FitRun Fit();
   Status Store(int record_no, const ResultsRecord& record);
 
   const BatchStudy& study_;
@@ -39,47 +37,44 @@ class SubjectComputation {
   FitWorkspace ws_;
 };
 
-bool SubjectComputation::Estimate(ParamArray& stripping) {
+// The batch observer seen by the fit step.
+class SubjectWatch : public FitStepObserver {
+ public:
+  explicit SubjectWatch(BatchObserver& observer) : observer_(observer) {}
+  void WeightsSet() override { observer_.WeightsSet(); }
+  void FitStarted(const FitWorkspace& ws) override { observer_.FitStarted(ws); }
+  FitProgress& Progress() override { return observer_.Progress(); }
+
+ private:
+  BatchObserver& observer_;
+};
+
+std::string SubjectComputation::Estimate(ParamArray& stripping) {
   if (IsNonlinearModel(ws_.ModelNo)) {
     const MmEstimateResult estimate = MmEstimate(ws_);
     if (estimate.Status == MmEstimateStatus::TooFewPoints) {
       observer_.TooFewMmPoints();
-      return false;
+      return "too few points in the later half for the Michaelis-Menten estimates";
     }
-    if (!estimate.Estimated()) return false;
+    if (!estimate.Estimated()) return "no Michaelis-Menten estimates";
     ApplyMmEstimate(estimate, ws_);
-    return true;
+    return "";
   }
   observer_.EstimatingLinearModel(ws_);
-  EstimateOptions rules;
-  rules.AutomaticRules = true;
-  const InitialEstimate estimate = EstimateInitialValues(ws_, rules);
-  if (estimate.Failed()) return false;
-  stripping = StrippingEstimatesOf(estimate.BestTerms.Terms);
-  return true;
+  return EstimateLinearModel(ws_, stripping);
 }
 
-bool SubjectComputation::Fit(int& algorithm_code) {
+FitRun SubjectComputation::Fit() {
   ParamArray stripping{};
   const int requested_model = ws_.ModelNo;
-  if (!Estimate(stripping)) return false;
-  const ParamArray saved = ws_.Params;
-  SetWeights(ws_);
-  observer_.WeightsSet();
-  if (!FirstEvaluation(ws_)) return false;
-  ws_.IterationCount = 0;
-  ws_.ConvergentPrecision = kBatchPrecision;
-  observer_.FitStarted(ws_);
-  const FitRun run =
-      FitMarquardtThenSimplex(ws_, ProgramVariant::Batch, observer_.Progress(), saved, stripping,
-                              requested_model);
-  algorithm_code = run.AlgorithmCode;
-  return run.Ok;
+  if (std::string why = Estimate(stripping); !why.empty()) return NotFitted(std::move(why));
+  SubjectWatch watch(observer_);
+  return RunFitStep(ws_, ProgramVariant::Batch, stripping, requested_model, watch);
 }
 
 Status SubjectComputation::Store(int record_no, const ResultsRecord& record) {
   observer_.Storing(record_no);
-  return StoreRecord(study_.ResultsFile, record_no, record);
+  return StoreResultsRecord(study_.ResultsFile, record_no, record);
 }
 
 Status SubjectComputation::Run() {
@@ -90,26 +85,26 @@ Status SubjectComputation::Run() {
   observer_.CurveLoaded(ws_);
 
   const GroupChoice& choice = study_.Choices[static_cast<std::size_t>(g_ - 1)];
-  ws_.ModelNo = choice.ModelNo;
+  SelectModel(ws_, choice.ModelNo);
   ws_.WeightCode = choice.WeightCode;
-  ws_.NonlinearKinetics = IsNonlinearModel(ws_.ModelNo);
-  ws_.ParamCount = ModelParamCount(ws_.ModelNo, ws_.RouteCode);
-  ws_.InitialAmount = ws_.RouteCode == kIntravenous ? ws_.Dose : 0;
   observer_.SubjectStarted(g_, j_, ws_);
 
-  int algorithm_code = 1;
-  const bool ok = Fit(algorithm_code);
-  const ResultsRecord fit = ok ? FitResultsRecord(ws_, data_no_, algorithm_code)
-                               : FailureResultsRecord(ws_, data_no_, 0);
+  const FitRun run = Fit();
+  const ResultsRecord fit = run.Ok ? FitResultsRecord(ws_, data_no_, run.AlgorithmCode)
+                                   : FailureResultsRecord(ws_, data_no_, 0);
   const int fit_record = study_.Layout.SubjectFitRecord(g_, j_);
   if (Status stored = Store(fit_record, fit); !stored) return stored;
+  if (fit.AlgorithmCode == kAlgorithmFailed) {
+    observer_.FailureStored(fit_record, run.Ok ? kNotFiniteReason : run.Reason);
+  }
 
   const MomentsResult moments = StatisticalMoments(ws_);
   observer_.MomentsComputed(moments);
-  if (Status stored = Store(study_.Layout.SubjectMomentRecord(g_, j_),
-                            MomentResultsRecord(moments, fit, data_no_));
-      !stored) {
-    return stored;
+  const ResultsRecord moment_record = MomentResultsRecord(moments, fit, data_no_);
+  const int moment_no = study_.Layout.SubjectMomentRecord(g_, j_);
+  if (Status stored = Store(moment_no, moment_record); !stored) return stored;
+  if (moment_record.AlgorithmCode == kAlgorithmFailed) {
+    observer_.FailureStored(moment_no, MomentsFailureReason(moments));
   }
   observer_.SubjectDone(data_no_);
   return Status::Ok();

@@ -11,14 +11,12 @@
 #include "engine/moments.h"
 #include "platform/status.h"
 #include "study_files/results_file.h"
+#include "compute/study_access.h"
 #include "study_files/title_file.h"
 
 namespace felk::batch {
 
-struct BatchStudy {
-  StudyTitle Title;
-  std::string DataFile;
-  std::string ResultsFile;
+struct BatchStudy : compute::StudyFiles {
   GroupChoices Choices{};
   ResultsLayout Layout;
 };
@@ -46,6 +44,8 @@ class BatchObserver {
   // Results record `record_no` is about to be stored.
   virtual void Storing(int /*record_no*/) {}
   virtual void MomentsComputed(const MomentsResult& /*moments*/) {}
+  // Record record_no is stored as a failure, for the reason given.
+  virtual void FailureStored(int /*record_no*/, const std::string& /*reason*/) {}
   // Both records of the subject in data record data_no are stored.
   virtual void SubjectDone(int /*data_no*/) {}
 

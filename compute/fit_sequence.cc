@@ -8,6 +8,16 @@
 #include "engine/objective.h"
 
 namespace felk::compute {
+namespace {
+
+FitRun Failed(FitRun run, FitTermination termination, std::string reason) {
+  run.Ok = false;
+  run.Termination = termination;
+  run.Reason = std::move(reason);
+  return run;
+}
+
+}  // namespace
 
 bool FirstEvaluation(FitWorkspace& ws) {
   if (IsNonlinearModel(ws.ModelNo)) return PredictNonlinear(ws);
@@ -35,10 +45,14 @@ FitRun FitMarquardtThenSimplex(FitWorkspace& ws, ProgramVariant variant, FitProg
   const FitResult first = MarquardtFit(ws, marquardt);
   if (first.Finished()) {
     run.AlgorithmCode = 1;
+    run.Termination = first.Termination;
   } else {
     // The guard after the switch to the model without lag fails the fit; every other
     // Unsuitable hands over to the Simplex fitter.
-    if (first.SwitchedModel && first.Termination == FitTermination::Overflow) return run;
+    if (first.SwitchedModel && first.Termination == FitTermination::Overflow) {
+      return Failed(run, first.Termination,
+                    "exponent overflow after the switch to the model without lag");
+    }
     // The Simplex fitter runs in place of the whole Marquardt fit: when the Marquardt fitter
     // had switched 6 -> 7 or 8 -> 9 before it gave up, the Simplex fit starts again from the
     // model with lag and its saved values, and makes its own switch if the lag comes out
@@ -53,13 +67,21 @@ FitRun FitMarquardtThenSimplex(FitWorkspace& ws, ProgramVariant variant, FitProg
     simplex.RaisePrecisionAt100And200 = true;
     simplex.SwitchToModelWithoutLag = automatic;
     simplex.StrippingEstimates = stripping;
-    if (!SimplexFit(ws, simplex).Finished()) return run;
+    const FitResult second = SimplexFit(ws, simplex);
+    if (!second.Finished()) {
+      return Failed(run, second.Termination,
+                    std::string("no converged fit (Marquardt: ") +
+                        TerminationName(first.Termination) +
+                        ", Simplex: " + TerminationName(second.Termination) + ")");
+    }
     run.AlgorithmCode = 0;
+    run.Termination = second.Termination;
   }
   if (FinishFit(ws, {requested_model, start_model, saved}) == FinishOutcome::Improved) {
     run.AlgorithmCode = ws.LastFitter == FitterKind::Simplex ? 0 : 1;
   }
   run.Ok = FitStatistics(ws) == FitOutcome::Finished;
+  if (!run.Ok) return Failed(run, FitTermination::NotFinite, "the fit's statistics are not finite");
   return run;
 }
 

@@ -3,6 +3,9 @@
 // fitter gives up, and the statistics.
 #pragma once
 
+#include <string>
+
+#include "engine/fit_options.h"
 #include "engine/fit_progress.h"
 #include "engine/fit_workspace.h"
 
@@ -21,6 +24,9 @@ enum class ProgramVariant {
 struct FitRun {
   bool Ok = false;        // false: store a failure record
   int AlgorithmCode = 1;  // 1 Marquardt, 0 Simplex
+  // How the fitter that decided the fit ended (the Simplex fitter's when it ran).
+  FitTermination Termination = FitTermination::ParamsConverged;
+  std::string Reason;  // why no fit is stored, in words; empty when Ok
 };
 
 // Runs the fitters from ws.Params (evaluated), then the double-precision finish from further

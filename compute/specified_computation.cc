@@ -24,7 +24,6 @@ Status ComputeSpecified(const SpecifiedChoices& choices, SpecifiedObserver& obse
     outcome = MomentsAndStore(ws, target, observer);
   } else {
     ws.ModelNo = choices.ModelNo;
-    ws.NonlinearKinetics = IsNonlinearModel(choices.ModelNo);
     ws.WeightCode = choices.WeightCode;
     ws.ConvergentPrecision = choices.Precision;
     ws.ParamCount = choices.ParamCount;

@@ -2,6 +2,13 @@
 
 namespace felk::compute {
 
+Status ReadStudyFiles(const std::string& title_file, const std::string& data_file,
+                      const std::string& results_file, StudyFiles& study) {
+  study.DataFile = data_file;
+  study.ResultsFile = results_file;
+  return ReadTitle(title_file, study.Title);
+}
+
 Status ReadCurveRecord(const std::string& data_file, int record_no, CtRecord& record) {
   DataFile file;
   if (Status opened = file.OpenForReading(data_file); !opened) return opened;
@@ -10,7 +17,8 @@ Status ReadCurveRecord(const std::string& data_file, int record_no, CtRecord& re
   file.Close();
   if (!read) return read;
   if (record_no > records || record.PairCount <= 0) {
-    return Status::Error("No data in record " + std::to_string(record_no) + " of " + data_file);
+    return Status::NotFound("No data in record " + std::to_string(record_no) + " of " + data_file,
+                            data_file);
   }
   return Status::Ok();
 }
@@ -25,14 +33,6 @@ void PutCurve(const CtRecord& record, FitWorkspace& ws) {
     ws.Times[k] = record.Times[k - 1];
     ws.Concentrations[k] = record.Concentrations[k - 1];
   }
-}
-
-Status StoreRecord(const std::string& results_file, int record_no, const ResultsRecord& record) {
-  ResultsFile file;
-  if (Status opened = file.Open(results_file); !opened) return opened;
-  Status written = file.Write(record_no, record);
-  file.Close();
-  return written;
 }
 
 }  // namespace felk::compute

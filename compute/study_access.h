@@ -1,6 +1,6 @@
-// Reading a study and storing results, as the automatic and batch computation programs do it:
-// each file is opened for one operation and closed again, and every failure comes back as the
-// message the user is shown, naming the file or the record.
+// Reading a study as the automatic and batch computation programs do it (each result is stored
+// by StoreResultsRecord): each file is opened for one operation and closed again, and every
+// failure comes back as the message the user is shown, naming the file or the record.
 #pragma once
 
 #include <string>
@@ -9,8 +9,20 @@
 #include "platform/status.h"
 #include "study_files/data_file.h"
 #include "study_files/results_file.h"
+#include "study_files/title_file.h"
 
 namespace felk::compute {
+
+// What every computation over a study starts from: its title and the data and results files.
+struct StudyFiles {
+  StudyTitle Title;
+  std::string DataFile;
+  std::string ResultsFile;
+};
+
+// Names the files of `study` and reads its title from `title_file`; the error names the file.
+Status ReadStudyFiles(const std::string& title_file, const std::string& data_file,
+                      const std::string& results_file, StudyFiles& study);
 
 // Data record `record_no` of `data_file`. A record that is missing (beyond the end) or holds no
 // points is an error naming the record and the file.
@@ -19,8 +31,5 @@ Status ReadCurveRecord(const std::string& data_file, int record_no, CtRecord& re
 // The curve of a data record into the workspace: t(0) = 0, t(1..N), C(1..N), N, Dose and
 // InfusionTime.
 void PutCurve(const CtRecord& record, FitWorkspace& ws);
-
-// Writes record `record_no` of `results_file` (created when missing); no other record changes.
-Status StoreRecord(const std::string& results_file, int record_no, const ResultsRecord& record);
 
 }  // namespace felk::compute

@@ -19,9 +19,12 @@ namespace {
 // own result and the estimate it started from are fitted to the end.
 constexpr DoubleFitOptions kExploration = {.RelativeWssTolerance = 1e-6, .IterationLimit = 25};
 
-bool HasLag(int model) { return model == 6 || model == 8; }
 bool LagAtLeastZero(const DoubleFit& fit) { return fit.Params[fit.ParamCount] >= 0; }
-bool IsLinearModel(int model) { return model >= 1 && model <= 9; }
+// Models 8 and 9: their one-compartment fit gives starts for the second term.
+bool IsTwoCompartmentAbsorption(int model) {
+  const ModelRow* row = FindModel(model);
+  return row != nullptr && row->Route == kExtravascular && row->Nested != kNoModel;
+}
 
 // Every start fitted in double precision, and the best of a model among them.
 class StartSearch {
@@ -59,13 +62,13 @@ const DoubleFit* OneCompartmentFit(const FitWorkspace& ws, int one_model, StartS
   FitWorkspace one = ws;
   SelectModel(one, one_model);
   if (!EstimateInitialValues(one).Failed()) search.Fit(one_model, one.Params);
-  if (HasLag(one_model)) search.FitAll(one_model, LagTimeStarts(ws, one_model));
-  return search.Best(one_model, HasLag(one_model));
+  if (HasLagTime(one_model)) search.FitAll(one_model, LagTimeStarts(ws, one_model));
+  return search.Best(one_model, HasLagTime(one_model));
 }
 
 void AddTwoCompartmentStarts(const FitWorkspace& ws, int two_model, StartSearch& search) {
   StartSearch one_search(ws);
-  const DoubleFit* one = OneCompartmentFit(ws, two_model == 8 ? 6 : 7, one_search);
+  const DoubleFit* one = OneCompartmentFit(ws, FindModel(two_model)->Nested, one_search);
   if (one != nullptr) search.FitAll(two_model, ThirdTermStarts(ToFloatParams(one->Params), two_model));
 }
 
@@ -91,7 +94,7 @@ bool RefreshMatrices(FitWorkspace& ws) {
 DoubleFit FittedToTheEnd(const FitWorkspace& ws, const DoubleFit& explored) {
   const DoubleFit fit = FitInDouble(ws, explored.ModelNo, ToFloatParams(explored.Params));
   if (!fit.Ok || !(fit.Wss <= explored.Wss)) return explored;
-  if (HasLag(fit.ModelNo) && LagAtLeastZero(explored) && !LagAtLeastZero(fit)) return explored;
+  if (HasLagTime(fit.ModelNo) && LagAtLeastZero(explored) && !LagAtLeastZero(fit)) return explored;
   return fit;
 }
 
@@ -129,16 +132,18 @@ FinishOutcome FinishFit(FitWorkspace& ws, const FinishRequest& request) {
   StartSearch search(ws);
   search.Fit(fitted, ws.Params, DoubleFitOptions{});
   if (estimate_usable) search.Fit(request.EstimateModel, request.Estimate, DoubleFitOptions{});
-  const bool lag = HasLag(requested);
+  const bool lag = HasLagTime(requested);
   if (lag) {
     search.FitAll(requested, LagTimeStarts(ws, requested));
     // A result without lag is the model with lag at lag time 0.
-    if (fitted == requested + 1) search.Fit(requested, WithZeroLag(ws.Params, requested));
-    if (request.EstimateModel == requested + 1)
+    if (fitted == WithoutLagOf(requested)) search.Fit(requested, WithZeroLag(ws.Params, requested));
+    if (request.EstimateModel == WithoutLagOf(requested))
       search.Fit(requested, WithZeroLag(request.Estimate, requested));
   }
-  if (requested == 8) AddTwoCompartmentStarts(ws, 8, search);
-  if (requested == 9 || fitted == 9) AddTwoCompartmentStarts(ws, 9, search);
+  if (IsTwoCompartmentAbsorption(requested) && lag) AddTwoCompartmentStarts(ws, requested, search);
+  const int lag_free = IsTwoCompartmentAbsorption(requested) && !lag ? requested : fitted;
+  if (IsTwoCompartmentAbsorption(lag_free) && !HasLagTime(lag_free))
+    AddTwoCompartmentStarts(ws, lag_free, search);
 
   // The model with lag stands whenever one of its fits keeps a lag time >= 0; otherwise the
   // model the fitter ended with.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "engine/model_catalog.h"
 #include "engine/weighted_line.h"
 
 namespace felk {
@@ -149,22 +150,9 @@ float ExponentialTerms::At(float t) const {
 }
 
 StripShape StripShapeOf(int model_no) {
-  switch (model_no) {
-    case 2:
-    case 5:
-      return {2, false, false};
-    case 3:
-      return {3, false, false};
-    case 6:
-      return {2, true, true};
-    case 7:
-      return {2, true, false};
-    case 8:
-    case 9:
-      return {3, true, false};
-    default:
-      return {1, false, false};
-  }
+  const ModelRow* row = FindModel(model_no);
+  if (row == nullptr) return {};
+  return {row->StripTerms, row->StripAbsorption, row->StripDistinctRates};
 }
 
 StripCandidate StripCurve(const StripPoints& points, const StripShape& shape) {

@@ -137,7 +137,7 @@ DoubleFit DoubleLm::Run(const ParamArray& start) {
   fit.ParamCount = n_;
   DoubleParams p{};
   for (int j = 1; j <= n_; ++j) p[j] = start[j];
-  if (IsNonlinearModel(model_) || model_ < 1 || Guarded(p)) return fit;
+  if (!IsLinearModel(model_) || Guarded(p)) return fit;
   double wss = Evaluate(p, points_[static_cast<std::size_t>(current_)]);
   if (!std::isfinite(wss)) return fit;
   double lambda = kFirstLambda;

@@ -26,7 +26,7 @@ bool AllFinite(const ParamArray& p, int n) {
 // P3 (e^(-beta tau) - e^(-ka tau)), 0 before the lag. Weighted least squares for them; false
 // when the system is singular.
 bool SolveCoefficients(const FitWorkspace& ws, int model, float lag, ParamArray& p) {
-  const bool two = model != 6;
+  const bool two = CompartmentsOf(model) == 2;
   double a11 = 0, a12 = 0, a22 = 0, b1 = 0, b2 = 0;
   for (int i = 1; i <= ws.PairCount; ++i) {
     const double tau = ws.Times[i] - lag;
@@ -65,7 +65,7 @@ std::vector<ParamArray> LagTimeStarts(const FitWorkspace& ws, int lag_model) {
   if (first_positive == 0) return starts;
   const float latest = ws.Times[first_positive];
   const float earliest = first_positive > 1 ? std::max(ws.Times[first_positive - 1], 0.0f) : 0.0f;
-  const int without_lag = lag_model + 1;
+  const int without_lag = WithoutLagOf(lag_model);
   for (float fraction : kLagFractions) {
     const float lag = earliest + (latest - earliest) * fraction;
     // The positive points after the lag time, on times counted from it.
@@ -108,7 +108,7 @@ std::vector<ParamArray> ThirdTermStarts(const ParamArray& one, int two_compartme
   negative[1] = -kThirdTermShare * a;
   negative[3] = (1 + kThirdTermShare) * a;
   faster[5] = slower[5] = negative[5] = ka;
-  if (two_compartment_model == 8) faster[6] = slower[6] = negative[6] = lag;
+  if (HasLagTime(two_compartment_model)) faster[6] = slower[6] = negative[6] = lag;
   return {faster, slower, negative};
 }
 

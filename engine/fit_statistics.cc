@@ -38,11 +38,8 @@ bool AllFinite(const FitWorkspace& ws) {
 }  // namespace
 
 void OrderExponentials(FitWorkspace& ws, bool with_std_errors) {
-  switch (ws.ModelNo) {
+  switch (IsLinearModel(ws.ModelNo) ? CompartmentsOf(ws.ModelNo) : 0) {
     case 2:
-    case 5:
-    case 8:
-    case 9:
       if (ws.Params[2] < ws.Params[4]) {
         SwapPairs(ws.Params, 1, 3);
         if (with_std_errors) SwapPairs(ws.StdErrors, 1, 3);

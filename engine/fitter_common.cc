@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/model_catalog.h"
+
 namespace felk {
 
 EvaluatedPoint EvaluatedPoint::Of(const FitWorkspace& ws) {
@@ -42,14 +44,14 @@ bool ParamsConverged(const FitWorkspace& ws, const ParamArray& change, float eps
 }
 
 bool HasNegativeLag(const FitWorkspace& ws) {
-  return (ws.ModelNo == 6 && ws.Params[4] < 0) || (ws.ModelNo == 8 && ws.Params[6] < 0);
+  return HasLagTime(ws.ModelNo) && ws.Params[FindModel(ws.ModelNo)->ParamCount] < 0;
 }
 
 void SwitchToModelWithoutLag(FitWorkspace& ws, const ParamArray& e,
                              bool keep_two_compartment_params) {
   ParamArray& p = ws.Params;
   const float first_coefficient = (std::fabs(e[1]) + std::fabs(e[3])) * 0.5f;
-  if (ws.ModelNo == 6) {
+  if (CompartmentsOf(ws.ModelNo) == 1) {
     p[1] = first_coefficient;
     p[2] = e[4];
     p[3] = e[2];
@@ -60,7 +62,7 @@ void SwitchToModelWithoutLag(FitWorkspace& ws, const ParamArray& e,
     p[4] = e[6];
     p[5] = e[2];
   }
-  ws.ModelNo += 1;
+  ws.ModelNo = WithoutLagOf(ws.ModelNo);
   ws.ParamCount -= 1;
   for (int j = ws.ParamCount + 1; j <= kMaxParams; ++j) p[j] = 0;
 }

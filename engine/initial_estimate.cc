@@ -15,7 +15,7 @@ namespace {
 // many steps of t(1)/50 the search gives up and takes no lag.
 constexpr int kLagSearchSteps = 5000;
 
-bool IsInfusionModel(int model_no) { return model_no == 4 || model_no == 5; }
+bool IsInfusionModel(int model_no) { return IsLinearModelOfRoute(model_no, kInfusion); }
 
 // P1 of the infusion models from the post-infusion coefficient.
 float InfusionAmplitude(float b, float lambda, float infusion_time) {
@@ -172,7 +172,7 @@ TermsConversion TermsToParams(FitWorkspace& ws, const ExponentialTerms& e, bool 
 InitialEstimate EstimateInitialValues(FitWorkspace& ws, const EstimateOptions& options) {
   InitialEstimate est;
   const int model = ws.ModelNo;
-  if (model < 1 || model > 9) return est;
+  if (!IsLinearModel(model)) return est;
   const int model_before = ws.ModelNo;
   const int count_before = ws.ParamCount;
   const ParamArray params_before = ws.Params;
@@ -191,6 +191,8 @@ InitialEstimate EstimateInitialValues(FitWorkspace& ws, const EstimateOptions& o
   const auto n = static_cast<std::size_t>(std::clamp(ws.PairCount, 0, kMaxPoints));
   if (options.AutomaticRules && static_cast<int>(n) < MinimumEstimatePoints(model)) {
     if (shift) UndoPostInfusionShift(ws, saved);
+    est.TooFewPoints = true;
+    est.PointsInUse = static_cast<int>(n);
     return fail();
   }
   PointArray weights{};

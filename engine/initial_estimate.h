@@ -27,6 +27,9 @@ struct InitialEstimate {
   StripCandidate BestTerms;  // with m, m2, EstimateWss and EstimateRR
   float LagTime = 0;         // models 6, 8, 9 as estimated (before any switch); else 0
   bool SwitchedModel = false;  // the lag-time rule changed ModelNo and ParamCount
+  // Failed by the automatic rules' minimum of points, with the points the estimate had.
+  bool TooFewPoints = false;
+  int PointsInUse = 0;
 
   bool Failed() const { return Outcome == EstimateOutcome::EstimateFailed; }
 };

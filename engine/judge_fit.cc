@@ -16,27 +16,30 @@ namespace {
 // Rounding of a single-precision Wss: a difference below this is no difference.
 constexpr float kWssRounding = 1e-5f;
 
-struct ModelShape {
-  std::array<const char*, kMaxParams + 1> Names;
-  std::vector<int> Rates;            // indices of the rate constants
-  std::vector<int> FewerCompartments;  // the route's models with fewer compartments
-};
+// A record of a number that is no linear model (a Michaelis-Menten model, or a number read
+// from a damaged file) is named as the absorption Michaelis-Menten model is.
+const ModelRow& NamingRow(int model) {
+  return IsLinearModel(model) ? *FindModel(model)
+                              : *FindModel(MichaelisMentenModelOfRoute(kExtravascular));
+}
 
-const ModelShape& ShapeOf(int model) {
-  static const std::array<ModelShape, 10> kShapes = {{
-      {{}, {}, {}},
-      {{"", "A", "k"}, {2}, {}},
-      {{"", "A", "alpha", "B", "beta"}, {2, 4}, {1}},
-      {{"", "A1", "k1", "A2", "k2", "A3", "k3"}, {2, 4, 6}, {2, 1}},
-      {{"", "A", "k"}, {2}, {}},
-      {{"", "A", "alpha", "B", "beta"}, {2, 4}, {4}},
-      {{"", "A", "k", "ka", "tlag"}, {2, 3}, {}},
-      {{"", "A", "k", "ka"}, {2, 3}, {}},
-      {{"", "A", "alpha", "B", "beta", "ka", "tlag"}, {2, 4, 5}, {6}},
-      {{"", "A", "alpha", "B", "beta", "ka"}, {2, 4, 5}, {7}},
-  }};
-  static const ModelShape kMichaelisMenten = {{"", "Vm", "Km", "V", "Ka"}, {}, {}};
-  return model >= 1 && model <= 9 ? kShapes[static_cast<std::size_t>(model)] : kMichaelisMenten;
+// The indices of the rate constants of a linear model.
+std::vector<int> RatesOf(int model) {
+  std::vector<int> rates;
+  if (!IsLinearModel(model)) return rates;
+  const ModelRow& row = *FindModel(model);
+  for (int j = 1; j <= row.ParamCount; ++j)
+    if (row.Params[static_cast<std::size_t>(j - 1)].Role == ParamRole::Rate) rates.push_back(j);
+  return rates;
+}
+
+// The route's models with fewer compartments: the nested model, its nested model, ...
+std::vector<int> FewerCompartmentsOf(int model) {
+  std::vector<int> fewer;
+  for (const ModelRow* row = FindModel(model); row != nullptr && row->Nested != kNoModel;
+       row = FindModel(row->Nested))
+    fewer.push_back(row->Nested);
+  return fewer;
 }
 
 std::string Number(double v) {
@@ -56,11 +59,8 @@ float FirstPositiveTime(const FitWorkspace& ws) {
 constexpr const char* kRouteWords[] = {"i.v. injection", "i.v. infusion", "extravascular"};
 
 int RouteOfModel(int model) {
-  if (model >= 1 && model <= 3) return 0;
-  if (model == 4 || model == 5) return 1;
-  if (model >= 6 && model <= 9) return 2;
-  if (model >= 10 && model <= 12) return model - 10;
-  return -1;
+  const ModelRow* row = FindModel(model);
+  return row == nullptr ? -1 : row->Route;
 }
 
 void JudgeRoute(const FitWorkspace& ws, FitVerdict& verdict) {
@@ -77,25 +77,27 @@ FitVerdict JudgeFit(const FitWorkspace& ws, bool with_std_errors) {
   FitVerdict verdict;
   JudgeRoute(ws, verdict);
   auto add = [&verdict](std::string reason) { verdict.Reasons.push_back(std::move(reason)); };
-  const ModelShape& shape = ShapeOf(ws.ModelNo);
+  const ModelRow& naming = NamingRow(ws.ModelNo);
+  const std::vector<int> rates = RatesOf(ws.ModelNo);
   // A record read from a file may hold more parameters than its model has names.
   const auto name = [&](int j) {
-    const char* named = shape.Names[static_cast<std::size_t>(j)];
-    return named ? std::string(named) : "P(" + std::to_string(j) + ")";
+    if (j >= 1 && j <= naming.ParamCount)
+      return std::string(naming.Params[static_cast<std::size_t>(j - 1)].Symbol);
+    return "P(" + std::to_string(j) + ")";
   };
   const ParamArray& p = ws.Params;
 
-  for (std::size_t a = 0; a < shape.Rates.size(); ++a) {
-    for (std::size_t b = a + 1; b < shape.Rates.size(); ++b) {
-      const float r1 = p[shape.Rates[a]], r2 = p[shape.Rates[b]];
+  for (std::size_t a = 0; a < rates.size(); ++a) {
+    for (std::size_t b = a + 1; b < rates.size(); ++b) {
+      const float r1 = p[rates[a]], r2 = p[rates[b]];
       if (std::fabs(r1 - r2) <= kMergedRates * std::max(std::fabs(r1), std::fabs(r2))) {
-        add("rate constants " + name(shape.Rates[a]) + " and " + name(shape.Rates[b]) +
+        add("rate constants " + name(rates[a]) + " and " + name(rates[b]) +
             " within 1 % of each other (" + Number(r1) + ", " + Number(r2) + ")");
       }
     }
   }
   const float t1 = FirstPositiveTime(ws);
-  for (int j : shape.Rates) {
+  for (int j : rates) {
     if (t1 > 0 && p[j] > kFastestRateTimesFirstSample / t1) {
       add("rate constant " + name(j) + " = " + Number(p[j]) + " above 100 / t(1) = " +
           Number(kFastestRateTimesFirstSample / t1));
@@ -109,7 +111,7 @@ FitVerdict JudgeFit(const FitWorkspace& ws, bool with_std_errors) {
       }
     }
   }
-  for (int simpler : shape.FewerCompartments) {
+  for (int simpler : FewerCompartmentsOf(ws.ModelNo)) {
     FitWorkspace other = ws;
     SelectModel(other, simpler);
     other.Params = {};

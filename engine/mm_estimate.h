@@ -5,6 +5,7 @@
 
 #include "engine/fit_workspace.h"
 #include "engine/line_regression.h"
+#include "engine/model_catalog.h"
 
 namespace felk {
 
@@ -42,8 +43,6 @@ MmEstimateResult MmEstimate(const FitWorkspace& ws, const MmOptions& options = {
 
 // Puts an Estimated result into ws: Params, ParamCount and InitialAmount.
 void ApplyMmEstimate(const MmEstimateResult& estimate, FitWorkspace& ws);
-
-enum class Kinetics { Linear, MichaelisMenten };
 
 struct NonlinearityVerdict {
   Kinetics Kind = Kinetics::Linear;

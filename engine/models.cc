@@ -15,39 +15,13 @@ constexpr float kExponentLimit = -30.0f;
 }  // namespace
 
 int ModelParamCount(int model_no, int route_code) {
-  switch (model_no) {
-    case 1:
-    case 2:
-    case 3:
-      return 2 * model_no;
-    case 4:
-    case 5:
-      return 2 * model_no - 6;
-    case 6:
-      return 4;
-    case 7:
-      return 3;
-    case 8:
-      return 6;
-    case 9:
-      return 5;
-    default:
-      return route_code == kExtravascular ? 4 : 3;
-  }
+  if (IsLinearModel(model_no)) return FindModel(model_no)->ParamCount;
+  return route_code == kExtravascular ? 4 : 3;
 }
 
 int CompartmentCount(int model_no) {
-  switch (model_no) {
-    case 3:
-      return 3;
-    case 2:
-    case 5:
-    case 8:
-    case 9:
-      return 2;
-    default:
-      return 1;
-  }
+  const ModelRow* row = FindModel(model_no);
+  return row == nullptr ? 1 : row->Compartments;
 }
 
 void SelectModel(FitWorkspace& ws, int model_no) {
@@ -68,23 +42,17 @@ void ModelGradient(const FitWorkspace& ws, float t, ParamArray& d) {
 }
 
 void ExponentGuard(FitWorkspace& ws) {
-  const int m = ws.ModelNo;
-  if (IsNonlinearModel(m) || m < 1) return;
+  if (!IsLinearModel(ws.ModelNo)) return;
+  const ModelRow& row = *FindModel(ws.ModelNo);
   const ParamArray& p = ws.Params;
-  const float tn = ws.Times[ws.PairCount];
-  const float t1 = ws.Times[1];
-  const auto below = [](float exponent) { return exponent < kExponentLimit; };
+  // Every rate's exponent is largest at the last sampling time; with a lag time it is checked
+  // at the first, where the time since the lag can be negative.
+  const float t = HasLagTime(row.Number) ? ws.Times[1] - p[row.ParamCount] : ws.Times[ws.PairCount];
   bool overflow = false;
-  if (m != 6 && m != 8) {
-    overflow = below(tn * p[2]) || ((m == 2 || m == 3 || m == 5 || m == 9) && below(tn * p[4])) ||
-               (m == 3 && below(tn * p[6])) || (m == 7 && below(tn * p[3])) ||
-               (m == 9 && below(tn * p[5]));
-  } else if (m == 6) {
-    const float tau = t1 - p[4];
-    overflow = below(tau * p[2]) || below(tau * p[3]);
-  } else {
-    const float tau = t1 - p[6];
-    overflow = below(tau * p[2]) || below(tau * p[4]) || below(tau * p[5]);
+  for (int j = 1; j <= row.ParamCount; ++j) {
+    if (row.Params[static_cast<std::size_t>(j - 1)].Role == ParamRole::Rate) {
+      overflow = overflow || t * p[j] < kExponentLimit;
+    }
   }
   if (overflow) ws.OverflowFlag = true;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/fit_workspace.h"
+#include "engine/model_catalog.h"
 
 namespace felk {
 
@@ -17,8 +18,8 @@ int ModelParamCount(int model_no, int route_code);
 // Number of exponential terms: 3 for model 3; 2 for models 2, 5, 8, 9; 1 otherwise.
 int CompartmentCount(int model_no);
 
-// Models 10-12 are integrated numerically.
-inline bool IsNonlinearModel(int model_no) { return model_no >= 10; }
+// Models 10-12 are integrated numerically; so is any larger number a damaged record holds.
+inline bool IsNonlinearModel(int model_no) { return model_no > kNoModel && !IsLinearModel(model_no); }
 
 // Chooses a model for the curve in ws: ModelNo, ParamCount (after ws.RouteCode),
 // NonlinearKinetics, and InitialAmount (ws.Dose for route 0, 0 for routes 1 and 2).

@@ -1,12 +1,13 @@
 #include "felktool/compute_study.h"
 
+#include <map>
 #include <sstream>
 
 #include "compute/auto_group.h"
 #include "compute/batch_subject.h"
+#include "engine/model_catalog.h"
 #include "pk/output_names.h"
 #include "study_files/study_files.h"
-#include "felktool/failure_reason.h"
 #include "felktool/record_region.h"
 #include "felktool/trim.h"
 
@@ -21,15 +22,16 @@ void DrawBar(std::ostream& out, const std::string& what, int done, int total) {
       << total << (done == total ? "\n" : "") << std::flush;
 }
 
-// One line per record: where it lies, what it holds, and why it failed; returns the number of
-// failure records.
-int Summarise(const std::string& results_name, const std::string& data_name,
-              const ResultsLayout& layout, int route_code, int from, int to, std::ostream& out) {
+// Why each failure record of a run failed, as the computation told it.
+using FailureReasons = std::map<int, std::string>;
+
+// One line per record: where it lies, what it holds, and why it failed; counts the failure
+// records into `failed`.
+Status Summarise(const std::string& results_name, const ResultsLayout& layout,
+                 const FailureReasons& reasons, int from, int to, std::ostream& out,
+                 int& failed) {
   ResultsFile results;
-  if (!results.Open(results_name)) return 0;
-  DataFile data_file;
-  const bool have_data = static_cast<bool>(data_file.OpenForReading(data_name));
-  int failed = 0;
+  if (Status opened = results.OpenForReading(results_name); !opened) return opened;
   for (int n = from; n <= to; ++n) {
     ResultsRecord r;
     if (!results.Read(n, r) || r.RecordNo != n) continue;
@@ -38,52 +40,60 @@ int Summarise(const std::string& results_name, const std::string& data_name,
     if (region.subject > 0) out << " subject " << region.subject;
     if (r.AlgorithmCode == kAlgorithmFailed) {
       ++failed;
-      CtRecord data;
-      if (!have_data || r.DataNo < 1 || !data_file.Read(r.DataNo, data)) data = CtRecord{};
       const bool moments = region.name.find("moments") != std::string::npos;
       if (moments) {
-        out << ", moments: computation failed: " << MomentsFailureReason(data, route_code) << "\n";
+        out << ", moments: computation failed";
       } else {
-        out << ", model " << r.ModelNo << ": computation failed: "
-            << FitFailureReason(data, r.ModelNo, route_code) << "\n";
+        out << ", model " << r.ModelNo << ": computation failed";
       }
+      if (const auto why = reasons.find(n); why != reasons.end()) out << ": " << why->second;
+      out << "\n";
     } else if (r.AlgorithmCode == kAlgorithmMoments) {
       out << ", moments: AUC" << FreeNumber(r.Params[0]) << "K" << FreeNumber(r.Params[3]) << "\n";
     } else {
-      out << ", model " << r.ModelNo << ", weight " << Trim(WeightName(r.WeightCode)) << ", "
-          << Trim(AlgorithmName(r.AlgorithmCode)) << ", Wss" << FreeNumber(r.Wss) << "\n";
+      out << ", model " << r.ModelNo << ", weight " << PlainWeightName(r.WeightCode) << ", "
+          << PlainAlgorithmName(r.AlgorithmCode) << ", Wss" << FreeNumber(r.Wss) << "\n";
     }
   }
-  return failed;
+  return Status::Ok();
 }
 
 // The progress bar of the group means, drawn after each group when asked for.
 class GroupBar : public autocomp::AutoObserver {
  public:
-  GroupBar(bool shown, std::ostream& out, int groups) : shown_(shown), out_(out), groups_(groups) {}
+  GroupBar(bool shown, std::ostream& out, int groups, FailureReasons& reasons)
+      : shown_(shown), out_(out), groups_(groups), reasons_(reasons) {}
   void GroupDone(int g) override {
     if (shown_) DrawBar(out_, "mean data", g, groups_);
+  }
+  void FailureStored(int record_no, const std::string& reason) override {
+    reasons_[record_no] = reason;
   }
 
  private:
   const bool shown_;
   std::ostream& out_;
   const int groups_;
+  FailureReasons& reasons_;
 };
 
 // The progress bar of the subjects, drawn after each subject when asked for.
 class SubjectBar : public batch::BatchObserver {
  public:
-  SubjectBar(bool shown, std::ostream& out, int subjects)
-      : shown_(shown), out_(out), subjects_(subjects) {}
+  SubjectBar(bool shown, std::ostream& out, int subjects, FailureReasons& reasons)
+      : shown_(shown), out_(out), subjects_(subjects), reasons_(reasons) {}
   void SubjectDone(int /*data_no*/) override {
     if (shown_) DrawBar(out_, "subjects", ++done_, subjects_);
+  }
+  void FailureStored(int record_no, const std::string& reason) override {
+    reasons_[record_no] = reason;
   }
 
  private:
   const bool shown_;
   std::ostream& out_;
   const int subjects_;
+  FailureReasons& reasons_;
   int done_ = 0;
 };
 
@@ -100,12 +110,26 @@ bool ParseBatchChoices(const std::string& text, std::vector<BatchChoice>& choice
     const float model = ParseNumber(item.substr(0, slash), &model_ok);
     const float weight = ParseNumber(item.substr(slash + 1), &weight_ok);
     if (!model_ok || !weight_ok || model != static_cast<int>(model) ||
-        weight != static_cast<int>(weight) || model < 1 || model > 12 || weight < 1 || weight > 3) {
+        weight != static_cast<int>(weight) || !IsModel(static_cast<int>(model)) || weight < 1 ||
+        weight > 3) {
       return false;
     }
     choices.push_back({static_cast<int>(model), static_cast<int>(weight) - 1});
   }
   return !choices.empty() && !text.empty() && text.back() != ',';
+}
+
+std::string ModelRouteMismatch(int model_no, int route_code) {
+  static const char* const kRouteWords[] = {"i.v. injection", "i.v. infusion", "extravascular"};
+  const RouteModels linear = LinearModelsOfRoute(route_code);
+  if (linear.Count == 0) return "the study's route is unknown";
+  if (FitsRoute(model_no, route_code)) return "";
+  // The linear models of a route are numbered in a row, the lag-free partners among them.
+  const int first = linear.Models[0];
+  const int last = WithoutLagOf(linear.Models[static_cast<std::size_t>(linear.Count - 1)]);
+  return "model " + std::to_string(model_no) + " does not fit " + kRouteWords[route_code] +
+         " data: the study's route takes models " + std::to_string(first) + "-" +
+         std::to_string(last) + " and " + std::to_string(MichaelisMentenModelOfRoute(route_code));
 }
 
 Status CheckComputeRequest(const ComputeRequest& request) {
@@ -126,19 +150,24 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
                     int& failed_records) {
   failed_records = 0;
   const StudyFileNames names = StudyFilesFor(request.base);
-  StudyTitle title;
-  if (Status read = ReadTitle(names.title, title); !read) return read;
+  compute::StudyFiles files;
+  if (Status read = compute::ReadStudyFiles(names.title, names.data, names.results, files); !read) {
+    return read;
+  }
+  const StudyTitle& title = files.Title;
 
   if (request.automatic) {
     autocomp::AutoStudy study;
-    study.Title = title;
-    study.DataFile = names.data;
-    study.ResultsFile = names.results;
+    static_cast<compute::StudyFiles&>(study) = files;
     const int groups = title.GroupCount;
-    GroupBar bar(request.progress, progress_out, groups);
+    FailureReasons reasons;
+    GroupBar bar(request.progress, progress_out, groups, reasons);
     if (Status s = autocomp::ComputeStudy(study, bar); !s) return s;
-    failed_records += Summarise(names.results, names.data, study.Layout, title.RouteCode, 1,
-                                study.Layout.FitsPerGroup * groups + groups, out);
+    if (Status s = Summarise(names.results, study.Layout, reasons, 1,
+                             study.Layout.FitsPerGroup * groups + groups, out, failed_records);
+        !s) {
+      return s;
+    }
   }
 
   if (!request.batch.empty()) {
@@ -146,17 +175,18 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
       return Status::Error("--batch needs one MODEL/WEIGHT for every group, or one for all");
     }
     batch::BatchStudy study;
-    study.Title = title;
-    study.DataFile = names.data;
-    study.ResultsFile = names.results;
+    static_cast<compute::StudyFiles&>(study) = files;
     for (int g = 0; g < title.GroupCount; ++g) {
-      const BatchChoice& c = request.batch[request.batch.size() == 1 ? 0 : g];
-      study.Choices[static_cast<std::size_t>(g)] = {c.ModelNo, c.WeightCode};
+      study.Choices[static_cast<std::size_t>(g)] = request.batch[request.batch.size() == 1 ? 0 : g];
     }
-    SubjectBar bar(request.progress, progress_out, title.SubjectTotal);
+    FailureReasons reasons;
+    SubjectBar bar(request.progress, progress_out, title.SubjectTotal, reasons);
     if (Status s = batch::ComputeAllSubjects(study, bar); !s) return s;
-    failed_records += Summarise(names.results, names.data, study.Layout, title.RouteCode,
-                                study.Layout.FirstSubjectRecord, study.Layout.LastAutoRecord, out);
+    if (Status s = Summarise(names.results, study.Layout, reasons, study.Layout.FirstSubjectRecord,
+                             study.Layout.LastSubjectMomentRecord(), out, failed_records);
+        !s) {
+      return s;
+    }
   }
   return Status::Ok();
 }

@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "compute/batch_layout.h"
 #include "platform/status.h"
 
 namespace felk::tool {
 
-struct BatchChoice {
-  int ModelNo = 1;     // 1 to 12
-  int WeightCode = 0;  // 0 (1), 1 (1/C), 2 (1/C^2)
-};
+// The model and weight of a group's batch computation.
+using BatchChoice = batch::GroupChoice;
 
 struct ComputeRequest {
   std::string base;
@@ -31,6 +30,9 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
 // Refuses, before anything is computed, a request the study cannot take: a --batch model that
 // is not a model of the study's route, or a choice count that matches neither 1 nor the groups.
 Status CheckComputeRequest(const ComputeRequest& request);
+
+// Empty when model_no is a model of the route; else why not, naming the route's models.
+std::string ModelRouteMismatch(int model_no, int route_code);
 
 // "2/3,1/1": model/weight pairs, the weight as the batch program's menu numbers it (1 = 1,
 // 2 = 1/C, 3 = 1/C^2). Returns false for any other text.

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "auto/auto_computation.h"
+#include "engine/model_catalog.h"
 #include "batch/batch_computation.h"
 #include "platform/files.h"
 #include "testing/scratch_dir.h"
@@ -139,6 +140,23 @@ TEST(ComputeStudyTest, BatchChoices) {
   for (const char* bad : {"", "2", "2/4", "13/1", "0/1", "2/3,", "x/1", "2.5/1"}) {
     EXPECT_FALSE(ParseBatchChoices(bad, c)) << bad;
   }
+}
+
+// felktool refuses exactly the models the catalog does not give the route.
+TEST(ComputeStudyTest, RouteRefusalsFollowTheCatalog) {
+  for (int route : {kIntravenous, kInfusion, kExtravascular}) {
+    for (int model = 0; model <= 13; ++model) {
+      EXPECT_EQ(ModelRouteMismatch(model, route).empty(), FitsRoute(model, route))
+          << "model " << model << " route " << route;
+    }
+  }
+  EXPECT_EQ(ModelRouteMismatch(4, kIntravenous),
+            "model 4 does not fit i.v. injection data: the study's route takes models 1-3 and 10");
+  EXPECT_EQ(ModelRouteMismatch(1, kInfusion),
+            "model 1 does not fit i.v. infusion data: the study's route takes models 4-5 and 11");
+  EXPECT_EQ(ModelRouteMismatch(10, kExtravascular),
+            "model 10 does not fit extravascular data: the study's route takes models 6-9 and 12");
+  EXPECT_EQ(ModelRouteMismatch(1, 3), "the study's route is unknown");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/models.h"
 #include "pk/moment_values.h"
 #include "pk/output_names.h"
 #include "pk/parameter_sheet.h"
@@ -54,11 +55,11 @@ ExportRecord MakeExportRecord(const OutputStudy& study, const std::string& usubj
   e.subject = region.subject;
   e.region = region.name;
   e.usubjid = usubjid;
-  e.algorithm = r.AlgorithmCode == kAlgorithmFailed ? "failed" : Trim(AlgorithmName(r.AlgorithmCode));
+  e.algorithm = r.AlgorithmCode == kAlgorithmFailed ? "failed" : PlainAlgorithmName(r.AlgorithmCode);
   if (!moments) {
-    e.weight = Trim(WeightName(r.WeightCode));
+    e.weight = PlainWeightName(r.WeightCode);
     e.model = r.ModelNo;
-    e.model_name = Trim(ModelName(r.ModelNo));
+    e.model_name = std::string(PlainModelName(r.ModelNo));
     e.compartments = r.CompartmentCount;
   }
   if (fit) {
@@ -81,14 +82,16 @@ ExportRecord MakeExportRecord(const OutputStudy& study, const std::string& usubj
                {"aic", "AIC", "AIC", r.Aic},
                {"precision", "PRECIS", "Convergent precision", r.ConvergentPrecision}};
   for (const auto& s : stats) {
-    ExportValue v{"FIT", s.key, s.code, s.label, "", false, false, {}, {}, {}, "", "statistics_reason"};
+    ExportValue v{.category = "FIT", .key = s.key, .code = s.code, .label = s.label,
+                  .reason_column = "statistics_reason"};
     const bool shown = result && (!moments || std::string(s.key) == "r");
     Set(v, shown, s.value, result ? "moment record" : no_result);
     if (std::string(s.key) == "max_rel_error_pct") v.unit = "%";
     e.values.push_back(v);
   }
   {
-    ExportValue v{"FIT", "runs", "RUNS", "Number of runs", "", false, false, {}, {}, {}, "", "statistics_reason"};
+    ExportValue v{.category = "FIT", .key = "runs", .code = "RUNS", .label = "Number of runs",
+                  .reason_column = "statistics_reason"};
     OutputStudy with_record = study;
     Set(v, fit && data.PairCount > 0, fit && data.PairCount > 0 ? RunCount(with_record) : 0,
         fit ? "no data" : moments ? "moment record" : no_result);
@@ -100,8 +103,10 @@ ExportRecord MakeExportRecord(const OutputStudy& study, const std::string& usubj
   for (int k = 1; k <= kMaxParams; ++k) {
     const std::string key = "p" + std::to_string(k);
     const bool present = fit && k <= sheet.PrimaryCount && k <= r.ParamCount;
-    ExportValue v{"MODEL", key, "P" + std::to_string(k), present ? Trim(sheet.PrimaryLabel[k]) : "",
-                  present ? Trim(sheet.PrimaryUnit[k]) : "", true, true, {}, {}, {}, "", key + "_reason"};
+    ExportValue v{.category = "MODEL", .key = key, .code = "P" + std::to_string(k),
+                  .label = present ? Trim(sheet.PrimaryLabel[k]) : "",
+                  .unit = present ? Trim(sheet.PrimaryUnit[k]) : "", .labelled = true,
+                  .with_se = true, .reason_column = key + "_reason"};
     const float value = r.Params[static_cast<std::size_t>(k - 1)];
     const float se = r.StdErrors[static_cast<std::size_t>(k - 1)];
     Set(v, present, value, !fit ? (moments ? "moment record" : no_result) : "not in the model");
@@ -118,10 +123,12 @@ ExportRecord MakeExportRecord(const OutputStudy& study, const std::string& usubj
   for (int k = 1; k <= kMaxSecondary; ++k) {
     const std::string key = "s" + std::to_string(k);
     const bool present = fit && k <= sheet.SecondaryCount;
-    ExportValue v{"SECONDARY", key, "S" + std::to_string(k), present ? Trim(sheet.SecondaryLabel[k]) : "",
-                  present ? Trim(sheet.SecondaryUnit[k]) : "", true, false, {}, {}, {}, "", key + "_reason"};
+    ExportValue v{.category = "SECONDARY", .key = key, .code = "S" + std::to_string(k),
+                  .label = present ? Trim(sheet.SecondaryLabel[k]) : "",
+                  .unit = present ? Trim(sheet.SecondaryUnit[k]) : "", .labelled = true,
+                  .reason_column = key + "_reason"};
     const std::string why = !fit ? (moments ? "moment record" : no_result)
-                                 : r.ModelNo >= 10 ? "no secondary parameters" : "not in the model";
+                                 : IsNonlinearModel(r.ModelNo) ? "no secondary parameters" : "not in the model";
     if (present && !sheet.SecondaryDefined[k]) Set(v, false, 0, "undefined for these parameters");
     else Set(v, present, sheet.SecondaryValue[k], why);
     e.values.push_back(v);
@@ -131,9 +138,10 @@ ExportRecord MakeExportRecord(const OutputStudy& study, const std::string& usubj
   for (int k = 1; k <= kMomentValueCount; ++k) {
     std::string code = std::string("M") + kMomentKeys[k];
     for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    ExportValue v{"MOMENTS", std::string("moment_") + kMomentKeys[k], code, Trim(MomentLabel(k)),
-                  Trim(MomentUnit(study.Units, k)), false, false, {}, {}, {}, "", "moments_reason"};
-    v.unit_column = true;
+    ExportValue v{.category = "MOMENTS", .key = std::string("moment_") + kMomentKeys[k],
+                  .code = code, .label = Trim(MomentLabel(k)),
+                  .unit = Trim(MomentUnit(study.Units, k)), .reason_column = "moments_reason",
+                  .unit_column = true};
     if (result && moments && !mv.Defined[k]) Set(v, false, 0, "undefined for these areas");
     else Set(v, result && moments, mv.Value[k], moments ? no_result : "fit record");
     e.values.push_back(v);
@@ -142,8 +150,10 @@ ExportRecord MakeExportRecord(const OutputStudy& study, const std::string& usubj
   // The model-free analysis of the record's data, beside the stored spline moments.
   e.nca = AnalyseData(study, data, settings.nca);
   for (const NcaParameter& q : NcaParameters(e.nca)) {
-    ExportValue v{"NCA", "nca_" + q.key, q.code, q.label, q.quantity->unit, false, false,
-                  q.quantity->value, {}, {}, q.quantity->reason, "nca_reason", true};
+    ExportValue v{.category = "NCA", .key = "nca_" + q.key, .code = q.code, .label = q.label,
+                  .unit = q.quantity->unit, .value = q.quantity->value,
+                  .reason = q.quantity->reason, .reason_column = "nca_reason",
+                  .unit_column = true};
     e.values.push_back(v);
   }
   if (settings.points && !moments) e.points = FitPoints(study);

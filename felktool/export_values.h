@@ -15,15 +15,15 @@
 namespace felk::tool {
 
 struct ExportValue {
-  std::string category;      // "FIT", "MODEL", "SECONDARY", "MOMENTS", "NCA"
-  std::string key;           // the column name: wss, p1, s2, moment_auc, nca_cmax
-  std::string code;          // the PP test code: WSS, P1, S2, MAUC, CMAX
-  std::string label, unit;   // "A", "t 1/2 (Ke)", "Cmax", with the unit of the study
+  std::string category{};    // "FIT", "MODEL", "SECONDARY", "MOMENTS", "NCA"
+  std::string key{};         // the column name: wss, p1, s2, moment_auc, nca_cmax
+  std::string code{};        // the PP test code: WSS, P1, S2, MAUC, CMAX
+  std::string label{}, unit{};  // "A", "t 1/2 (Ke)", "Cmax", with the unit of the study
   bool labelled = false;     // the wide CSV gives label and unit columns of their own
   bool with_se = false;      // the wide CSV gives _se and _cv_pct columns
-  std::optional<double> value, se, cv_pct;
-  std::string reason;        // why the value, or its standard error, is missing
-  std::string reason_column; // where the wide CSV puts the reason
+  std::optional<double> value{}, se{}, cv_pct{};
+  std::string reason{};      // why the value, or its standard error, is missing
+  std::string reason_column{};  // where the wide CSV puts the reason
   bool unit_column = false;  // the wide CSV gives the unit (only) a column of its own
 };
 

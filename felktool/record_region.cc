@@ -36,7 +36,7 @@ RecordRegion RegionOf(const ResultsLayout& layout, int record_no) {
     region.name = "subject fit";
     LocateSubject(layout, record_no - layout.FirstSubjectRecord + 1, region);
   } else if (record_no >= layout.FirstSubjectRecord + layout.SubjectTotal &&
-             record_no <= layout.LastAutoRecord) {
+             record_no <= layout.LastSubjectMomentRecord()) {
     region.name = "subject moments";
     LocateSubject(layout, record_no - layout.FirstSubjectRecord - layout.SubjectTotal + 1, region);
   } else {

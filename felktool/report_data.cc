@@ -11,6 +11,7 @@
 #include <set>
 
 #include "engine/f_distribution.h"
+#include "engine/models.h"
 #include "felktool/export_values.h"
 #include "felktool/fit_warnings.h"
 #include "felktool/mean_rules.h"
@@ -208,7 +209,7 @@ report::FitSection FitSectionOf(OutputStudy& study) {
   const ResultsRecord& r = study.Record;
   const CtRecord& data = study.Data;
   report::FitSection s;
-  s.weight = Trim(WeightName(r.WeightCode));
+  s.weight = PlainWeightName(r.WeightCode);
   s.observed = CurveOf(data, "Observed");
   const double t_end = s.observed.t.empty() ? 0 : s.observed.t.back();
   CurvePass grid = PrepareCurvePass(study);
@@ -291,7 +292,7 @@ struct MeanFits {
 // The F test of the simpler model c1 against the larger c2 for weight w.
 report::FTestRow Compare(const MeanFits& t, int w, int c1, int c2) {
   report::FTestRow row;
-  row.weight = Trim(WeightName(w));
+  row.weight = PlainWeightName(w);
   row.simpler = c1;
   row.larger = c2;
   row.df1 = t.df[static_cast<std::size_t>(c1)] - t.df[static_cast<std::size_t>(c2)];
@@ -322,7 +323,7 @@ report::FTestRow Compare(const MeanFits& t, int w, int c1, int c2) {
 const report::FTestRow* FindTest(const std::vector<report::FTestRow>& tests, int w, int c1,
                                  int c2) {
   for (const auto& t : tests) {
-    if (t.weight == Trim(WeightName(w)) && t.simpler == c1 && t.larger == c2) return &t;
+    if (t.weight == PlainWeightName(w) && t.simpler == c1 && t.larger == c2) return &t;
   }
   return nullptr;
 }
@@ -356,8 +357,8 @@ std::string Suggestion(const OutputStudy& study, const std::vector<report::FTest
   if (best == 0) return "No model can be suggested: the fits or their F tests are missing.";
   const ResultsRecord& r = fits[best - 1];
   std::string text = "Suggested: the " + Compartments(r.CompartmentCount) + "-compartment model (" +
-                     Trim(ModelName(r.ModelNo)) + ") with weight " +
-                     Trim(WeightName(r.WeightCode)) + ", record " + std::to_string(r.RecordNo) +
+                     std::string(PlainModelName(r.ModelNo)) + ") with weight " +
+                     PlainWeightName(r.WeightCode) + ", record " + std::to_string(r.RecordNo) +
                      ". ";
   if (models_per_weight == 1)
     return text + "Of the three weights its AIC (" + Number(r.Aic) + ") is the lowest.";
@@ -463,9 +464,9 @@ report::GroupSection GroupOf(OutputStudy& study, const SubjectIds& ids, const Me
     if (r.RecordNo != no) continue;
     report::ModelRow row;
     row.record = no;
-    row.model = Trim(ModelName(r.ModelNo));
+    row.model = std::string(PlainModelName(r.ModelNo));
     row.compartments = r.CompartmentCount;
-    row.weight = Trim(WeightName(r.WeightCode));
+    row.weight = PlainWeightName(r.WeightCode);
     row.has_result = r.HasResult();
     if (row.has_result) {
       tables.Enter(r, mean_data.PairCount);
@@ -480,7 +481,7 @@ report::GroupSection GroupOf(OutputStudy& study, const SubjectIds& ids, const Me
     }
     group.models.push_back(row);
   }
-  const bool nonlinear = !fits.empty() && fits[0].ModelNo >= 10;
+  const bool nonlinear = !fits.empty() && IsNonlinearModel(fits[0].ModelNo);
   for (int w = 0; w <= 2 && !nonlinear; ++w) {
     const bool has1 = tables.Has(1, w), has2 = tables.Has(2, w), has3 = tables.Has(3, w);
     if (has1 && has2) group.f_tests.push_back(Compare(tables, w, 1, 2));
@@ -611,8 +612,8 @@ Status GatherReport(const std::string& base, const RecordRange& range, report::R
       page.description = "Statistical moments of the data";
       MomentRows(study, page);
     } else {
-      page.description = Trim(AlgorithmName(r.AlgorithmCode)) + " fit of the " +
-                         Trim(ModelName(r.ModelNo)) + ", weight " + Trim(WeightName(r.WeightCode));
+      page.description = PlainAlgorithmName(r.AlgorithmCode) + " fit of the " +
+                         std::string(PlainModelName(r.ModelNo)) + ", weight " + PlainWeightName(r.WeightCode);
       page.fit = FitSectionOf(study);
       if (regimen) model.regimen->records.push_back(RegimenRecordOf(study, page.heading, *regimen));
     }

@@ -1,4 +1,4 @@
-// LIST OF COMPUTATION DATA: every written record of 1 ... 2 x LastAutoRecord with its
+// LIST OF COMPUTATION DATA: every written record of 1 ... 2 x LastSubjectMomentRecord with its
 // algorithm, weight, compartments and data.
 #include "output/listings.h"
 #include "pk/output_names.h"
@@ -21,7 +21,7 @@ Status PrintComputationList(Platform& platform, OutputStudy& study) {
   lp.PrintLine("Record No.    Algorithm     Weight     Compartment          Data");
   PrintDashes(platform, 74);
   Status damage;
-  for (int r = 1; r <= 2 * study.LastAutoRecord; ++r) {
+  for (int r = 1; r <= 2 * study.LastSubjectMomentRecord; ++r) {
     ResultsRecord rec;
     if (Status read = file.Read(r, rec); !read) {
       // A damaged record is listed as never written; the listing names it when it ends.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/models.h"
 #include "output/menu_actions.h"
 #include "output/model_blocks.h"
 #include "pk/output_names.h"
@@ -97,7 +98,7 @@ Status PrintMeanCriteriaTable(Platform& platform, OutputStudy& study, int group)
     NoteDamage(damage, read);
     if (!read) study.Record = ResultsRecord();
     study.Data = mean_data;
-    if (k == 1) nonlinear = study.Record.ModelNo >= 10;
+    if (k == 1) nonlinear = IsNonlinearModel(study.Record.ModelNo);
     ftest.Enter(study.Record, mean_data.PairCount);
     const int runs = study.Record.HasResult() ? RunCount(study) : 0;
     PrintCriteriaRow(platform, study, CriteriaTable::Mean, runs);
@@ -154,7 +155,7 @@ Status PrintUserCriteriaTable(Platform& platform, OutputStudy& study) {
       "     or Algorithm   Sum of       R     R       of    Error  Error  AIC",
       "No. mean           Squares          Squares    Fit   C-Cl     %            Test"};
   Printer& lp = platform.Lp();
-  const int first = study.LastAutoRecord + 1;
+  const int first = study.LastSubjectMomentRecord + 1;
   PrintFiveBlankLines(platform);
   lp.Tab(5);
   lp.PrintLine("CRITERIA FOR GOODNESS OF FITTING FOR COMPUTATION DEFINED BY USER");

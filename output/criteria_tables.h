@@ -19,7 +19,7 @@ void PrintCriteriaRow(Platform& platform, const OutputStudy& study, CriteriaTabl
 // the F test (linear models) or the two-scale picture (nonlinear models).
 Status PrintMeanCriteriaTable(Platform& platform, OutputStudy& study, int group);
 Status PrintBatchCriteriaTable(Platform& platform, OutputStudy& study);
-// Records LastAutoRecord + 1 ... 2 (LastAutoRecord + 1) that hold a result.
+// Records LastSubjectMomentRecord + 1 ... 2 (LastSubjectMomentRecord + 1) that hold a result.
 Status PrintUserCriteriaTable(Platform& platform, OutputStudy& study);
 
 }  // namespace felk

@@ -8,6 +8,7 @@
 
 #include "screens/graphics_text.h"
 #include "codes/study_codes.h"
+#include "engine/model_catalog.h"
 #include "output/menu_actions.h"
 #include "pk/output_names.h"
 #include "pk/peak_search.h"
@@ -80,8 +81,7 @@ PanelScale MakePanelScale(const OutputStudy& first, bool log_scale) {
   if (!log_scale) {
     float cmax = 0;
     for (int i = 0; i < n; ++i) cmax = std::max(cmax, data.Concentrations[i]);
-    const int model = first.Record.ModelNo;
-    if (model == 4 || model == 5)
+    if (IsLinearModelOfRoute(first.Record.ModelNo, kInfusion))
       cmax = std::max(cmax, FindCurvePeak(first.Record, data).Concentration);
     scale.Top = 1.2 * cmax;
   } else {

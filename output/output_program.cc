@@ -45,7 +45,8 @@ int RunOutput(Platform& platform) {
 
   Status ready = FileExists(ResolveNoCase(study.TitleFileName))
                      ? ReadOutputTitle(study)
-                     : Status::Error("File not found: " + study.TitleFileName);
+                     : Status::NotFound("File not found: " + study.TitleFileName,
+                                        study.TitleFileName);
   if (ready) ready = CheckResultsPresent(study);
   if (!ready) {
     // Without its title file, or before any computation, the study has nothing to show.

@@ -6,6 +6,7 @@
 
 #include "screens/colours.h"
 #include "screens/graphics_text.h"
+#include "engine/model_catalog.h"
 #include "output/menu_actions.h"
 #include "pk/peak_search.h"
 #include "output/plot_axes.h"
@@ -33,8 +34,7 @@ ObservedRange ObservedRangeOf(const CurvePass& pass, const OutputStudy& study) {
     range.Tmax = std::max(range.Tmax, pass.Ws.Times[i]);
   }
   // The infusion curves peak between observations: the axis must hold the peak as well.
-  const int model = study.Record.ModelNo;
-  if (model == 4 || model == 5) {
+  if (IsLinearModelOfRoute(study.Record.ModelNo, kInfusion)) {
     range.Cmax = std::max(range.Cmax, FindCurvePeak(study.Record, study.Data).Concentration);
   }
   return range;

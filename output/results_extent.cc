@@ -19,7 +19,8 @@ long ResultsRecordCount(const OutputStudy& study) {
 
 Status CheckResultsPresent(const OutputStudy& study) {
   if (ResultsRecordCount(study) > 0) return Status::Ok();
-  return Status::Error("No results in " + study.ResultsFileName + ": compute the study first");
+  return Status::NotFound("No results in " + study.ResultsFileName + ": compute the study first",
+                          study.ResultsFileName);
 }
 
 bool ReportRangeBeyondResults(Platform& platform, const OutputStudy& study,

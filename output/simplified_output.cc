@@ -27,7 +27,7 @@ char Significance(const FTestTables& t, int weight, int column) {
 std::string NoCurveReason(const OutputStudy& study, const CtRecord& data, const ResultsRecord& r) {
   const std::string model = "model " + std::to_string(r.ModelNo);
   if (data.PairCount <= 0) return "the curve holds no points";
-  if (r.ModelNo >= 1 && data.PairCount <= ModelParamCount(r.ModelNo, study.RouteCode())) {
+  if (r.ModelNo > kNoModel && data.PairCount <= ModelParamCount(r.ModelNo, study.RouteCode())) {
     return std::to_string(data.PairCount) + " points are too few for " + model;
   }
   return "the fit of " + model + " found no curve";

@@ -1,52 +1,56 @@
 #include "pk/output_names.h"
 
 #include <array>
+#include <string_view>
+
+#include "engine/model_catalog.h"
 
 namespace felk {
 namespace {
 
-const std::string kNone;
+struct ShownName {
+  std::string_view Name;
+  ScreenPadding Padding;
+};
+
+std::string Padded(std::string_view name, ScreenPadding padding) {
+  return std::string(static_cast<std::size_t>(padding.Before), ' ') + std::string(name) +
+         std::string(static_cast<std::size_t>(padding.After), ' ');
+}
 
 template <std::size_t N>
-const std::string& Pick(const std::array<std::string, N>& names, int index) {
-  if (index < 0 || index >= static_cast<int>(N)) return kNone;
-  return names[static_cast<std::size_t>(index)];
+const ShownName* Pick(const std::array<ShownName, N>& names, int index) {
+  if (index < 0 || index >= static_cast<int>(N)) return nullptr;
+  return &names[static_cast<std::size_t>(index)];
 }
+
+constexpr std::array<ShownName, 4> kAlgorithms = {
+    {{"Simplex", {1, 1}}, {"Marquardt", {0, 0}}, {"Harterly", {1, 1}}, {"Stat.Mom.", {1, 0}}}};
+constexpr std::array<ShownName, 3> kWeights = {{{"1", {2, 2}}, {"1/C", {1, 1}}, {"1/C/C", {0, 0}}}};
+
+std::string Plain(const ShownName* name) { return name ? std::string(name->Name) : ""; }
+std::string Shown(const ShownName* name) { return name ? Padded(name->Name, name->Padding) : ""; }
 
 }  // namespace
 
 const std::string& OutputRouteName(int route_code) {
+  static const std::string kNone;
   static const std::array<std::string, 3> names = {"intravenous", "infusion", "extravenous"};
-  return Pick(names, route_code);
+  if (route_code < 0 || route_code >= static_cast<int>(names.size())) return kNone;
+  return names[static_cast<std::size_t>(route_code)];
 }
 
-const std::string& AlgorithmName(int algorithm_code) {
-  static const std::array<std::string, 4> names = {" Simplex ", "Marquardt", " Harterly ",
-                                                   " Stat.Mom."};
-  return Pick(names, algorithm_code);
+std::string AlgorithmName(int algorithm_code) { return Shown(Pick(kAlgorithms, algorithm_code)); }
+std::string WeightName(int weight_code) { return Shown(Pick(kWeights, weight_code)); }
+
+std::string ModelName(int model_no) {
+  const ModelRow* row = FindModel(model_no);
+  return row ? Padded(row->Name, row->NamePadding) : "";
 }
 
-const std::string& WeightName(int weight_code) {
-  static const std::array<std::string, 3> names = {"  1  ", " 1/C ", "1/C/C"};
-  return Pick(names, weight_code);
+std::string PlainAlgorithmName(int algorithm_code) {
+  return Plain(Pick(kAlgorithms, algorithm_code));
 }
-
-const std::string& ModelName(int model_no) {
-  static const std::array<std::string, 12> names = {
-      "        One-compartment Model with i.v. Injection",
-      "        Two-compartment Model with i.v. Injection",
-      "      Three-compartment Model with i.v. Injection",
-      "   One-compartment Model with Constant Rate Infusion",
-      "   Two-compartment Model with Constant Rate Infusion",
-      "One-compartment Model with 1st Order Absrption and Lag Time",
-      "   One-compartment Model with 1st Order Absrption ",
-      "2-compartment Model with 1st Order Absorption and Lag Time",
-      "   Two-compartment Model with 1st Order Absorption",
-      "1-compartment Nonlinear Pharmacokinetics , i.v. Injection",
-      "1-compartment Nonlinear Pharmacokinetics , i.v. Infusion",
-      "1-compartment Nonlinear Pharmacokinetics, 1st Absorption",
-  };
-  return Pick(names, model_no - 1);
-}
+std::string PlainWeightName(int weight_code) { return Plain(Pick(kWeights, weight_code)); }
 
 }  // namespace felk

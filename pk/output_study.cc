@@ -1,12 +1,21 @@
 #include "pk/output_study.h"
 
+#include "engine/model_catalog.h"
 #include "platform/files.h"
 #include "study_files/study_names.h"
 
 namespace felk {
 namespace {
 
-Status MissingFile(const std::string& name) { return Status::Error("File not found: " + name); }
+Status MissingFile(const std::string& name) {
+  return Status::NotFound("File not found: " + name, name);
+}
+
+// A record of an open file that cannot be read is a damaged record to the listings.
+Status RecordReadOf(Status read, int record_no) {
+  if (!read && record_no >= 1 && !read.IsCorrupt()) read.kind = StatusKind::Corrupt;
+  return read;
+}
 
 }  // namespace
 
@@ -54,7 +63,7 @@ Status FixResultsLayout(OutputStudy& study) {
   study.Layout = MakeResultsLayout(study.Title, study.FitsPerGroup);
   const int groups = study.GroupCount();
   study.FirstSubjectRecord = (study.FitsPerGroup + 1) * groups + 1;
-  study.LastAutoRecord = 2 * study.SubjectTotal() + (study.FitsPerGroup + 1) * groups;
+  study.LastSubjectMomentRecord = 2 * study.SubjectTotal() + (study.FitsPerGroup + 1) * groups;
   return status;
 }
 
@@ -72,7 +81,8 @@ namespace {
 // it was computed before groups or subjects were appended or deleted, and its number now
 // belongs to another curve.
 bool Misplaced(const OutputStudy& study, int n, const ResultsRecord& r) {
-  if (study.LastAutoRecord <= 0 || n > study.LastAutoRecord || r.RecordNo != n) return false;
+  const int last = study.LastSubjectMomentRecord;
+  if (last <= 0 || n > last || r.RecordNo != n) return false;
   const int groups = study.GroupCount();
   const int fits = study.FitsPerGroup * groups;
   const int first_subject = study.FirstSubjectRecord;
@@ -91,34 +101,30 @@ bool Misplaced(const OutputStudy& study, int n, const ResultsRecord& r) {
 RecordRead ReadResults(const OutputStudy& study, int record_no, ResultsRecord& record) {
   // The output program writes nothing: a missing results file is not created here.
   if (!FileExists(ResolveNoCase(study.ResultsFileName))) {
-    return {MissingFile(study.ResultsFileName), Status::Ok()};
+    return RecordRead::Of(MissingFile(study.ResultsFileName));
   }
   ResultsFile file;
-  if (Status s = file.OpenForReading(study.ResultsFileName); !s) return {s, Status::Ok()};
+  if (Status s = file.OpenForReading(study.ResultsFileName); !s) return RecordRead::Of(s);
   Status s = file.Read(record_no, record);
   file.Close();
   // Shown as never written rather than as the result of a curve it does not belong to.
   if (s && Misplaced(study, record_no, record)) record = ResultsRecord{};
-  return {s, !s && record_no >= 1 ? s : Status::Ok()};
+  return RecordRead::Of(RecordReadOf(s, record_no));
 }
 
 RecordRead ReadData(const OutputStudy& study, int data_no, CtRecord& record) {
   if (!FileExists(ResolveNoCase(study.DataFileName))) {
-    return {MissingFile(study.DataFileName), Status::Ok()};
+    return RecordRead::Of(MissingFile(study.DataFileName));
   }
   DataFile file;
-  if (Status s = file.OpenForReading(study.DataFileName); !s) return {s, Status::Ok()};
+  if (Status s = file.OpenForReading(study.DataFileName); !s) return RecordRead::Of(s);
   Status s = file.Read(data_no, record);
   file.Close();
-  return {s, !s && data_no >= 1 ? s : Status::Ok()};
+  return RecordRead::Of(RecordReadOf(s, data_no));
 }
 
-RecordRead LoadRecord(Platform& platform, OutputStudy& study, int record_no) {
-  if (record_no <= 0) {
-    static const char kRefused[] = "Bad record No.";
-    platform.Print(kRefused);
-    return {Status::Error(kRefused), Status::Ok()};
-  }
+RecordRead LoadRecord(OutputStudy& study, int record_no) {
+  if (record_no <= 0) return RecordRead::Of(Status::Error("Bad record No."));
   RecordRead loaded;
   ResultsRecord record;
   const RecordRead results = ReadResults(study, record_no, record);
@@ -136,23 +142,16 @@ RecordRead LoadRecord(Platform& platform, OutputStudy& study, int record_no) {
   return loaded;
 }
 
+RecordRead LoadRecord(Platform& platform, OutputStudy& study, int record_no) {
+  const RecordRead loaded = LoadRecord(study, record_no);
+  if (loaded.status.IsInvalidInput()) platform.Print(loaded.status.message);
+  return loaded;
+}
+
 int EvaluationRouteCode(int model_no, int title_route_code) {
-  switch (model_no) {
-    case 3:
-    case 10:
-      return 0;
-    case 5:
-    case 11:
-      return 1;
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 12:
-      return 2;
-    default:
-      return title_route_code;
-  }
+  const ModelRow* row = FindModel(model_no);
+  if (row == nullptr || row->EvaluationRoute == kStudyRoute) return title_route_code;
+  return row->EvaluationRoute;
 }
 
 }  // namespace felk

@@ -36,7 +36,7 @@ struct OutputStudy {
   int FitsPerGroup = 9;
   float PlotRowsPerModel = 66.33334f;
   int FirstSubjectRecord = 0;
-  int LastAutoRecord = 0;
+  int LastSubjectMomentRecord = 0;
 
   float Ln2 = 0.6931472f;
   float Ln10 = 2.302585f;
@@ -62,18 +62,21 @@ void SetStudyFileNames(OutputStudy& study, const std::string& typed_name, bool s
 // Reads the title file: descriptors cut by their ending blank, units derived.
 Status ReadOutputTitle(OutputStudy& study);
 // Reads results record 1 and fixes FitsPerGroup, PlotRowsPerModel, FirstSubjectRecord,
-// LastAutoRecord from it and the design.
+// LastSubjectMomentRecord from it and the design.
 Status FixResultsLayout(OutputStudy& study);
 // The first of the three study files that does not exist, as a message naming it.
 Status CheckStudyFiles(const OutputStudy& study);
 
 // What a read met. `status` fails for a missing or unopenable file and for a damaged record;
-// `damage` fails only for a damaged record (its message names the file and the record), which
-// a listing treats as empty and names when it ends.
+// `damage` is the status of a damaged record (IsCorrupt(); its message names the file and the
+// record), which a listing treats as empty and names when it ends, and ok otherwise.
 struct RecordRead {
   Status status;
   Status damage;
   explicit operator bool() const { return status.ok; }
+  static RecordRead Of(const Status& read) {
+    return {read, read.IsCorrupt() ? read : Status::Ok()};
+  }
 };
 
 // Keeps the first damage a listing meets: later ones are not shown.
@@ -88,9 +91,11 @@ RecordRead ReadResults(const OutputStudy& study, int record_no, ResultsRecord& r
 RecordRead ReadData(const OutputStudy& study, int data_no, CtRecord& record);
 
 // Reads results record `record_no` into study.Record and its data record into study.Data.
-// Record 0 is refused: "Bad record No." on the screen, both left as they were, and the status
-// fails. A record that cannot be read is taken as empty (zero record); a damaged one is named
-// in `damage`.
+// Record 0 is refused: both are left as they were and the status fails (invalid input, "Bad
+// record No."). A record that cannot be read is taken as empty (zero record); a damaged one is
+// named in `damage`.
+RecordRead LoadRecord(OutputStudy& study, int record_no);
+// The same for the output program's screens, which show the refusal where the cursor is.
 RecordRead LoadRecord(Platform& platform, OutputStudy& study, int record_no);
 
 // The route code the curve evaluation uses for a model: 0 for models 3 and 10, 1 for 5 and 11,

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "engine/model_catalog.h"
 #include "pk/peak_search.h"
 
 namespace felk {
@@ -52,19 +53,14 @@ class Derivation {
 using U = UnitStrings;
 using Formula = float (*)(Derivation&);
 
-struct Primary {
-  const char* label;
-  std::string UnitStrings::*unit;
-};
 struct Secondary {
   const char* label;
   std::string UnitStrings::*unit;
   Formula value;
 };
-// The parameter sheet of a model: its primary parameters, then its secondary parameters with
-// the formula of each.
+// The secondary parameters of a model's sheet with the formula of each (its primary
+// parameters are the model catalog's).
 struct ModelSheet {
-  std::span<const Primary> primary;
   std::span<const Secondary> secondary;
 };
 
@@ -75,7 +71,6 @@ float Derivation::S(int k) {
 }
 
 // Model 1: one compartment, intravenous bolus. C = C0 exp(-Ke t).
-constexpr Primary kModel1Primary[] = {{"C0", &U::ConcUnit}, {"Ke", &U::RateUnit}};
 constexpr Secondary kModel1Secondary[] = {
     {"V (c)", &U::VolumeUnit, [](Derivation& x) { return Div(x.d, x.p[0]); }},
     {"t 1/2 (Ke)", &U::TimeUnit, [](Derivation& x) { return Div(x.ln2, x.p[1]); }},
@@ -84,10 +79,6 @@ constexpr Secondary kModel1Secondary[] = {
 };
 
 // Model 2: two compartments, intravenous bolus. C = A exp(-alpha t) + B exp(-beta t).
-constexpr Primary kModel2Primary[] = {{"A", &U::ConcUnit6},
-                                      {"alpha", &U::RateUnit},
-                                      {"B", &U::ConcUnit6},
-                                      {"beta", &U::RateUnit}};
 // K21, K10 and K12 of the two-compartment models from alpha, beta and K21.
 float K10(Derivation& x, int k21) { return Div(x.p[1] * x.p[3], x.S(k21)); }
 float K12(Derivation& x, int k21, int k10) { return x.p[1] - x.S(k10) - x.S(k21) + x.p[3]; }
@@ -107,9 +98,6 @@ constexpr Secondary kModel2Secondary[] = {
 
 // Model 3: three compartments, intravenous bolus. C = P exp(-pi t) + A exp(-alpha t) +
 // B exp(-beta t). K21 and K31 are the roots of x^2 + b x + c = 0.
-constexpr Primary kModel3Primary[] = {{"P", &U::ConcUnit6}, {"pi", &U::RateUnit},
-                                      {"A", &U::ConcUnit6}, {"alpha", &U::RateUnit},
-                                      {"B", &U::ConcUnit6}, {"beta", &U::RateUnit}};
 struct ExitRates {
   float b, r;  // the linear coefficient and the square root of the discriminant
 };
@@ -156,7 +144,6 @@ constexpr Secondary kModel3Secondary[] = {
 };
 
 // Model 4: one compartment, constant-rate infusion of length T; after it C = A exp(-Ke t).
-constexpr Primary kModel4Primary[] = {{"A", &U::ConcUnit6}, {"Ke", &U::RateUnit}};
 constexpr Secondary kModel4Secondary[] = {
     {"t 1/2 (Ke)", &U::TimeUnit, [](Derivation& x) { return Div(x.ln2, x.p[1]); }},
     {"V", &U::VolumeUnit, [](Derivation& x) { return Div(x.d, x.p[0] * x.p[1] * x.tinf); }},
@@ -165,10 +152,6 @@ constexpr Secondary kModel4Secondary[] = {
 };
 
 // Model 5: two compartments, constant-rate infusion of length T.
-constexpr Primary kModel5Primary[] = {{"A", &U::ConcUnit6},
-                                      {"Alpha", &U::RateUnit},
-                                      {"B", &U::ConcUnit6},
-                                      {"Beta", &U::RateUnit}};
 constexpr Secondary kModel5Secondary[] = {
     {"t 1/2(alpha)", &U::TimeUnit, [](Derivation& x) { return Div(x.ln2, x.p[1]); }},
     {"t 1/2(beta)", &U::TimeUnit, [](Derivation& x) { return Div(x.ln2, x.p[3]); }},
@@ -190,12 +173,6 @@ constexpr Secondary kModel5Secondary[] = {
 
 // Models 6 and 7: one compartment, first-order absorption, with and without a lag time.
 // C = A (exp(-ke t) - exp(-ka t)).
-constexpr Primary kModel6Primary[] = {{"A", &U::ConcUnit6},
-                                      {"ke", &U::RateUnit},
-                                      {"ka", &U::RateUnit},
-                                      {"Lag time", &U::TimeUnit}};
-constexpr Primary kModel7Primary[] = {
-    {"A", &U::ConcUnit6}, {"ke", &U::RateUnit}, {"ka", &U::RateUnit}};
 // The time of the peak after the lag: ln(ka / ke) / (ka - ke).
 float PeakAfterLag(const Derivation& x) {
   return Div(Log(Div(x.p[2], x.p[1])), x.p[2] - x.p[1]);
@@ -218,9 +195,6 @@ constexpr Secondary kModel6Secondary[] = {
 
 // Models 8 and 9: two compartments, first-order absorption, with and without a lag time.
 // C = A exp(-alpha t) + B exp(-beta t) - (A + B) exp(-Ka t).
-constexpr Primary kModel8Primary[] = {{"A", &U::ConcUnit6}, {"alpha", &U::RateUnit},
-                                      {"B", &U::ConcUnit6}, {"beta", &U::RateUnit},
-                                      {"Ka", &U::RateUnit},  {"Lag time", &U::TimeUnit}};
 constexpr Secondary kModel8Secondary[] = {
     {"V/f (c)", &U::VolumeUnit,
      [](Derivation& x) {
@@ -249,28 +223,22 @@ constexpr Secondary kModel8Secondary[] = {
 
 // Models 10-12: Michaelis-Menten elimination (intravenous, infusion, absorption); no secondary
 // parameters.
-constexpr Primary kModel10Primary[] = {
-    {"V(max)", &U::ConcRateUnit}, {"Km", &U::ConcUnit6}, {"V", &U::VolumeUnit}};
-constexpr Primary kModel12Primary[] = {{"V(max)", &U::ConcRateUnit},
-                                       {"Km", &U::ConcUnit6},
-                                       {"V/f", &U::VolumeUnit},
-                                       {"Ka", &U::RateUnit}};
 
 // The sheet of ModelNo 1-12; none for other numbers.
 std::optional<ModelSheet> SheetOf(int model_no) {
   switch (model_no) {
-    case 1: return ModelSheet{kModel1Primary, kModel1Secondary};
-    case 2: return ModelSheet{kModel2Primary, kModel2Secondary};
-    case 3: return ModelSheet{kModel3Primary, kModel3Secondary};
-    case 4: return ModelSheet{kModel4Primary, kModel4Secondary};
-    case 5: return ModelSheet{kModel5Primary, kModel5Secondary};
-    case 6: return ModelSheet{kModel6Primary, kModel6Secondary};
-    case 7: return ModelSheet{kModel7Primary, kModel6Secondary};
+    case 1: return ModelSheet{kModel1Secondary};
+    case 2: return ModelSheet{kModel2Secondary};
+    case 3: return ModelSheet{kModel3Secondary};
+    case 4: return ModelSheet{kModel4Secondary};
+    case 5: return ModelSheet{kModel5Secondary};
+    case 6: return ModelSheet{kModel6Secondary};
+    case 7: return ModelSheet{kModel6Secondary};
     case 8:
-    case 9: return ModelSheet{kModel8Primary, kModel8Secondary};
+    case 9: return ModelSheet{kModel8Secondary};
     case 10:
-    case 11: return ModelSheet{kModel10Primary, {}};
-    case 12: return ModelSheet{kModel12Primary, {}};
+    case 11: return ModelSheet{{}};
+    case 12: return ModelSheet{{}};
     default: return std::nullopt;
   }
 }
@@ -288,8 +256,25 @@ int SetRows(std::span<const Row> rows, const UnitStrings& u, std::array<std::str
   return k;
 }
 
-void SetLabels(ParameterSheet& sheet, const UnitStrings& u, const ModelSheet& model) {
-  SetRows(model.primary, u, sheet.PrimaryLabel, sheet.PrimaryUnit);
+const std::string& UnitOf(const UnitStrings& u, ParamUnit unit) {
+  switch (unit) {
+    case ParamUnit::Conc: return u.ConcUnit;
+    case ParamUnit::Conc6: return u.ConcUnit6;
+    case ParamUnit::Rate: return u.RateUnit;
+    case ParamUnit::Time: return u.TimeUnit;
+    case ParamUnit::Volume: return u.VolumeUnit;
+    case ParamUnit::ConcRate: return u.ConcRateUnit;
+  }
+  return u.ConcUnit;
+}
+
+void SetLabels(ParameterSheet& sheet, const UnitStrings& u, const ModelRow& row,
+               const ModelSheet& model) {
+  for (int k = 1; k <= row.ParamCount; ++k) {
+    const ModelParam& param = row.Params[static_cast<std::size_t>(k - 1)];
+    sheet.PrimaryLabel[static_cast<std::size_t>(k)] = std::string(param.Label);
+    sheet.PrimaryUnit[static_cast<std::size_t>(k)] = UnitOf(u, param.Unit);
+  }
   sheet.SecondaryCount = SetRows(model.secondary, u, sheet.SecondaryLabel, sheet.SecondaryUnit);
 }
 
@@ -298,19 +283,18 @@ void SetLabels(ParameterSheet& sheet, const UnitStrings& u, const ModelSheet& mo
 ParameterSheet FillParameterSheet(const UnitStrings& units, const ResultsRecord& record) {
   ParameterSheet sheet;
   sheet.ModelNo = record.ModelNo;
-  sheet.CompartmentCount = (record.ModelNo >= 1 && record.ModelNo <= 12)
-                               ? (record.ModelNo == 3 ? 3
-                                  : (record.ModelNo == 2 || record.ModelNo == 5 ||
-                                     record.ModelNo == 8 || record.ModelNo == 9)
-                                      ? 2
-                                      : 1)
-                               : 0;
-  int shown = record.ModelNo == 12 ? 4 : record.ParamCount;
+  sheet.CompartmentCount = CompartmentsOf(record.ModelNo);
+  // The absorption Michaelis-Menten model always shows its Ka.
+  const ModelRow* row = FindModel(record.ModelNo);
+  int shown = row != nullptr && row->Kind == Kinetics::MichaelisMenten &&
+                      row->Route == kExtravascular
+                  ? row->ParamCount
+                  : record.ParamCount;
   if (shown < 0) shown = 0;
   if (shown > kMaxParams) shown = kMaxParams;
   sheet.PrimaryCount = shown;
   if (const std::optional<ModelSheet> model = SheetOf(record.ModelNo)) {
-    SetLabels(sheet, units, *model);
+    SetLabels(sheet, units, *row, *model);
   }
   return sheet;
 }

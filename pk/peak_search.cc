@@ -23,7 +23,8 @@ class PeakGrid {
     ws_.Dose = data.Dose;
     ws_.InfusionTime = data.InfusionTime;
     first_ = data.PairCount >= 1 ? data.Times[0] : 0.0f;
-    lag_model_ = record.ModelNo == 8;
+    // Only the two-compartment model with lag (8) searches on the lag-corrected time.
+    lag_model_ = HasLagTime(record.ModelNo) && CompartmentsOf(record.ModelNo) == 2;
     lag_ = record.Params[5];
   }
 

@@ -70,7 +70,7 @@ CurvePass PrepareCurvePass(const OutputStudy& study) {
 float CurveConcentration(CurvePass& pass, float t, float h) {
   float c = 0;
   if (!IsNonlinearModel(pass.Ws.ModelNo)) {
-    if (pass.Ws.ModelNo < 1) return std::numeric_limits<float>::quiet_NaN();
+    if (!IsLinearModel(pass.Ws.ModelNo)) return std::numeric_limits<float>::quiet_NaN();
     c = ModelConcentration(pass.Ws, t);
   } else {
     IntegrateTo(pass, t, h);

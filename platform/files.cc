@@ -23,6 +23,12 @@ std::string ErrnoText(const std::string& what, const std::string& name) {
   return what + " " + name + ": " + std::strerror(errno);
 }
 
+// The failed system call's error on `name`, told as ErrnoText tells it.
+Status ErrnoStatus(const std::string& what, const std::string& name) {
+  const int error_number = errno;
+  return Status::FromErrno(error_number, ErrnoText(what, name), name);
+}
+
 std::string DirectoryOf(const std::string& path) {
   auto slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -100,13 +106,13 @@ Status ReadWholeFile(const std::string& name, std::string& contents) {
   contents.clear();
   std::string path = ResolveNoCase(name);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Status::Error(ErrnoText("cannot open", name));
+  if (fd < 0) return ErrnoStatus("cannot open", name);
   char buffer[8192];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      Status s = Status::Error(ErrnoText("cannot read", name));
+      Status s = ErrnoStatus("cannot read", name);
       ::close(fd);
       return s;
     }
@@ -147,16 +153,16 @@ std::string ShownName(const std::string& path) {
 Status WriteNewFile(const std::string& path, const std::string& contents,
                     const std::string& shown, mode_t mode) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return Status::Error(ErrnoText("cannot write", shown));
+  if (fd < 0) return ErrnoStatus("cannot write", shown);
   if (mode != 0) ::fchmod(fd, mode & 07777);
   if (!WriteAll(fd, contents.data(), contents.size()) || !SyncFd(fd)) {
-    Status s = Status::Error(ErrnoText("cannot write", shown));
+    Status s = ErrnoStatus("cannot write", shown);
     ::close(fd);
     ::unlink(path.c_str());
     return s;
   }
   if (::close(fd) != 0) {
-    Status s = Status::Error(ErrnoText("cannot write", shown));
+    Status s = ErrnoStatus("cannot write", shown);
     ::unlink(path.c_str());
     return s;
   }
@@ -165,15 +171,15 @@ Status WriteNewFile(const std::string& path, const std::string& contents,
 
 Status SyncFile(const std::string& path, const std::string& shown) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return Status::Error(ErrnoText("cannot write", shown));
-  Status s = SyncFd(fd) ? Status::Ok() : Status::Error(ErrnoText("cannot write", shown));
+  if (fd < 0) return ErrnoStatus("cannot write", shown);
+  Status s = SyncFd(fd) ? Status::Ok() : ErrnoStatus("cannot write", shown);
   ::close(fd);
   return s;
 }
 
 Status RenameInto(const std::string& from, const std::string& to, const std::string& shown) {
   if (InjectFault(FaultOp::kRename) || ::rename(from.c_str(), to.c_str()) != 0) {
-    return Status::Error(ErrnoText("cannot replace", shown));
+    return ErrnoStatus("cannot replace", shown);
   }
   SyncDirectoryOf(to);
   return Status::Ok();
@@ -202,7 +208,7 @@ Status CopyFileAtomically(const std::string& from, const std::string& to) {
 }
 
 Status RemoveFile(const std::string& name) {
-  if (::unlink(name.c_str()) != 0) return Status::Error(ErrnoText("cannot remove", name));
+  if (::unlink(name.c_str()) != 0) return ErrnoStatus("cannot remove", name);
   return Status::Ok();
 }
 
@@ -269,11 +275,13 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
 
 Status RecordFile::Open(const std::string& name, int record_length, bool create) {
   Close();
-  if (record_length <= 0) return Status::Error("bad record length for " + name);
+  if (record_length <= 0) {
+    return Status::Error("bad record length for " + name, StatusKind::InvalidInput, name);
+  }
   std::string path = ResolveNoCase(name);
   int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
   fd_ = ::open(path.c_str(), flags, 0644);
-  if (fd_ < 0) return Status::Error(ErrnoText("cannot open", name));
+  if (fd_ < 0) return ErrnoStatus("cannot open", name);
   record_length_ = record_length;
   name_ = ShownName(path);
   return Status::Ok();
@@ -281,10 +289,12 @@ Status RecordFile::Open(const std::string& name, int record_length, bool create)
 
 Status RecordFile::OpenReadOnly(const std::string& name, int record_length) {
   Close();
-  if (record_length <= 0) return Status::Error("bad record length for " + name);
+  if (record_length <= 0) {
+    return Status::Error("bad record length for " + name, StatusKind::InvalidInput, name);
+  }
   std::string path = ResolveNoCase(name);
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) return Status::Error(ErrnoText("cannot open", name));
+  if (fd_ < 0) return ErrnoStatus("cannot open", name);
   record_length_ = record_length;
   name_ = ShownName(path);
   return Status::Ok();
@@ -297,8 +307,12 @@ void RecordFile::Close() {
 
 Status RecordFile::Read(int record_no, std::uint8_t* buffer) const {
   std::memset(buffer, 0, static_cast<std::size_t>(record_length_));
-  if (fd_ < 0) return Status::Error("file not open: " + name_);
-  if (record_no < 1) return Status::Error("bad record number in " + name_);
+  if (fd_ < 0) {
+    return Status::Error("file not open: " + name_, StatusKind::InvalidInput, name_);
+  }
+  if (record_no < 1) {
+    return Status::Error("bad record number in " + name_, StatusKind::InvalidInput, name_);
+  }
   off_t offset = static_cast<off_t>(record_no - 1) * record_length_;
   std::size_t done = 0;
   auto want = static_cast<std::size_t>(record_length_);
@@ -306,7 +320,7 @@ Status RecordFile::Read(int record_no, std::uint8_t* buffer) const {
     ssize_t n = ::pread(fd_, buffer + done, want - done, offset + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return Status::Error(ErrnoText("cannot read", name_));
+      return ErrnoStatus("cannot read", name_);
     }
     if (n == 0) break;  // past the end: the rest stays zero
     done += static_cast<std::size_t>(n);
@@ -321,26 +335,32 @@ bool RecordFile::CutShort(int record_no) const {
 }
 
 Status RecordFile::Write(int record_no, const std::uint8_t* buffer) {
-  if (fd_ < 0) return Status::Error("file not open: " + name_);
-  if (record_no < 1) return Status::Error("bad record number in " + name_);
+  if (fd_ < 0) {
+    return Status::Error("file not open: " + name_, StatusKind::InvalidInput, name_);
+  }
+  if (record_no < 1) {
+    return Status::Error("bad record number in " + name_, StatusKind::InvalidInput, name_);
+  }
   off_t offset = static_cast<off_t>(record_no - 1) * record_length_;
   auto want = static_cast<std::size_t>(record_length_);
   for (;;) {
-    if (InjectFault(FaultOp::kWrite)) return Status::Error(ErrnoText("cannot write", name_));
+    if (InjectFault(FaultOp::kWrite)) return ErrnoStatus("cannot write", name_);
     ssize_t n = ::pwrite(fd_, buffer, want, offset);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Status::Error(ErrnoText("cannot write", name_));
+    if (n < 0) return ErrnoStatus("cannot write", name_);
     if (static_cast<std::size_t>(n) != want) {
       errno = ENOSPC;
-      return Status::Error(ErrnoText("cannot write", name_));
+      return ErrnoStatus("cannot write", name_);
     }
     return Status::Ok();
   }
 }
 
 Status RecordFile::Sync() {
-  if (fd_ < 0) return Status::Error("file not open: " + name_);
-  if (!SyncFd(fd_)) return Status::Error(ErrnoText("cannot write", name_));
+  if (fd_ < 0) {
+    return Status::Error("file not open: " + name_, StatusKind::InvalidInput, name_);
+  }
+  if (!SyncFd(fd_)) return ErrnoStatus("cannot write", name_);
   return Status::Ok();
 }
 

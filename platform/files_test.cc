@@ -187,5 +187,34 @@ TEST_F(FilesTest, EveryFailurePointOfAReplacementKeepsTheOldFile) {
   }
 }
 
+// A failure says what kind it is and which file, with the message as the user sees it.
+TEST_F(FilesTest, FailuresCarryTheirKindAndFile) {
+  std::string contents;
+  const Status missing = ReadWholeFile("NOWHERE.DAT", contents);
+  EXPECT_TRUE(missing.IsNotFound());
+  EXPECT_EQ(missing.path, "NOWHERE.DAT");
+  EXPECT_EQ(missing.message, "cannot open NOWHERE.DAT: No such file or directory");
+
+  RecordFile records;
+  const Status bad_length = records.Open("R.DAT", 0, true);
+  EXPECT_TRUE(bad_length.IsInvalidInput());
+  EXPECT_EQ(bad_length.path, "R.DAT");
+
+  struct Case {
+    int error_number;
+    StatusKind kind;
+  };
+  for (const Case& c : {Case{ENOENT, StatusKind::NotFound}, Case{ENOSPC, StatusKind::NoSpace},
+                        Case{EDQUOT, StatusKind::NoSpace}, Case{EACCES, StatusKind::IoError},
+                        Case{EIO, StatusKind::IoError}}) {
+    const Status s = Status::FromErrno(c.error_number, "cannot write F", "F");
+    EXPECT_FALSE(s.ok);
+    EXPECT_EQ(s.kind, c.kind) << c.error_number;
+    EXPECT_EQ(s.message, "cannot write F");
+    EXPECT_EQ(s.path, "F");
+  }
+  EXPECT_EQ(Status::Ok().kind, StatusKind::Ok);
+}
+
 }  // namespace
 }  // namespace felk

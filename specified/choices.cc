@@ -41,7 +41,8 @@ void AskFileName(Platform& p, SpecRun& run) {
                                  : ReadTitle(StudyFilesFor(base).title, run.title);
     // Without its data file the study has no record to compute.
     if (status && !FileExists(StudyFilesFor(base).data)) {
-      status = Status::Error("File not found: " + StudyFilesFor(base).data);
+      status = Status::NotFound("File not found: " + StudyFilesFor(base).data,
+                                StudyFilesFor(base).data);
     }
     if (!status) {
       // The study cannot be read: say which file, and ask for the name again.
@@ -56,7 +57,7 @@ void AskFileName(Platform& p, SpecRun& run) {
     run.files = StudyFilesFor(base);
     p.PrintAt(1, 10, "File :" + base);
     int fits = run.title.RouteCode == kIntravenous ? 9 : 6;
-    run.SuggestedRecord = MakeResultsLayout(run.title, fits).LastAutoRecord;
+    run.SuggestedRecord = MakeResultsLayout(run.title, fits).LastSubjectMomentRecord();
     return;
   }
 }
@@ -177,7 +178,7 @@ void AskModel(Platform& p, SpecRun& run) {
     float value = TypedValue(typed);
     if (!(value >= 1 && value <= 12)) continue;
     int model = static_cast<int>(std::lround(value));
-    if (model < 1 || model > 12) continue;
+    if (!IsModel(model)) continue;
     if (!Confirm(p)) continue;
     run.ws.ModelNo = model;
     return;

@@ -35,7 +35,7 @@ std::span<const float> ConcsOf(const FitWorkspace& ws) {
 // Points the estimate works on: for the infusion models of an infusion study, those after its
 // end.
 int PointsInUse(const FitWorkspace& ws) {
-  if (ws.RouteCode != kInfusion || (ws.ModelNo != 4 && ws.ModelNo != 5)) return ws.PairCount;
+  if (ws.RouteCode != kInfusion || !IsLinearModelOfRoute(ws.ModelNo, kInfusion)) return ws.PairCount;
   FitWorkspace copy = ws;
   PostInfusionShift(copy);
   return copy.PairCount;

@@ -16,10 +16,9 @@ void LoadCurve(SpecRun& run) { LoadSpecifiedCurve(run.record, run.ws); }
 
 namespace {
 
-// The model's parameter count, its kind of kinetics and the start of the integration.
+// The model's parameter count and the start of the integration.
 void SetUpModel(FitWorkspace& ws) {
   ws.ParamCount = ModelParamCount(ws.ModelNo, ws.RouteCode);
-  ws.NonlinearKinetics = IsNonlinearModel(ws.ModelNo);
   ws.InitialAmount = ws.Dose;
 }
 

@@ -19,7 +19,7 @@ struct SpecRun {
   CtRecord record;
   int DataNo = 0;
   int StoringRecordNo = 0;
-  int SuggestedRecord = 0;  // LastAutoRecord of the study
+  int SuggestedRecord = 0;  // the study's last subject-moments record
   int AlgorithmCode = 0;    // 0 Simplex, 1 Marquardt, 2 Hartley, 3 moments
   int InitialValueMethod = 1;
   // The weight menu; an estimate replaces the chosen entry by the weight's short label.

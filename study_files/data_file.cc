@@ -64,7 +64,8 @@ Status DataFile::Read(int record_no, CtRecord& record) const {
   CtRecord read;
   DecodeCtRecord(bytes, read);
   if (CtRecordDamaged(read) || file_.CutShort(record_no)) {
-    return Status::Error("Record " + std::to_string(record_no) + " of " + name_ + " is damaged");
+    return Status::Corrupt("Record " + std::to_string(record_no) + " of " + name_ + " is damaged",
+                           name_);
   }
   record = read;
   return Status::Ok();
@@ -74,7 +75,8 @@ Status DataFile::Write(int record_no, const CtRecord& record) {
   if (record_no < 1) return Status::Error(kBadSubjectNo);
   if (CtRecordDamaged(record)) {
     return Status::Error("Cannot write record " + std::to_string(record_no) + " of " + name_ +
-                         ": PairCount outside 0-30");
+                         ": PairCount outside 0-30",
+                         StatusKind::InvalidInput, name_);
   }
   std::uint8_t bytes[kCtRecordLength];
   EncodeCtRecord(record, record_no, bytes);

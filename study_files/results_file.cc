@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "codes/study_codes.h"
+#include "engine/model_catalog.h"
 #include "study_files/binary_coding.h"
 #include "study_files/title_file.h"
 
@@ -111,7 +112,8 @@ Status ResultsFile::Read(int record_no, ResultsRecord& record) const {
   ResultsRecord read;
   DecodeResultsRecord(bytes, read);
   if (ResultsRecordDamaged(read) || file_.CutShort(record_no)) {
-    return Status::Error("Record " + std::to_string(record_no) + " of " + name_ + " is damaged");
+    return Status::Corrupt("Record " + std::to_string(record_no) + " of " + name_ + " is damaged",
+                           name_);
   }
   record = read;
   return Status::Ok();
@@ -121,7 +123,8 @@ Status ResultsFile::Write(int record_no, const ResultsRecord& record) {
   if (record_no < 1) return Status::Error(kBadRecordNo);
   if (ResultsRecordDamaged(record)) {
     return Status::Error("Cannot write record " + std::to_string(record_no) + " of " + name_ +
-                         ": ParamCount outside 0-6");
+                         ": ParamCount outside 0-6",
+                         StatusKind::InvalidInput, name_);
   }
   std::uint8_t bytes[kResultsRecordLength];
   EncodeResultsRecord(record, record_no, bytes);
@@ -160,8 +163,15 @@ int ResultsLayout::SubjectMomentRecord(int group, int subject) const {
 }
 
 int FitsPerGroupFor(int model_no, int route_code) {
-  if (model_no >= 10) return 3;
-  return route_code == kIntravenous ? 9 : 6;
+  if (const ModelRow* row = FindModel(model_no); row && row->Kind == Kinetics::MichaelisMenten) {
+    return row->FitsPerGroup;
+  }
+  // A damaged first record with a number beyond the last model is read with the
+  // Michaelis-Menten layout, as files written so far are.
+  if (model_no > static_cast<int>(kModelCatalog.size())) return 3;
+  const RouteModels linear = LinearModelsOfRoute(route_code);
+  if (linear.Count == 0) return 6;  // an unknown route: as the routes with two linear models
+  return FindModel(linear.Models[0])->FitsPerGroup;
 }
 
 ResultsLayout MakeResultsLayout(const StudyTitle& title, int fits_per_group) {

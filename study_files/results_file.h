@@ -99,8 +99,11 @@ struct ResultsLayout {
   int SubjectTotal = 0;
   std::array<int, 10> SubjectCounts{};
   int FirstSubjectRecord = 0;
-  int LastAutoRecord = 0;
+  int LastAutoRecord = 0;  // read it as LastSubjectMomentRecord()
 
+  // The last record the automatic and batch computations write: the moments of the last
+  // subject.
+  int LastSubjectMomentRecord() const { return LastAutoRecord; }
   int MeanFitRecord(int group, int weight, int compartments) const;  // 1-based g, w, c
   int MeanMomentRecord(int group) const;
   int SubjectFitRecord(int group, int subject) const;  // subject j of group g, 1-based
@@ -108,7 +111,8 @@ struct ResultsLayout {
 };
 
 // FitsPerGroup from the model of record 1 (or the model the batch program computes) and the
-// route: 3 for models 10-12, else 9 for route 0, else 6.
+// route: the Michaelis-Menten row's count, else that of the route's linear models (9 for
+// route 0, else 6).
 int FitsPerGroupFor(int model_no, int route_code);
 ResultsLayout MakeResultsLayout(const StudyTitle& title, int fits_per_group);
 // The layout the output program uses: FitsPerGroup from the ModelNo of record 1 of `file`.

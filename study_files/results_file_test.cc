@@ -232,6 +232,25 @@ TEST_F(ResultsFileTest, DamagedParamCountIsReported) {
   }
 }
 
+// The kind tells a damaged record from a refused one; both name the file they concern.
+TEST_F(ResultsFileTest, FailuresSayTheirKind) {
+  Record golden = GoldenRecordBytes();
+  golden[40] = 7;
+  WriteBytes(kName, std::vector<std::uint8_t>(golden.begin(), golden.end()));
+  ResultsFile file;
+  ASSERT_TRUE(file.Open(kName));
+  ResultsRecord record;
+  const Status damaged = file.Read(1, record);
+  EXPECT_TRUE(damaged.IsCorrupt());
+  EXPECT_EQ(damaged.path, "RS.OUT");
+  record = GoldenRecord();
+  record.ParamCount = 7;
+  const Status refused = file.Write(2, record);
+  EXPECT_TRUE(refused.IsInvalidInput());
+  EXPECT_EQ(refused.path, "RS.OUT");
+  EXPECT_TRUE(file.Read(0, record).IsInvalidInput());
+}
+
 StudyTitle Design(int route, std::vector<int> subjects) {
   StudyTitle title = BlankStudyTitle();
   title.RouteCode = route;

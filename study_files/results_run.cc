@@ -30,7 +30,7 @@ Status InResultsRun(std::string& results_file, const std::function<Status()>& ru
     NameSwap swap(results_file, staged.Path());
     outcome = run();
   }
-  if (!outcome && outcome.message.find(staged.Target()) != std::string::npos) return outcome;
+  if (!outcome && outcome.path == staged.Target()) return outcome;
   Status installed = staged.Sync();
   if (installed) installed = staged.Install();
   return outcome ? installed : outcome;

@@ -140,7 +140,7 @@ std::string FormatTitleFile(const StudyTitle& title) {
 }
 
 Status ParseTitleFile(const std::string& text, const std::string& file_name, StudyTitle& title) {
-  const Status damaged = Status::Error("Title file " + file_name + " is damaged");
+  const Status damaged = Status::Corrupt("Title file " + file_name + " is damaged", file_name);
   StudyTitle read;
   ItemReader reader(text);
   for (TitleItem& item : read.TitleItems) {
