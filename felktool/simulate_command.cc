@@ -10,8 +10,7 @@
 #include "felktool/simulate_output.h"
 #include "felktool/tool_args.h"
 #include "felktool/tool_main.h"
-#include "felktool/trim.h"
-#include "pk/output_names.h"
+#include "engine/model_catalog.h"
 
 namespace felk::tool {
 namespace {
@@ -157,7 +156,7 @@ int Simulate(const std::vector<std::string>& args, std::ostream& out, std::ostre
   SimulationHeader header;
   header.record = *record_no;
   header.model = study.Record.ModelNo;
-  header.model_name = Trim(ModelName(study.Record.ModelNo));
+  header.model_name = std::string(PlainModelName(study.Record.ModelNo));
   header.request = request;
   header.time_unit = study.Units.TimeUnit;
   header.conc_unit = study.Units.ConcUnit;

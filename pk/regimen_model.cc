@@ -2,57 +2,66 @@
 
 #include <cmath>
 
-#include "engine/models.h"
+#include "engine/model_catalog.h"
 
 namespace felk {
 
-bool RegimenIntegrated(int model_no) { return IsNonlinearModel(model_no); }
+bool RegimenIntegrated(int model_no) { return IsMichaelisMentenModel(model_no); }
 
-bool RegimenInfusion(int model_no) { return model_no == 4 || model_no == 5 || model_no == 11; }
+bool RegimenInfusion(int model_no) { return FitsRoute(model_no, kInfusion); }
 
-bool RegimenModelKnown(int model_no) { return model_no >= 1 && model_no <= 12; }
+bool RegimenModelKnown(int model_no) { return IsModel(model_no); }
 
 double RegimenLag(int model_no, const double* p) {
-  if (model_no == 6) return p[4];
-  if (model_no == 8) return p[6];
+  const ModelRow* row = FindModel(model_no);
+  if (row == nullptr) return 0;
+  for (int k = 0; k < row->ParamCount; ++k) {
+    if (row->Params[static_cast<std::size_t>(k)].Role == ParamRole::LagTime) return p[k + 1];
+  }
   return 0;
 }
 
-int RegimenMmRoute(int model_no) { return model_no == 10 ? 0 : model_no == 11 ? 1 : 2; }
+int RegimenMmRoute(int model_no) {
+  const ModelRow* row = FindModel(model_no);
+  return row == nullptr ? kIntravenous : row->Route;
+}
 
+// The terms from the parameters' roles: each coefficient with the rate after it; a rate with no
+// coefficient of its own is the absorption, whose coefficient makes the curve 0 at the dose.
 ExpTail RegimenTail(int model_no, const double* p, double infusion) {
   ExpTail tail;
-  auto add = [&tail](double coef, double rate) { tail.Terms[tail.Count++] = {coef, rate}; };
-  switch (model_no) {
-    case 1:
-    case 2:
-    case 3:
-      for (int k = 1; k < 2 * model_no; k += 2) add(p[k], p[k + 1]);
-      break;
-    case 4:
-    case 5:
-      // After the infusion A (1 - e^(-k t)) falls from A (1 - e^(-k T)).
-      tail.Start = infusion;
-      for (int k = 1; k < 2 * model_no - 6; k += 2) {
-        add(p[k] * -std::expm1(-p[k + 1] * infusion), p[k + 1]);
-        tail.Rise[tail.RiseCount++] = {p[k], p[k + 1]};
-      }
-      break;
-    case 6:
-    case 7:
-      tail.Start = RegimenLag(model_no, p);
-      add(p[1], p[2]);
-      add(-p[1], p[3]);
-      break;
-    case 8:
-    case 9:
-      tail.Start = RegimenLag(model_no, p);
-      add(p[1], p[2]);
-      add(p[3], p[4]);
-      add(-(p[1] + p[3]), p[5]);
-      break;
-    default:
-      break;
+  const ModelRow* row = FindModel(model_no);
+  if (row == nullptr || row->Kind != Kinetics::Linear) return tail;
+  const bool infused = row->Route == kInfusion;
+  if (infused) tail.Start = infusion;
+  double coefficients = 0, coefficient = 0;
+  bool pending = false;
+  for (int k = 0; k < row->ParamCount; ++k) {
+    const double v = p[k + 1];
+    switch (row->Params[static_cast<std::size_t>(k)].Role) {
+      case ParamRole::LagTime:
+        tail.Start = v;
+        break;
+      case ParamRole::Coefficient:
+        coefficient = v;
+        pending = true;
+        break;
+      case ParamRole::Rate:
+        if (!pending) {
+          tail.Terms[tail.Count++] = {-coefficients, v};
+        } else if (infused) {
+          // After the infusion A (1 - e^(-k t)) falls from A (1 - e^(-k T)).
+          tail.Terms[tail.Count++] = {coefficient * -std::expm1(-v * infusion), v};
+          tail.Rise[tail.RiseCount++] = {coefficient, v};
+        } else {
+          tail.Terms[tail.Count++] = {coefficient, v};
+        }
+        coefficients += pending ? coefficient : 0;
+        pending = false;
+        break;
+      default:
+        break;
+    }
   }
   return tail;
 }

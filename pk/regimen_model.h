@@ -1,7 +1,7 @@
 // What a dosing regimen needs to know about a record's model: whether its curve is integrated
 // (Michaelis-Menten) or a sum of exponentials, whether its doses are infusions, where its lag
 // time is, and the exponential terms its single-dose curve decays by. Every question about a
-// model number that the regimen code asks is answered here.
+// model that the regimen code asks is answered here, from the model catalog.
 #pragma once
 
 #include <array>
