@@ -10,6 +10,7 @@
 #include "engine/initial_estimate.h"
 #include "engine/model_catalog.h"
 #include "engine/models.h"
+#include "engine/mm_starts.h"
 #include "engine/moments.h"
 #include "engine/objective.h"
 #include "compute/results_writer.h"
@@ -137,8 +138,9 @@ Status GroupComputation::Run() {
   if (nonlinear_) {
     ws_.ModelNo = MichaelisMentenModelOfRoute(route);
     ws_.ParamCount = ModelParamCount(ws_.ModelNo, route);
-    mm_estimated_ = verdict.Estimate.Estimated();
-    ApplyMmEstimate(verdict.Estimate, ws_);
+    // The estimate, or the fallback starts where it is impossible (ranked under weight 1).
+    ws_.WeightCode = 0;
+    mm_estimated_ = ChooseMmStart(ws_, verdict.Estimate);
   } else if (linear.Count > 0) {
     ws_.ModelNo = linear.Models[0];
     ws_.ParamCount = FindModel(ws_.ModelNo)->ParamCount;

@@ -7,6 +7,7 @@
 #include "engine/curve_stripping.h"
 #include "engine/initial_estimate.h"
 #include "engine/mm_estimate.h"
+#include "engine/mm_starts.h"
 #include "engine/models.h"
 #include "engine/moments.h"
 #include "engine/objective.h"
@@ -56,8 +57,8 @@ std::string SubjectComputation::Estimate(ParamArray& stripping) {
       observer_.TooFewMmPoints();
       return "too few points in the later half for the Michaelis-Menten estimates";
     }
-    if (!estimate.Estimated()) return "no Michaelis-Menten estimates";
-    ApplyMmEstimate(estimate, ws_);
+    // An impossible estimate (Km or Vm <= 0 on noisy data) gives way to the fallback starts.
+    if (!ChooseMmStart(ws_, estimate)) return "no Michaelis-Menten estimates";
     return "";
   }
   observer_.EstimatingLinearModel(ws_);

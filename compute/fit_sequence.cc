@@ -4,6 +4,8 @@
 #include "engine/fit_statistics.h"
 #include "engine/fitters.h"
 #include "engine/michaelis_menten.h"
+#include "engine/mm_finish.h"
+#include "engine/model_catalog.h"
 #include "engine/models.h"
 #include "engine/objective.h"
 
@@ -28,6 +30,51 @@ bool FirstEvaluation(FitWorkspace& ws) {
   return true;
 }
 
+namespace {
+
+// Models 10-12: the Simplex fitter from the saved values when the Marquardt fitter gives up,
+// then the double-precision finish from the fitter's result, the saved values and the
+// fallback starts. The finish can also rescue a fit that both fitters gave up on.
+FitRun FinishMichaelisMenten(FitWorkspace& ws, const FitResult& marquardt, FitProgress& progress,
+                             const ParamArray& saved) {
+  FitRun run;
+  bool fitted = marquardt.Finished();
+  run.AlgorithmCode = 1;
+  run.Termination = marquardt.Termination;
+  FitTermination simplex_end = FitTermination::ParamsConverged;
+  if (!fitted) {
+    FitOptions simplex;
+    simplex.Progress = &progress;
+    simplex.ResetPrecisionOnEntry = true;
+    simplex.ReloadSavedEstimates = true;
+    simplex.SavedEstimates = saved;
+    simplex.RaisePrecisionAt100And200 = true;
+    const FitResult second = SimplexFit(ws, simplex);
+    fitted = second.Finished();
+    simplex_end = second.Termination;
+    run.AlgorithmCode = 0;
+    run.Termination = second.Termination;
+  }
+  const bool rescued = !fitted;
+  if (FinishMichaelisMentenFit(ws, saved, fitted) == MmFinishOutcome::Improved) {
+    fitted = true;
+    run.AlgorithmCode = ws.LastFitter == FitterKind::Simplex ? 0 : 1;
+    if (rescued) run.Termination = FitTermination::ParamsConverged;
+  }
+  if (!fitted) {
+    return Failed(run, run.Termination,
+                  std::string("no converged fit (Marquardt: ") +
+                      TerminationName(marquardt.Termination) +
+                      ", Simplex: " + TerminationName(simplex_end) +
+                      ", and no start of the double-precision finish gave one)");
+  }
+  run.Ok = FitStatistics(ws) == FitOutcome::Finished;
+  if (!run.Ok) return Failed(run, FitTermination::NotFinite, "the fit's statistics are not finite");
+  return run;
+}
+
+}  // namespace
+
 FitRun FitMarquardtThenSimplex(FitWorkspace& ws, ProgramVariant variant, FitProgress& progress,
                                const ParamArray& saved, const ParamArray& stripping,
                                int requested_model) {
@@ -43,6 +90,7 @@ FitRun FitMarquardtThenSimplex(FitWorkspace& ws, ProgramVariant variant, FitProg
   const int start_param_count = ws.ParamCount;
   FitRun run;
   const FitResult first = MarquardtFit(ws, marquardt);
+  if (IsMichaelisMentenModel(start_model)) return FinishMichaelisMenten(ws, first, progress, saved);
   if (first.Finished()) {
     run.AlgorithmCode = 1;
     run.Termination = first.Termination;

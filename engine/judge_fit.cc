@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/best_fit.h"
+#include "engine/mm_limits.h"
 #include "engine/models.h"
 #include "engine/objective.h"
 
@@ -111,6 +112,7 @@ FitVerdict JudgeFit(const FitWorkspace& ws, bool with_std_errors) {
       }
     }
   }
+  for (std::string& reason : MichaelisMentenLimits(ws)) add(std::move(reason));
   for (int simpler : FewerCompartmentsOf(ws.ModelNo)) {
     FitWorkspace other = ws;
     SelectModel(other, simpler);

@@ -26,7 +26,8 @@ inline constexpr float kLargestCvPct = 100;
 // ws holds a finished fit: the curve, ModelNo, ParamCount, WeightCode, Params, Wss and, when
 // with_std_errors, StdErrors. Not identifiable: two rate constants within 1 % of each other, a
 // rate constant above 100 / t(1), a coefficient of variation above 100 %, or a Wss above that
-// of the route's model with fewer compartments fitted to the same data and weight.
+// of the route's model with fewer compartments fitted to the same data and weight; for models
+// 10-12 also the limits of MichaelisMentenLimits (mm_limits.h).
 FitVerdict JudgeFit(const FitWorkspace& ws, bool with_std_errors);
 
 }  // namespace felk

@@ -24,94 +24,122 @@ constexpr int kMaxStepsPerInterval = 10000;
 constexpr float kPerturbation = 1.001f;
 constexpr float kInversePerturbation = 999.9999f;
 
-// States at the sampling times; ys[i] belongs to times[i].
-bool IntegrateStates(const MmSystem& system, float initial_amount, std::span<const float> times,
-                     std::span<float> ys) {
-  float t0 = 0;
-  float y0 = initial_amount;
-  for (std::size_t i = 0; i < times.size(); ++i) {
-    if (!MersonIntegrator(system, times[i], t0, y0)) return false;
-    ys[i] = y0;
+// dy/dt; `infusing` says whether the infusion's input runs during the step.
+template <typename Real>
+Real Rate(const BasicMmSystem<Real>& s, bool infusing, Real t, Real y) {
+  const std::array<Real, 5>& q = s.Q;
+  switch (s.RouteCode) {
+    case 0: return -q[1] * q[3] * y / (q[2] * q[3] + y);
+    case 1: {
+      Real rate = -q[1] * y / (q[2] + y);
+      if (infusing) rate += s.Dose / (q[3] * s.InfusionTime);
+      return rate;
+    }
+    default: return -q[1] * y / (q[2] + y) + q[4] * s.Dose * std::exp(-q[4] * t) / q[3];
   }
-  return true;
 }
 
-float ToConcentration(const MmSystem& system, float state) {
-  return system.RouteCode == kIntravenous ? state / system.Q[3] : state;
+// Steps never cross the end of an infusion, so the side of T their middle lies on is theirs.
+template <typename Real>
+bool Infusing(const BasicMmSystem<Real>& s, Real t0, Real h) {
+  return s.RouteCode == kInfusion && t0 + h / 2 < s.InfusionTime;
 }
 
-}  // namespace
-
-MersonStep MersonStepFrom(const MmSystem& s, float t0, float y0, float h) {
-  const float k1 = MichaelisMentenRate(s, t0, y0);
-  const float k2 = MichaelisMentenRate(s, t0 + h / 3, y0 + h * k1 / 3);
-  const float k3 = MichaelisMentenRate(s, t0 + h / 3, y0 + h * (k1 + k2) / 6);
-  const float k4 = MichaelisMentenRate(s, t0 + h / 2, y0 + h * (k1 + 3 * k3) / 8);
-  const float y4 = y0 + h * (k1 / 2 - 3 * k3 / 2 + 2 * k4);
-  const float k5 = MichaelisMentenRate(s, t0 + h, y4);
-  MersonStep step;
+template <typename Real>
+BasicMersonStep<Real> Step(const BasicMmSystem<Real>& s, Real t0, Real y0, Real h) {
+  const bool in = Infusing(s, t0, h);
+  const Real k1 = Rate(s, in, t0, y0);
+  const Real k2 = Rate(s, in, t0 + h / 3, y0 + h * k1 / 3);
+  const Real k3 = Rate(s, in, t0 + h / 3, y0 + h * (k1 + k2) / 6);
+  const Real k4 = Rate(s, in, t0 + h / 2, y0 + h * (k1 + 3 * k3) / 8);
+  const Real y4 = y0 + h * (k1 / 2 - 3 * k3 / 2 + 2 * k4);
+  const Real k5 = Rate(s, in, t0 + h, y4);
+  BasicMersonStep<Real> step;
   step.y5 = y0 + h * (k1 + 4 * k4 + k5) / 6;
-  step.error = 0.2f * std::fabs(y4 - step.y5);
+  step.error = Real(0.2) * std::fabs(y4 - step.y5);
   if (std::fabs(step.y5) >= 1) step.error /= std::fabs(step.y5);
   return step;
 }
 
-MmSystem MmSystem::FromWorkspace(const FitWorkspace& ws) {
-  MmSystem s;
-  s.RouteCode = ws.RouteCode;
-  s.Dose = ws.Dose;
-  s.InfusionTime = ws.InfusionTime;
-  const int n = std::min(ws.ParamCount, 4);
-  for (int j = 1; j <= n; ++j) s.Q[j] = ws.Params[j];
-  return s;
-}
-
-float MichaelisMentenRate(const MmSystem& s, float t, float y) {
-  const std::array<float, 5>& q = s.Q;
-  switch (s.RouteCode) {
-    case 0:
-      return -q[1] * q[3] * y / (q[2] * q[3] + y);
-    case 1: {
-      float rate = -q[1] * y / (q[2] + y);
-      if (t <= s.InfusionTime) rate += s.Dose / (q[3] * s.InfusionTime);
-      return rate;
-    }
-    default:
-      return -q[1] * y / (q[2] + y) + q[4] * s.Dose * std::exp(-q[4] * t) / q[3];
-  }
-}
-
-bool MersonIntegrator(const MmSystem& system, float t_end, float& t0, float& y0) {
-  const float interval = t_end - t0;
-  const float scale = std::max({std::fabs(interval), std::fabs(t_end), std::fabs(t0)});
-  const float negligible = kNegligibleTime * scale;
-  const float floor = kStepFloor * scale;
+template <typename Real>
+bool Integrate(const BasicMmSystem<Real>& system, Real t_end, Real& t0, Real& y0) {
+  const Real interval = t_end - t0;
+  const Real scale = std::max({std::fabs(interval), std::fabs(t_end), std::fabs(t0)});
+  const Real negligible = Real(kNegligibleTime) * scale;
+  const Real floor = Real(kStepFloor) * scale;
   if (!std::isfinite(scale)) return false;
+  const bool forward = interval > 0;
+  // An infusion that ends inside the interval ends a step: first carried to T, then on.
+  const Real infusion_end = system.InfusionTime;
+  const bool ends_inside =
+      system.RouteCode == kInfusion && (forward ? t0 < infusion_end && infusion_end < t_end
+                                                : t_end < infusion_end && infusion_end < t0);
+  Real target = ends_inside ? infusion_end : t_end;
   // A fifth of the interval; the step is not carried over from the previous interval.
-  float h = interval * 0.2f;
-  for (int steps = 0; std::fabs(t_end - t0) > negligible; ++steps) {
+  Real h = interval * Real(0.2);
+  if (forward ? t0 + h > target : t0 + h < target) h = target - t0;
+  for (int steps = 0;; ++steps) {
+    if (std::fabs(target - t0) <= negligible) {
+      t0 = target;
+      if (target == t_end) return true;
+      // On from T with a fresh step, as at the start of an interval.
+      target = t_end;
+      h = interval * Real(0.2);
+      if (forward ? t0 + h > target : t0 + h < target) h = target - t0;
+      continue;
+    }
     if (steps == kMaxStepsPerInterval) return false;
-    const MersonStep step = MersonStepFrom(system, t0, y0, h);
-    if (!(step.error <= kStepTolerance)) {  // a NaN estimate is no small error
+    const BasicMersonStep<Real> step = Step(system, t0, y0, h);
+    if (!(step.error <= Real(kStepTolerance))) {  // a NaN estimate is no small error
       h /= 2;
       if (std::fabs(h) < floor) return false;
       continue;
     }
     t0 += h;
     y0 = step.y5;
-    if (64 * step.error <= kStepTolerance) h *= 2;
+    if (64 * step.error <= Real(kStepTolerance)) h *= 2;
     // Never step past the end; times out of order integrate backwards the same way.
-    if (interval > 0 ? t0 + h > t_end : t0 + h < t_end) h = t_end - t0;
+    if (forward ? t0 + h > target : t0 + h < target) h = target - t0;
   }
-  t0 = t_end;
+}
+
+// Concentrations at the sampling times; conc[i] belongs to times[i].
+template <typename Real>
+bool Curve(const BasicMmSystem<Real>& system, Real initial_amount, std::span<const float> times,
+           std::span<Real> conc) {
+  // An infusion of no duration has no rate of input.
+  if (system.RouteCode == kInfusion && !(system.InfusionTime > 0)) return false;
+  Real t0 = 0;
+  Real y0 = initial_amount;
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    if (!Integrate(system, Real(times[i]), t0, y0)) return false;
+    conc[i] = system.RouteCode == kIntravenous ? y0 / system.Q[3] : y0;
+  }
   return true;
+}
+
+}  // namespace
+
+MersonStep MersonStepFrom(const MmSystem& s, float t0, float y0, float h) {
+  return Step(s, t0, y0, h);
+}
+
+float MichaelisMentenRate(const MmSystem& s, float t, float y) {
+  return Rate(s, s.RouteCode == kInfusion && t <= s.InfusionTime, t, y);
+}
+
+bool MersonIntegrator(const MmSystem& system, float t_end, float& t0, float& y0) {
+  return Integrate(system, t_end, t0, y0);
 }
 
 bool MichaelisMentenCurve(const MmSystem& system, float initial_amount,
                           std::span<const float> times, std::span<float> conc) {
-  if (!IntegrateStates(system, initial_amount, times, conc)) return false;
-  for (float& c : conc.first(times.size())) c = ToConcentration(system, c);
-  return true;
+  return Curve(system, initial_amount, times, conc);
+}
+
+bool MichaelisMentenCurve(const BasicMmSystem<double>& system, double initial_amount,
+                          std::span<const float> times, std::span<double> conc) {
+  return Curve(system, initial_amount, times, conc);
 }
 
 bool PredictNonlinear(FitWorkspace& ws) {

@@ -80,12 +80,31 @@ TEST(MichaelisMentenTest, FirstOrderLimitOfEveryRoute) {
       } else {
         expected = ka * dose / (v * (ka - k)) * (std::exp(-k * t) - std::exp(-ka * t));
       }
-      // The end of an infusion inside a step is a kink that the step control of 0.001 per
-      // step only bounds loosely.
-      const double tolerance =
-          route == 1 && t > infusion ? 3e-3 * expected : kIntegrationTolerance * dose / v;
-      EXPECT_NEAR(conc[i], expected, tolerance)
+      // The end of the infusion at 1.2 ends a step: no input is counted after it.
+      EXPECT_NEAR(conc[i], expected, kIntegrationTolerance * dose / v)
           << "route " << route << " t " << t << ": " << conc[i] << " vs " << expected;
+    }
+  }
+}
+
+// The integration ends a step at the end of the infusion, wherever T falls: inside an interval,
+// on a sampling time or before the first sample. With Km far above every concentration the
+// exact curve is the first-order one.
+TEST(MichaelisMentenTest, InfusionEndsAStepAtItsEnd) {
+  const float vm = 2E+06f, km = 1E+07f, v = 5, dose = 50;
+  const double k = vm / km;
+  const std::vector<float> times = {0.5, 1, 2, 3, 5, 8, 12};
+  for (float infusion : {0.3f, 1.0f, 2.6f}) {
+    FitWorkspace ws = MakeWorkspace({11, 1, {vm, km, v}, times, dose, infusion});
+    const std::vector<float> conc = Predict(ws);
+    const double rate = dose / (v * infusion);
+    for (std::size_t i = 0; i < times.size(); ++i) {
+      const double t = times[i];
+      const double expected =
+          rate / k * (1 - std::exp(-k * std::min<double>(t, infusion))) *
+          std::exp(-k * std::max(0.0, t - infusion));
+      EXPECT_NEAR(conc[i], expected, kIntegrationTolerance * expected)
+          << "T " << infusion << " t " << t;
     }
   }
 }

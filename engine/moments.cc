@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <optional>
+#include <vector>
 
 #include "engine/fit_workspace.h"
 #include "engine/spline_area.h"
@@ -11,7 +13,7 @@
 namespace felk {
 namespace {
 
-constexpr std::size_t kMaxMomentPoints = 31;  // 30 samples and an inserted time-zero point
+constexpr std::size_t kMaxMomentPoints = kMaxSplinePoints;
 
 // Critical correlation coefficients for windows of 3, 4 and 5 points.
 constexpr float CriticalR(int m) { return m == 3 ? 0.997f : m == 4 ? 0.95f : 0.878f; }
@@ -87,6 +89,84 @@ WindowSearch SearchWindows(std::span<const float> t, std::span<const float> c, b
 MomentsFailure FailureOf(WindowStatus status) {
   return status == WindowStatus::kUndefinedLog ? MomentsFailure::kUndefinedLogarithm
                                                : MomentsFailure::kEqualTimes;
+}
+
+// E_n = integral over u in [0, h] of u^n e^(-lambda u), n = 0, 1, 2. A power series where
+// lambda h is small (the closed forms cancel there), the closed forms elsewhere.
+std::array<double, 3> ExponentialMoments(double lambda, double h) {
+  const double x = lambda * h;
+  std::array<double, 3> e{};
+  if (x < 0.5) {
+    for (int n = 0; n <= 2; ++n) {
+      double term = 1, sum = 0;  // term = (-x)^k / k!
+      for (int k = 0; k < 40 && std::fabs(term) > 1e-18; ++k) {
+        sum += term / (n + k + 1);
+        term *= -x / (k + 1);
+      }
+      e[static_cast<std::size_t>(n)] = sum * std::pow(h, n + 1);
+    }
+    return e;
+  }
+  const double tail = std::exp(-x);
+  e[0] = -std::expm1(-x) / lambda;
+  e[1] = (e[0] - h * tail) / lambda;
+  e[2] = (2 * e[1] - h * h * tail) / lambda;
+  return e;
+}
+
+// The shares of S0, S1 and S2 between (t0, c0) and (t1, c1) without the spline: under the
+// exponential through both points when both are positive and the curve falls, else the
+// trapezoids of C, t C and t^2 C.
+std::array<double, 3> TrapezoidShares(double t0, double c0, double t1, double c1, bool& log) {
+  const double h = t1 - t0;
+  log = c0 > 0 && c1 > 0 && c1 < c0;
+  if (!log) {
+    return {h * (c0 + c1) / 2, h * (t0 * c0 + t1 * c1) / 2,
+            h * (t0 * t0 * c0 + t1 * t1 * c1) / 2};
+  }
+  const std::array<double, 3> e = ExponentialMoments(std::log(c0 / c1) / h, h);
+  return {c0 * e[0], c0 * (t0 * e[0] + e[1]), c0 * (t0 * t0 * e[0] + 2 * t0 * e[1] + e[2])};
+}
+
+// The areas from the first to the last point under C, t C and t^2 C: the not-a-knot splines
+// through the three, except on an interval where the spline of C goes below zero. There all
+// three shares come from TrapezoidShares, and the interval is listed in `mended`. (The splines
+// of t C and t^2 C may dip slightly below zero next to a zero at time 0; that is their shape
+// there, not a fault of the curve.)
+std::array<std::optional<float>, 3> MomentAreas(std::span<const float> t,
+                                                std::array<float, kMaxMomentPoints> y,
+                                                std::size_t n,
+                                                std::vector<MendedInterval>& mended) {
+  const std::array<float, kMaxMomentPoints> c = y;
+  std::array<std::optional<SplinePieces>, 3> splines;
+  for (std::size_t moment = 0; moment < 3; ++moment) {
+    if (moment > 0) {
+      for (std::size_t j = 0; j < n; ++j) y[j] *= t[j];
+    }
+    splines[moment] = SplineIntervals(t, std::span<const float>(y.data(), n));
+    if (!splines[moment]) return {};
+  }
+  const SplinePieces& conc = *splines[0];
+  if (std::none_of(conc.below_zero.begin(), conc.below_zero.end(), [](bool b) { return b; }))
+    return {splines[0]->total, splines[1]->total, splines[2]->total};
+
+  std::array<float, 3> sums{};
+  for (std::size_t j = 1; j < n; ++j) {
+    if (!conc.below_zero[j]) {
+      for (std::size_t moment = 0; moment < 3; ++moment) sums[moment] += splines[moment]->area[j];
+      continue;
+    }
+    bool log = false;
+    const std::array<double, 3> shares = TrapezoidShares(t[j - 1], c[j - 1], t[j], c[j], log);
+    for (std::size_t moment = 0; moment < 3; ++moment)
+      sums[moment] += static_cast<float>(shares[moment]);
+    mended.push_back({t[j - 1], t[j], log});
+  }
+  std::array<std::optional<float>, 3> areas;
+  for (std::size_t moment = 0; moment < 3; ++moment) {
+    if (std::isfinite(sums[moment])) areas[moment] = sums[moment];
+  }
+  return areas;
 }
 
 }  // namespace
@@ -176,28 +256,14 @@ MomentsResult StatisticalMoments(std::span<const float> t, std::span<const float
   const float t_last = tw[n - 1];
   const float c_last = yw[n - 1];
 
-  std::optional<float> area = SplineArea(times, std::span<const float>(yw.data(), n));
-  if (!area) {
+  const std::array<std::optional<float>, 3> areas = MomentAreas(times, yw, n, out.mended);
+  if (!areas[0] || !areas[1] || !areas[2]) {
     out.failure = MomentsFailure::kUndefinedArea;
     return out;
   }
-  out.s0 = c_last / k + *area;
-
-  for (std::size_t j = 0; j < n; ++j) yw[j] *= tw[j];
-  area = SplineArea(times, std::span<const float>(yw.data(), n));
-  if (!area) {
-    out.failure = MomentsFailure::kUndefinedArea;
-    return out;
-  }
-  out.s1 = t_last * c_last / k + c_last / (k * k) + *area;
-
-  for (std::size_t j = 0; j < n; ++j) yw[j] *= tw[j];
-  area = SplineArea(times, std::span<const float>(yw.data(), n));
-  if (!area) {
-    out.failure = MomentsFailure::kUndefinedArea;
-    return out;
-  }
-  out.s2 = (2 / (k * k * k) + 2 * t_last / (k * k) + t_last * t_last / k) * c_last + *area;
+  out.s0 = c_last / k + *areas[0];
+  out.s1 = t_last * c_last / k + c_last / (k * k) + *areas[1];
+  out.s2 = (2 / (k * k * k) + 2 * t_last / (k * k) + t_last * t_last / k) * c_last + *areas[2];
   out.k = k;
   if (!std::isfinite(out.s0) || !std::isfinite(out.s1) || !std::isfinite(out.s2)) {
     out.failure = MomentsFailure::kUndefinedArea;

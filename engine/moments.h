@@ -5,6 +5,7 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 namespace felk {
 
@@ -20,6 +21,14 @@ enum class MomentsFailure {
   kUndefinedArea,       // the spline areas are not finite
 };
 
+// An interval between two samples where the spline went below zero: its share of S0, S1 and S2
+// comes from the log-trapezoid (both ends positive and falling) or else the linear trapezoid.
+struct MendedInterval {
+  float from = 0;  // sampling times, the inserted time-zero point included
+  float to = 0;
+  bool logarithmic = false;
+};
+
 struct MomentsResult {
   MomentsFailure failure = MomentsFailure::kNone;
   float s0 = 0;  // area under the curve
@@ -28,6 +37,7 @@ struct MomentsResult {
   float k = 0;   // terminal rate constant
   float p5 = 0;  // extrapolated C0 (route 0), infusion time (route 1), 0 (route 2)
   float correlation_r = 0;  // r of the last regression computed
+  std::vector<MendedInterval> mended;  // in time order; empty where the spline stands throughout
   bool ok() const { return failure == MomentsFailure::kNone; }
 };
 

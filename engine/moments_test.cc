@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -76,6 +77,70 @@ TEST(StatisticalMomentsTest, TimeZeroPointByRoute) {
     const float tail2 = (2 / (k * k * k) + 2 * tn / (k * k) + tn * tn / k) * cn;
     EXPECT_FLOAT_EQ(m.s2, tail2 + *SplineArea(t, Times(t, ty)));
     EXPECT_EQ(m.p5, c.p5);
+    EXPECT_TRUE(m.mended.empty());
+  }
+}
+
+// Linear-up/log-down areas of C, t C and t^2 C over the points (exact for an exponential fall
+// between two samples) plus the same tails as the moments: an independent yardstick.
+std::array<double, 3> LinearUpLogDown(const Points& t, const Points& c, double k) {
+  std::array<double, 3> s{};
+  for (std::size_t j = 1; j < t.size(); ++j) {
+    const double t0 = t[j - 1], t1 = t[j], c0 = c[j - 1], c1 = c[j], h = t1 - t0;
+    if (c1 < c0 && c1 > 0) {
+      const double l = std::log(c0 / c1) / h;
+      s[0] += (c0 - c1) / l;
+      s[1] += (t0 * c0 - t1 * c1) / l + (c0 - c1) / (l * l);
+      s[2] += (t0 * t0 * c0 - t1 * t1 * c1) / l + 2 * (t0 * c0 - t1 * c1) / (l * l) +
+              2 * (c0 - c1) / (l * l * l);
+    } else {
+      s[0] += h * (c0 + c1) / 2;
+      s[1] += h * (t0 * c0 + t1 * c1) / 2;
+      s[2] += h * (t0 * t0 * c0 + t1 * t1 * c1) / 2;
+    }
+  }
+  const double tn = t.back(), cn = c.back();
+  s[0] += cn / k;
+  s[1] += tn * cn / k + cn / (k * k);
+  s[2] += (2 / (k * k * k) + 2 * tn / (k * k) + tn * tn / k) * cn;
+  return s;
+}
+
+struct DipCase {
+  const char* name;
+  Points t, c;
+  float from, to;  // the interval where the spline of C dives below zero
+  bool logarithmic;
+};
+
+// Where the spline of C goes below zero between two samples, that interval's shares of S0, S1
+// and S2 come from the trapezoids instead; the spline stands elsewhere.
+TEST(StatisticalMomentsTest, IntervalWhereTheSplineGoesBelowZero) {
+  const DipCase cases[] = {
+      // A sparse tail after 12 h: the spline dives to about -1 between 12 and 24 h, and the
+      // spline's S0 is 26 % below the yardstick.
+      {"sparse 12 -> 24 h tail",
+       {0, 0.25f, 0.5f, 1, 2, 3.5f, 5, 7, 9, 12, 24},
+       {0, 3.741f, 5.505f, 7.223f, 6.363f, 5.692f, 4.425f, 2.792f, 2.559f, 1.706f, 0.291f},
+       12, 24, true},
+      // Two zeros before a steep rise: the spline swings below zero between them.
+      {"zeros before the rise",
+       {0, 0.5f, 1, 1.5f, 2, 3, 4, 6, 8},
+       {0, 0, 6, 8, 7, 5, 3.5f, 1.8f, 0.9f},
+       0, 0.5f, false},
+  };
+  for (const DipCase& d : cases) {
+    SCOPED_TRACE(d.name);
+    const MomentsResult m = StatisticalMoments(d.t, d.c, 2, 0);
+    ASSERT_TRUE(m.ok());
+    const std::array<double, 3> yardstick = LinearUpLogDown(d.t, d.c, m.k);
+    EXPECT_NEAR(m.s0, yardstick[0], 0.03 * yardstick[0]);
+    EXPECT_NEAR(m.s1, yardstick[1], 0.03 * yardstick[1]);
+    EXPECT_NEAR(m.s2, yardstick[2], 0.03 * yardstick[2]);
+    ASSERT_EQ(m.mended.size(), 1u);
+    EXPECT_EQ(m.mended[0].from, d.from);
+    EXPECT_EQ(m.mended[0].to, d.to);
+    EXPECT_EQ(m.mended[0].logarithmic, d.logarithmic);
   }
 }
 

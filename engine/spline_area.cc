@@ -1,20 +1,51 @@
 #include "engine/spline_area.h"
 
-#include <array>
+#include <algorithm>
 #include <cmath>
-#include <cstddef>
 
 namespace felk {
 namespace {
-// The moments insert at most one point in front of the 30 of a data record.
-constexpr std::size_t kMaxMomentPoints = 31;
+
+// Whether the cubic piece of length h between (0, y0) and (h, y1), with second derivatives m0
+// and m1 at its ends, takes a value below zero. Its extremes inside lie where the derivative
+// (a quadratic) vanishes.
+bool PieceGoesBelowZero(double h, double y0, double y1, double m0, double m1) {
+  if (y0 < 0 || y1 < 0) return true;
+  const auto value = [&](double s) {
+    const double r = h - s;
+    return (m0 * r * r * r + m1 * s * s * s) / (6 * h) + (y0 - m0 * h * h / 6) * r / h +
+           (y1 - m1 * h * h / 6) * s / h;
+  };
+  // S'(s) = qa s^2 + qb s + qc.
+  const double qa = (m1 - m0) / (2 * h);
+  const double qb = m0;
+  const double qc = -m0 * h / 2 + (y1 - y0) / h - (m1 - m0) * h / 6;
+  std::array<double, 2> roots{};
+  int found = 0;
+  if (qa == 0) {
+    if (qb != 0) roots[found++] = -qc / qb;
+  } else {
+    const double disc = qb * qb - 4 * qa * qc;
+    // q = 0 only for a double root at s = 0, outside the open interval.
+    const double q = disc >= 0 ? -0.5 * (qb + std::copysign(std::sqrt(disc), qb)) : 0;
+    if (q != 0) {
+      roots[found++] = q / qa;
+      roots[found++] = qc / q;
+    }
+  }
+  for (int i = 0; i < found; ++i) {
+    if (roots[i] > 0 && roots[i] < h && value(roots[i]) < 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-std::optional<float> SplineArea(std::span<const float> t, std::span<const float> y) {
+std::optional<SplinePieces> SplineIntervals(std::span<const float> t, std::span<const float> y) {
   const std::size_t n = t.size();
-  if (n < 4 || n > kMaxMomentPoints || y.size() != n) return std::nullopt;
+  if (n < 4 || n > kMaxSplinePoints || y.size() != n) return std::nullopt;
   // 1-based working arrays, as the formulas read: h(j) = t(j) - t(j-1), M(1..N).
-  std::array<float, kMaxMomentPoints + 1> h{}, m{}, g{}, z{};
+  std::array<float, kMaxSplinePoints + 1> h{}, m{}, g{}, z{};
   auto T = [&](std::size_t j) { return t[j - 1]; };
   auto Y = [&](std::size_t j) { return y[j - 1]; };
   for (std::size_t j = 2; j <= n; ++j) {
@@ -49,12 +80,22 @@ std::optional<float> SplineArea(std::span<const float> t, std::span<const float>
   m[1] = h[2] * ((1 / h[2] + 1 / h[3]) * m[2] - m[3] / h[3]);
   m[n] = h[n] * ((1 / h[n - 1] + 1 / h[n]) * m[n - 1] - m[n - 2] / h[n - 1]);
 
-  float area = 0;
+  SplinePieces pieces;
+  pieces.count = n - 1;
   for (std::size_t j = 2; j <= n; ++j) {
-    area += h[j] * (Y(j) + Y(j - 1)) / 2 - (m[j] + m[j - 1]) * h[j] * h[j] * h[j] / 24;
+    const float piece = h[j] * (Y(j) + Y(j - 1)) / 2 - (m[j] + m[j - 1]) * h[j] * h[j] * h[j] / 24;
+    pieces.area[j - 1] = piece;
+    pieces.total += piece;
+    pieces.below_zero[j - 1] = PieceGoesBelowZero(h[j], Y(j - 1), Y(j), m[j - 1], m[j]);
   }
-  if (!std::isfinite(area)) return std::nullopt;
-  return area;
+  if (!std::isfinite(pieces.total)) return std::nullopt;
+  return pieces;
+}
+
+std::optional<float> SplineArea(std::span<const float> t, std::span<const float> y) {
+  const std::optional<SplinePieces> pieces = SplineIntervals(t, y);
+  if (!pieces) return std::nullopt;
+  return pieces->total;
 }
 
 }  // namespace felk

@@ -119,7 +119,7 @@ TEST(ComputeStudyTest, ExportWarnsOfAModelNineFitOfOneCompartmentData) {
   EXPECT_EQ(warned9, 3);
   EXPECT_EQ(model7, 2);
   EXPECT_EQ(warned7, 0);
-  // The CSV carries the same array in one quoted field; moment records have no verdict.
+  // The CSV carries the same array in one quoted field; the moment records have no warning.
   out.str("");
   ASSERT_EQ(RunTool({"export", "ORAL", "--format", "csv"}, out, err), 0) << err.str();
   std::istringstream csv(out.str());
@@ -128,6 +128,41 @@ TEST(ComputeStudyTest, ExportWarnsOfAModelNineFitOfOneCompartmentData) {
   EXPECT_NE(header.find(",warnings,"), std::string::npos) << header;
   EXPECT_NE(out.str().find(",\"[\"\""), std::string::npos);
   EXPECT_NE(out.str().find(",[],"), std::string::npos);
+}
+
+// A sparse tail: between 12 and 24 h the spline through the concentrations dives below zero.
+// The moments take that interval's area from the log-trapezoid, and the export and the report
+// say so beside the moment records.
+TEST(ComputeStudyTest, MomentsOfASparseTailWarnOfTheSplineBelowZero) {
+  const ScratchDir dir;
+  const float times[] = {0, 0.25f, 0.5f, 1, 2, 3.5f, 5, 7, 9, 12, 24};
+  const float conc[] = {0,      3.741f, 5.505f, 7.223f, 6.363f, 5.692f,
+                        4.425f, 2.792f, 2.559f, 1.706f, 0.291f};
+  std::string csv = "ID,GROUP,TIME,CONC,DOSE\n";
+  for (int i = 0; i < 11; ++i)
+    csv += "a,1," + std::to_string(times[i]) + "," + std::to_string(conc[i]) + ",100\n";
+  std::ofstream("dive.csv") << csv;
+  std::ostringstream out, err;
+  ASSERT_EQ(RunTool({"import", "dive.csv", "--name", "DIVE", "--route", "oral"}, out, err), 0)
+      << err.str();
+  ASSERT_EQ(RunTool({"compute", "DIVE", "--batch", "7/1"}, out, err), 0) << err.str();
+  out.str("");
+  ASSERT_EQ(RunTool({"export", "DIVE", "--format", "json"}, out, err), 0) << err.str();
+  const std::string json = out.str();
+  const std::string warning =
+      "the spline went below zero between 12 and 24 h; that interval's area is log-trapezoidal";
+  const std::size_t moments = json.find("\"region\": \"subject moments\"");
+  ASSERT_NE(moments, std::string::npos);
+  EXPECT_NE(json.find("\"warnings\": [\"" + warning + "\"]", moments), std::string::npos);
+  // The moment AUC agrees with the NCA's AUC(0-inf) of the same points (the spline alone gave
+  // 26 % less).
+  const auto value = [&](const std::string& key) {
+    return std::stod(json.substr(json.find("\"" + key + "\": ", moments) + key.size() + 4));
+  };
+  EXPECT_NEAR(value("moment_auc"), value("nca_auc_inf_obs"), 0.03 * value("nca_auc_inf_obs"));
+  ASSERT_EQ(RunTool({"report", "DIVE"}, out, err), 0) << err.str();
+  EXPECT_NE(ReadFileBytes("DIVE.html").find("the spline went below zero between 12 and 24 h"),
+            std::string::npos);
 }
 
 TEST(ComputeStudyTest, BatchChoices) {

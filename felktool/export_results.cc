@@ -37,7 +37,7 @@ std::map<std::string, std::string> ReasonCells(const ExportRecord& e) {
   return cells;
 }
 
-// A fit's warnings as one JSON array; empty for a record that has no verdict.
+// A record's warnings as one JSON array; empty for a record that has no verdict.
 std::string WarningsArray(const ExportRecord& e) {
   if (!e.judged) return "";
   std::string text = "[";
@@ -128,8 +128,9 @@ void WriteLong(const std::string& base, const std::vector<ExportRecord>& records
            v.label, Number(v.value), v.unit, Number(v.se), Number(v.cv_pct), "", v.reason,
            v.category == "NCA" ? flags : ""});
     }
-    // A fit's warnings, one row each, the reason in words.
-    for (const std::string& w : e.warnings) row({"FIT", "WARNING", "Warning", "", "", "", "", "", w, ""});
+    // A record's warnings, one row each, the reason in words.
+    for (const std::string& w : e.warnings)
+      row({e.model ? "FIT" : "MOMENTS", "WARNING", "Warning", "", "", "", "", "", w, ""});
     for (const FitPoint& p : e.points) {
       row({"POINTS", "OBS", "Observed concentration", Number(p.observed), "", "", "", Number(p.time), "", ""});
       row({"POINTS", "PRED", "Predicted concentration", Number(p.predicted), "", "", "", Number(p.time),

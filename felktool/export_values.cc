@@ -65,6 +65,9 @@ ExportRecord MakeExportRecord(const OutputStudy& study, const std::string& usubj
   if (fit) {
     e.judged = true;
     e.warnings = FitWarnings(study.RouteCode(), r, data);
+  } else if (moments && result) {
+    e.judged = true;
+    e.warnings = MomentWarnings(study.RouteCode(), data, Trim(study.Units.TimeUnit));
   }
 
   // Goodness of fit: a moment record keeps only r.

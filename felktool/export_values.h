@@ -34,8 +34,8 @@ struct ExportRecord {
   std::vector<ExportValue> values;
   NcaResult nca;
   std::vector<FitPoint> points;  // when asked for, of fit records (failed ones too)
-  // Why a finished fit's parameters are not identifiable from its data; judged only for
-  // finished fits (moment and failed records have no verdict).
+  // Why a finished fit's parameters are not identifiable from its data, or where a moment
+  // record's spline went below zero; failed records have no verdict.
   bool judged = false;
   std::vector<std::string> warnings;
 };

@@ -611,6 +611,7 @@ Status GatherReport(const std::string& base, const RecordRange& range, report::R
     } else if (r.AlgorithmCode == kAlgorithmMoments) {
       page.description = "Statistical moments of the data";
       MomentRows(study, page);
+      page.moment_warnings = MomentWarnings(study.RouteCode(), data, Trim(study.Units.TimeUnit));
     } else {
       page.description = PlainAlgorithmName(r.AlgorithmCode) + " fit of the " +
                          std::string(PlainModelName(r.ModelNo)) + ", weight " + PlainWeightName(r.WeightCode);

@@ -240,6 +240,8 @@ void RecordPart(Page& page, const StudySection& s, const RecordSection& r) {
         << (k < r.moments_last.size() ? Cell(r.moments_last[k].value) : "<td></td>") << "</tr>\n";
     }
     o << "</table>\n";
+    for (const std::string& w : r.moment_warnings)
+      o << "<p class=\"warn\">" << EscapeHtml(w) << "</p>\n";
   }
   if (r.nca) NcaPart(page, s, r);
   o << "</section>\n";

@@ -120,6 +120,7 @@ struct RecordSection {
   std::optional<FitSection> fit;
   std::vector<ParamRow> moments;       // a statistical-moment record: area to infinity
   std::vector<ParamRow> moments_last;  // and to the last observation
+  std::vector<std::string> moment_warnings;  // intervals where the spline went below zero
   std::optional<NcaSection> nca;       // the first page of each data record
 };
 
