@@ -1,6 +1,8 @@
 // A new study typed key by key through the INPUT MENU, and the simplified input.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "data_entry/test_support.h"
 
 namespace felk {
@@ -110,8 +112,27 @@ TEST(NewStudy, OnlyTheConcentrationsShownAreClearedForTheNextRecord) {
   // Pair 3 lay beyond the count when the concentrations were cleared: it keeps its value.
   EXPECT_EQ(entry_test::ScreenText(run, 7, 40, 67),
             " 3" + std::string(14, ' ') + "4" + std::string(9, ' ') + "7 ");
+  // The study lands whole at its end: cut short, nothing of it is there.
+  EXPECT_FALSE(std::filesystem::exists("Drug.inp"));
+  EXPECT_FALSE(std::filesystem::exists("Drug.tit"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                          std::filesystem::directory_iterator()), 0);
+  RunEntry(keys + "1\r1\r2\r2\r3\r3\r\ry");  // record 2 typed to its end
   const HandRecord first = HandDecode(ReadFileBytes("Drug.inp"), 1);
   EXPECT_EQ(first.concs, (std::vector<float>{5, 6}));
+}
+
+TEST(NewStudy, ALinkInPlaceOfAStudyFileIsRefusedNotWrittenThrough) {
+  ScratchDir dir;
+  std::filesystem::create_directory("outside");
+  std::filesystem::create_symlink("outside/victim", "Drug.inp");  // points at nothing yet
+  std::string keys = "1y\r" + TitleKeys("Drug", "Dog") + "1y\r1\r" + "1\r5\r\ry";
+  keys += RecordKeys({{"1", "2"}}) + RecordKeys({{"1", "3"}});
+  const ScriptRun run = RunEntry(keys);
+  EXPECT_NE(run.screen_log.find("cannot write Drug.inp: it is a link"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists("outside/victim"));
+  EXPECT_FALSE(std::filesystem::exists("Drug.tit"));
+  EXPECT_TRUE(std::filesystem::is_symlink("Drug.inp"));
 }
 
 TEST(NewStudy, InfusionRouteAsksForInfusionTimes) {

@@ -45,15 +45,10 @@ NewStudyFiles::NewStudyFiles(EntrySession& s, const std::string& what, bool drop
 }
 
 bool NewStudyFiles::Start(Platform& p, DataFile& file) {
-  if (!replaces_) return SaveStudyTitle(p, s_) && OpenStudyData(p, s_, file, true);
   return StageStudyTitle(p, s_, change_) && StageStudyData(p, s_, change_, file, false, false);
 }
 
 bool NewStudyFiles::Finish(Platform& p, DataFile& file) {
-  if (!replaces_) {
-    file.Close();
-    return true;
-  }
   return CommitStudyChange(p, change_, file);
 }
 

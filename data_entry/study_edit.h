@@ -21,10 +21,9 @@ bool StageStudyTitle(Platform& p, EntrySession& s, StudyChange& change);
 // Closes `file` and puts the new files in place.
 bool CommitStudyChange(Platform& p, StudyChange& change, DataFile& file);
 
-// A new study: under a name no study has, its title and records are written as they are
-// typed (what was typed before an interruption is kept); under the name of an existing study,
-// they go into a change that replaces the old study whole at Finish (its results file removed
-// with it when `drops_results`).
+// A new study: its title and records go into a change that puts the study in place whole at
+// Finish, beside the files of no other study or replacing the old one (its results file
+// removed with it when `drops_results`). A link in place of a study file is refused.
 class NewStudyFiles {
  public:
   NewStudyFiles(EntrySession& s, const std::string& what, bool drops_results);

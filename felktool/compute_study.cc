@@ -7,6 +7,7 @@
 #include "compute/batch_subject.h"
 #include "engine/model_catalog.h"
 #include "pk/output_names.h"
+#include "study_files/results_run.h"
 #include "study_files/study_files.h"
 #include "felktool/record_region.h"
 #include "felktool/trim.h"
@@ -155,39 +156,53 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
     return read;
   }
   const StudyTitle& title = files.Title;
-
-  if (request.automatic) {
-    autocomp::AutoStudy study;
-    static_cast<compute::StudyFiles&>(study) = files;
-    const int groups = title.GroupCount;
-    FailureReasons reasons;
-    GroupBar bar(request.progress, progress_out, groups, reasons);
-    if (Status s = autocomp::ComputeStudy(study, bar); !s) return s;
-    if (Status s = Summarise(names.results, study.Layout, reasons, 1,
-                             study.Layout.FitsPerGroup * groups + groups, out, failed_records);
-        !s) {
-      return s;
-    }
+  if (!request.batch.empty() && request.batch.size() != 1 &&
+      static_cast<int>(request.batch.size()) != title.GroupCount) {
+    return Status::Error("--batch needs one MODEL/WEIGHT for every group, or one for all");
   }
-
-  if (!request.batch.empty()) {
-    if (request.batch.size() != 1 && static_cast<int>(request.batch.size()) != title.GroupCount) {
-      return Status::Error("--batch needs one MODEL/WEIGHT for every group, or one for all");
+  // Both halves write into one new version of the results file, which replaces it once: a
+  // failure or a kill anywhere leaves the old results whole. The record lines are printed once
+  // the new results are in place.
+  std::ostringstream lines;
+  int failed = 0;
+  std::string results = files.ResultsFile;
+  Status run = InResultsRun(results, [&]() -> Status {
+    if (request.automatic) {
+      autocomp::AutoStudy study;
+      static_cast<compute::StudyFiles&>(study) = files;
+      study.ResultsFile = results;
+      const int groups = title.GroupCount;
+      FailureReasons reasons;
+      GroupBar bar(request.progress, progress_out, groups, reasons);
+      if (Status s = autocomp::ComputeStudy(study, bar); !s) return s;
+      if (Status s = Summarise(results, study.Layout, reasons, 1,
+                               study.Layout.FitsPerGroup * groups + groups, lines, failed);
+          !s) {
+        return s;
+      }
     }
-    batch::BatchStudy study;
-    static_cast<compute::StudyFiles&>(study) = files;
-    for (int g = 0; g < title.GroupCount; ++g) {
-      study.Choices[static_cast<std::size_t>(g)] = request.batch[request.batch.size() == 1 ? 0 : g];
+    if (!request.batch.empty()) {
+      batch::BatchStudy study;
+      static_cast<compute::StudyFiles&>(study) = files;
+      study.ResultsFile = results;
+      for (int g = 0; g < title.GroupCount; ++g) {
+        study.Choices[static_cast<std::size_t>(g)] =
+            request.batch[request.batch.size() == 1 ? 0 : g];
+      }
+      FailureReasons reasons;
+      SubjectBar bar(request.progress, progress_out, title.SubjectTotal, reasons);
+      if (Status s = batch::ComputeAllSubjects(study, bar); !s) return s;
+      if (Status s = Summarise(results, study.Layout, reasons, study.Layout.FirstSubjectRecord,
+                               study.Layout.LastSubjectMomentRecord(), lines, failed);
+          !s) {
+        return s;
+      }
     }
-    FailureReasons reasons;
-    SubjectBar bar(request.progress, progress_out, title.SubjectTotal, reasons);
-    if (Status s = batch::ComputeAllSubjects(study, bar); !s) return s;
-    if (Status s = Summarise(names.results, study.Layout, reasons, study.Layout.FirstSubjectRecord,
-                             study.Layout.LastSubjectMomentRecord(), out, failed_records);
-        !s) {
-      return s;
-    }
-  }
+    return Status::Ok();
+  });
+  if (!run) return run;
+  failed_records = failed;
+  out << lines.str();
   return Status::Ok();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace felk::tool {
 
@@ -35,15 +36,27 @@ std::string JsonString(const std::string& s) {
   return out + "\"";
 }
 
-void WriteCsvRow(const std::vector<std::string>& fields, std::ostream& out) {
+bool TakenForAFormula(const std::string& text) {
+  if (text.empty()) return false;
+  const char first = text[0];
+  if (first == '=' || first == '@') return true;
+  if (first != '+' && first != '-') return false;
+  char* end = nullptr;
+  std::strtod(text.c_str(), &end);
+  return end == text.c_str() || *end != '\0';  // "-1.5" and "+2e3" are numbers
+}
+
+void WriteCsvRow(const std::vector<std::string>& fields, std::ostream& out, CsvCells cells) {
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const std::string& text = fields[i];
     if (i) out << ',';
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+    const bool guarded = cells == CsvCells::kGuarded && TakenForAFormula(text);
+    if (!guarded && text.find_first_of(",\"\r\n") == std::string::npos) {
       out << text;
       continue;
     }
     out << '"';
+    if (guarded) out << '\'';
     for (char ch : text) out << (ch == '"' ? "\"\"" : std::string(1, ch));
     out << '"';
   }

@@ -51,7 +51,7 @@ std::string Flags(const ExportRecord& e) {
   return text;
 }
 
-void WriteWide(const std::vector<ExportRecord>& records, std::ostream& out) {
+void WriteWide(const std::vector<ExportRecord>& records, std::ostream& out, CsvCells cells) {
   std::size_t point_columns = 0;
   for (const ExportRecord& e : records) point_columns = std::max(point_columns, e.points.size());
   std::vector<std::string> reason_columns;
@@ -75,7 +75,7 @@ void WriteWide(const std::vector<ExportRecord>& records, std::ostream& out) {
     const std::string n = std::to_string(i);
     header.insert(header.end(), {"time_" + n, "observed_" + n, "predicted_" + n, "weighted_residual_" + n});
   }
-  WriteCsvRow(header, out);
+  WriteCsvRow(header, out, cells);
   for (const ExportRecord& e : records) {
     std::vector<std::string> row = {
         Number(e.record_no), e.region, e.group ? Number(e.group) : "", e.subject ? Number(e.subject) : "",
@@ -102,11 +102,12 @@ void WriteWide(const std::vector<ExportRecord>& records, std::ostream& out) {
         row.insert(row.end(), {"", "", "", ""});
       }
     }
-    WriteCsvRow(row, out);
+    WriteCsvRow(row, out, cells);
   }
 }
 
-void WriteLong(const std::string& base, const std::vector<ExportRecord>& records, std::ostream& out) {
+void WriteLong(const std::string& base, const std::vector<ExportRecord>& records, std::ostream& out,
+               CsvCells guard) {
   WriteCsvRow({"STUDYID", "USUBJID", "RECORD", "REGION", "GROUP", "SUBJECT", "DATANO", "MODEL",
                "WEIGHT", "PPCAT", "PPTESTCD", "PPTEST", "PPORRES", "PPORRESU", "PPSE", "PPCVPCT",
                "PPTIME", "PPREASON", "PPFLAGS"},
@@ -118,7 +119,7 @@ void WriteLong(const std::string& base, const std::vector<ExportRecord>& records
     auto row = [&](std::vector<std::string> tail) {
       std::vector<std::string> cells = head;
       cells.insert(cells.end(), tail.begin(), tail.end());
-      WriteCsvRow(cells, out);
+      WriteCsvRow(cells, out, guard);
     };
     const std::string flags = Flags(e);
     for (const ExportValue& v : e.values) {
@@ -248,8 +249,8 @@ Status ExportResults(const std::string& base, const ExportOptions& options, std:
   if (Status s = ReadExportedStudy(base, options.settings, exported); !s) return s;
   if (options.format == ExportFormat::Csv) {
     if (exported.records.empty()) return Status::Ok();
-    if (options.layout == ExportLayout::Long) WriteLong(base, exported.records, out);
-    else WriteWide(exported.records, out);
+    if (options.layout == ExportLayout::Long) WriteLong(base, exported.records, out, options.cells);
+    else WriteWide(exported.records, out, options.cells);
     return Status::Ok();
   }
   out << "{\n";

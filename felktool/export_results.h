@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/status.h"
+#include "felktool/export_format.h"
 #include "felktool/export_values.h"
 
 namespace felk::tool {
@@ -20,6 +21,7 @@ struct ExportOptions {
   ExportFormat format = ExportFormat::Csv;
   ExportLayout layout = ExportLayout::Wide;  // CSV only
   ExportSettings settings;
+  CsvCells cells = CsvCells::kGuarded;  // CSV only
 };
 
 Status ExportResults(const std::string& base, const ExportOptions& options, std::ostream& out);

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <map>
 
+#include <sys/stat.h>
+
 #include "codes/study_codes.h"
 #include "platform/files.h"
 #include "study_files/study_backup.h"
@@ -19,10 +21,34 @@
 namespace felk::tool {
 namespace {
 
+// A sample as its row gives it, held in less room than a BlqSample while the whole file is
+// read; its subject's curve gets the BlqSamples when it is finished.
+struct ReadSample {
+  double time = 0, conc = 0, limit = 0, nominal = 0;
+  int line = 0;
+  bool below_limit = false, has_limit = false, has_nominal = false;
+
+  explicit ReadSample(const BlqSample& s)
+      : time(s.time), conc(s.conc), limit(s.limit.value_or(0)), nominal(s.nominal.value_or(0)),
+        line(s.line), below_limit(s.below_limit), has_limit(s.limit.has_value()),
+        has_nominal(s.nominal.has_value()) {}
+  BlqSample Sample() const {
+    BlqSample s;
+    s.time = time;
+    s.conc = conc;
+    s.below_limit = below_limit;
+    if (has_limit) s.limit = limit;
+    s.line = line;
+    if (has_nominal) s.nominal = nominal;
+    return s;
+  }
+};
+
 struct Subject {
-  SubjectCurve curve;
+  SubjectCurve curve;  // its samples from FinishCurve on
   std::optional<double> dose;
   int dose_line = 0;
+  std::vector<ReadSample> read;  // the samples until then
 };
 
 struct Group {
@@ -32,6 +58,11 @@ struct Group {
   std::map<std::string, std::size_t> index;  // of `subjects` by identifier
   std::optional<Subject> mean;    // rows whose ID is MEAN
 };
+
+// Longer identifiers are refused (CDISC allows 200 characters).
+constexpr std::size_t kMaxIdLength = 200;
+// Rows of one subject, values below the limit included, beyond which none is read.
+constexpr int kMaxRowsPerSubject = 1000;
 
 Status LineError(int line, const std::string& reason) {
   return Status::Error("line " + std::to_string(line) + ": " + reason);
@@ -97,8 +128,8 @@ Status NumberCell(const CellValue& cell, int line, const char* name, const std::
   switch (cell.kind) {
     case CellKind::Number: value = cell.number; return Status::Ok();
     case CellKind::Missing: return Status::Ok();
-    case CellKind::OutOfRange: return LineError(line, std::string(name) + " is out of range: \"" + text + "\"");
-    default: return LineError(line, std::string(name) + " is not a number: \"" + text + "\"");
+    case CellKind::OutOfRange: return LineError(line, std::string(name) + " is out of range: " + QuotedField(text));
+    default: return LineError(line, std::string(name) + " is not a number: " + QuotedField(text));
   }
 }
 
@@ -107,20 +138,33 @@ bool HasControlCharacter(const std::string& s) {
 }
 
 Status AddSample(Subject& subject, const BlqSample& sample) {
-  for (const BlqSample& s : subject.curve.samples) {
+  // Only values below the limit can be dropped later; more of the others can never fit.
+  const auto quantified = std::count_if(subject.read.begin(), subject.read.end(),
+                                        [](const ReadSample& s) { return !s.below_limit; });
+  if ((!sample.below_limit && quantified >= kMaxPairs) ||
+      subject.read.size() >= static_cast<std::size_t>(kMaxRowsPerSubject)) {
+    return LineError(sample.line, "subject " + subject.curve.id + " has more than 30 points");
+  }
+  for (const ReadSample& s : subject.read) {
     if (static_cast<float>(s.time) == static_cast<float>(sample.time)) {
       return LineError(sample.line, "subject " + subject.curve.id + " has time " + Num(sample.time) +
                                         " twice (lines " + std::to_string(s.line) + " and " +
                                         std::to_string(sample.line) + ")");
     }
   }
-  subject.curve.samples.push_back(sample);
+  // A curve's room is made once, for as many points as a record holds.
+  if (subject.read.empty()) subject.read.reserve(kMaxPairs);
+  subject.read.emplace_back(sample);
   return Status::Ok();
 }
 
 // Sorts the samples, applies the BLQ rule and checks what is left.
 Status FinishCurve(Subject& subject, const ImportOptions& options, BlqCounts& counts) {
   auto& samples = subject.curve.samples;
+  samples.clear();
+  samples.reserve(subject.read.size());
+  for (const ReadSample& r : subject.read) samples.push_back(r.Sample());
+  subject.read = {};
   std::stable_sort(samples.begin(), samples.end(),
                    [](const BlqSample& a, const BlqSample& b) { return a.time < b.time; });
   BlqOutcome outcome = ApplyBlqRule(samples, options.blq, options.lloq, counts);
@@ -151,6 +195,7 @@ CtRecord MakeRecord(const std::vector<BlqSample>& samples, double dose, const Gr
 
 Status ReadRows(const CsvTable& table, const ImportOptions& options, const Columns& col,
                 std::map<float, Group>& groups, int& missing_cells) {
+  int subject_count = 0;
   for (const CsvRow& row : table.rows) {
     auto field = [&](std::optional<std::size_t> c) -> std::string {
       return c && *c < row.fields.size() ? row.fields[*c] : std::string();
@@ -162,6 +207,10 @@ Status ReadRows(const CsvTable& table, const ImportOptions& options, const Colum
     const std::string id = field(col.id);
     if (id.empty()) return LineError(line, "the subject is missing");
     if (HasControlCharacter(id)) return LineError(line, "the subject holds a control character");
+    if (id.size() > kMaxIdLength) {
+      return LineError(line, "the subject " + QuotedField(id) + " is longer than " +
+                                 std::to_string(kMaxIdLength) + " characters");
+    }
     const bool dc = table.decimal_comma;
     std::optional<double> group_no = 1, time, dose, tinf;
     Status s = Status::Ok();
@@ -210,11 +259,17 @@ Status ReadRows(const CsvTable& table, const ImportOptions& options, const Colum
     }
     Subject* subject = nullptr;
     if (Upper(id) == "MEAN") {
-      if (!group.mean) group.mean = Subject{{id, {}}, {}, 0};
+      if (!group.mean) group.mean = Subject{{id, {}}, {}, 0, {}};
       subject = &*group.mean;
     } else {
       auto [it, added] = group.index.emplace(id, group.subjects.size());
-      if (added) group.subjects.push_back(Subject{{id, {}}, {}, 0});
+      // Refused early, so that a huge file is not held twice over (the design's own check
+      // below names the exact limit).
+      if (added && ++subject_count > MaxSubjectTotal(1) + 1) {
+        return LineError(line, "more than " + std::to_string(MaxSubjectTotal(1)) +
+                                   " subjects, the most a study can hold");
+      }
+      if (added) group.subjects.push_back(Subject{{id, {}}, {}, 0, {}});
       subject = &group.subjects[it->second];
     }
     if (dose) {
@@ -268,6 +323,17 @@ Status MeanOfSubjects(const std::vector<SubjectCurve>& curves, const std::string
 
 }  // namespace
 
+std::string ExistingStudyFile(const std::string& base) {
+  // Any one of them makes a study: old results or identifiers left alone would otherwise be
+  // taken for the new data's.
+  for (const char* ext : {".TIT", ".INP", ".OUT", ".IDS"}) {
+    const std::string name = ResolveNoCase(base + ext);
+    struct stat st;
+    if (::lstat(name.c_str(), &st) == 0) return name;
+  }
+  return {};
+}
+
 std::optional<std::string> TitleValue(const std::string& text) {
   if (text.size() > static_cast<std::size_t>(kMaxTitleValueLength)) return std::nullopt;
   for (char c : text) {
@@ -316,11 +382,16 @@ Status BuildStudy(const CsvTable& table, const ImportOptions& options, ImportedS
   std::vector<CtRecord> subjects;
   std::vector<std::string> subject_ids;
   std::vector<std::vector<int>> subject_slots;
+  // Room for every record at once: a large study is not copied as it grows.
+  std::size_t subject_count = 0;
+  for (const auto& entry : groups) subject_count += entry.second.subjects.size();
+  subjects.reserve(subject_count + groups.size());
   for (auto& [number, group] : groups) {
     const std::string name = Num(number);
     if (group.subjects.empty()) return Status::Error("group " + name + " has MEAN rows but no subjects");
     double dose_sum = 0, dose_min = INFINITY, dose_max = -INFINITY;
     std::vector<SubjectCurve> curves;
+    curves.reserve(group.subjects.size());
     for (Subject& subject : group.subjects) {
       if (Status s = FinishCurve(subject, options, study.blq); !s) return s;
       if (!subject.dose) {
@@ -329,7 +400,7 @@ Status BuildStudy(const CsvTable& table, const ImportOptions& options, ImportedS
       dose_sum += *subject.dose;
       dose_min = std::min(dose_min, *subject.dose);
       dose_max = std::max(dose_max, *subject.dose);
-      curves.push_back(subject.curve);
+      curves.push_back(std::move(subject.curve));  // the samples are held once
     }
     const double mean_dose = dose_sum / static_cast<double>(group.subjects.size());
     if (static_cast<float>(dose_min) != static_cast<float>(dose_max)) {
@@ -362,18 +433,20 @@ Status BuildStudy(const CsvTable& table, const ImportOptions& options, ImportedS
     study.mean_rules.push_back(built.rule);
     for (std::size_t k = 0; k < group.subjects.size(); ++k) {
       const Subject& s = group.subjects[k];
-      subjects.push_back(MakeRecord(s.curve.samples, *s.dose, group, g + 1, options.route));
-      subject_ids.push_back(s.curve.id);
+      subjects.push_back(MakeRecord(curves[k].samples, *s.dose, group, g + 1, options.route));
+      subject_ids.push_back(curves[k].id);
       subject_slots.push_back(k < built.slots.size() ? built.slots[k] : std::vector<int>{});
     }
+    group.subjects = {};  // their samples are in the records now
     ++g;
   }
-  for (std::size_t n = 0; n < subjects.size(); ++n) {
-    study.records.push_back(subjects[n]);
-    study.ids.push_back(subject_ids[n]);
-  }
+  const std::size_t means = study.records.size();
+  // The group means first, then the subjects, within the room reserved.
+  subjects.insert(subjects.begin(), study.records.begin(), study.records.end());
+  study.records = std::move(subjects);
+  study.ids.insert(study.ids.end(), subject_ids.begin(), subject_ids.end());
   study.mean_rules.resize(study.records.size());
-  study.slots.assign(study.records.size() - subjects.size(), {});
+  study.slots.assign(means, {});
   study.slots.insert(study.slots.end(), subject_slots.begin(), subject_slots.end());
   for (std::size_t n = 0; n < study.records.size(); ++n) study.records[n].DataNo = static_cast<int>(n + 1);
   // Refused here, before any file is written: a design the title file cannot carry.
@@ -381,7 +454,8 @@ Status BuildStudy(const CsvTable& table, const ImportOptions& options, ImportedS
   if (!ParseTitleFile(FormatTitleFile(title), options.base, read_back)) {
     return Status::Error(std::to_string(title.SubjectTotal) + " subjects in " +
                          std::to_string(title.GroupCount) +
-                         " group(s) are more than a study's data records can number");
+                         " group(s) are more than a study's data records can number (at most " +
+                         std::to_string(MaxSubjectTotal(title.GroupCount)) + ")");
   }
   return Status::Ok();
 }
@@ -406,9 +480,11 @@ std::string ImportSummary(const std::string& base, const ImportedStudy& study) {
 
 Status WriteStudy(const ImportedStudy& study, const ImportOptions& options) {
   const StudyFileNames names = StudyFilesFor(options.base);
-  const bool exists = FileExists(names.title) || FileExists(names.data);
+  const std::string found = ExistingStudyFile(options.base);
+  const bool exists = !found.empty();
   if (exists && !options.replace) {
-    return Status::Error("study " + options.base + " already exists (use --replace)");
+    return Status::Error("study " + options.base + " already exists: " + found +
+                         " is there (use --replace)");
   }
   if (exists) {
     if (Status backed_up = BackUpStudy(names); !backed_up) return backed_up;

@@ -49,10 +49,13 @@ struct ImportedStudy {
 Status BuildStudy(const CsvTable& table, const ImportOptions& options, ImportedStudy& study);
 
 // Writes BASE.INP, BASE.TIT and the identifiers BASE.IDS, each replaced as a whole. An
-// existing study is refused unless `replace`; then its files are first copied to the backups
+// existing study (any one of its files) is refused unless `replace`; then its files are first copied to the backups
 // BASE.tio, BASE.ino and BASE.ouo, and its results file, which belongs to the old data, is
 // removed after its backup.
 Status WriteStudy(const ImportedStudy& study, const ImportOptions& options);
+
+// The first of BASE.TIT, .INP, .OUT and .IDS that is there (in any letter case), or empty.
+std::string ExistingStudyFile(const std::string& base);
 
 // "Study BASE: 1 group(s), 12 subject(s), 13 data records; ..." with the rows left out, the
 // values below the limit and the notes, one per line.

@@ -1,9 +1,9 @@
 #include "felktool/report_commands.h"
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
+
+#include "platform/output_file.h"
 
 #include "felktool/report_data.h"
 #include "felktool/simulate_command.h"
@@ -42,26 +42,17 @@ constexpr const char* kPlotHelp =
     "subject of the record's group). The format is taken from --format, else from the\n"
     "ending of FILE.\n";
 
-bool OutputFile(const ParsedArgs& a, const std::string& fallback, std::string& path,
-                std::ostream& err) {
-  path = a.options.count("--output") ? a.options.at("--output") : fallback;
-  if (OutputPathInside(path)) return true;
-  err << "felktool: --output must name a file inside the current folder: " << path << "\n";
-  return false;
-}
-
-// The page is written to a temporary file beside the target and renamed over it, so that a
-// failed run leaves no half page and an old report stays as it was. The record pages are
-// gathered and written a few at a time.
+// The page is written as an output file (platform/output_file.h): a failed run leaves no half
+// page and an old report stays as it was. The record pages are gathered and written a few at
+// a time.
 Status WriteReportFile(const std::string& base, const RecordRange& range,
                        const RegimenRequest* regimen, const std::string& path,
                        report::ReportModel& model, int& pages) {
-  const std::string temporary = path + ".tmp";
+  OutputFile file;
+  if (Status opened = file.Open(path); !opened) return opened;
   Status gathered;
   {
-    std::ofstream file(temporary, std::ios::binary);
-    if (!file) return Status::Error("cannot write " + path);
-    report::ReportPage page(file);
+    report::ReportPage page(file.Stream());
     bool begun = false;
     auto begin = [&] {
       if (!begun) page.Begin(model, model.shown_records);
@@ -77,16 +68,8 @@ Status WriteReportFile(const std::string& base, const RecordRange& range,
       begin();
       page.End(model);
     }
-    file.close();
-    if (gathered && !file) gathered = Status::Error("cannot write " + path);
   }
-  std::error_code ec;
-  if (gathered) std::filesystem::rename(temporary, path, ec);
-  if (!gathered || ec) {
-    std::remove(temporary.c_str());
-    return gathered ? Status::Error("cannot write " + path) : gathered;
-  }
-  return Status::Ok();
+  return gathered ? file.Commit() : gathered;
 }
 
 int Failed(const Status& s, std::ostream& err) {
@@ -95,16 +78,6 @@ int Failed(const Status& s, std::ostream& err) {
 }
 
 }  // namespace
-
-bool OutputPathInside(const std::string& path) {
-  if (path.empty() || path[0] == '-') return false;
-  const std::filesystem::path p(path);
-  if (p.is_absolute() || !p.has_filename()) return false;
-  for (const auto& part : p) {
-    if (part == "..") return false;
-  }
-  return true;
-}
 
 int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   ParsedArgs a;
@@ -120,7 +93,7 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
     return kExitUsage;
   }
   if (!BaseName(a.positional[0], base, err)) return kExitUsage;
-  if (!OutputFile(a, base + ".html", path, err)) return kExitUsage;
+  path = a.options.count("--output") ? a.options["--output"] : base + ".html";
   RecordRange range;
   if (a.options.count("--records") && !ParseRecordRange(a.options["--records"], range)) {
     err << "felktool: --records takes A-B or N, record numbers from 1\n";
@@ -165,7 +138,7 @@ int Plot(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     return kExitUsage;
   }
   if (!BaseName(a.positional[0], base, err)) return kExitUsage;
-  if (!OutputFile(a, "", path, err)) return kExitUsage;
+  path = a.options["--output"];
   RecordRange range;
   if (!ParseRecordRange(a.options["--record"], range) || range.first != range.last) {
     err << "felktool: --record takes one record number from 1\n";

@@ -11,7 +11,4 @@ namespace felk::tool {
 int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int Plot(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// A file name to write that stays inside the current folder: relative, no ".." part.
-bool OutputPathInside(const std::string& path);
-
 }  // namespace felk::tool

@@ -108,7 +108,7 @@ TEST_F(ComputedDigoxin, RecordPagesWithinTheRangeAndEachDataRecordsNcaOnce) {
 
 TEST_F(ComputedDigoxin, ReportAndPlotCommands) {
   ASSERT_EQ(Run({"report", "DIGOXIN", "--records", "1-3", "--output", "out/d.html"}), 1);
-  EXPECT_EQ(err_.str(), "felktool: cannot write out/d.html\n");
+  EXPECT_EQ(err_.str(), "felktool: cannot write out/d.html: the folder out does not exist\n");
   fs::create_directory("out");
   ASSERT_EQ(Run({"report", "DIGOXIN", "--records", "1-3", "--output", "out/d.html"}), 0)
       << err_.str();
@@ -144,9 +144,6 @@ TEST_F(ComputedDigoxin, ReportAndPlotCommands) {
       {{"plot", "DIGOXIN", "--record", "2", "--kind", "log", "--output", "m.gif"},
        2,
        "felktool: --format must be svg, png or pdf\n"},
-      {{"report", "DIGOXIN", "--output", "../d.html"},
-       2,
-       "felktool: --output must name a file inside the current folder: ../d.html\n"},
       {{"report", "DIGOXIN", "--records", "4-2"},
        2,
        "felktool: --records takes A-B or N, record numbers from 1\n"},
@@ -173,14 +170,6 @@ TEST(RecordRangeTest, Texts) {
       EXPECT_EQ(std::make_pair(r.first, r.last), std::make_pair(c.first, c.last)) << c.text;
     }
   }
-}
-
-TEST(OutputPathTest, StaysInsideTheCurrentFolder) {
-  for (const char* inside : {"r.html", "docs/r.png", "./r.svg"})
-    EXPECT_TRUE(OutputPathInside(inside)) << inside;
-  for (const char* outside :
-       {"", "/tmp/r.html", "../r.html", "docs/../../r.html", "-r.html", "docs/"})
-    EXPECT_FALSE(OutputPathInside(outside)) << outside;
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 
 #include <climits>
 #include <cmath>
-#include <fstream>
 #include <optional>
 #include <utility>
+
+#include "platform/output_file.h"
 
 #include "felktool/cell_value.h"
 #include "felktool/simulate_output.h"
@@ -171,13 +172,15 @@ int Simulate(const std::vector<std::string>& args, std::ostream& out, std::ostre
     write(out);
     return kExitOk;
   }
-  // The path is the user's own argument: writing it is the job.
-  const std::string& path = a.options["--output"];
-  std::ofstream file(path, std::ios::binary);
-  if (file) write(file);
-  if (file) file.close();
-  if (!file) {
-    err << "felktool: cannot write " << path << "\n";
+  // Any path: it is the user's own argument. The file is written whole or not at all.
+  OutputFile file;
+  Status s = file.Open(a.options["--output"]);
+  if (s) {
+    write(file.Stream());
+    s = file.Commit();
+  }
+  if (!s) {
+    err << "felktool: " << s.message << "\n";
     return kExitFailed;
   }
   return kExitOk;

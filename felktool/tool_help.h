@@ -47,9 +47,10 @@ inline constexpr const char* kImportHelp =
     "from --dose and its groups from --group-column.\n"
     "Numbers are plain decimals; a faulty row is refused with its line and reason (two rows of\n"
     "one subject at one time give both lines) and nothing is written.\n"
-    "Writes BASE.TIT, BASE.INP and the identifiers BASE.IDS. An existing study is refused\n"
-    "unless --replace, which first copies its files to BASE.tio, BASE.ino and BASE.ouo and\n"
-    "removes its old results.\n";
+    "Writes BASE.TIT, BASE.INP and the identifiers BASE.IDS. An existing study (any of\n"
+    "BASE.TIT, .INP, .OUT, .IDS) is refused unless --replace, which first copies its files to\n"
+    "BASE.tio, BASE.ino and BASE.ouo and removes its old results.\n"
+    "A file above 64 MiB is refused before it is read unless --max-input-mib N allows N MiB.\n";
 
 inline constexpr const char* kComputeHelp =
     "usage: felktool compute BASE [--auto] [--batch MODEL/WEIGHT[,MODEL/WEIGHT...]]\n"
@@ -77,7 +78,7 @@ inline constexpr const char* kNcaOptionsHelp =
 
 inline constexpr const char* kExportHelp =
     "usage: felktool export BASE [--format csv|json] [--layout wide|long] [--points]\n"
-    "                [--output FILE] [NCA OPTIONS]\n"
+    "                [--raw-cells] [--output FILE] [NCA OPTIONS]\n"
     "\n"
     "Every written record of BASE.OUT decoded: record number, region, group, subject, the\n"
     "subject's identifier (usubjid), data number, algorithm, weight, model, compartments, every\n"
@@ -96,6 +97,9 @@ inline constexpr const char* kExportHelp =
     "PPSE, PPCVPCT, PPREASON). JSON has one object per record with numbers or null and a\n"
     "`reasons` object, with the study's title and design. --points adds the observed and\n"
     "predicted concentration and the weighted residual at every sampling time of each fit.\n"
+    "A CSV cell that begins with =, +, - or @ (and is no number) is written quoted after an\n"
+    "apostrophe, so that a spreadsheet shows it as text instead of running it as a formula;\n"
+    "--raw-cells writes such cells as they are.\n"
     "The output goes to standard output unless --output names a file.\n";
 
 inline constexpr const char* kSummaryHelp =

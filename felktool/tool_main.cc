@@ -6,8 +6,7 @@
 
 #include <unistd.h>
 
-#include <fstream>
-
+#include "platform/output_file.h"
 #include "study_files/study_change.h"
 #include "study_files/study_names.h"
 
@@ -69,7 +68,8 @@ int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream
       {"--name", true},      {"--route", true},     {"--time-unit", true},
       {"--conc-unit", true}, {"--dose-unit", true}, {"--drug", true},
       {"--replace", false},  {"--dose", true},      {"--group-column", true},
-      {"--lloq", true},      {"--blq", true},       {"--nominal-times", true}};
+      {"--lloq", true},      {"--blq", true},       {"--nominal-times", true},
+      {"--max-input-mib", true}};
   if (!Parse(args, 1, known, a, err)) return kExitUsage;
   if (a.help) {
     out << kImportHelp;
@@ -118,8 +118,22 @@ int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream
     err << "felktool: --nominal-times takes increasing times of 0 or more: 0,0.5,1,2\n";
     return kExitUsage;
   }
+  std::uint64_t max_mib = kDefaultMaxInputMib;
+  if (a.options.count("--max-input-mib")) {
+    const auto mib = PositiveNumber(a.options["--max-input-mib"], false);
+    if (!mib || *mib != static_cast<double>(static_cast<std::uint32_t>(*mib))) {
+      err << "felktool: --max-input-mib must be a whole number of MiB above 0\n";
+      return kExitUsage;
+    }
+    max_mib = static_cast<std::uint64_t>(*mib);
+  }
   CsvTable table;
-  Status s = ReadCsvFile(a.positional[0], table);
+  bool refused = false;
+  Status s = ReadCsvFile(a.positional[0], table, max_mib, refused);
+  if (refused) {
+    err << "felktool: " << s.message << "\n";
+    return kExitUsage;
+  }
   ImportedStudy study;
   if (s) s = BuildStudy(table, o, study);
   if (s) s = WriteStudy(study, o);
@@ -216,22 +230,18 @@ bool ReadNcaOptions(ParsedArgs& a, NcaOptions& o, std::ostream& err) {
   return true;
 }
 
-// Writes to --output FILE or to `out`; the file is refused when it cannot be written whole.
+// Writes to --output FILE (any path: it is the user's own argument) or to `out`. The file is
+// written whole or not at all: a failed command leaves an existing file as it was.
 int WriteOutput(ParsedArgs& a, std::ostream& out, std::ostream& err,
                 const std::function<Status(std::ostream&)>& write) {
-  std::ofstream file;
+  OutputFile file;
+  Status s;
   if (a.options.count("--output")) {
-    // The path is the user's own argument: writing it is the job.
-    file.open(a.options["--output"], std::ios::binary);
-    if (!file) {
-      err << "felktool: cannot write " << a.options["--output"] << "\n";
-      return kExitFailed;
-    }
-  }
-  Status s = write(file.is_open() ? file : out);
-  if (s && file.is_open()) {
-    file.close();
-    if (!file) s = Status::Error("cannot write " + a.options["--output"]);
+    s = file.Open(a.options["--output"]);
+    if (s) s = write(file.Stream());
+    if (s) s = file.Commit();
+  } else {
+    s = write(out);
   }
   if (!s) {
     err << "felktool: " << s.message << "\n";
@@ -263,7 +273,8 @@ int Export(const std::vector<std::string>& args, std::ostream& out, std::ostream
   ParsedArgs a;
   std::string base;
   int exit_code = kExitUsage;
-  if (!ParseWithNca(args, {{"--format", true}, {"--output", true}, {"--layout", true}, {"--points", false}},
+  if (!ParseWithNca(args, {{"--format", true}, {"--output", true}, {"--layout", true}, {"--points", false},
+                     {"--raw-cells", false}},
                     kExportHelp, a, base, out, err, exit_code)) {
     return exit_code;
   }
@@ -285,6 +296,7 @@ int Export(const std::vector<std::string>& args, std::ostream& out, std::ostream
   o.format = format == "json" ? ExportFormat::Json : ExportFormat::Csv;
   o.layout = layout == "long" ? ExportLayout::Long : ExportLayout::Wide;
   o.settings.points = a.options.count("--points") > 0;
+  if (a.options.count("--raw-cells")) o.cells = CsvCells::kRaw;
   if (!ReadNcaOptions(a, o.settings.nca, err)) return kExitUsage;
   return WriteOutput(a, out, err, [&](std::ostream& target) { return ExportResults(base, o, target); });
 }
@@ -352,7 +364,12 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     out << kProgramHelp;
     return kExitOk;
   }
-  if (command == "import" || command == "compute" || command == "export" || command == "show") {
+  // Every command reads a study, so a change that another program could not finish is
+  // finished first.
+  const bool known = command == "import" || command == "compute" || command == "export" ||
+                     command == "summary" || command == "show" || command == "report" ||
+                     command == "plot" || command == "simulate";
+  if (known) {
     for (const std::string& line : FinishInterruptedChanges()) err << "felktool: " << line << "\n";
   }
   if (command == "import") return Import(args, out, err);

@@ -6,7 +6,7 @@ build=$(cd "$1" && pwd)
 out=$2
 root=$(cd "$(dirname "$0")/.." && pwd)
 rm -rf "$out"
-mkdir -p "$out"/{title_fuzzer,records_fuzzer,number_fuzzer,csv_import_fuzzer,study_fuzzer}
+mkdir -p "$out"/{title_fuzzer,records_fuzzer,number_fuzzer,csv_import_fuzzer,study_fuzzer,journal_fuzzer,compute_fuzzer}
 out=$(cd "$out" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -29,6 +29,24 @@ for study in DIGOXIN GENTAMIC THEOPHYL; do
     { cat "$work/$study.study"; head -c "$extra" /dev/zero; } >"$out/study_fuzzer/$study-$extra"
   done
 done
+
+# Studies to compute (the size chooses --auto and the batch model and weight), with and
+# without old results.
+for study in GENTAMIC THEOPHYL; do
+  for extra in 0 1 5 13 27 54; do
+    { cat "$work/$study.TIT"; printf '\n@INP@\n'; cat "$work/$study.INP"; head -c "$extra" /dev/zero
+    } >"$out/compute_fuzzer/$study-$extra"
+  done
+  cp "$work/$study.study" "$out/compute_fuzzer/$study-old-results"
+done
+
+# Journals: whole ones of each kind, and one that names a file outside the study.
+journal() { printf 'felk study change 1\nstudy S\nwhat %s\n' "$1"; shift; printf '%s\n' "$@" end; }
+journal "import --replace" "rename .felk-S.INP-1-7.tmp S.INP" "rename .felk-S.TIT-1-8.tmp S.TIT" \
+  "remove S.OUT" >"$out/journal_fuzzer/import"
+journal append "rename .felk-S.INP-1-7.tmp S.INP" >"$out/journal_fuzzer/append"
+journal "new study" "rename .felk-S.OUT-1-9.tmp S.OUT" "remove S.IDS" >"$out/journal_fuzzer/linked"
+journal "import" "rename .felk-S.INP-1-7.tmp ../S.INP" "remove keep/x" >"$out/journal_fuzzer/outside"
 
 # Numbers: every distinct one of the example data, and the edges of single precision.
 i=0

@@ -21,11 +21,13 @@ else
   minutes=$1; runs=""
 fi
 
-harnesses=(title_fuzzer records_fuzzer number_fuzzer csv_import_fuzzer study_fuzzer)
+harnesses=(title_fuzzer records_fuzzer number_fuzzer csv_import_fuzzer study_fuzzer journal_fuzzer
+           compute_fuzzer)
 # Inputs per second differ by a factor of a thousand (felkout runs whole screens): the slow
 # harnesses take a share of N in --runs mode.
 declare -A run_share=([title_fuzzer]=1 [records_fuzzer]=1 [number_fuzzer]=1
-                      [csv_import_fuzzer]=10 [study_fuzzer]=100)
+                      [csv_import_fuzzer]=10 [study_fuzzer]=100 [journal_fuzzer]=10
+                      [compute_fuzzer]=100)
 
 felk_install_test_packages clang libclang-rt-14-dev
 probe=$(mktemp -d)

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "felktool/tool_main.h"
+#include "fuzz/fuzz_input.h"
 #include "fuzz/scratch_folder.h"
 #include "output/output_program.h"
 #include "study_files/study_names.h"
@@ -17,22 +18,8 @@
 
 namespace {
 
-void WriteFile(const std::string& name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Cuts `text` at the first `marker`: what comes before is returned, `text` keeps the rest.
-std::string CutAt(std::string& text, const std::string& marker) {
-  const std::size_t at = text.find(marker);
-  if (at == std::string::npos) {
-    std::string all;
-    all.swap(text);
-    return all;
-  }
-  std::string head = text.substr(0, at);
-  text.erase(0, at + marker.size());
-  return head;
-}
+using felk::fuzz::CutAt;
+using felk::fuzz::WriteFile;
 
 // The keys of each screen, after the file name; blanks page on and confirm the pauses.
 constexpr const char* kScreenKeys[7] = {

@@ -1,5 +1,7 @@
 #include "launcher/flag_update.h"
 
+#include <unistd.h>
+
 #include <string>
 
 #include "platform/files.h"
@@ -10,7 +12,13 @@ namespace felk {
 Status UpdateSimplifiedFlag(int flag) {
   std::string text;
   if (ReadWholeFile(kFlagFileName, text) && ReadSimplifiedFlag() == flag) return Status::Ok();
-  return WriteSimplifiedFlag(flag);
+  Status written = WriteSimplifiedFlag(flag);
+  // Every program reads a missing flag file as 0: a folder that cannot be written loses
+  // nothing when it stays missing.
+  if (!written && flag == 0 && ::access(ResolveNoCase(kFlagFileName).c_str(), F_OK) != 0) {
+    return Status::Ok();
+  }
+  return written;
 }
 
 }  // namespace felk

@@ -120,7 +120,7 @@ int RunLauncher(Platform& p) {
       return 1;
     }
     if (!written) {
-      problem = written.message;
+      problem = "Option " + std::to_string(option.digit) + " cannot start: " + written.message;
       continue;
     }
     if (option.action == Action::kModels) {

@@ -2,13 +2,17 @@
 
 #include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
+
+#include "platform/output_file.h"
 
 namespace felk {
 namespace {
@@ -41,13 +45,12 @@ bool WritePngRows(FILE* file, png_bytep* rows) {
 }  // namespace
 
 Status WritePlotPng(const std::string& path, const Bitmap& bitmap) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return Status::Error("cannot write " + path + ": " + std::strerror(errno));
-  FILE* file = ::fdopen(fd, "wb");
-  if (file == nullptr) {
-    ::close(fd);
-    return Status::Error("cannot write " + path);
-  }
+  // Drawn into memory, then written as an output file (whole or not at all, never through a
+  // link); the name is taken only while no file has it.
+  char* bytes = nullptr;
+  std::size_t size = 0;
+  FILE* file = ::open_memstream(&bytes, &size);
+  if (file == nullptr) return Status::Error("cannot write " + path + ": " + std::strerror(errno));
   constexpr int kRowBytes = kGraphicsWidth / 8;
   std::vector<png_byte> packed(static_cast<std::size_t>(kGraphicsHeight) * kRowBytes, 0);
   for (int y = 0; y < kGraphicsHeight; ++y)
@@ -56,24 +59,31 @@ Status WritePlotPng(const std::string& path, const Bitmap& bitmap) {
   std::vector<png_bytep> rows(kPngHeight);
   for (int y = 0; y < kPngHeight; ++y) rows[y] = &packed[(y / 2) * kRowBytes];
   bool ok = WritePngRows(file, rows.data());
-  ok = (std::fflush(file) == 0) && ok;
   ok = (std::fclose(file) == 0) && ok;
-  if (!ok) {
-    ::unlink(path.c_str());
-    return Status::Error("cannot write " + path);
-  }
-  return Status::Ok();
+  Status s = ok ? WriteOutputFile(path, std::string_view(bytes, size), ExistingOutput::kKeep)
+                : Status::Error("cannot write " + path + ": the picture could not be encoded");
+  std::free(bytes);
+  return s;
 }
 
 std::string SavePlot(const std::string& dir, const std::string& program, const Bitmap& bitmap,
                      Status* status) {
+  // A link in place of the folder could lead anywhere: the plots go where FELK_PLOT_DIR says.
+  struct stat st;
+  if (::lstat(dir.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (status) {
+      *status = Status::Error("cannot save the plot in " + dir +
+                              ": it is a link (FELK_PLOT_DIR names another folder)");
+    }
+    return {};
+  }
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   for (int n = 1; n <= 999; ++n) {
     char name[64];
     std::snprintf(name, sizeof name, "%s-%03d.png", program.c_str(), n);
     std::string path = dir + "/" + name;
-    if (std::filesystem::exists(path, ec)) continue;
+    if (::lstat(path.c_str(), &st) == 0) continue;
     Status s = WritePlotPng(path, bitmap);
     if (status) *status = s;
     return s ? path : std::string();

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "platform/output_file.h"
 #include "platform/printer_sinks.h"
 
 extern char** environ;
@@ -73,6 +75,32 @@ bool WriteAll(int fd, const std::string& data) {
   return true;
 }
 
+// The printer file is appended to. It is made, when missing, as any output file is; a link in
+// its place is followed only to a device (a printer the user linked it to on purpose), never
+// to a file elsewhere, and a link to nothing is refused rather than made to point somewhere.
+Status OpenPrinterFile(const std::string& path, const std::string& shown, int& fd) {
+  const auto failed = [&](const std::string& why) {
+    return Status::Error("cannot open printer file " + shown + ": " + why);
+  };
+  constexpr int kAppend = O_WRONLY | O_APPEND | O_CLOEXEC;
+  fd = ::open(path.c_str(), kAppend | O_NOFOLLOW);
+  if (fd < 0 && errno == ENOENT) {
+    Status created = WriteOutputFile(path, "", ExistingOutput::kKeep);
+    fd = ::open(path.c_str(), kAppend | O_NOFOLLOW);
+    if (fd < 0 && !created) return created;
+  }
+  if (fd >= 0 || errno != ELOOP) return fd >= 0 ? Status::Ok() : failed(std::strerror(errno));
+  fd = ::open(path.c_str(), kAppend);  // a link: never made to point anywhere new
+  if (fd < 0) return failed(errno == ENOENT ? "it is a link to nothing" : std::strerror(errno));
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+    ::close(fd);
+    fd = -1;
+    return failed("it is a link to a file; only a link to a device is followed");
+  }
+  return Status::Ok();
+}
+
 class FilePrinter : public Printer {
  public:
   explicit FilePrinter(std::string path) : path_(std::move(path)) {}
@@ -83,8 +111,7 @@ class FilePrinter : public Printer {
  protected:
   Status SendLine(const std::string& cp437_line) override {
     if (fd_ < 0) {
-      fd_ = ::open(ResolveNoCase(path_).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-      if (fd_ < 0) return Status::Error("cannot open printer file " + path_ + ": " + std::strerror(errno));
+      if (Status s = OpenPrinterFile(ResolveNoCase(path_), path_, fd_); !s) return s;
     }
     if (!WriteAll(fd_, Cp437ToUtf8(cp437_line) + "\n"))
       return Status::Error("cannot write printer file " + path_ + ": " + std::strerror(errno));

@@ -8,6 +8,7 @@
 #include "platform/cp437.h"
 #include "platform/printer_sinks.h"
 #include "testing/file_bytes.h"
+#include "testing/scratch_dir.h"
 
 namespace felk {
 namespace {
@@ -25,6 +26,35 @@ TEST(PrinterTest, AppendsUtf8LinesToAFile) {
   }
   EXPECT_EQ(ReadFileBytes("lp.txt"), "x─\nsecond\n");
   std::filesystem::remove("lp.txt");
+}
+
+TEST(PrinterTest, FollowsALinkOnlyToADevice) {
+  ScratchDir dir;
+  namespace fs = std::filesystem;
+  fs::create_directory("outside");
+  std::ofstream("outside/victim") << "kept";
+  fs::create_symlink("outside/victim", "LINKED.TXT");
+  fs::create_symlink("outside/made", "DANGLING.TXT");
+  fs::create_symlink("/dev/null", "DEVICE.TXT");
+  const struct {
+    const char* file;
+    const char* message;
+  } cases[] = {
+      {"LINKED.TXT",
+       "cannot open printer file LINKED.TXT: it is a link to a file; only a link to a device is "
+       "followed"},
+      {"DANGLING.TXT", "cannot open printer file DANGLING.TXT: it is a link to nothing"},
+      {"DEVICE.TXT", ""},
+      {"NEW.TXT", ""},
+  };
+  for (const auto& c : cases) {
+    auto lp = MakePrinterFor(c.file);
+    lp->PrintLine("line");
+    EXPECT_EQ(lp->Health().message, c.message) << c.file;
+  }
+  EXPECT_EQ(ReadFileBytes("outside/victim"), "kept");
+  EXPECT_FALSE(fs::exists("outside/made"));
+  EXPECT_EQ(ReadFileBytes("NEW.TXT"), "line\n");
 }
 
 TEST(PrinterTest, PipesIntoACommandWithoutAShell) {

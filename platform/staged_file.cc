@@ -17,6 +17,7 @@ namespace {
 Status CheckReplaceable(const std::string& target) {
   struct stat st;
   if (::lstat(target.c_str(), &st) != 0) return Status::Ok();
+  if (S_ISLNK(st.st_mode)) return Status::Error("cannot write " + target + ": it is a link");
   if (!S_ISREG(st.st_mode))
     return Status::Error("cannot write " + target + ": " + std::strerror(EISDIR));
   if (::access(target.c_str(), W_OK) != 0) {

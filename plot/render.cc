@@ -13,6 +13,7 @@
 
 #include "plot/axis.h"
 #include "plot/markup.h"
+#include "platform/output_file.h"
 
 namespace felk::plot {
 namespace {
@@ -453,18 +454,15 @@ std::vector<std::string> FigureSvgs(const std::vector<Figure>& figures) {
 }
 
 Status WriteFigure(const Figure& figure, Format format, const std::string& path) {
+  if (format == Format::Svg) {
+    return WriteOutputFile(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + FigureSvg(figure));
+  }
+  // PNG and PDF are drawn into memory first, so that the file is written whole or not at all.
+  std::string bytes;
   cairo_surface_t* surface = nullptr;
   double scale = 1;
-  if (format == Format::Svg) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return Status::Error("cannot write " + path);
-    const std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + FigureSvg(figure);
-    const bool written = std::fwrite(svg.data(), 1, svg.size(), file) == svg.size();
-    if (std::fclose(file) != 0 || !written) return Status::Error("cannot write " + path);
-    return Status::Ok();
-  }
   if (format == Format::Pdf) {
-    surface = cairo_pdf_surface_create(path.c_str(), kFigureWidth, kFigureHeight);
+    surface = cairo_pdf_surface_create_for_stream(AppendToString, &bytes, kFigureWidth, kFigureHeight);
   } else {
     scale = 2;  // 960 x 600 pixels: sharp enough for a slide
     surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(kFigureWidth * scale),
@@ -475,12 +473,14 @@ Status WriteFigure(const Figure& figure, Format format, const std::string& path)
   DrawFigure(cr, figure, kFigureWidth, kFigureHeight);
   cairo_destroy(cr);
   cairo_status_t status = CAIRO_STATUS_SUCCESS;
-  if (format == Format::Png) status = cairo_surface_write_to_png(surface, path.c_str());
+  if (format == Format::Png) status = cairo_surface_write_to_png_stream(surface, AppendToString, &bytes);
   cairo_surface_finish(surface);
   if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS) return Status::Error("cannot write " + path);
-  return Status::Ok();
+  if (status != CAIRO_STATUS_SUCCESS) {
+    return Status::Error("cannot draw " + path + ": " + cairo_status_to_string(status));
+  }
+  return WriteOutputFile(path, bytes);
 }
 
 bool ParseFormat(const std::string& text, Format& format) {

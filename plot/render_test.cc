@@ -122,7 +122,7 @@ TEST(WriteFigureTest, EveryFormatFromTheSameDrawing) {
   }
   const Status s = WriteFigure(LogFigureWithZeros(), Format::Png, "no/such/folder/f.png");
   EXPECT_FALSE(s);
-  EXPECT_EQ(s.message, "cannot write no/such/folder/f.png");
+  EXPECT_EQ(s.message, "cannot write no/such/folder/f.png: the folder no/such/folder does not exist");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "study_files/results_run.h"
 
+#include "platform/files.h"
 #include "study_files/results_file.h"
 
 namespace felk {
@@ -23,6 +24,8 @@ class NameSwap {
 }  // namespace
 
 Status InResultsRun(std::string& results_file, const std::function<Status()>& run) {
+  // Inside a run already (the name is its new version): the outer run replaces the file once.
+  if (ShownName(results_file) != results_file) return run();
   StagedFile staged;
   if (Status s = staged.Begin(results_file, /*copy=*/true); !s) return s;
   Status outcome;

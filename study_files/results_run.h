@@ -16,7 +16,9 @@ struct ResultsRecord;
 // Runs `run` with `results_file` naming the new version (a copy of the file as it was) and
 // puts it in place afterwards. A run that stops with an error keeps the records it wrote before
 // it, as a run always has, unless the error is the results file's own (a write that failed):
-// then the file stays as it was. Returns the run's error, or else the replacement's.
+// then the file stays as it was. Returns the run's error, or else the replacement's. Runs
+// inside a run (given its new version's name) write into that version: the file is replaced
+// once, by the outermost run.
 Status InResultsRun(std::string& results_file, const std::function<Status()>& run);
 
 // One record stored the same way: the file is replaced by a version holding the new record.

@@ -1,6 +1,9 @@
 #include "study_files/study_change.h"
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -71,7 +74,7 @@ bool ParseJournal(const std::string& text, const std::string& base, Journal& j) 
       words >> a;
       if (!SameName(a, base)) return false;
     } else if (kind == "what") {
-      j.what = line.substr(5);
+      j.what = line.size() > 5 ? line.substr(5) : "change";
     } else if (kind == "rename" && (words >> a >> b) && !(words >> extra)) {
       if (!StudyFileOf(base, b) || !TemporaryFor(a, b)) return false;
       j.renames.emplace_back(a, b);
@@ -88,9 +91,18 @@ bool ParseJournal(const std::string& text, const std::string& base, Journal& j) 
 // The renames and removals of a journal, each done unless done already, and then the journal
 // removed. Safe to repeat from any point.
 Status ApplyJournal(const Journal& j, const std::string& journal_file) {
+  // The package writes its new files as plain files: a link (or anything else) in the place of
+  // one was not written by it and is never put in place of a study file.
+  for (const auto& rename : j.renames) {
+    struct stat st;
+    if (::lstat(rename.first.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      return Status::Error(rename.first + " is not a file this package wrote");
+    }
+  }
   for (const auto& [from, to] : j.renames) {
     if (::access(from.c_str(), F_OK) != 0) continue;  // renamed before
-    Status s = RenameInto(from, to, to);
+    // Into the spelling the study file has (a journal may name it in another letter case).
+    Status s = RenameInto(from, ResolveNoCase(to), to);
     if (!s && ::access(from.c_str(), F_OK) == 0) return s;
   }
   for (const std::string& name : j.removes) {
@@ -145,8 +157,20 @@ Status StudyChange::Commit() {
   const std::string shown = j.renames.empty() ? journal : j.renames.front().second;
   const std::string temp = TempFileNameFor(journal);
   if (Status s = WriteNewFile(temp, FormatJournal(j), shown); !s) return s;
+  // The journal is locked for as long as this program makes the change: another program
+  // that finds it locked leaves it alone, and one that finds it unlocked knows its writer has
+  // gone, whatever became of its process number.
+  // (A file system without locks leaves the process numbers of the temporary files to tell.)
+  const int lock = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+  if (lock < 0) {
+    Status s = Status::Error("cannot write " + shown + ": " + std::strerror(errno));
+    ::unlink(temp.c_str());
+    return s;
+  }
+  ::flock(lock, LOCK_EX);
   if (Status s = RenameInto(temp, journal, shown); !s) {
     ::unlink(temp.c_str());
+    ::close(lock);
     return s;
   }
   data_.Release();
@@ -154,8 +178,34 @@ Status StudyChange::Commit() {
   ids_.Release();
   Status applied = ApplyJournal(j, journal);
   if (!applied) applied = ApplyJournal(j, journal);
+  ::close(lock);
   return applied;
 }
+
+namespace {
+
+// The journal's text, read through `fd`.
+bool ReadJournal(int fd, std::string& text) {
+  text.clear();
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > (1u << 20)) return false;  // no journal of the package is that long
+  }
+}
+
+// The journal at `file` is still the one open as `fd` (its writer has not removed it meanwhile).
+bool StillThere(int fd, const std::string& file) {
+  struct stat open_one, named;
+  return ::fstat(fd, &open_one) == 0 && ::lstat(file.c_str(), &named) == 0 &&
+         open_one.st_dev == named.st_dev && open_one.st_ino == named.st_ino;
+}
+
+}  // namespace
 
 std::vector<std::string> FinishInterruptedChanges() {
   std::vector<std::string> lines;
@@ -164,21 +214,42 @@ std::vector<std::string> FinishInterruptedChanges() {
   for (const std::string& file : ListFiles(prefix + "*" + suffix)) {
     const std::string base =
         file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
+    const std::string damaged =
+        "Study " + base + ": an unfinished change cannot be finished, " + file + " is damaged";
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno != ENOENT) lines.push_back(damaged);
+      continue;
+    }
+    // Locked: the program making the change is still at work and finishes it itself.
+    const bool unlocked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const bool no_locks = !unlocked && errno != EWOULDBLOCK;
+    bool running = !unlocked && !no_locks;
     std::string text;
     Journal j;
-    if (SafeBaseName(base) != base || !ReadWholeFile(file, text) || !ParseJournal(text, base, j)) {
-      lines.push_back("Study " + base + ": an unfinished change cannot be finished, " + file +
-                      " is damaged");
+    const bool read = ReadJournal(fd, text);
+    if (!running && !StillThere(fd, file)) {  // finished by its writer since it was listed
+      ::close(fd);
       continue;
     }
-    // A change still being made by a running program is that program's to finish.
-    bool running = false;
-    for (const auto& rename : j.renames) running = running || TempFileOwnerRunning(rename.first);
+    if (SafeBaseName(base) != base || !read || !ParseJournal(text, base, j)) {
+      ::close(fd);
+      lines.push_back(damaged);
+      continue;
+    }
+    if (no_locks) {
+      for (const auto& rename : j.renames) running = running || TempFileOwnerRunning(rename.first);
+    }
     if (running) {
+      ::close(fd);
       for (const auto& rename : j.renames) keep.push_back(rename.first);
+      lines.push_back("Study " + base + ": another program is making its " + j.what +
+                      " now; it is left to finish it");
       continue;
     }
-    if (Status s = ApplyJournal(j, file); !s) {
+    Status s = ApplyJournal(j, file);
+    ::close(fd);
+    if (!s) {
       for (const auto& rename : j.renames) keep.push_back(rename.first);
       lines.push_back("Study " + base + ": the unfinished " + j.what +
                       " cannot be finished: " + s.message);

@@ -100,13 +100,13 @@ class ItemReader {
 
 // The largest SubjectTotal for which every data and results record number of the study,
 // even with nine fits per group, still fits the files' 2-byte record numbers.
-int MaxSubjectTotal(int group_count) { return (32767 - (9 + 1) * group_count) / 2; }
-
 bool StorableText(const std::string& text) {
   return text.find_first_of("\",\r\n") == std::string::npos;
 }
 
 }  // namespace
+
+int MaxSubjectTotal(int group_count) { return (32767 - (9 + 1) * group_count) / 2; }
 
 const char* RouteNameOf(int route_code) {
   if (route_code < 0 || route_code > 2) return "";

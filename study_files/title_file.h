@@ -38,6 +38,9 @@ struct StudyTitle {
 extern const std::array<const char*, kTitleItemCount> kTitleLabels;
 // " i.v. Injection ", " i.v. Infusion", " Extravenous " (blanks as shown).
 const char* RouteNameOf(int route_code);
+// The most subjects a study of `group_count` groups can hold: its records are numbered by
+// 2-byte integers.
+int MaxSubjectTotal(int group_count);
 // A title with the eleven labels and empty values, route 0, no groups.
 StudyTitle BlankStudyTitle();
 

@@ -51,7 +51,6 @@ const Want kSimpleFlag{S, "SIMPLE", -1, "1\r\n"};
 const std::vector<Want> kSimpleDone = {
     kSimpleFlag, {S, "SIMPLE.tit"}, {S, "SIMPLE.inp"}, {S, "SIMPLE.OUT"}};
 
-Want Data(int records) { return {T, "THEOPHYL.inp", records}; }
 
 // clang-format off
 const std::vector<Cut> kCuts = {
@@ -60,7 +59,7 @@ const std::vector<Cut> kCuts = {
     {"felk main menu key", "Please Select the Option ( 1-8 ) :", T, " ", 1, {}},
     {"felk confirmation line", "Option  1 , are you sure (y/n)", T, " 1", 1, {}},
     {"felk confirmation line, half typed", "Option  1 , are you sure (y/n) y", T, " 1y", 1, {}},
-    // felkin, a new study
+    // felkin, a new study: it lands whole when its last record is typed, or not at all
     {"felkin INPUT MENU key", "Please Select the Option (1-8):", T, " 1y\r", 1, {kFlag}},
     {"felkin menu confirmation line", "Option 1, Are You Sure (y/n)", T, " 1y\r1", 1, {kFlag}},
     {"felkin title form, first field", "Drug or File Name", T, " 1y\r1y\r", 1, {kFlag}},
@@ -74,13 +73,13 @@ const std::vector<Cut> kCuts = {
     {"felkin design form field", "DATA  STRUCTURE", T, "2\r100\r", 1, {kFlag}},
     {"felkin design form Are You Sure key", "Are You Sure (y/n)", T, "200\r\r", 1, {kFlag}},
     {"felkin pair count of record 1", "Number of Data Pairs",
-     T, "200\r\ry", 1, {kFlag, kTitle, Data(0)}},
-    {"felkin time field of record 1", "Mean : 1", T, "8.775\r", 1, {kFlag, kTitle, Data(0)}},
+     T, "200\r\ry", 1, {kFlag}},
+    {"felkin time field of record 1", "Mean : 1", T, "8.775\r", 1, {kFlag}},
     {"felkin C-T form Are You Sure key, record 1", "Are You Sure (y/n)",
-     T, "0.181\r\r", 1, {kFlag, kTitle, Data(0)}},
-    {"felkin pair count of record 2", "Mean : 2", T, "0.181\r\ry", 1, {kFlag, kTitle, Data(1)}},
+     T, "0.181\r\r", 1, {kFlag}},
+    {"felkin pair count of record 2", "Mean : 2", T, "0.181\r\ry", 1, {kFlag}},
     {"felkin concentration field of record 4", "Subject No.: 2",
-     T, "0.86\r", 1, {kFlag, kTitle, Data(3)}},
+     T, "0.86\r", 1, {kFlag}},
     {"felkin INPUT MENU after the new study", "Please Select the Option (1-8):",
      T, "0.389\r\ry", 1, {kFlag, kTitle, kData}},
     // felkauto
@@ -154,7 +153,7 @@ const std::vector<Cut> kCuts = {
     {"felkin simplified: title form", "Drug or File Name", S, " 6y\r", 1, {kSimpleFlag}},
     {"felkin simplified: dose line", "Dose =", S, "mg\r\ry1y\r", 1, {kSimpleFlag}},
     {"felkin simplified: pair count", "Number of Data Pairs",
-     S, "mg\r\ry1y\r100\r", 1, {kSimpleFlag, {S, "SIMPLE.tit"}, {S, "SIMPLE.inp", 0}}},
+     S, "mg\r\ry1y\r100\r", 1, {kSimpleFlag}},
     {"felkout simplified: graphics wait", "graphics",
      S, "0.181\r\ry", 1, kSimpleDone},
     {"felkout simplified: Try Another Weight line", "Try Another Weight (y/n)",

@@ -180,6 +180,26 @@ TEST(Unwritable, ReadOnlyStudyFolder) {
   EXPECT_TRUE(after == before) << DescribeDifference(before, after);
 }
 
+// A read-only folder that holds no flag file: the options that run with flag 0 (which a missing
+// file reads as) start, option 8 ends, and option 6, which needs the flag, says why it cannot.
+TEST(Unwritable, ReadOnlyFolderWithoutTheFlagFile) {
+  const std::string dir = FreshDir("read_only_no_flag");
+  CopyStudyFiles(Prepared(Flow::kTypical).dir, dir);
+  fs::remove(dir + "/SIMPLE");
+  const auto before = StudyFiles(dir);
+  bool as_nobody = false;
+  if (!MakeReadOnly(dir, as_nobody)) GTEST_SKIP() << "this user can write into a read-only folder";
+  ProgramRun run;
+  const bool ran = RunReadOnly("felk", dir, " 6y\r8y\r", as_nobody, run);
+  ::chmod(dir.c_str(), 0755);
+  if (!ran) GTEST_SKIP() << "the programs cannot be run as the user nobody here";
+  EXPECT_EQ(run.exit_status, 0) << run.Describe();
+  EXPECT_NE(ReadFileBytes(dir + ".screens.txt").find("Option 6 cannot start: cannot write SIMPLE"),
+            std::string::npos);
+  const auto after = StudyFiles(dir);
+  EXPECT_TRUE(after == before) << DescribeDifference(before, after);
+}
+
 // A computed study in a read-only folder is looked at through the menu: the launcher's
 // option 5, felkout's records and plots, and back to option 8. The flag already holds what
 // these options need, so nothing has to be written.

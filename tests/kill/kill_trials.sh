@@ -2,20 +2,28 @@
 # Kills the programs that change a study at random moments and checks what the next program to
 # start finds. Not run by the tests (it takes minutes).
 #
-#   tests/kill/kill_trials.sh [BUILD_DIR] [TRIALS]      (default: build, 200)
+#   tests/kill/kill_trials.sh [BUILD_DIR] [TRIALS] [CHANGE...]   (default: build, 200, all)
 #
-# On the benchmark study BENCH of 10 groups of 200 subjects (2,000 subjects), for each of:
-# append a subject to group 1 (felkin), delete group 3 (felkin), felktool import --replace of a
-# 2,000-subject CSV file, and felkbat over every subject: the change is run once to its end to
-# learn the files it gives and how long it takes; then, TRIALS times, it is started on a fresh
-# copy of the study and sent SIGKILL at a random moment within that time, and felktool show
-# (the next program to start) is run. Prints, per change, how many studies are then not exactly
-# the old one nor exactly the new one (their title and data, or results, disagree) and how many
-# temporary files were left. The target is 0 and 0.
+# On the benchmark study BENCH of 10 groups of 200 subjects (2,000 subjects; SUBJECTS_PER_GROUP
+# sets another number), for each of: append a subject to group 1 (felkin), delete group 3
+# (felkin), felktool import --replace of a CSV file of as many subjects, felkbat over every
+# subject, felktool compute --auto --batch, and the import --replace followed by felktool
+# summary, report or plot instead of show (import+summary, import+report, import+plot): the
+# change is run once to its end to learn the files it gives and how long it takes; then, TRIALS
+# times, it is started on a fresh copy of the study and sent SIGKILL at a random moment within
+# that time, and the next program (felktool show unless named) is run. Prints, per change, how
+# many studies are then not exactly the old one nor exactly the new one (their title and data,
+# or results, disagree) and how many temporary files were left. The target is 0 and 0.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 trials=${2:-200}
+shift $(( $# > 2 ? 2 : $# ))
+changes=("$@")
+[ ${#changes[@]} -gt 0 ] ||
+  changes=(append delete import felkbat compute import+summary import+report import+plot)
+per_group=${SUBJECTS_PER_GROUP:-200}
+subjects=$((per_group * 10))
 cmake --build "$build" --target felkin felkbat felktool felk felk_bench_study >/dev/null
 
 work=$(mktemp -d)
@@ -26,16 +34,16 @@ export FELK_CONSOLE=script FELK_CLOCK='2026-12-22 10:30:00'
 mkdir "$work/old"
 (
   cd "$work/old"
-  "$build/bin/felk_bench_study" 200
+  "$build/bin/felk_bench_study" "$per_group"
   keys="BENCH\ry"
   for _ in $(seq 10); do keys+="1\ry1y"; done
   printf "$keys" | "$build/bin/felkbat" >/dev/null 2>&1 || true
-  # 2,000 subjects of 12 points in 10 groups, for import --replace.
-  awk 'BEGIN {
+  # As many subjects of 12 points in 10 groups, for import --replace.
+  awk -v subjects="$subjects" 'BEGIN {
     print "ID,GROUP,TIME,CONC,DOSE"
     split(".25 .5 .75 1 1.5 2 3 4 6 8 10 12", t, " ")
-    for (id = 1; id <= 2000; ++id) {
-      g = int((id - 1) / 200) + 1
+    for (id = 1; id <= subjects; ++id) {
+      g = int((id - 1) / (subjects / 10)) + 1
       for (k = 1; k <= 12; ++k)
         printf "%d,%d,%s,%.4f,%d\n", id, g, t[k], g * (9 * exp(-1.2 * t[k]) + 2 * exp(-0.15 * t[k])) * (1 + (id % 37) / 500), 100 * g
     }
@@ -56,9 +64,20 @@ printf "$batch_keys" >"$work/felkbat.keys"
 run_change() {
   case $1 in
     append | delete) exec "$build/bin/felkin" <"$work/$1.keys" >/dev/null 2>&1 ;;
-    import) exec "$build/bin/felktool" import new.csv --name BENCH --route iv --replace \
+    import | import+*) exec "$build/bin/felktool" import new.csv --name BENCH --route iv --replace \
               >/dev/null 2>&1 ;;
     felkbat) exec "$build/bin/felkbat" <"$work/felkbat.keys" >/dev/null 2>&1 ;;
+    compute) exec "$build/bin/felktool" compute BENCH --auto --batch 2/3 >/dev/null 2>&1 ;;
+  esac
+}
+
+# next_program NAME: the program that starts after the change, in the current folder.
+next_program() {
+  case $1 in
+    import+summary) "$build/bin/felktool" summary BENCH ;;
+    import+report) "$build/bin/felktool" report BENCH --records 1-20 ;;
+    import+plot) "$build/bin/felktool" plot BENCH --record 1 --kind lambdaz --output p.svg ;;
+    *) "$build/bin/felktool" show BENCH ;;
   esac
 }
 
@@ -75,8 +94,8 @@ study_sum() {
 }
 
 old_sum=$(study_sum "$work/old")
-printf '%-8s %8s %8s %8s %14s %12s\n' change trials old new "neither (bad)" "temp files"
-for name in append delete import felkbat; do
+printf '%-15s %8s %8s %8s %14s %12s\n' change trials old new "neither (bad)" "temp files"
+for name in "${changes[@]}"; do
   fresh "$work/new"
   start=$(date +%s%N)
   (cd "$work/new" && run_change "$name") || true
@@ -95,13 +114,13 @@ for name in append delete import felkbat; do
     sleep "$(printf '%d.%09d' $((delay_ns / 1000000000)) $((delay_ns % 1000000000)))"
     kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-    (cd "$dir" && "$build/bin/felktool" show BENCH >/dev/null 2>&1) || true
+    (cd "$dir" && next_program "$name" >/dev/null 2>&1) || true
     sum=$(study_sum "$dir")
     if [ "$sum" = "$old_sum" ]; then n_old=$((n_old + 1));
     elif [ "$sum" = "$new_sum" ]; then n_new=$((n_new + 1));
     else n_bad=$((n_bad + 1)); fi
     n_temp=$((n_temp + $(find "$dir" -maxdepth 1 -name '.felk-*' | wc -l)))
   done
-  printf '%-8s %8d %8d %8d %14d %12d   (run of %d ms)\n' "$name" "$trials" "$n_old" "$n_new" \
+  printf '%-15s %8d %8d %8d %14d %12d   (run of %d ms)\n' "$name" "$trials" "$n_old" "$n_new" \
     "$n_bad" "$n_temp" $((duration_ns / 1000000))
 done
