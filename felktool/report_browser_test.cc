@@ -249,12 +249,15 @@ TEST(ReportInBrowserTest, LoadsWithoutErrorsAndEveryPlotIsDrawn) {
   ASSERT_TRUE(WriteExampleStudy(".", "THEOPHYL", study));
   std::ostringstream out, err;
   ASSERT_EQ(RunTool({"compute", "THEOPHYL", "--auto", "--batch", "7/3"}, out, err), 0) << err.str();
-  // The group pages, one fitted mean-data record and one subject's fit.
-  ASSERT_EQ(RunTool({"report", "THEOPHYL", "--records", "5-8"}, out, err), 0) << err.str();
+  // The group pages, one fitted mean-data record and one subject's fit, and their regimen.
+  ASSERT_EQ(RunTool({"report", "THEOPHYL", "--records", "5-8", "--regimen", "300/12/10"}, out, err),
+            0)
+      << err.str();
   Probe probe;
   ExpectDrawnInBrowser(chromium, "THEOPHYL.html", "report_screenshot.png", probe);
-  // 3 group plots, 4 of each of the 3 fit records, the NCA of the mean data and the subject.
-  EXPECT_EQ(probe.plots.size(), 3u + 3 * 4 + 2);
+  // 3 group plots, 4 of each of the 3 fit records, the NCA of the mean data and the subject,
+  // and the regimen of records 5 and 8 on two scales (record 6 has a rising term: no regimen).
+  EXPECT_EQ(probe.plots.size(), 3u + 3 * 4 + 2 + 2 * 2);
 }
 
 // A study of 12 subjects at their own actual times, imported by nominal times: the mean plot

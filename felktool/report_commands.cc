@@ -1,10 +1,12 @@
 #include "felktool/report_commands.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "platform/output_file.h"
 
 #include "felktool/report_data.h"
+#include "felktool/simulate_command.h"
 #include "felktool/tool_args.h"
 #include "felktool/tool_main.h"
 #include "plot/render.h"
@@ -15,7 +17,7 @@ namespace felk::tool {
 namespace {
 
 constexpr const char* kReportHelp =
-    "usage: felktool report BASE [--output FILE.html] [--records A-B]\n"
+    "usage: felktool report BASE [--output FILE.html] [--records A-B] [--regimen D/T/K]\n"
     "\n"
     "Writes the study report of BASE as one HTML page (BASE.html unless --output names a\n"
     "file): the study and its design; per group every subject's curve on a linear and a log\n"
@@ -24,7 +26,10 @@ constexpr const char* kReportHelp =
     "weighted residuals, the parameters with SE and CV%, the secondary parameters and the\n"
     "fit's warnings, and the non-compartmental analysis of its data with the lambda-z plot;\n"
     "the summary statistics of each group. --records A-B shows the pages of records A to B\n"
-    "only. The page needs no network and no scripts, and prints on A4.\n";
+    "only. --regimen D/T/K adds the page of K doses of D every T for each fit record shown:\n"
+    "the curve on a linear and a log scale with the steady-state band from trough to peak,\n"
+    "and the values of the first dose and at steady state (see felktool simulate --help).\n"
+    "The page needs no network and no scripts, and prints on A4.\n";
 
 constexpr const char* kPlotHelp =
     "usage: felktool plot BASE --record N\n"
@@ -40,7 +45,8 @@ constexpr const char* kPlotHelp =
 // The page is written as an output file (platform/output_file.h): a failed run leaves no half
 // page and an old report stays as it was. The record pages are gathered and written a few at
 // a time.
-Status WriteReportFile(const std::string& base, const RecordRange& range, const std::string& path,
+Status WriteReportFile(const std::string& base, const RecordRange& range,
+                       const RegimenRequest* regimen, const std::string& path,
                        report::ReportModel& model, int& pages) {
   OutputFile file;
   if (Status opened = file.Open(path); !opened) return opened;
@@ -57,7 +63,7 @@ Status WriteReportFile(const std::string& base, const RecordRange& range, const 
       begin();
       page.Records(model.study, records);
       pages += static_cast<int>(records.size());
-    });
+    }, regimen);
     if (gathered) {
       begin();
       page.End(model);
@@ -75,7 +81,8 @@ int Failed(const Status& s, std::ostream& err) {
 
 int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   ParsedArgs a;
-  if (!Parse(args, 1, {{"--output", true}, {"--records", true}}, a, err)) return kExitUsage;
+  if (!Parse(args, 1, {{"--output", true}, {"--records", true}, {"--regimen", true}}, a, err))
+    return kExitUsage;
   if (a.help) {
     out << kReportHelp;
     return kExitOk;
@@ -92,9 +99,23 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
     err << "felktool: --records takes A-B or N, record numbers from 1\n";
     return kExitUsage;
   }
+  std::optional<RegimenRequest> regimen;
+  if (a.options.count("--regimen")) {
+    regimen.emplace();
+    if (!ParseRegimen(a.options["--regimen"], *regimen)) {
+      err << "felktool: --regimen takes DOSE/TAU/DOSES such as 300/12/10\n";
+      return kExitUsage;
+    }
+    if (Status s = CheckRegimenRequest(*regimen); !s) {
+      err << "felktool: --regimen: " << s.message << "\n";
+      return kExitUsage;
+    }
+  }
   report::ReportModel model;
   int pages = 0;
-  if (Status s = WriteReportFile(base, range, path, model, pages); !s) return Failed(s, err);
+  if (Status s = WriteReportFile(base, range, regimen ? &*regimen : nullptr, path, model, pages);
+      !s)
+    return Failed(s, err);
   out << "Report of " << base << " written to " << path << ": " << model.groups.size()
       << " group(s), " << pages << " record page(s)\n";
   return kExitOk;

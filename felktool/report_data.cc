@@ -17,6 +17,7 @@
 #include "felktool/mean_rules.h"
 #include "felktool/nca.h"
 #include "felktool/record_region.h"
+#include "felktool/regimen_data.h"
 #include "felktool/subject_ids.h"
 #include "felktool/summary_table.h"
 #include "felktool/trim.h"
@@ -562,7 +563,7 @@ bool ParseRecordRange(const std::string& text, RecordRange& range) {
 }
 
 Status GatherReport(const std::string& base, const RecordRange& range, report::ReportModel& model,
-                    const RecordPages& pages) {
+                    const RecordPages& pages, const RegimenRequest* regimen) {
   OutputStudy study;
   SetStudyFileNames(study, base, false);
   if (Status s = CheckStudyFiles(study); !s) return s;
@@ -592,6 +593,7 @@ Status GatherReport(const std::string& base, const RecordRange& range, report::R
   }
   results.Close();
 
+  if (regimen) model.regimen = report::RegimenSection{RegimenTitle(*regimen, study.Units), {}};
   constexpr std::size_t kPagesAtOnce = 16;
   std::set<int> nca_shown;
   for (const ResultsRecord& r : shown) {
@@ -614,6 +616,7 @@ Status GatherReport(const std::string& base, const RecordRange& range, report::R
       page.description = PlainAlgorithmName(r.AlgorithmCode) + " fit of the " +
                          std::string(PlainModelName(r.ModelNo)) + ", weight " + PlainWeightName(r.WeightCode);
       page.fit = FitSectionOf(study);
+      if (regimen) model.regimen->records.push_back(RegimenRecordOf(study, page.heading, *regimen));
     }
     if (r.DataNo >= 1 && data.PairCount > 0 && nca_shown.insert(r.DataNo).second)
       page.nca = NcaSectionOf(study, data);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/status.h"
+#include "pk/regimen.h"
 #include "report/report_model.h"
 
 namespace felk::tool {
@@ -25,8 +26,9 @@ using RecordPages = std::function<void(const std::vector<report::RecordSection>&
 
 // Reads BASE.TIT, BASE.INP and BASE.OUT; the record pages only for the records in `range`.
 // The study, the groups and which records get a page (shown_records, records_left_out) come
-// first; then the pages, into model.records, or through `pages` when it is given.
+// first; then the pages, into model.records, or through `pages` when it is given. With a
+// `regimen`, every fit record in `range` also gets its part of the regimen page.
 Status GatherReport(const std::string& base, const RecordRange& range, report::ReportModel& model,
-                    const RecordPages& pages = {});
+                    const RecordPages& pages = {}, const RegimenRequest* regimen = nullptr);
 
 }  // namespace felk::tool

@@ -14,6 +14,7 @@ inline constexpr const char* kProgramHelp =
     "  show BASE                                            print a study's title, design and data\n"
     "  report BASE [--output FILE.html] [--records A-B]     the study report as one HTML page\n"
     "  plot BASE --record N --kind KIND --output FILE       one plot of the report as a file\n"
+    "  simulate BASE --record N --dose D --tau T --doses K  a dosing regimen from a fit\n"
     "\n"
     "felktool COMMAND --help describes a command.\n";
 

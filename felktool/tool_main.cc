@@ -17,6 +17,7 @@
 #include "felktool/option_values.h"
 #include "felktool/report_commands.h"
 #include "felktool/show_study.h"
+#include "felktool/simulate_command.h"
 #include "felktool/summary_table.h"
 #include "felktool/tool_args.h"
 #include "felktool/tool_help.h"
@@ -367,7 +368,7 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   // finished first.
   const bool known = command == "import" || command == "compute" || command == "export" ||
                      command == "summary" || command == "show" || command == "report" ||
-                     command == "plot";
+                     command == "plot" || command == "simulate";
   if (known) {
     for (const std::string& line : FinishInterruptedChanges()) err << "felktool: " << line << "\n";
   }
@@ -378,6 +379,7 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   if (command == "show") return Show(args, out, err);
   if (command == "report") return Report(args, out, err);
   if (command == "plot") return Plot(args, out, err);
+  if (command == "simulate") return Simulate(args, out, err);
   err << "felktool: unknown command " << command << "\n" << kProgramHelp;
   return kExitUsage;
 }

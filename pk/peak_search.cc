@@ -4,21 +4,12 @@
 #include <cmath>
 
 #include "engine/models.h"
+#include "pk/grid_peak.h"
 
 namespace felk {
 namespace {
 
 // The search grid t(i) = T(1) + 0.01 i, i = 1 ... bound, every number in single precision.
-// The concentration rises to one peak on it and falls after, so instead of walking every point
-// from the start (100 points per time unit: hours for a study in 1e7 h), the search samples a
-// fixed number of points across the range still in question, keeps the few intervals around the
-// sampled peak, and walks the last stretch point by point with the same rule as a full walk.
-constexpr int kSamplesPerPass = 64;
-// Two sample intervals either side of the sampled peak: room for the flat, ragged top that
-// single-precision rounding gives a slow curve.
-constexpr int kIntervalsKept = 2;
-// The last stretch is walked point by point: at most this many grid points.
-constexpr double kWalkedPoints = 1024;
 // A double counts grid points exactly up to 2^53; the walk must be able to step from one to the
 // next.
 constexpr double kLastGridPoint = 9007199254740992.0;
@@ -65,28 +56,6 @@ double FirstConsidered(const PeakGrid& grid, double last) {
   return yes;
 }
 
-// Narrows [lo, hi] to a few sample intervals around the peak of kSamplesPerPass + 1 samples,
-// the peak taken by the walk's rule: the first highest sample before the first fall.
-void NarrowAroundSampledPeak(const PeakGrid& grid, double& lo, double& hi) {
-  double samples[kSamplesPerPass + 1];
-  for (int k = 0; k <= kSamplesPerPass; ++k) {
-    samples[k] = std::floor(lo + (hi - lo) * k / kSamplesPerPass);
-  }
-  samples[kSamplesPerPass] = hi;
-  float highest = 0;
-  int peak = 0;
-  for (int k = 0; k <= kSamplesPerPass; ++k) {
-    const float c = grid.Concentration(samples[k]);
-    if (c < highest) break;
-    if (c > highest) {
-      highest = c;
-      peak = k;
-    }
-  }
-  lo = samples[std::max(peak - kIntervalsKept, 0)];
-  hi = samples[std::min(peak + kIntervalsKept, kSamplesPerPass)];
-}
-
 }  // namespace
 
 CurvePeak FindCurvePeak(const ResultsRecord& record, const CtRecord& data) {
@@ -103,14 +72,11 @@ CurvePeak FindCurvePeak(const ResultsRecord& record, const CtRecord& data) {
     double lo = FirstConsidered(grid, last);
     double hi = last;
     if (lo >= 1) {
-      while (hi - lo > kWalkedPoints) NarrowAroundSampledPeak(grid, lo, hi);
-      for (double i = lo; i <= hi; ++i) {
-        const float c = grid.Concentration(i);
-        if (c < peak.Concentration) break;
-        if (c > peak.Concentration) {
-          peak.Concentration = c;
-          peak.Time = grid.PeakTime(i);
-        }
+      const GridPeak<float> found =
+          FindGridPeak<float>([&](double i) { return grid.Concentration(i); }, lo, hi);
+      if (found.Found) {
+        peak.Concentration = found.Value;
+        peak.Time = grid.PeakTime(found.Index);
       }
     }
   }

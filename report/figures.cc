@@ -1,6 +1,7 @@
 #include "report/figures.h"
 
 #include <cmath>
+#include <vector>
 
 namespace felk::report {
 namespace {
@@ -115,6 +116,34 @@ plot::Figure MeanFigure(const StudySection& study, const GroupSection& group) {
   f.series.push_back(s);
   if (group.subjects.size() > 1)
     f.note = "The group's mean record, ± 1 SD of its subjects' samples (bars end at 0).";
+  return f;
+}
+
+plot::Figure RegimenFigure(const StudySection& study, const RegimenRecord& regimen, bool log_scale) {
+  plot::Figure f = TimeConcentration(study, log_scale);
+  // As for a fitted curve, the rise from 0 of the first dose would stretch the log axis: it
+  // ends at the lowest value past the first peak (the troughs, the last decline).
+  const std::vector<double>& c = regimen.curve.c;
+  std::size_t past_peak = 0;
+  while (past_peak + 1 < c.size() && !(c[past_peak + 1] < c[past_peak])) ++past_peak;
+  double lowest = 0;
+  for (std::size_t i = past_peak; i < c.size(); ++i) {
+    if (c[i] > 0 && (lowest == 0 || c[i] < lowest)) lowest = c[i];
+  }
+  if (log_scale && lowest > 0) f.log_floor = lowest;
+  const double end = regimen.curve.t.empty() ? 0 : regimen.curve.t.back();
+  const std::optional<double> band[] = {regimen.cmax_ss, regimen.cmin_ss};
+  for (std::size_t k = 0; k < 2; ++k) {
+    if (!band[k] || end <= 0) continue;
+    Curve level{k == 0 ? "Steady state" : "", {0, end}, {*band[k], *band[k]}};
+    plot::Series s = Line(level, 2);
+    s.dashed = true;
+    s.noted = false;
+    f.series.push_back(s);
+  }
+  plot::Series curve = Line(regimen.curve, 0);
+  curve.noted = false;  // 0 before an oral dose's absorption or its lag time
+  f.series.push_back(curve);
   return f;
 }
 

@@ -19,4 +19,7 @@ plot::Figure SpaghettiFigure(const StudySection& study, const GroupSection& grou
 // The mean curve of a group with bars of one SD.
 plot::Figure MeanFigure(const StudySection& study, const GroupSection& group);
 
+// The curve of a dosing regimen with the band from the steady-state trough to its peak.
+plot::Figure RegimenFigure(const StudySection& study, const RegimenRecord& regimen, bool log_scale);
+
 }  // namespace felk::report

@@ -102,12 +102,14 @@ namespace {
 std::string Cell(const Value& v) { return "<td class=\"n\">" + ValueHtml(v) + "</td>"; }
 std::string Cell(const std::string& text) { return "<td>" + EscapeHtml(text) + "</td>"; }
 
-void StudyPart(Page& page, const StudySection& s) {
+void StudyPart(Page& page, const StudySection& s, bool regimen) {
   std::ostream& o = page.out();
   o << "<h1>" << EscapeHtml(s.heading) << "</h1>\n<p>Report of " << EscapeHtml(s.date)
     << ", FELK Compartment Workbench " << EscapeHtml(s.version) << ".</p>\n";
   o << "<nav><a href=\"#study\">Study</a><a href=\"#groups\">Groups</a>"
-       "<a href=\"#records\">Records</a><a href=\"#summary\">Summary statistics</a></nav>\n";
+       "<a href=\"#records\">Records</a>"
+    << (regimen ? "<a href=\"#regimen\">Regimen</a>" : "")
+    << "<a href=\"#summary\">Summary statistics</a></nav>\n";
   o << "<h2 id=\"study\">Study</h2>\n<table>";
   for (const auto& [label, value] : s.title_items)
     o << "<tr>" << Cell(label) << Cell(value) << "</tr>";
@@ -245,6 +247,26 @@ void RecordPart(Page& page, const StudySection& s, const RecordSection& r) {
   o << "</section>\n";
 }
 
+// One fit record of the regimen page: the multiple-dose curve on both scales with the
+// steady-state band, and the values of the first dose and at steady state.
+void RegimenRecordPart(Page& page, const StudySection& s, const RegimenRecord& r) {
+  std::ostream& o = page.out();
+  o << "<h3>" << EscapeHtml(r.heading) << "</h3>\n";
+  if (!r.message.empty()) {
+    o << "<p class=\"warn\">" << EscapeHtml(r.message) << "</p>\n";
+    return;
+  }
+  o << "<p>" << EscapeHtml(r.method) << "</p>\n<div class=\"plots\">\n";
+  const std::string n = "Record " + std::to_string(r.record) + ": ";
+  page.Figure(RegimenFigure(s, r, false), n + "the regimen, linear scale");
+  page.Figure(RegimenFigure(s, r, true), n + "the regimen, log scale");
+  o << "</div>\n<table><tr><th>Value</th><th>Unit</th><th>First dose</th>"
+       "<th>Steady state</th></tr>\n";
+  for (const RegimenRow& v : r.values)
+    o << "<tr>" << Cell(v.label) << Cell(v.unit) << Cell(v.first) << Cell(v.steady) << "</tr>\n";
+  o << "</table>\n";
+}
+
 void SummaryPart(Page& page, const ReportModel& model) {
   std::ostream& o = page.out();
   o << "<section class=\"record\"><h2 id=\"summary\">Summary statistics per group</h2>\n";
@@ -273,7 +295,7 @@ void ReportPage::Begin(const ReportModel& model, const std::set<int>& shown) {
           "name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>"
        << EscapeHtml(model.study.heading) << "</title>\n<style>" << kStyle
        << "</style></head>\n<body>\n";
-  StudyPart(*page_, model.study);
+  StudyPart(*page_, model.study, model.regimen.has_value());
   out_ << "<h2 id=\"groups\">Groups</h2>\n";
   for (const GroupSection& g : model.groups)
     page_->Write([&] { GroupPart(*page_, model.study, g, shown); });
@@ -295,6 +317,21 @@ void ReportPage::Records(const StudySection& study, const std::vector<RecordSect
 }
 
 void ReportPage::End(const ReportModel& model) {
+  if (model.regimen) {
+    const RegimenSection& regimen = *model.regimen;
+    out_ << "<section class=\"record\"><h2 id=\"regimen\">Dosing regimen: "
+         << EscapeHtml(regimen.title) << "</h2>\n";
+    if (regimen.records.empty()) out_ << "<p>None of the records shown holds a fit.</p>\n";
+    constexpr std::size_t kRecordsPerPart = 16;  // bounds the drawings held at one time
+    for (std::size_t first = 0; first < regimen.records.size(); first += kRecordsPerPart) {
+      page_->Write([&] {
+        const std::size_t end = std::min(regimen.records.size(), first + kRecordsPerPart);
+        for (std::size_t i = first; i < end; ++i)
+          RegimenRecordPart(*page_, model.study, regimen.records[i]);
+      });
+    }
+    out_ << "</section>\n";
+  }
   SummaryPart(*page_, model);
   out_ << "</body></html>\n";
 }

@@ -124,12 +124,35 @@ struct RecordSection {
   std::optional<NcaSection> nca;       // the first page of each data record
 };
 
+// A value of the regimen page for the first dosing interval and at steady state.
+struct RegimenRow {
+  std::string label, unit;
+  Value first, steady;
+};
+
+// One fit record under the regimen.
+struct RegimenRecord {
+  int record = 0;
+  std::string heading;   // "Record 12: subject 3 of group 1"
+  std::string method;    // superposition, or the integration and whether it reached a steady state
+  std::string message;   // why the record gives no regimen
+  Curve curve;           // the multiple-dose curve
+  std::optional<double> cmin_ss, cmax_ss;  // the steady-state band
+  std::vector<RegimenRow> values;
+};
+
+struct RegimenSection {
+  std::string title;  // "300 mg every 12 h, 10 doses"
+  std::vector<RegimenRecord> records;
+};
+
 struct ReportModel {
   StudySection study;
   std::vector<GroupSection> groups;
   std::vector<RecordSection> records;
   std::set<int> shown_records;  // the records that get a page
   int records_left_out = 0;     // written records outside --records
+  std::optional<RegimenSection> regimen;  // --regimen: the page of the dosing regimen
 };
 
 }  // namespace felk::report
