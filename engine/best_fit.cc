@@ -225,7 +225,7 @@ constexpr int kNestedSeparableStarts = 2;
 constexpr int kProjectedKept = 2;
 constexpr int kNestedProjectedKept = 0;
 constexpr std::size_t kMergedStarts = 3;
-constexpr std::size_t kFastAbsorptionStarts = 2;
+constexpr std::size_t kFastAbsorptionStarts = 1;
 // ka t(1) of such a start: e^(-50) at the first sample.
 constexpr double kFastAbsorptionTimesFirstSample = 50;
 // Two projected fits whose rates and lag time agree to this are one.
