@@ -2,12 +2,15 @@
 # Times the computation programs in the script console on a generated study of 10 i.v. groups
 # of 100 subjects with 12 points each: felkbat fits all 1000 subjects (model 2, weight 1/C^2)
 # with their moments, felkauto the 10 group means (3 models x 3 weights and the moments each).
-# Prints subjects (or groups) per second. Not run by the tests.
+# Prints subjects (or groups) per second. Then `felktool compute --batch` over the same 1000 i.v.
+# subjects (model 2) and over 1000 two-compartment oral subjects (models 6 and 9), weight 1/C^2,
+# in microseconds per subject (the whole run: reading, fits, statistics, moments, writing).
+# Not run by the tests.
 #   bench/batch_bench.sh [BUILD_DIR]      (default: build)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
-cmake --build "$build" --target felkbat felkauto felk_bench_study >/dev/null
+cmake --build "$build" --target felkbat felkauto felktool felk_bench_study >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -41,3 +44,18 @@ auto_s=$(timed felkauto "BENCH\ry")
 records=$(( $(stat -c %s BENCH.out) / 94 ))
 printf 'felkauto: 10 groups in %.3f s = %.1f groups/s (%d records written)\n' \
   "$auto_s" "$(echo "10 / $auto_s" | bc -l)" "$records"
+
+# One felktool compute run over the study in the current folder, in microseconds per subject.
+compute_us() {
+  local batch=$1 start end
+  start=$(date +%s.%N)
+  "${pin[@]}" "$build/bin/felktool" compute BENCH --batch "$batch" >/dev/null 2>&1 || true
+  end=$(date +%s.%N)
+  echo "($end - $start) * 1000" | bc -l
+}
+iv_us=$(compute_us 2/3)
+mkdir oral && cd oral && "$build/bin/felk_bench_study" 100 oral
+m6_us=$(compute_us 6/3)
+m9_us=$(compute_us 9/3)
+printf 'felktool compute --batch: model 2 %.1f us, model 6 %.1f us, model 9 %.1f us per subject; mean %.1f us\n' \
+  "$iv_us" "$m6_us" "$m9_us" "$(echo "($iv_us + $m6_us + $m9_us) / 3" | bc -l)"

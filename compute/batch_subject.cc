@@ -19,10 +19,18 @@ namespace {
 
 using namespace compute;
 
+// The study's data and results files, opened once for a run over all subjects.
+struct OpenStudy {
+  DataFile Data;
+  ResultsFile Results;
+};
+
 class SubjectComputation {
  public:
-  SubjectComputation(const BatchStudy& study, int g, int j, int data_no, BatchObserver& observer)
-      : study_(study), g_(g), j_(j), data_no_(data_no), observer_(observer) {}
+  // Without `open` each read and each store opens its file for itself.
+  SubjectComputation(const BatchStudy& study, int g, int j, int data_no, BatchObserver& observer,
+                     OpenStudy* open = nullptr)
+      : study_(study), g_(g), j_(j), data_no_(data_no), observer_(observer), open_(open) {}
 
   Status Run();
 
@@ -35,6 +43,7 @@ class SubjectComputation {
   const BatchStudy& study_;
   const int g_, j_, data_no_;
   BatchObserver& observer_;
+  OpenStudy* const open_;
   FitWorkspace ws_;
 };
 
@@ -75,12 +84,19 @@ FitRun SubjectComputation::Fit() {
 
 Status SubjectComputation::Store(int record_no, const ResultsRecord& record) {
   observer_.Storing(record_no);
-  return StoreResultsRecord(study_.ResultsFile, record_no, record);
+  if (open_ == nullptr) return StoreResultsRecord(study_.ResultsFile, record_no, record);
+  if (record_no < 1) return Status::Error(kBadRecordNo);
+  return open_->Results.Write(record_no, record);
 }
 
 Status SubjectComputation::Run() {
   CtRecord record;
-  if (Status loaded = ReadCurveRecord(study_.DataFile, data_no_, record); !loaded) return loaded;
+  if (Status loaded = open_ != nullptr
+                          ? ReadCurveRecord(open_->Data, study_.DataFile, data_no_, record)
+                          : ReadCurveRecord(study_.DataFile, data_no_, record);
+      !loaded) {
+    return loaded;
+  }
   ws_.RouteCode = record.RouteCode;
   PutCurve(record, ws_);
   observer_.CurveLoaded(ws_);
@@ -122,11 +138,15 @@ Status ComputeAllSubjects(BatchStudy& study, BatchObserver& observer) {
   return InResultsRun(study.ResultsFile, [&] {
     study.Layout = BatchResultsLayout(study.Title, study.Choices, study.ResultsFile);
     const int groups = study.Title.GroupCount;
+    OpenStudy open;
+    if (Status opened = open.Data.OpenForReading(study.DataFile); !opened) return opened;
+    if (Status opened = open.Results.Open(study.ResultsFile); !opened) return opened;
     int data_no = groups + 1;
     for (int g = 1; g <= groups; ++g) {
       const int subjects = study.Title.GroupTable[static_cast<std::size_t>(g - 1)].SubjectCount;
       for (int j = 1; j <= subjects; ++j, ++data_no) {
-        if (Status computed = ComputeSubject(study, g, j, data_no, observer); !computed) {
+        if (Status computed = SubjectComputation(study, g, j, data_no, observer, &open).Run();
+            !computed) {
           return computed;
         }
       }

@@ -12,9 +12,15 @@ Status ReadStudyFiles(const std::string& title_file, const std::string& data_fil
 Status ReadCurveRecord(const std::string& data_file, int record_no, CtRecord& record) {
   DataFile file;
   if (Status opened = file.OpenForReading(data_file); !opened) return opened;
+  Status read = ReadCurveRecord(file, data_file, record_no, record);
+  file.Close();
+  return read;
+}
+
+Status ReadCurveRecord(const DataFile& file, const std::string& data_file, int record_no,
+                       CtRecord& record) {
   const long records = file.RecordCount();
   Status read = file.Read(record_no, record);
-  file.Close();
   if (!read) return read;
   if (record_no > records || record.PairCount <= 0) {
     return Status::NotFound("No data in record " + std::to_string(record_no) + " of " + data_file,

@@ -27,6 +27,10 @@ Status ReadStudyFiles(const std::string& title_file, const std::string& data_fil
 // Data record `record_no` of `data_file`. A record that is missing (beyond the end) or holds no
 // points is an error naming the record and the file.
 Status ReadCurveRecord(const std::string& data_file, int record_no, CtRecord& record);
+// The same from a data file held open (named data_file in the messages), as a run over many
+// records reads them.
+Status ReadCurveRecord(const DataFile& file, const std::string& data_file, int record_no,
+                       CtRecord& record);
 
 // The curve of a data record into the workspace: t(0) = 0, t(1..N), C(1..N), N, Dose and
 // InfusionTime.

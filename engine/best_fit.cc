@@ -1,6 +1,8 @@
 #include "engine/best_fit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "engine/double_finish.h"
@@ -8,16 +10,36 @@
 #include "engine/fit_statistics.h"
 #include "engine/fitters.h"
 #include "engine/initial_estimate.h"
+#include "engine/model_domain.h"
 #include "engine/models.h"
 #include "engine/normal_equations.h"
 #include "engine/objective.h"
+#include "engine/projected_fit.h"
+#include "engine/separable_search.h"
 
 namespace felk {
 namespace {
 
-// The further starts are explored to a looser tolerance; only the best of them, the fitter's
-// own result and the estimate it started from are fitted to the end.
-constexpr DoubleFitOptions kExploration = {.RelativeWssTolerance = 1e-6, .IterationLimit = 25};
+// The further starts are first explored for a few iterations each, the better half of them for
+// a few more, and the best of those for each model go on to a looser tolerance than the end;
+// only the best of all, the fitter's own result and the estimate it started from are fitted
+// to the end.
+constexpr DoubleFitOptions kFirstLook = {.RelativeWssTolerance = 1e-8, .IterationLimit = 4};
+constexpr DoubleFitOptions kSecondLook = {.RelativeWssTolerance = 1e-8, .IterationLimit = 4};
+constexpr DoubleFitOptions kExploration = {.RelativeWssTolerance = 1e-8, .IterationLimit = 60};
+// A nested smaller model's fit only gives starts: it ends sooner.
+constexpr DoubleFitOptions kNestedEnd = {.RelativeWssTolerance = 1e-9, .IterationLimit = 20};
+// The fit to be stored may creep along a valley towards a limit: it is given longer.
+constexpr DoubleFitOptions kStoredFit = {.IterationLimit = 400};
+// How many first looks of a model that have not yet ended go on, best first; any other within
+// this factor of the best goes on too.
+constexpr std::size_t kContinued = 1;
+constexpr double kContinuedWithin = 1.5;
+// The one-compartment models, whose starts mostly meet in one basin, explore only their best.
+double ExploredWithin(int model) {
+  const ModelRow* row = FindModel(model);
+  return row != nullptr && row->Compartments >= 2 ? kContinuedWithin : 1.0;
+}
 
 bool LagAtLeastZero(const DoubleFit& fit) { return fit.Params[fit.ParamCount] >= 0; }
 // Models 8 and 9: their one-compartment fit gives starts for the second term.
@@ -31,12 +53,35 @@ class StartSearch {
  public:
   explicit StartSearch(const FitWorkspace& data) : data_(data) {}
 
-  void Fit(int model, const ParamArray& start, const DoubleFitOptions& options = kExploration) {
+  // A start fitted at once with `options`.
+  void Fit(int model, const ParamArray& start, const DoubleFitOptions& options) {
     const DoubleFit fit = FitInDouble(data_, model, start, options);
     if (fit.Ok) fits_.push_back(fit);
   }
-  void FitAll(int model, const std::vector<ParamArray>& starts) {
-    for (const ParamArray& start : starts) Fit(model, start);
+  // A start explored by the next Explore.
+  void Queue(int model, const ParamArray& start) { queued_.push_back({model, start}); }
+  void QueueAll(int model, const std::vector<ParamArray>& starts) {
+    for (const ParamArray& start : starts) Queue(model, start);
+  }
+
+  // The queued starts each get a first look; the better half of each model that has not yet
+  // ended looks further, and the best of those go on.
+  void Explore() {
+    std::vector<Look> looks;
+    for (const auto& [model, start] : queued_) {
+      const DoubleFit fit = FitInDouble(data_, model, start, kFirstLook);
+      if (fit.Ok) looks.push_back({fit, fit.Iterations < kFirstLook.IterationLimit});
+    }
+    queued_.clear();
+    std::map<int, double> best;  // per model, the smallest Wss of its first looks
+    for (const Look& look : looks) {
+      auto [entry, added] = best.try_emplace(look.Fit.ModelNo, look.Fit.Wss);
+      if (!added) entry->second = std::min(entry->second, look.Fit.Wss);
+    }
+    looks = GoOn(std::move(looks), best, kSecondLook, kContinuedWithin,
+                 [](std::size_t open) { return std::max(kContinued, (open + 1) / 2); });
+    looks = GoOn(std::move(looks), best, kExploration, 0, [](std::size_t) { return kContinued; });
+    for (const Look& look : looks) fits_.push_back(look.Fit);
   }
 
   // The smallest Wss among the fits of `model`; with lag_at_least_zero only those whose lag
@@ -50,27 +95,54 @@ class StartSearch {
     }
     return best;
   }
+  std::vector<const DoubleFit*> All(int model, bool lag_at_least_zero) const {
+    std::vector<const DoubleFit*> out;
+    for (const DoubleFit& fit : fits_)
+      if (fit.ModelNo == model && (!lag_at_least_zero || LagAtLeastZero(fit))) out.push_back(&fit);
+    return out;
+  }
 
  private:
+  struct Look {
+    DoubleFit Fit;
+    bool Ended = false;  // stopped before its iteration limit
+  };
+
+  // The looks of each model that have not ended, best first: as many as `kept` of their count
+  // (and any other within a factor `within` of the model's best first look; 0: the model's
+  // ExploredWithin) are fitted further with `options`; the rest are done.
+  template <class Kept>
+  std::vector<Look> GoOn(std::vector<Look> looks, const std::map<int, double>& best,
+                         const DoubleFitOptions& options, double within, Kept kept) {
+    std::sort(looks.begin(), looks.end(), [](const Look& a, const Look& b) { return a.Fit.Wss < b.Fit.Wss; });
+    std::map<int, std::size_t> open;
+    for (const Look& look : looks)
+      if (!look.Ended) ++open[look.Fit.ModelNo];
+    std::map<int, std::size_t> continued;
+    std::vector<Look> out;
+    for (Look& look : looks) {
+      const int model = look.Fit.ModelNo;
+      std::size_t& count = continued[model];
+      if (look.Ended) {
+        fits_.push_back(look.Fit);
+        continue;
+      }
+      if (count >= kept(open[model]) && !(look.Fit.Wss <= (within > 0 ? within : ExploredWithin(model)) * best.at(model))) {
+        fits_.push_back(look.Fit);
+        continue;
+      }
+      ++count;
+      const DoubleFit fit = FitInDouble(data_, model, look.Fit.Params, options);
+      if (fit.Ok && fit.Wss <= look.Fit.Wss) out.push_back({fit, fit.Iterations < options.IterationLimit});
+      else out.push_back({look.Fit, true});
+    }
+    return out;
+  }
+
   const FitWorkspace& data_;
+  std::vector<std::pair<int, ParamArray>> queued_;
   std::vector<DoubleFit> fits_;
 };
-
-// The one-compartment model fitted from its own estimate (and, with lag, its lag candidates):
-// the ground for the two-compartment starts. Null when it cannot be fitted.
-const DoubleFit* OneCompartmentFit(const FitWorkspace& ws, int one_model, StartSearch& search) {
-  FitWorkspace one = ws;
-  SelectModel(one, one_model);
-  if (!EstimateInitialValues(one).Failed()) search.Fit(one_model, one.Params);
-  if (HasLagTime(one_model)) search.FitAll(one_model, LagTimeStarts(ws, one_model));
-  return search.Best(one_model, HasLagTime(one_model));
-}
-
-void AddTwoCompartmentStarts(const FitWorkspace& ws, int two_model, StartSearch& search) {
-  StartSearch one_search(ws);
-  const DoubleFit* one = OneCompartmentFit(ws, FindModel(two_model)->Nested, one_search);
-  if (one != nullptr) search.FitAll(two_model, ThirdTermStarts(ToFloatParams(one->Params), two_model));
-}
 
 // NormalMatrix at ws.Params and SweepMatrix of an undamped solve there. Where single precision
 // cannot invert the matrix (a diagonal of the inverse that is not positive) a slight damping is
@@ -91,34 +163,269 @@ bool RefreshMatrices(FitWorkspace& ws) {
 }
 
 // An explored fit continued to the tight tolerance; a model with lag keeps a lag time >= 0.
-DoubleFit FittedToTheEnd(const FitWorkspace& ws, const DoubleFit& explored) {
-  const DoubleFit fit = FitInDouble(ws, explored.ModelNo, ToFloatParams(explored.Params));
+DoubleFit FittedToTheEnd(const FitWorkspace& ws, const DoubleFit& explored,
+                         const DoubleFitOptions& options = {}) {
+  const DoubleFit fit = FitInDouble(ws, explored.ModelNo, ToFloatParams(explored.Params), options);
   if (!fit.Ok || !(fit.Wss <= explored.Wss)) return explored;
   if (HasLagTime(fit.ModelNo) && LagAtLeastZero(explored) && !LagAtLeastZero(fit)) return explored;
   return fit;
 }
 
-// ws takes `fit` when its single-precision evaluation has a smaller Wss, with the matrices of
-// an undamped solve at its parameters for the standard errors.
-FinishOutcome TakeIfBetter(FitWorkspace& ws, const DoubleFit& fit) {
+// The model contained in `model` that it reaches with one coefficient at 0 (or, for 6, with
+// lag time 0): 1 in 2, 2 in 3, 4 in 5, 7 in 9 and in 6, 6 in 8; 0 for none.
+int NestedSmallerModel(int model) {
+  const ModelRow* row = FindModel(model);
+  if (row == nullptr) return kNoModel;
+  if (row->Nested != kNoModel) return row->Nested;
+  return HasLagTime(model) ? WithoutLagOf(model) : kNoModel;
+}
+
+// The smaller model's parameters as a point of `model` with the same curve: the new term with
+// coefficient 0 at a quarter of the slowest rate, or lag time 0.
+ParamArray EmbedSmaller(const ParamArray& small, int smaller, int model) {
+  ParamArray p{};
+  switch (model) {
+    case 2:
+    case 3:
+    case 5: {
+      const int n = ModelParamCount(smaller, 0);
+      for (int j = 1; j <= n; ++j) p[j] = small[j];
+      p[n + 1] = 0;
+      p[n + 2] = small[n] / 4;
+      break;
+    }
+    case 6:
+      p = WithZeroLag(small, 6);
+      break;
+    case 8:
+    case 9:
+      // A e^(-k t) - A e^(-ka t) is A e^(-alpha t) + 0 e^(-beta t) - (A + 0) e^(-ka t).
+      p[1] = small[1];
+      p[2] = small[2];
+      p[3] = 0;
+      p[4] = small[2] / 4;
+      p[5] = small[3];
+      if (model == 8) p[6] = small[4];
+      break;
+    default:
+      break;
+  }
+  return p;
+}
+
+// Starts of the separable search explored for the model asked for, and for each smaller model
+// it contains. Sums of exponentials without absorption take coefficients of either sign, and
+// their best grid points fall in more distinct basins: they explore more.
+constexpr int kSeparableStarts = 5;
+constexpr int kSeparableStartsOfSums = 8;
+constexpr int kNestedSeparableStarts = 2;
+
+// Of all starts refined over their rates alone, the best few distinct ones go on to the fit in
+// all parameters.
+constexpr int kProjectedKept = 2;
+constexpr int kNestedProjectedKept = 0;
+constexpr std::size_t kMergedStarts = 3;
+constexpr std::size_t kFastAbsorptionStarts = 1;
+// ka t(1) of such a start: e^(-50) at the first sample.
+constexpr double kFastAbsorptionTimesFirstSample = 50;
+// Two projected fits whose rates and lag time agree to this are one.
+constexpr double kSameProjectedFit = 1e-3;
+
+bool SameRates(int model, const DoubleFit& a, const DoubleFit& b) {
+  for (int j : RateIndices(model))
+    if (std::fabs(a.Params[j] - b.Params[j]) > kSameProjectedFit * std::fabs(b.Params[j])) return false;
+  const int lag = LagIndex(model);
+  if (lag == 0) return true;
+  const double scale = std::max(std::fabs(b.Params[lag]), 1e-6);
+  return std::fabs(a.Params[lag] - b.Params[lag]) <= kSameProjectedFit * scale;
+}
+
+// Every start looks a few iterations ahead; the best distinct ones go on to the end.
+constexpr int kProjectedFirstLook = 4;
+
+std::vector<ParamArray> ProjectedBest(const FitWorkspace& data, int model,
+                                      const std::vector<ParamArray>& starts, int kept) {
+  std::vector<DoubleFit> looks;
+  for (const ParamArray& start : starts) {
+    const DoubleFit fit = FitProjected(data, model, start, kProjectedFirstLook);
+    if (fit.Ok) looks.push_back(fit);
+  }
+  std::sort(looks.begin(), looks.end(), [](const DoubleFit& a, const DoubleFit& b) { return a.Wss < b.Wss; });
+  std::vector<DoubleFit> chosen;
+  for (const DoubleFit& look : looks) {
+    if (static_cast<int>(chosen.size()) >= kept) break;
+    bool distinct = true;
+    for (const DoubleFit& other : chosen) distinct = distinct && !SameRates(model, look, other);
+    if (!distinct) continue;
+    const DoubleFit fit = look.Iterations < kProjectedFirstLook
+                              ? look
+                              : FitProjected(data, model, ToFloatParams(look.Params));
+    bool again = true;
+    for (const DoubleFit& other : chosen) again = again && !SameRates(model, fit, other);
+    if (fit.Ok && again) chosen.push_back(fit.Wss <= look.Wss ? fit : look);
+  }
+  std::vector<ParamArray> out;
+  for (const DoubleFit& fit : chosen) out.push_back(ToFloatParams(fit.Params));
+  return out;
+}
+
+int SeparableStartsOf(int model) {
+  const ModelRow* row = FindModel(model);
+  return row != nullptr && row->Route != kExtravascular ? kSeparableStartsOfSums : kSeparableStarts;
+}
+
+// The best fit of each model found from the separable search and from its nested smaller
+// model's best fit, fitted to the end. A larger model so starts where the smaller one ended
+// and never ends above it.
+class NestedFits {
+ public:
+  explicit NestedFits(const FitWorkspace& data) : data_(data) {}
+
+  // Null when no start of the model could be fitted.
+  const DoubleFit* Best(int model) {
+    if (const auto found = best_.find(model); found != best_.end())
+      return found->second.Ok ? &found->second : nullptr;
+    StartSearch search(data_);
+    AddStarts(model, search, kNestedSeparableStarts);
+    search.Explore();
+    const DoubleFit* explored = search.Best(model);
+    DoubleFit& best = best_[model];
+    if (explored != nullptr) best = FittedToTheEnd(data_, *explored, kNestedEnd);
+    return best.Ok ? &best : nullptr;
+  }
+
+  // The separable search's starts and the start from the nested smaller model.
+  // separable_starts 0: SeparableStartsOf(model).
+  void AddStarts(int model, StartSearch& search, int separable_starts = 0) {
+    const int kept = separable_starts == 0 ? kProjectedKept : kNestedProjectedKept;
+    if (separable_starts == 0) separable_starts = SeparableStartsOf(model);
+    std::vector<ParamArray> starts = SeparableStarts(data_, model, separable_starts);
+    // The grid points go on in all parameters as well: where two rates merge or a coefficient
+    // runs to 0 the projection stops short of the limit. The models with lag also refine them
+    // over their rates and lag time alone.
+    const ModelRow* row = FindModel(model);
+    const bool projected = row != nullptr && row->Route == kExtravascular && HasLagTime(model);
+    search.QueueAll(model, starts);
+    // Where two rates of three terms merge the best lies at a limit: the merged curve, fitted over its
+    // rates, gives a start just beside it.
+    // Either neighbouring pair of the three rates may be the one that merges.
+    for (std::size_t k = 0; CompartmentCount(model) == 3 && k < starts.size() && k < kMergedStarts; ++k) {
+      std::array<float, 3> rates = {starts[k][2], starts[k][4], starts[k][6]};
+      std::sort(rates.begin(), rates.end());
+      for (const std::array<float, 3>& pairing : {std::array<float, 3>{rates[0], rates[0], rates[2]},
+                                                  std::array<float, 3>{rates[0], rates[2], rates[2]}}) {
+        ParamArray start = starts[k];
+        start[2] = pairing[0];
+        start[4] = pairing[1];
+        start[6] = pairing[2];
+        const DoubleFit merged = FitProjectedMerged(data_, model, start);
+        if (merged.Ok) search.Queue(model, ToFloatParams(merged.Params));
+      }
+    }
+    if (IsTwoCompartmentAbsorption(model) && !HasLagTime(model)) QueueFastAbsorption(model, starts, search);
+    const int smaller = NestedSmallerModel(model);
+    if (smaller != 0) {
+      if (const DoubleFit* small = Best(smaller)) {
+        const ParamArray embedded = EmbedSmaller(ToFloatParams(small->Params), smaller, model);
+        search.Queue(model, embedded);
+        if (IsTwoCompartmentAbsorption(model)) {
+          const std::vector<ParamArray> third = ThirdTermStarts(ToFloatParams(small->Params), model);
+          search.QueueAll(model, third);
+          if (projected) {
+            starts.push_back(embedded);
+            starts.insert(starts.end(), third.begin(), third.end());
+          }
+        }
+      }
+    }
+    if (projected) search.QueueAll(model, ProjectedBest(data_, model, starts, kept));
+  }
+
+ private:
+  // Where ka runs to infinity the curve after time 0 is a sum of two exponentials: that sum,
+  // fitted over its rates from the grid points' alpha and beta, starts the model with ka far
+  // above the sampling (its term gone by the first sample).
+  void QueueFastAbsorption(int model, const std::vector<ParamArray>& starts, StartSearch& search) {
+    double first = 0;
+    for (int i = 1; i <= data_.PairCount && !(first > 0); ++i) first = data_.Times[i];
+    if (!(first > 0)) return;
+    for (std::size_t k = 0; k < starts.size() && k < kFastAbsorptionStarts; ++k) {
+      const ParamArray& grid = starts[k];
+      const DoubleFit sum = FitProjected(data_, 2, {0, grid[1], grid[2], grid[3], grid[4]});
+      if (!sum.Ok) continue;
+      ParamArray p = ToFloatParams(sum.Params);
+      p[5] = static_cast<float>(kFastAbsorptionTimesFirstSample / first);
+      search.Queue(model, p);
+    }
+  }
+
+  const FitWorkspace& data_;
+  std::map<int, DoubleFit> best_;
+};
+
+enum class Taken { Yes, NotBetter, Unusable };
+
+// A fit this much below the fitter's result is stored even where single precision gives it no
+// standard errors.
+constexpr float kClearlyBetter = 0.99f;
+
+// ws takes `fit` when its single-precision evaluation has a smaller Wss, or whenever ws lies
+// outside the model's domain, with the matrices of an undamped solve at its parameters for the
+// standard errors. Unusable: single precision gives no finite statistics there.
+Taken TakeIfBetter(FitWorkspace& ws, const DoubleFit& fit) {
+  const bool outside = !InModelDomain(ws, ws.ModelNo, ws.Params);
   FitWorkspace trial = ws;
   trial.ModelNo = fit.ModelNo;
   trial.ParamCount = fit.ParamCount;
   trial.Params = ToFloatParams(fit.Params);
   for (int j = fit.ParamCount + 1; j <= kMaxParams; ++j) trial.Params[j] = 0;
   trial.OverflowFlag = false;
-  if (!EvaluateFit(trial) || !(trial.Wss < ws.Wss)) return FinishOutcome::Kept;
+  if (!EvaluateFit(trial) || !InModelDomain(trial, trial.ModelNo, trial.Params)) return Taken::Unusable;
+  if (!(trial.Wss < ws.Wss) && !outside) return Taken::NotBetter;
   if (RefreshMatrices(trial)) {
     trial.LastFitter = FitterKind::Marquardt;
-  } else if (ws.LastFitter != FitterKind::Simplex) {
+  } else if (outside || ws.LastFitter == FitterKind::Simplex || trial.Wss < kClearlyBetter * ws.Wss) {
+    trial.LastFitter = FitterKind::Simplex;  // no standard errors there
+  } else {
     // Standard errors cannot be had there: the fitter's own result with its matrices stands.
-    return FinishOutcome::Kept;
+    return Taken::Unusable;
   }
   // The statistics must come out finite, as they do for the fitter's own result.
   FitWorkspace checked = trial;
-  if (FitStatistics(checked) != FitOutcome::Finished) return FinishOutcome::Kept;
+  if (FitStatistics(checked) != FitOutcome::Finished) return Taken::Unusable;
   ws = trial;
-  return FinishOutcome::Improved;
+  return Taken::Yes;
+}
+
+// Where the smallest Wss lies at a limit (a rate running to infinity, a coefficient beyond
+// single precision) the best fits of the search may be unusable; the next ones, each fitted to
+// the end, are tried in order of their Wss.
+constexpr int kFitsTried = 4;
+constexpr std::size_t kEndedFirst = 1;
+
+FinishOutcome TakeBest(FitWorkspace& ws, const StartSearch& search, int model, bool lag_at_least_zero) {
+  std::vector<const DoubleFit*> fits = search.All(model, lag_at_least_zero);
+  std::sort(fits.begin(), fits.end(), [](const DoubleFit* a, const DoubleFit* b) { return a->Wss < b->Wss; });
+  // One that creeps along a valley towards a limit may pass the best explored point: the best
+  // two are fitted to the end before they are ordered.
+  std::vector<std::pair<DoubleFit, const DoubleFit*>> ended;
+  for (std::size_t k = 0; k < fits.size() && k < kFitsTried; ++k)
+    ended.push_back({k < kEndedFirst ? FittedToTheEnd(ws, *fits[k], kStoredFit) : *fits[k], fits[k]});
+  std::stable_sort(ended.begin(), ended.begin() + static_cast<std::ptrdiff_t>(std::min(ended.size(), kEndedFirst)),
+                   [](const auto& a, const auto& b) { return a.first.Wss < b.first.Wss; });
+  for (std::size_t k = 0; k < ended.size(); ++k) {
+    const DoubleFit& explored = *ended[k].second;
+    const DoubleFit end = k < kEndedFirst ? ended[k].first : FittedToTheEnd(ws, explored, kStoredFit);
+    // A fit run to a limit may be unusable where the explored point before it is not.
+    for (const DoubleFit& fit : {end, explored}) {
+      switch (TakeIfBetter(ws, fit)) {
+        case Taken::Yes: return FinishOutcome::Improved;
+        case Taken::NotBetter: return FinishOutcome::Kept;
+        case Taken::Unusable: break;
+      }
+    }
+  }
+  return FinishOutcome::Kept;
 }
 
 }  // namespace
@@ -130,27 +437,31 @@ FinishOutcome FinishFit(FitWorkspace& ws, const FinishRequest& request) {
   const bool estimate_usable = IsLinearModel(request.EstimateModel);
 
   StartSearch search(ws);
-  search.Fit(fitted, ws.Params, DoubleFitOptions{});
-  if (estimate_usable) search.Fit(request.EstimateModel, request.Estimate, DoubleFitOptions{});
+  search.Queue(fitted, ws.Params);
+  if (estimate_usable) search.Queue(request.EstimateModel, request.Estimate);
   const bool lag = HasLagTime(requested);
   if (lag) {
-    search.FitAll(requested, LagTimeStarts(ws, requested));
+    search.QueueAll(requested, LagTimeStarts(ws, requested));
     // A result without lag is the model with lag at lag time 0.
-    if (fitted == WithoutLagOf(requested)) search.Fit(requested, WithZeroLag(ws.Params, requested));
+    if (fitted == WithoutLagOf(requested)) search.Queue(requested, WithZeroLag(ws.Params, requested));
     if (request.EstimateModel == WithoutLagOf(requested))
-      search.Fit(requested, WithZeroLag(request.Estimate, requested));
+      search.Queue(requested, WithZeroLag(request.Estimate, requested));
   }
-  if (IsTwoCompartmentAbsorption(requested) && lag) AddTwoCompartmentStarts(ws, requested, search);
-  const int lag_free = IsTwoCompartmentAbsorption(requested) && !lag ? requested : fitted;
-  if (IsTwoCompartmentAbsorption(lag_free) && !HasLagTime(lag_free))
-    AddTwoCompartmentStarts(ws, lag_free, search);
+  NestedFits nested(ws);
+  nested.AddStarts(requested, search);
+  if (fitted != requested) {
+    nested.AddStarts(fitted, search);
+    if (const DoubleFit* own = nested.Best(fitted)) search.Queue(fitted, ToFloatParams(own->Params));
+  }
+  search.Explore();
 
-  // The model with lag stands whenever one of its fits keeps a lag time >= 0; otherwise the
-  // model the fitter ended with.
+  // The model with lag stands whenever one of its fits keeps a lag time above 0, or at 0 when
+  // the fitter kept the lag; otherwise the model the fitter ended with.
   const DoubleFit* best = lag ? search.Best(requested, true) : nullptr;
+  if (best != nullptr && fitted != requested && !(best->Params[best->ParamCount] > 0)) best = nullptr;
   if (best == nullptr) best = search.Best(fitted);
   if (best == nullptr) return FinishOutcome::Kept;
-  return TakeIfBetter(ws, FittedToTheEnd(ws, *best));
+  return TakeBest(ws, search, best->ModelNo, best->ModelNo == requested && lag);
 }
 
 bool FitModelToCurve(FitWorkspace& ws) {

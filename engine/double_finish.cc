@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/model_domain.h"
 #include "engine/model_formulas.h"
 #include "engine/models.h"
 
@@ -26,7 +27,7 @@ class DoubleLm {
     probe_.Times[data.PairCount] = data.Times[data.PairCount];
   }
 
-  DoubleFit Run(const ParamArray& start);
+  DoubleFit Run(const DoubleParams& start);
 
  private:
   bool Guarded(const DoubleParams& p);
@@ -39,6 +40,8 @@ class DoubleLm {
   // Normal equations at the point last evaluated with its Jacobian.
   void BuildNormal();
   bool SolveDamped(double lambda, DoubleParams& delta) const;
+  // 2 delta' g - delta' A delta: the drop in Wss that the linearised curve predicts.
+  double PredictedDrop(const DoubleParams& delta) const;
 
   const FitWorkspace& data_;
   const int model_;
@@ -57,6 +60,7 @@ bool DoubleLm::Guarded(const DoubleParams& p) {
   probe_.Params = ToFloatParams(p);
   for (int j = 1; j <= n_; ++j)
     if (!std::isfinite(p[j])) return true;
+  if (!InModelDomain(data_, model_, p)) return true;
   ExponentGuard(probe_);
   return probe_.OverflowFlag;
 }
@@ -131,13 +135,29 @@ bool DoubleLm::SolveDamped(double lambda, DoubleParams& delta) const {
   return true;
 }
 
-DoubleFit DoubleLm::Run(const ParamArray& start) {
+double DoubleLm::PredictedDrop(const DoubleParams& delta) const {
+  double drop = 0;
+  for (int j = 1; j <= n_; ++j) {
+    double a_delta = 0;
+    for (int l = 1; l <= n_; ++l) a_delta += normal_[j][l] * delta[l];
+    drop += delta[j] * (2 * gradient_[j] - a_delta);
+  }
+  return drop;
+}
+
+DoubleFit DoubleLm::Run(const DoubleParams& start) {
   DoubleFit fit;
   fit.ModelNo = model_;
   fit.ParamCount = n_;
   DoubleParams p{};
   for (int j = 1; j <= n_; ++j) p[j] = start[j];
-  if (!IsLinearModel(model_) || Guarded(p)) return fit;
+  if (!IsLinearModel(model_)) return fit;
+  // A start outside the domain begins at its nearest edge: a small positive rate, lag time 0.
+  const double smallest_rate = 1e-4 / std::max(double(data_.Times[data_.PairCount]), 1e-30);
+  for (int j : RateIndices(model_)) p[j] = std::max(p[j], smallest_rate);
+  if (LagIndex(model_) != 0) p[LagIndex(model_)] = std::max(p[LagIndex(model_)], 0.0);
+  PullLagBack(data_, model_, p);
+  if (Guarded(p)) return fit;
   double wss = Evaluate(p, points_[static_cast<std::size_t>(current_)]);
   if (!std::isfinite(wss)) return fit;
   double lambda = kFirstLambda;
@@ -156,9 +176,16 @@ DoubleFit DoubleLm::Run(const ParamArray& start) {
     bool accepted = false;
     double trial_wss = 0;
     DoubleParams trial{};
-    while (!accepted && lambda <= kLargestLambda) {
+    bool ended = false;
+    while (!accepted && !ended && lambda <= kLargestLambda) {
       DoubleParams delta{};
       if (SolveDamped(lambda, delta)) {
+        // A step whose linear model lowers Wss by less than the tolerance ends the fit: a
+        // larger damping only shortens it, and an accepted step would end the fit as well.
+        if (PredictedDrop(delta) <= options_.RelativeWssTolerance * wss) {
+          ended = true;
+          break;
+        }
         for (int j = 1; j <= n_; ++j) trial[j] = p[j] + delta[j];
         if (!Guarded(trial)) {
           trial_wss = Evaluate(trial, points_[static_cast<std::size_t>(1 - current_)]);
@@ -185,6 +212,13 @@ DoubleFit DoubleLm::Run(const ParamArray& start) {
 }  // namespace
 
 DoubleFit FitInDouble(const FitWorkspace& data, int model_no, const ParamArray& start,
+                      const DoubleFitOptions& options) {
+  DoubleParams p{};
+  for (int j = 1; j <= kMaxParams; ++j) p[j] = start[j];
+  return DoubleLm(data, model_no, options).Run(p);
+}
+
+DoubleFit FitInDouble(const FitWorkspace& data, int model_no, const DoubleParams& start,
                       const DoubleFitOptions& options) {
   return DoubleLm(data, model_no, options).Run(start);
 }

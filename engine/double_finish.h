@@ -28,9 +28,14 @@ struct DoubleFit {
 };
 
 // Fits model_no (1-9) to the curve and ws.Weights of `data`, from `start` (P(1..n) of that
-// model). The result is never worse than the start. Trial points that the exponent guard would
-// refuse are treated as failed steps.
+// model). The fit stays inside the model's domain (model_domain.h): a start outside it begins at
+// its nearest edge, and trial points outside it, or that the exponent guard would refuse, are
+// failed steps. The result is never worse than that start.
 DoubleFit FitInDouble(const FitWorkspace& data, int model_no, const ParamArray& start,
+                      const DoubleFitOptions& options = {});
+
+// The same from a start in double precision.
+DoubleFit FitInDouble(const FitWorkspace& data, int model_no, const DoubleParams& start,
                       const DoubleFitOptions& options = {});
 
 // The parameters rounded to single precision.

@@ -1,5 +1,6 @@
 #include "engine/judge_fit.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -49,6 +50,43 @@ std::string Number(double v) {
   return buf;
 }
 
+// e^(-r t(1)) below 1e-6: the term has decayed before the first sample.
+constexpr float kGoneBeforeFirstSample = 13.8f;
+
+// What two merged rate constants mean for the model.
+std::string MergedWords(int model, bool with_absorption) {
+  if (with_absorption) return "the absorption and a disposition phase cannot be told apart";
+  const ModelRow* row = FindModel(model);
+  if (row != nullptr && row->Compartments == 3) return "the two-compartment model fits as well";
+  return "the one-compartment model fits as well";
+}
+
+// The coefficients of models with more than one term, each of which the model holds at 0 as its
+// smaller one.
+std::vector<int> TermCoefficients(int model) {
+  std::vector<int> coefficients;
+  const ModelRow* row = FindModel(model);
+  if (row == nullptr || !IsLinearModel(model) || row->Nested == kNoModel) return coefficients;
+  for (int j = 1; j <= row->ParamCount; ++j)
+    if (row->Params[static_cast<std::size_t>(j - 1)].Role == ParamRole::Coefficient) coefficients.push_back(j);
+  return coefficients;
+}
+
+// A term that stays below this share of the highest concentration at every sample.
+constexpr float kVanishingTerm = 1e-3f;
+
+// The largest change of the curve over the samples when coefficient j is set to 0.
+float TermSize(const FitWorkspace& ws, int j) {
+  FitWorkspace without = ws;
+  without.Params[j] = 0;
+  float largest = 0;
+  for (int i = 1; i <= ws.PairCount; ++i) {
+    const float t = ws.Times[i];
+    largest = std::max(largest, std::fabs(ModelConcentration(ws, t) - ModelConcentration(without, t)));
+  }
+  return largest;
+}
+
 float FirstPositiveTime(const FitWorkspace& ws) {
   for (int i = 1; i <= ws.PairCount; ++i)
     if (ws.Times[i] > 0) return ws.Times[i];
@@ -88,21 +126,48 @@ FitVerdict JudgeFit(const FitWorkspace& ws, bool with_std_errors) {
   };
   const ParamArray& p = ws.Params;
 
+  for (int j : rates) {
+    if (!(p[j] > 0)) {
+      add("rate constant " + name(j) + " = " + Number(p[j]) +
+          " is not positive: the fit lies outside the model's domain");
+    }
+  }
+  if (HasLagTime(ws.ModelNo)) {
+    const int lag = FindModel(ws.ModelNo)->ParamCount;
+    if (p[lag] < 0)
+      add("lag time tlag = " + Number(p[lag]) + " is negative: the fit lies outside the model's domain");
+  }
   for (std::size_t a = 0; a < rates.size(); ++a) {
     for (std::size_t b = a + 1; b < rates.size(); ++b) {
       const float r1 = p[rates[a]], r2 = p[rates[b]];
       if (std::fabs(r1 - r2) <= kMergedRates * std::max(std::fabs(r1), std::fabs(r2))) {
-        add("rate constants " + name(rates[a]) + " and " + name(rates[b]) +
-            " within 1 % of each other (" + Number(r1) + ", " + Number(r2) + ")");
+        add(name(rates[a]) + " and " + name(rates[b]) + " merge: " +
+            MergedWords(ws.ModelNo, name(rates[b]) == "ka") + " (rate constants " +
+            name(rates[a]) + " and " + name(rates[b]) + " within 1 % of each other, " +
+            Number(r1) + ", " + Number(r2) + ")");
       }
     }
   }
   const float t1 = FirstPositiveTime(ws);
   for (int j : rates) {
-    if (t1 > 0 && p[j] > kFastestRateTimesFirstSample / t1) {
-      add("rate constant " + name(j) + " = " + Number(p[j]) + " above 100 / t(1) = " +
-          Number(kFastestRateTimesFirstSample / t1));
-    }
+    if (!(t1 > 0)) continue;
+    const bool above = p[j] > kFastestRateTimesFirstSample / t1;
+    if (!above && !(p[j] * t1 > kGoneBeforeFirstSample)) continue;
+    const bool absorption = name(j) == "ka";
+    std::string reason = name(j) + " runs to infinity: " +
+                         (absorption ? "the data hold no absorption phase"
+                                     : "its phase is over before the first sample");
+    reason += above ? " (rate constant " + name(j) + " = " + Number(p[j]) + " above 100 / t(1) = " +
+                          Number(kFastestRateTimesFirstSample / t1) + ")"
+                    : " (" + name(j) + " t(1) = " + Number(p[j] * t1) + ")";
+    add(reason);
+  }
+  float highest = 0;
+  for (int i = 1; i <= ws.PairCount; ++i) highest = std::max(highest, ws.Concentrations[i]);
+  for (int j : TermCoefficients(ws.ModelNo)) {
+    if (!(highest > 0) || !(TermSize(ws, j) < kVanishingTerm * highest)) continue;
+    add(name(j) + " runs to 0: " + MergedWords(ws.ModelNo, false) + " (its term stays below 0.1 % of " +
+        "the highest concentration at every sample)");
   }
   if (with_std_errors) {
     for (int j = 1; j <= ws.ParamCount; ++j) {

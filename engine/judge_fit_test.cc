@@ -35,8 +35,11 @@ TEST(JudgeFit, EachReasonInWords) {
   };
   const Case cases[] = {
       {"the fit itself", {}, 0, ""},
-      {"merged rates", {5, 0.5f, 5, 0.503f}, 0, "rate constants alpha and beta within 1 %"},
+      {"merged rates", {5, 0.5f, 5, 0.503f}, 0, "alpha and beta merge: the one-compartment model fits as well"},
+      {"a rate at or below 0", {8, 1.2f, 2, -0.01f}, 0, "rate constant beta = -0.01 is not positive"},
       {"a rate that is gone before t(1)", {1, 500, 9, 0.2f}, 0, "rate constant alpha = 500 above 100 / t(1) = 400"},
+      {"a term decayed by t(1)", {1, 80, 9, 0.2f}, 0, "alpha runs to infinity: its phase is over before the first sample"},
+      {"a term that runs to 0", {8, 1.2f, 0.0005f, 0.15f}, 0, "B runs to 0: the one-compartment model fits as well"},
       {"a large standard error", {}, 1.5f, "coefficient of variation of A 150 % above 100 %"},
       {"worse than one compartment", {9, 0.3f, 0.01f, 3}, 0, "above the Wss"},
   };

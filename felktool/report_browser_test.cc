@@ -256,8 +256,8 @@ TEST(ReportInBrowserTest, LoadsWithoutErrorsAndEveryPlotIsDrawn) {
   Probe probe;
   ExpectDrawnInBrowser(chromium, "THEOPHYL.html", "report_screenshot.png", probe);
   // 3 group plots, 4 of each of the 3 fit records, the NCA of the mean data and the subject,
-  // and the regimen of records 5 and 8 on two scales (record 6 has a rising term: no regimen).
-  EXPECT_EQ(probe.plots.size(), 3u + 3 * 4 + 2 + 2 * 2);
+  // and the regimen of records 5, 6 and 8 on two scales.
+  EXPECT_EQ(probe.plots.size(), 3u + 3 * 4 + 2 + 3 * 2);
 }
 
 // A study of 12 subjects at their own actual times, imported by nominal times: the mean plot

@@ -148,10 +148,11 @@ TEST_F(ComputedTheophylline, TheReportsRegimenPageHasEveryFitRecordShown) {
   ASSERT_TRUE(GatherReport("THEOPHYL", RecordRange{5, 8}, m, {}, &request));
   ASSERT_TRUE(m.regimen);
   EXPECT_EQ(m.regimen->title, "300 mg every 12 h, 10 doses");
-  // Records 5, 6 and 8 hold fits; 6 has a rising exponential term.
+  // Records 5, 6 and 8 hold fits, all inside their model's domain (every rate constant above
+  // 0): each has its regimen.
   ASSERT_EQ(m.regimen->records.size(), 3u);
-  EXPECT_EQ(m.regimen->records[1].message,
-            "No regimen: record 6: a rate constant of 0 or below reaches no steady state.");
+  EXPECT_EQ(m.regimen->records[1].record, 6);
+  EXPECT_EQ(m.regimen->records[1].message, "");
   const report::RegimenRecord& page = m.regimen->records[2];
   EXPECT_EQ(page.record, 8);
   const Regimen expected = Expected(8, request);

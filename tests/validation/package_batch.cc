@@ -5,9 +5,6 @@
 #include "tests/validation/temporary_folder.h"
 
 namespace felk::validation {
-namespace {
-
-constexpr int kWeights = 3;
 
 CtRecord CurveRecord(const Profile& p, int group, int subjects) {
   CtRecord r;
@@ -23,6 +20,10 @@ CtRecord CurveRecord(const Profile& p, int group, int subjects) {
   }
   return r;
 }
+
+namespace {
+
+constexpr int kWeights = 3;
 
 // One study per model: a dosage group per weight, each holding every profile of the model as
 // its subjects, so that one batch run fits them all.
@@ -90,7 +91,7 @@ bool FitWithBatchComputation(const std::vector<Profile>& profiles, std::vector<P
                              std::string& error) {
   fits.assign(profiles.size(), PackageFits{});
   const TemporaryFolder folder;
-  for (int model = 1; model <= 9; ++model) {
+  for (int model = 1; model <= 12; ++model) {
     std::vector<const Profile*> subjects;
     std::vector<PackageFits*> into;
     for (std::size_t k = 0; k < profiles.size(); ++k) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "study_files/data_file.h"
 #include "tests/validation/validation_set.h"
 
 namespace felk::validation {
@@ -18,6 +19,9 @@ struct PackageFit {
   float Wss = 0;
   std::array<float, 6> Params{};
 };
+
+// The profile as a data record of dosage group `group` with `subjects` subjects.
+CtRecord CurveRecord(const Profile& p, int group, int subjects);
 
 using PackageFits = std::array<PackageFit, 3>;  // by WeightCode
 

@@ -51,6 +51,24 @@ std::vector<double> RatesOf(int model, const ParamVector& p) {
   }
 }
 
+std::vector<int> RateIndices(int model) {
+  switch (model) {
+    case 1:
+    case 4:
+      return {1};
+    case 2:
+    case 5:
+      return {1, 3};
+    case 3:
+      return {1, 3, 5};
+    case 6:
+    case 7:
+      return {1, 2};
+    default:
+      return {1, 3, 4};
+  }
+}
+
 double LagOf(int model, const ParamVector& p) {
   return model == 6 ? p[3] : model == 8 ? p[5] : 0;
 }
@@ -180,6 +198,9 @@ class VariableProjection {
 struct Design {
   double FirstPositiveTime = 0;  // t(1) of the rate rules: the first time with a concentration
   double LastTime = 0;
+  // The lag is searched from 0 to the time of the largest observed concentration, interval by
+  // interval between the sampling times: inside an interval the objective is smooth in the lag.
+  std::vector<double> LagBreaks;  // 0, the distinct sampling times above 0 up to the peak
 };
 
 Design DesignOf(const ReferenceProblem& problem) {
@@ -192,14 +213,22 @@ Design DesignOf(const ReferenceProblem& problem) {
       break;
     }
   }
+  const auto peak = std::max_element(problem.Concentrations.begin(), problem.Concentrations.end());
+  const double peak_time = problem.Times[static_cast<std::size_t>(
+      peak - problem.Concentrations.begin())];
+  d.LagBreaks = {0};
+  for (double t : problem.Times) {
+    if (t > d.LagBreaks.back() && t <= peak_time) d.LagBreaks.push_back(t);
+  }
+  if (d.LagBreaks.size() == 1) d.LagBreaks.push_back(d.FirstPositiveTime);
   return d;
 }
 
-constexpr int kGrid = 18;
+constexpr int kGrid = 20;
 
-// Logarithms of rate constants from a tenth of 1 / t(N) to five times 1 / t(1).
+// Logarithms of rate constants from a tenth of 1 / t(N) to 30 / t(1).
 std::vector<double> RateGrid(const Design& d) {
-  const double lo = std::log(0.1 / d.LastTime), hi = std::log(5 / d.FirstPositiveTime);
+  const double lo = std::log(0.1 / d.LastTime), hi = std::log(30 / d.FirstPositiveTime);
   std::vector<double> grid;
   for (int k = 0; k < kGrid; ++k) grid.push_back(lo + (hi - lo) * k / (kGrid - 1));
   return grid;
@@ -208,6 +237,7 @@ std::vector<double> RateGrid(const Design& d) {
 struct GridPoint {
   std::vector<double> X;   // (ln r_1, ..., ln r_R[, lag])
   std::vector<int> Index;  // its place on the grid, per coordinate
+  int LagInterval = 0;     // the lag lies in [LagBreaks[k], LagBreaks[k + 1]]
   double Ss = 0;
 };
 
@@ -223,9 +253,16 @@ bool Neighbours(const GridPoint& a, const GridPoint& b) {
 std::vector<GridPoint> ScreeningPoints(const Shape& shape, const Design& d) {
   const std::vector<double> grid = RateGrid(d);
   std::vector<double> lags = {0};
+  std::vector<int> intervals = {0};
   if (shape.Lag) {
-    lags = {-0.5, -0.2, 0, 0.15, 0.3, 0.45, 0.6, 0.75, 0.9, 0.98};
-    for (double& l : lags) l *= d.FirstPositiveTime;
+    lags.clear();
+    intervals.clear();
+    for (std::size_t k = 0; k + 1 < d.LagBreaks.size(); ++k) {
+      for (double f : {0.0, 0.35, 0.7, 0.98}) {
+        lags.push_back(d.LagBreaks[k] + f * (d.LagBreaks[k + 1] - d.LagBreaks[k]));
+        intervals.push_back(static_cast<int>(k));
+      }
+    }
   }
   std::vector<GridPoint> points;
   std::vector<int> pick(static_cast<std::size_t>(shape.Rates));
@@ -238,6 +275,7 @@ std::vector<GridPoint> ScreeningPoints(const Shape& shape, const Design& d) {
         if (shape.Lag) {
           point.X.push_back(lags[l]);
           point.Index.push_back(static_cast<int>(l));
+          point.LagInterval = intervals[l];
         }
         points.push_back(point);
       }
@@ -252,11 +290,42 @@ std::vector<GridPoint> ScreeningPoints(const Shape& shape, const Design& d) {
   return points;
 }
 
-constexpr int kStarts = 16;
+constexpr int kStarts = 24;
 constexpr double kMergedRates = 1.01;
 constexpr double kFastestRateTimesT1 = 100;
 
 }  // namespace
+
+std::string JudgeDomain(int model, const ParamVector& p) {
+  const int count = model >= 10 ? (model == 12 ? 4 : 3) : ReferenceParamCount(model);
+  for (int k = 0; k < count; ++k) {
+    if (!std::isfinite(p[static_cast<std::size_t>(k)])) return "a parameter is not finite";
+  }
+  if (model >= 10) {
+    for (int k = 0; k < count; ++k) {
+      if (p[static_cast<std::size_t>(k)] <= 0) return "a parameter is not above 0";
+    }
+    return "";
+  }
+  for (int k : RateIndices(model)) {
+    if (p[static_cast<std::size_t>(k)] <= 0) return "a rate constant is not above 0";
+  }
+  if (LagOf(model, p) < 0) return "a negative lag time";
+  return "";
+}
+
+std::string JudgeDomain(const ReferenceProblem& problem, const ParamVector& p) {
+  if (std::string verdict = JudgeDomain(problem.ModelNo, p); !verdict.empty()) return verdict;
+  if (!ModelHasLag(problem.ModelNo)) return "";
+  const double lag = LagOf(problem.ModelNo, p);
+  for (double t : problem.Times) {
+    double value = 0;
+    if (t < lag && (!ReferenceCurve(problem, p, t, value) || value > 0)) {
+      return "the curve is above 0 before the lag";
+    }
+  }
+  return "";
+}
 
 std::string JudgeReferencePoint(const ReferenceProblem& problem, const ParamVector& p) {
   const int model = problem.ModelNo;
@@ -329,54 +398,98 @@ ReferenceFit FitReference(const ReferenceProblem& problem, const ParamVector* ex
       chosen.push_back(point);
     }
   }
-  std::vector<std::vector<double>> starts;
-  for (const GridPoint& point : chosen) starts.push_back(point.X);
+  struct Start {
+    std::vector<double> X;
+    int LagInterval = 0;
+  };
+  std::vector<Start> starts;
+  for (const GridPoint& point : chosen) starts.push_back({point.X, point.LagInterval});
   if (extra_start != nullptr) {
-    std::vector<double> x;
+    Start s;
     bool usable = true;
     for (double r : RatesOf(problem.ModelNo, *extra_start)) {
       usable = usable && r > 0;
-      x.push_back(std::log(std::max(r, 1e-300)));
+      s.X.push_back(std::log(std::max(r, 1e-300)));
     }
-    if (shape.Lag) x.push_back(LagOf(problem.ModelNo, *extra_start));
-    if (usable) starts.push_back(x);
+    if (shape.Lag) {
+      const double lag = std::clamp(LagOf(problem.ModelNo, *extra_start), 0.0,
+                                    d.LagBreaks.back());
+      s.X.push_back(lag);
+      while (s.LagInterval + 2 < static_cast<int>(d.LagBreaks.size()) &&
+             lag > d.LagBreaks[static_cast<std::size_t>(s.LagInterval + 1)]) {
+        ++s.LagInterval;
+      }
+    }
+    if (usable) starts.push_back(s);
   }
 
-  // Variable projection from each start, within a box wide enough to show run-away rates.
-  MinimiserOptions projected;
-  for (int j = 0; j < shape.Rates; ++j) {
-    projected.Lower.push_back(std::log(1e-4 / d.LastTime));
-    projected.Upper.push_back(std::log(1e3 / d.FirstPositiveTime));
-    projected.Typical.push_back(1);
-  }
-  if (shape.Lag) {
-    projected.Lower.push_back(-d.LastTime);
-    projected.Upper.push_back(d.LastTime);
-    projected.Typical.push_back(d.FirstPositiveTime);
-  }
+  // Variable projection from each start inside the model's domain: every rate above 0, the lag
+  // inside its interval. A rate that ends on its box bound is a rate the data would carry
+  // further: the bound moves out and the fit goes on, until the sum no longer falls.
+  const double widen = std::log(1e3);
+  const auto box = [&](int interval) {
+    MinimiserOptions o;
+    for (int j = 0; j < shape.Rates; ++j) {
+      o.Lower.push_back(std::log(1e-4 / d.LastTime));
+      o.Upper.push_back(std::log(1e3 / d.FirstPositiveTime));
+      o.Typical.push_back(1);
+    }
+    if (shape.Lag) {
+      o.Lower.push_back(d.LagBreaks[static_cast<std::size_t>(interval)]);
+      o.Upper.push_back(d.LagBreaks[static_cast<std::size_t>(interval + 1)]);
+      o.Typical.push_back(d.FirstPositiveTime);
+    }
+    return o;
+  };
   const ResidualFunction f = [&](const std::vector<double>& x, std::vector<double>& r) {
     return projection.Residuals(x, r);
   };
   ReferenceFit best;
   best.Wss = kInf;
-  for (const std::vector<double>& x0 : starts) {
-    const MinimiserResult m = LevenbergMarquardt(f, x0, projected);
+  int best_interval = 0;
+  for (const Start& s : starts) {
+    MinimiserOptions o = box(s.LagInterval);
+    MinimiserResult m = LevenbergMarquardt(f, s.X, o);
+    for (int round = 0; round < 4; ++round) {
+      bool moved = false;
+      for (int j = 0; j < shape.Rates; ++j) {
+        const auto k = static_cast<std::size_t>(j);
+        if (m.X[k] <= o.Lower[k] + 1e-6) o.Lower[k] -= widen, moved = true;
+        if (m.X[k] >= o.Upper[k] - 1e-6) o.Upper[k] += widen, moved = true;
+      }
+      if (!moved) break;
+      const MinimiserResult further = LevenbergMarquardt(f, m.X, o);
+      if (!(further.Ss < m.Ss * (1 - 1e-12))) break;
+      m = further;
+    }
     if (!(m.Ss < best.Wss)) continue;
     best.Wss = m.Ss;
     best.Params = projection.Params(m.X);
+    best_interval = s.LagInterval;
   }
   if (!std::isfinite(best.Wss)) {
     best.Verdict = "no start has a value";
     return best;
   }
 
-  // Polish on the objective itself, where the curve is clipped exactly as the package clips it.
+  // Polish on the objective itself, where the curve is clipped exactly as the package clips it,
+  // still inside the domain.
   const int n = ReferenceParamCount(problem.ModelNo);
   MinimiserOptions full;
   std::vector<double> x0;
   for (int k = 0; k < n; ++k) {
     x0.push_back(best.Params[static_cast<std::size_t>(k)]);
     full.Typical.push_back(std::max(std::abs(x0.back()), 1e-3 * d.FirstPositiveTime));
+    full.Lower.push_back(-kInf);
+    full.Upper.push_back(kInf);
+  }
+  for (int k : RateIndices(problem.ModelNo)) {
+    full.Lower[static_cast<std::size_t>(k)] = 1e-8 / d.LastTime;
+  }
+  if (shape.Lag) {
+    const auto lag = static_cast<std::size_t>(problem.ModelNo == 6 ? 3 : 5);
+    full.Lower[lag] = d.LagBreaks[static_cast<std::size_t>(best_interval)];
+    full.Upper[lag] = d.LagBreaks[static_cast<std::size_t>(best_interval + 1)];
   }
   const ResidualFunction g = [&](const std::vector<double>& x, std::vector<double>& r) {
     ParamVector p{};
@@ -391,6 +504,7 @@ ReferenceFit FitReference(const ReferenceProblem& problem, const ParamVector* ex
   }
   best.Verdict = JudgeReferencePoint(problem, best.Params);
   best.Attained = best.Verdict.empty();
+  best.InDomain = JudgeDomain(problem, best.Params).empty() && std::isfinite(best.Wss);
   return best;
 }
 

@@ -12,8 +12,10 @@ namespace felk::validation {
 using ParamVector = std::array<double, 6>;  // P(1..6) at [0..5]
 
 struct ReferenceProblem {
-  int ModelNo = 1;     // 1 to 9
+  int ModelNo = 1;     // 1 to 12
   int WeightCode = 0;  // 0: 1, 1: 1/C, 2: 1/C^2
+  int RouteCode = 0;   // the Michaelis-Menten variant of models 10-12
+  double Dose = 0;     // models 10-12
   double InfusionTime = 0;
   std::vector<double> Times;
   std::vector<double> Concentrations;

@@ -52,7 +52,7 @@ bool ParseProfile(const std::string& line, Profile& p) {
     if (!ParseNumber(f[6 + k], p.TrueParams[k])) return false;
   }
   if (!ParseNumbers(f[12], p.Times) || !ParseNumbers(f[13], p.Concentrations)) return false;
-  return p.ModelNo >= 1 && p.ModelNo <= 9 && p.RouteCode >= 0 && p.RouteCode <= 2 &&
+  return p.ModelNo >= 1 && p.ModelNo <= 12 && p.RouteCode >= 0 && p.RouteCode <= 2 &&
          !p.Times.empty() && p.Times.size() == p.Concentrations.size() && p.Times.size() <= 30;
 }
 
@@ -88,10 +88,12 @@ bool LoadValidationSet(const std::string& path, std::vector<Profile>& profiles,
   return true;
 }
 
-std::string DefaultValidationSetPath() {
+std::string ValidationSetPath(const std::string& file_name) {
   const char* source = std::getenv("FELK_SOURCE_DIR");
   const std::string root = source != nullptr ? source : FELK_VALIDATION_SOURCE_DIR;
-  return root + "/tests/validation/profiles.csv";
+  return root + "/tests/validation/" + file_name;
 }
+
+std::string DefaultValidationSetPath() { return ValidationSetPath(kTypicalSet); }
 
 }  // namespace felk::validation

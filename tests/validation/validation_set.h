@@ -10,7 +10,7 @@ namespace felk::validation {
 
 struct Profile {
   int Id = 0;
-  int ModelNo = 1;    // 1 to 9
+  int ModelNo = 1;    // 1 to 12
   int RouteCode = 0;  // 0 i.v. injection, 1 i.v. infusion, 2 extravascular
   float Dose = 0;
   float InfusionTime = 0;
@@ -25,7 +25,15 @@ struct Profile {
 bool LoadValidationSet(const std::string& path, std::vector<Profile>& profiles,
                        std::string& error);
 
-// The checked-in set, found through FELK_SOURCE_DIR or the source path compiled in.
+// The checked-in sets: typical designs, hard cases, the Michaelis-Menten models, and the
+// held-out set, kept for measuring and never for tuning.
+inline constexpr const char* kTypicalSet = "profiles.csv";
+inline constexpr const char* kHardSet = "hard_profiles.csv";
+inline constexpr const char* kMmSet = "mm_profiles.csv";
+inline constexpr const char* kHeldOutSet = "held_out_profiles.csv";
+
+// A checked-in set's path, found through FELK_SOURCE_DIR or the source path compiled in.
+std::string ValidationSetPath(const std::string& file_name);
 std::string DefaultValidationSetPath();
 
 }  // namespace felk::validation

@@ -1,0 +1,361 @@
+#include "engine/projected_fit.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <span>
+
+#include "engine/model_domain.h"
+#include "engine/model_formulas.h"
+#include "engine/models.h"
+
+namespace felk {
+namespace {
+
+constexpr int kMaxTerms = 3;
+constexpr int kMaxUnknowns = 4;  // three rates, or two rates and ka with the lag time
+constexpr double kRelativeWssTolerance = 1e-9;
+constexpr double kFirstLambda = 1e-3;
+constexpr double kLargestLambda = 1e10;
+// A log-rate step is at most this: the rates move by a factor e^3 at most per step.
+constexpr double kLargestLogStep = 3;
+// The relative spread of the two rates that a merged fit gives its point of the model.
+constexpr double kMergedSpread = 0.01;
+
+using Residuals = std::array<double, kMaxPoints + 1>;
+using Unknowns = std::array<double, kMaxUnknowns>;
+using Terms = std::array<double, kMaxTerms>;
+
+// One evaluated point of the unknowns: the terms, their solve and the weighted residuals.
+struct State {
+  Unknowns X{};
+  Unknowns Rate{};
+  double Lag = 0;
+  std::array<Terms, kMaxPoints + 1> B;  // term k at point i
+  // The exponential of rate k at point i (the absorption rate last); for infusion, each term's
+  // derivative in its rate.
+  std::array<Unknowns, kMaxPoints + 1> E;
+  std::array<Terms, kMaxTerms> Cholesky;
+  Terms Coefficients{};
+  Residuals R;
+  double Wss = HUGE_VAL;
+};
+
+class ProjectedLm {
+ public:
+  // merged (models 2 and 3): the first two rates as one, its terms e^(-r t) and t e^(-r t).
+  ProjectedLm(const FitWorkspace& data, int model, bool merged = false)
+      : data_(data), model_(model), merged_(merged), rates_(RateIndices(model)),
+        lag_index_(LagIndex(model)), terms_(CompartmentCount(model)),
+        rate_count_(static_cast<int>(rates_.size()) - (merged ? 1 : 0)),
+        unknowns_(rate_count_ + (lag_index_ != 0 ? 1 : 0)) {
+    for (int i = 1; i <= data.PairCount; ++i) {
+      root_weights_[i] = std::sqrt(double(data.Weights[i]));
+      times_[i] = data.Times[i];
+      concentrations_[i] = data.Concentrations[i];
+    }
+  }
+
+  DoubleFit Run(const ParamArray& start, int iteration_limit);
+
+ private:
+  // s.Wss infinite when the terms cannot be solved for.
+  void Evaluate(State& s) const;
+  // Kaufman's Jacobian of the residuals at s: the derivative of the curve at fixed
+  // coefficients, less its projection onto the terms.
+  void BuildJacobian(const State& s);
+  DoubleParams ParamsOf(const State& s) const;
+
+  const FitWorkspace& data_;
+  const int model_;
+  const bool merged_;
+  const std::span<const int> rates_;
+  const int lag_index_;
+  const int terms_;
+  const int rate_count_;
+  const int unknowns_;
+  Residuals root_weights_{}, times_{}, concentrations_{};
+  std::array<Residuals, kMaxUnknowns> jacobian_{};
+};
+
+void ProjectedLm::Evaluate(State& s) const {
+  s.Wss = HUGE_VAL;
+  for (int k = 0; k < rate_count_; ++k) s.Rate[k] = std::exp(s.X[k]);
+  s.Lag = lag_index_ != 0 ? s.X[rate_count_] : 0;
+  const double infusion = data_.InfusionTime;
+  const bool absorption = model_ >= 6;
+  std::array<Terms, kMaxTerms> g{};
+  Terms h{};
+  for (int i = 1; i <= data_.PairCount; ++i) {
+    const double t = times_[i];
+    const double tau = t - s.Lag;
+    Terms& b = s.B[i];
+    Unknowns& e = s.E[i];
+    if (absorption) {
+      if (tau < 0) {
+        b.fill(0);
+        e.fill(0);
+        continue;
+      }
+      // The absorption rate is the last of the rates.
+      e[rate_count_ - 1] = std::exp(-s.Rate[rate_count_ - 1] * tau);
+      for (int k = 0; k < terms_; ++k) {
+        e[k] = std::exp(-s.Rate[k] * tau);
+        b[k] = e[k] - e[rate_count_ - 1];
+      }
+    } else if (model_ == 4 || model_ == 5) {
+      for (int k = 0; k < terms_; ++k)
+        formulas::InfusionGradient<double>(1.0, s.Rate[k], t, infusion, b[k], e[k]);
+    } else if (merged_) {
+      e[0] = std::exp(-s.Rate[0] * t);
+      b[0] = e[0];
+      b[1] = t * e[0];
+      if (terms_ == 3) b[2] = e[1] = std::exp(-s.Rate[1] * t);
+    } else {
+      for (int k = 0; k < terms_; ++k) b[k] = e[k] = std::exp(-s.Rate[k] * t);
+    }
+    const double w = data_.Weights[i];
+    for (int k = 0; k < terms_; ++k) {
+      const double wk = w * b[k];
+      h[k] += wk * concentrations_[i];
+      for (int l = k; l < terms_; ++l) g[k][l] += wk * b[l];
+    }
+  }
+  // Cholesky of the Gram matrix; a term that nearly repeats another cannot be solved for.
+  auto& m = s.Cholesky;
+  for (int k = 0; k < terms_; ++k) {
+    for (int l = 0; l <= k; ++l) {
+      double v = g[l][k];
+      for (int q = 0; q < l; ++q) v -= m[k][q] * m[l][q];
+      if (k == l) {
+        if (!(v > 1e-13 * g[k][k]) || !(g[k][k] > 0)) return;
+        m[k][k] = std::sqrt(v);
+      } else {
+        m[k][l] = v / m[l][l];
+      }
+    }
+  }
+  Terms y{};
+  for (int k = 0; k < terms_; ++k) {
+    double v = h[k];
+    for (int q = 0; q < k; ++q) v -= m[k][q] * y[q];
+    y[k] = v / m[k][k];
+  }
+  Terms& c = s.Coefficients;
+  for (int k = terms_ - 1; k >= 0; --k) {
+    double v = y[k];
+    for (int q = k + 1; q < terms_; ++q) v -= m[q][k] * c[q];
+    c[k] = v / m[k][k];
+  }
+  double wss = 0;
+  for (int i = 1; i <= data_.PairCount; ++i) {
+    double f = 0;
+    for (int k = 0; k < terms_; ++k) f += c[k] * s.B[i][k];
+    s.R[i] = root_weights_[i] * (concentrations_[i] - f);
+    wss += s.R[i] * s.R[i];
+  }
+  if (std::isfinite(wss)) s.Wss = wss;
+}
+
+void ProjectedLm::BuildJacobian(const State& s) {
+  const bool absorption = model_ >= 6;
+  const int ka = rate_count_ - 1;
+  const Terms& c = s.Coefficients;
+  double coefficient_sum = 0;
+  for (int k = 0; k < terms_; ++k) coefficient_sum += c[k];
+  for (int j = 0; j < unknowns_; ++j) {
+    Residuals& v = jacobian_[j];
+    // v: the weighted derivative of the curve in unknown j at fixed coefficients.
+    for (int i = 1; i <= data_.PairCount; ++i) {
+      const double tau = times_[i] - s.Lag;
+      const Unknowns& e = s.E[i];
+      double dv = 0;
+      if (absorption) {
+        if (tau >= 0) {
+          if (j < terms_) {
+            dv = -c[j] * s.Rate[j] * tau * e[j];
+          } else if (j == ka) {
+            dv = coefficient_sum * s.Rate[ka] * tau * e[ka];
+          } else {  // the lag time
+            for (int k = 0; k < terms_; ++k) dv += c[k] * (s.Rate[k] * e[k] - s.Rate[ka] * e[ka]);
+          }
+        }
+      } else if (model_ == 4 || model_ == 5) {
+        dv = c[j] * s.Rate[j] * e[j];
+      } else if (merged_) {
+        const double t = times_[i];
+        dv = j == 0 ? -s.Rate[0] * t * e[0] * (c[0] + c[1] * t) : -c[2] * s.Rate[1] * t * e[1];
+      } else {
+        dv = -c[j] * s.Rate[j] * times_[i] * e[j];
+      }
+      v[i] = root_weights_[i] * dv;
+    }
+    // Less its projection onto the weighted terms: G z = Phi' W^(1/2) v.
+    Terms u{}, y{}, z{};
+    for (int i = 1; i <= data_.PairCount; ++i)
+      for (int k = 0; k < terms_; ++k) u[k] += root_weights_[i] * s.B[i][k] * v[i];
+    const auto& m = s.Cholesky;
+    for (int k = 0; k < terms_; ++k) {
+      double sum = u[k];
+      for (int q = 0; q < k; ++q) sum -= m[k][q] * y[q];
+      y[k] = sum / m[k][k];
+    }
+    for (int k = terms_ - 1; k >= 0; --k) {
+      double sum = y[k];
+      for (int q = k + 1; q < terms_; ++q) sum -= m[q][k] * z[q];
+      z[k] = sum / m[k][k];
+    }
+    for (int i = 1; i <= data_.PairCount; ++i) {
+      double f = 0;
+      for (int k = 0; k < terms_; ++k) f += s.B[i][k] * z[k];
+      v[i] = root_weights_[i] * f - v[i];
+    }
+  }
+}
+
+DoubleParams ProjectedLm::ParamsOf(const State& s) const {
+  DoubleParams p{};
+  if (merged_) {
+    // C e^(-r t) + D t e^(-r t) is to first order A e^(-alpha t) + B e^(-r t) with
+    // alpha = r (1 + d), A = -D / (r d), B = C - A.
+    const double r = s.Rate[0];
+    const double a = -s.Coefficients[1] / (r * kMergedSpread);
+    p[1] = a;
+    p[2] = r * (1 + kMergedSpread);
+    p[3] = s.Coefficients[0] - a;
+    p[4] = r;
+    if (terms_ == 3) {
+      p[5] = s.Coefficients[2];
+      p[6] = s.Rate[1];
+    }
+    return p;
+  }
+  for (int k = 0; k < rate_count_; ++k) p[rates_[k]] = s.Rate[k];
+  if (lag_index_ != 0) p[lag_index_] = s.Lag;
+  // The coefficients stand before their rates: P(1), P(3), P(5) of the sums, P(1) and P(3) of
+  // the absorption models.
+  for (int k = 0; k < terms_; ++k) p[1 + 2 * k] = s.Coefficients[k];
+  return p;
+}
+
+DoubleFit ProjectedLm::Run(const ParamArray& start, int iteration_limit) {
+  DoubleFit fit;
+  fit.ModelNo = model_;
+  fit.ParamCount = ModelParamCount(model_, data_.RouteCode);
+  if (unknowns_ == 0) return fit;
+  const double smallest_rate = 1e-4 / std::max(double(data_.Times[data_.PairCount]), 1e-30);
+  // Merged: the two closest rates of the start as their geometric mean, then the other.
+  std::array<float, kMaxUnknowns> rates{};
+  for (int k = 0; k < static_cast<int>(rates_.size()); ++k) rates[k] = start[rates_[k]];
+  if (merged_) {
+    std::array<float, kMaxUnknowns> sorted = rates;
+    const int n = static_cast<int>(rates_.size());
+    for (int a = 1; a < n; ++a)
+      for (int b = a; b > 0 && sorted[b] < sorted[b - 1]; --b) std::swap(sorted[b], sorted[b - 1]);
+    int pair = 0;  // sorted[pair] and sorted[pair + 1] are closest in ratio
+    if (rates_.size() == 3 && sorted[2] * sorted[0] < sorted[1] * sorted[1]) pair = 1;
+    rates[0] = std::sqrt(std::max(sorted[pair], 0.0f) * std::max(sorted[pair + 1], 0.0f));
+    if (rates_.size() == 3) rates[1] = sorted[pair == 0 ? 2 : 0];
+  }
+  // The accepted point and the trial point; a step swaps their roles.
+  std::array<State, 2> states;
+  int current = 0;
+  Unknowns& x0 = states[0].X;
+  for (int k = 0; k < rate_count_; ++k) {
+    const double rate = rates[k];
+    if (!std::isfinite(rate)) return fit;
+    x0[k] = std::log(std::max(rate, smallest_rate));
+  }
+  if (lag_index_ != 0) x0[rate_count_] = std::max(double(start[lag_index_]), 0.0);
+  Evaluate(states[0]);
+  if (!std::isfinite(states[0].Wss)) return fit;
+
+  double lambda = kFirstLambda;
+  int iterations = 0;
+  while (iterations < iteration_limit && states[current].Wss > 0) {
+    ++iterations;
+    const State& s = states[current];
+    BuildJacobian(s);
+    // Normal equations of the step: (J'J + lambda diag) d = -J'r.
+    std::array<Unknowns, kMaxUnknowns> a{};
+    Unknowns gradient{};
+    for (int j = 0; j < unknowns_; ++j) {
+      for (int i = 1; i <= data_.PairCount; ++i) gradient[j] -= jacobian_[j][i] * s.R[i];
+      for (int l = j; l < unknowns_; ++l) {
+        double sum = 0;
+        for (int i = 1; i <= data_.PairCount; ++i) sum += jacobian_[j][i] * jacobian_[l][i];
+        a[j][l] = a[l][j] = sum;
+      }
+    }
+    double largest = 0;
+    for (int j = 0; j < unknowns_; ++j) largest = std::max(largest, a[j][j]);
+    if (!(largest > 0)) break;
+    State& trial = states[1 - current];
+    bool accepted = false;
+    while (!accepted && lambda <= kLargestLambda) {
+      std::array<Unknowns, kMaxUnknowns> m{};
+      bool solved = true;
+      for (int j = 0; j < unknowns_ && solved; ++j) {
+        for (int l = 0; l <= j; ++l) {
+          double v = a[j][l];
+          if (j == l) v += lambda * std::max(a[j][j], largest * 1e-12);
+          for (int q = 0; q < l; ++q) v -= m[j][q] * m[l][q];
+          if (j == l) {
+            if (!(v > 0)) {
+              solved = false;
+              break;
+            }
+            m[j][j] = std::sqrt(v);
+          } else {
+            m[j][l] = v / m[l][l];
+          }
+        }
+      }
+      if (solved) {
+        Unknowns y{}, d{};
+        for (int j = 0; j < unknowns_; ++j) {
+          double v = gradient[j];
+          for (int q = 0; q < j; ++q) v -= m[j][q] * y[q];
+          y[j] = v / m[j][j];
+        }
+        for (int j = unknowns_ - 1; j >= 0; --j) {
+          double v = y[j];
+          for (int q = j + 1; q < unknowns_; ++q) v -= m[q][j] * d[q];
+          d[j] = v / m[j][j];
+        }
+        for (int j = 0; j < unknowns_; ++j)
+          trial.X[j] = s.X[j] + (j < rate_count_ ? std::clamp(d[j], -kLargestLogStep, kLargestLogStep) : d[j]);
+        if (lag_index_ != 0) trial.X[rate_count_] = std::max(trial.X[rate_count_], 0.0);
+        Evaluate(trial);
+        accepted = trial.Wss < s.Wss;
+      }
+      if (!accepted) lambda *= 10;
+    }
+    if (!accepted) break;
+    lambda = std::max(lambda / 10, 1e-12);
+    const double drop = s.Wss - trial.Wss;
+    current = 1 - current;
+    if (drop <= kRelativeWssTolerance * (trial.Wss + drop)) break;
+  }
+  fit.Ok = true;
+  fit.Params = ParamsOf(states[current]);
+  fit.Wss = states[current].Wss;
+  fit.Iterations = iterations;
+  return fit;
+}
+
+}  // namespace
+
+DoubleFit FitProjected(const FitWorkspace& data, int model_no, const ParamArray& start,
+                       int iteration_limit) {
+  if (!IsLinearModel(model_no)) return {};
+  return ProjectedLm(data, model_no).Run(start, iteration_limit);
+}
+
+DoubleFit FitProjectedMerged(const FitWorkspace& data, int model_no, const ParamArray& start,
+                             int iteration_limit) {
+  if (model_no != 2 && model_no != 3) return {};
+  return ProjectedLm(data, model_no, true).Run(start, iteration_limit);
+}
+
+}  // namespace felk

@@ -1,0 +1,24 @@
+// A fit of models 1-9 over their rate constants (and lag time) alone: with those fixed, the
+// curve is a sum of terms whose coefficients enter linearly, and the coefficients follow from a
+// weighted least-squares solve of 1-3 unknowns. The Levenberg-Marquardt steps then run over the
+// logarithms of the rates (and the lag time, kept >= 0), 1-4 unknowns, so every point it visits
+// lies in the model's domain. The curve is taken unclipped, with each term 0 before the lag
+// time; its Wss is never below that of the clipped curve at the same point.
+#pragma once
+
+#include "engine/double_finish.h"
+
+namespace felk {
+
+// The projected fit of model_no (1-9) from the rates and lag time of `start` (its coefficients
+// are not used). Ok false when the start has no usable rates or its terms cannot be solved for.
+DoubleFit FitProjected(const FitWorkspace& data, int model_no, const ParamArray& start,
+                       int iteration_limit = 20);
+
+// The limit of model 2 or 3 where two rates merge: their terms become C e^(-r t) + D t e^(-r t),
+// fitted over r (from the two closest rates of `start`) and any third rate. The result is the
+// model's point with the two rates 1 % apart that has that curve to first order.
+DoubleFit FitProjectedMerged(const FitWorkspace& data, int model_no, const ParamArray& start,
+                             int iteration_limit = 20);
+
+}  // namespace felk

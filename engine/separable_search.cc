@@ -1,0 +1,410 @@
+#include "engine/separable_search.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/model_formulas.h"
+
+namespace felk {
+namespace {
+
+constexpr int kMaxRates = 24;
+constexpr int kLagSteps = 12;
+// How many of the best grid points are kept before the distinct ones are chosen.
+constexpr int kKept = 32;
+// The largest exponent r (lag - t) of a term before its lag time that the search takes.
+constexpr double kLargestExtension = 30;
+// The relative spread of two merged rates as a start: alpha = beta (1 + kMergedSpread).
+constexpr double kMergedSpread = 0.05;
+
+double FirstPositiveTime(const FitWorkspace& ws) {
+  for (int i = 1; i <= ws.PairCount; ++i)
+    if (ws.Times[i] > 0) return ws.Times[i];
+  return 0;
+}
+
+// Lag times from 0 up to the time of the highest sample: a few in every interval between the
+// samples before it, since the best lag time often lies just before the first rising sample.
+std::vector<double> LagTimes(const FitWorkspace& ws) {
+  int peak = 1;
+  for (int i = 2; i <= ws.PairCount; ++i)
+    if (ws.Concentrations[i] > ws.Concentrations[peak]) peak = i;
+  const int intervals = peak;  // from 0 to t(1), t(1) to t(2), ... up to the peak
+  const int per_interval = std::max(1, std::min(4, kLagSteps / std::max(intervals, 1)));
+  std::vector<double> lags;
+  double from = 0;
+  for (int i = 1; i <= peak; ++i) {
+    const double to = ws.Times[i];
+    if (to > from) {
+      for (int k = 0; k < per_interval; ++k) lags.push_back(from + (to - from) * k / per_interval);
+      from = to;
+    }
+  }
+  if (lags.empty()) lags.push_back(0);
+  return lags;
+}
+
+// Lag indices of the extended curves (Basis::Build) are offset by this, so that they are never
+// grid neighbours of the clipped ones.
+constexpr int kExtendedLags = 1000;
+
+// A positive concentration measured before the lag time.
+bool PositiveBefore(const FitWorkspace& ws, double lag) {
+  for (int i = 1; i <= ws.PairCount && ws.Times[i] < lag; ++i)
+    if (ws.Concentrations[i] > 0) return true;
+  return false;
+}
+
+struct Candidate {
+  double Wss = 0;
+  std::array<int, 3> Rates{};  // grid indices, -1 where unused
+  int Lag = 0;
+  ParamArray Params{};
+};
+
+// The best grid points so far, smallest Wss first. The points stay where they were stored and
+// only their order is kept sorted, so an admission moves a few indices.
+class Shortlist {
+ public:
+  bool Admits(double wss) const { return std::isfinite(wss) && (size_ < kKept || wss < Worst().Wss); }
+  // The Wss a grid point must stay below to be admitted; infinite while the list is not full.
+  double Bound() const { return size_ < kKept ? HUGE_VAL : Worst().Wss; }
+  void Add(const Candidate& c) {
+    for (float v : c.Params)
+      if (!std::isfinite(v)) return;
+    // A full list gives the slot of its worst point to the new one.
+    const int slot = size_ < kKept ? size_ : order_[kKept - 1];
+    int at = size_ < kKept ? size_++ : kKept - 1;
+    while (at > 0 && items_[order_[at - 1]].Wss > c.Wss) {
+      order_[at] = order_[at - 1];
+      --at;
+    }
+    order_[at] = slot;
+    items_[slot] = c;
+  }
+  // Up to `count` of them, none a grid neighbour of a better one.
+  std::vector<ParamArray> Distinct(int count) const {
+    std::vector<const Candidate*> chosen;
+    for (int k = 0; k < size_ && static_cast<int>(chosen.size()) < count; ++k) {
+      const Candidate& c = items_[order_[k]];
+      bool apart = true;
+      for (const Candidate* other : chosen) {
+        bool neighbour = std::abs(c.Lag - other->Lag) <= 1;
+        for (int r = 0; r < 3; ++r) neighbour = neighbour && std::abs(c.Rates[r] - other->Rates[r]) <= 1;
+        apart = apart && !neighbour;
+      }
+      if (apart) chosen.push_back(&c);
+    }
+    std::vector<ParamArray> out;
+    for (const Candidate* c : chosen) out.push_back(c->Params);
+    return out;
+  }
+
+ private:
+  const Candidate& Worst() const { return items_[order_[size_ - 1]]; }
+
+  std::array<Candidate, kKept> items_{};
+  std::array<int, kKept> order_{};
+  int size_ = 0;
+};
+
+// The basis curves of every grid rate over the points, their weighted inner products with one
+// another (Gram) and with the data.
+class Basis {
+ public:
+  Basis(const FitWorkspace& ws, int rate_count, double slowest, bool infusion)
+      : ws_(ws), count_(rate_count), slowest_(slowest), infusion_(infusion) {
+    for (int g = 0; g < count_; ++g) rates_[g] = slowest_ * std::ldexp(1.0, g);
+    for (int i = 1; i <= ws_.PairCount; ++i) {
+      const double c = ws_.Concentrations[i];
+      data_ += ws_.Weights[i] * c * c;
+    }
+  }
+
+  // The exponentials e^(-r (t - lag)) (0 before the lag time), or for infusion the unit
+  // infusion term of each rate.
+  //
+  // With `extended` the curves of a lag model run on before the lag time as their formula
+  // does, e^(-r (t - lag)) > 1 there: a sum with coefficients of both signs may stay positive
+  // before the lag and meet a concentration measured then. Only the rates whose terms stay
+  // moderate there (r (lag - t) <= kLargestExtension) take part.
+  void Build(double lag, bool extended = false) {
+    // b[i][g]: the curve of rate g at point i.
+    std::array<std::array<double, kMaxRates>, kMaxPoints + 1> b{};
+    const double infusion_time = ws_.InfusionTime;
+    active_ = count_;
+    if (extended) {
+      const double back = lag - ws_.Times[1];
+      while (active_ > 0 && rates_[active_ - 1] * back > kLargestExtension) --active_;
+    }
+    for (int i = 1; i <= ws_.PairCount; ++i) {
+      const double tau = ws_.Times[i] - lag;
+      if (tau < 0 && !extended) continue;
+      if (infusion_) {
+        for (int g = 0; g < count_; ++g)
+          b[i][g] = formulas::InfusionTerm<double>(1.0, rates_[g], tau, infusion_time);
+      } else {
+        // The rates double from one to the next: each exponential is the square of the last.
+        double e = std::exp(-slowest_ * tau);
+        for (int g = 0; g < count_; ++g) {
+          b[i][g] = e;
+          e *= e;
+        }
+      }
+    }
+    // The inner products summed point by point, every pair at once: each sum keeps the order
+    // of the points, and the pairs side by side make a loop the compiler can vectorise.
+    for (int a = 0; a < count_; ++a) {
+      double h = 0;
+      for (int i = 1; i <= ws_.PairCount; ++i) h += ws_.Weights[i] * ws_.Concentrations[i] * b[i][a];
+      projections_[a] = h;
+      gram_[a].fill(0);
+    }
+    for (int i = 1; i <= ws_.PairCount; ++i) {
+      for (int a = 0; a < count_; ++a) {
+        const double weighted = ws_.Weights[i] * b[i][a];
+        for (int c = a; c < count_; ++c) gram_[a][c] += weighted * b[i][c];
+      }
+    }
+    for (int a = 0; a < count_; ++a)
+      for (int c = a + 1; c < count_; ++c) gram_[c][a] = gram_[a][c];
+    for (int a = 0; a < count_ && merged_; ++a) {
+      std::array<double, kMaxPoints + 1> weighted{};
+      for (int i = 1; i <= ws_.PairCount; ++i) weighted[i] = ws_.Weights[i] * b[i][a];
+      // The curves tau e^(-r tau), the limit of two merging rates.
+      double th = 0, tt = 0;
+      for (int i = 1; i <= ws_.PairCount; ++i) {
+        const double tau = ws_.Times[i] - lag;
+        weighted[i] *= tau;
+        th += weighted[i] * ws_.Concentrations[i];
+        tt += weighted[i] * tau * b[i][a];
+      }
+      timed_projections_[a] = th;
+      timed_squares_[a] = tt;
+      for (int c = 0; c < count_; ++c) {
+        double s = 0;
+        for (int i = 1; i <= ws_.PairCount; ++i) s += weighted[i] * b[i][c];
+        timed_[a][c] = s;
+      }
+    }
+  }
+
+  // With merged curves: each Build also gives the inner products of tau e^(-r tau).
+  void WithMergedCurves() { merged_ = true; }
+  double T(int a, int c) const { return timed_[a][c]; }  // (tau e^(-a tau), e^(-c tau))
+  double TT(int a) const { return timed_squares_[a]; }
+  double TH(int a) const { return timed_projections_[a]; }
+
+  int Count() const { return active_; }
+  double Rate(int g) const { return rates_[g]; }
+  double G(int a, int c) const { return gram_[a][c]; }
+  double H(int a) const { return projections_[a]; }
+  double Data() const { return data_; }
+
+ private:
+  const FitWorkspace& ws_;
+  const int count_;
+  int active_ = 0;  // the rates of the last Build
+  const double slowest_;
+  const bool infusion_;
+  std::array<double, kMaxRates> rates_{};
+  std::array<std::array<double, kMaxRates>, kMaxRates> gram_{};
+  std::array<double, kMaxRates> projections_{};
+  bool merged_ = false;
+  std::array<std::array<double, kMaxRates>, kMaxRates> timed_{};
+  std::array<double, kMaxRates> timed_squares_{}, timed_projections_{};
+  double data_ = 0;
+};
+
+// Weighted least squares with a 2 x 2 system; false when it is singular.
+bool Solve2(double a11, double a12, double a22, double b1, double b2, double& x1, double& x2) {
+  const double det = a11 * a22 - a12 * a12;
+  if (!(det > 1e-12 * a11 * a22) || !(a11 > 0)) return false;
+  x1 = (b1 * a22 - b2 * a12) / det;
+  x2 = (a11 * b2 - a12 * b1) / det;
+  return true;
+}
+
+float F(double v) { return static_cast<float>(v); }
+
+void SearchSums(const Basis& basis, int terms, Shortlist& list) {
+  const int n = basis.Count();
+  Candidate c;
+  if (terms == 1) {
+    for (int a = 0; a < n; ++a) {
+      const double g = basis.G(a, a);
+      if (!(g > 0)) continue;
+      const double x = basis.H(a) / g;
+      c.Wss = basis.Data() - x * basis.H(a);
+      if (!list.Admits(c.Wss)) continue;
+      c.Rates = {a, -1, -1};
+      c.Params = {0, F(x), F(basis.Rate(a))};
+      list.Add(c);
+    }
+    return;
+  }
+  for (int a = 0; a < n; ++a) {    // the slower rate
+    for (int b = a + 1; b < n; ++b) {  // the faster rate
+      if (terms == 2) {
+        double x1 = 0, x2 = 0;
+        if (!Solve2(basis.G(b, b), basis.G(a, b), basis.G(a, a), basis.H(b), basis.H(a), x1, x2)) continue;
+        c.Wss = basis.Data() - x1 * basis.H(b) - x2 * basis.H(a);
+        if (!list.Admits(c.Wss)) continue;
+        c.Rates = {a, b, -1};
+        c.Params = {0, F(x1), F(basis.Rate(b)), F(x2), F(basis.Rate(a))};
+        list.Add(c);
+        continue;
+      }
+      for (int d = b + 1; d < n; ++d) {  // the fastest rate
+        // The 3 x 3 system over (d, b, a) by Cholesky.
+        const std::array<int, 3> idx = {d, b, a};
+        double m[3][3], y[3];
+        bool ok = true;
+        for (int r = 0; r < 3 && ok; ++r) {
+          for (int s = 0; s <= r; ++s) {
+            double v = basis.G(idx[r], idx[s]);
+            for (int k = 0; k < s; ++k) v -= m[r][k] * m[s][k];
+            if (r == s) {
+              if (!(v > 1e-12 * basis.G(idx[r], idx[r]))) ok = false;
+              m[r][r] = std::sqrt(std::max(v, 0.0));
+            } else {
+              m[r][s] = v / m[s][s];
+            }
+          }
+        }
+        if (!ok) continue;
+        for (int r = 0; r < 3; ++r) {
+          double v = basis.H(idx[r]);
+          for (int k = 0; k < r; ++k) v -= m[r][k] * y[k];
+          y[r] = v / m[r][r];
+        }
+        c.Wss = basis.Data() - (y[0] * y[0] + y[1] * y[1] + y[2] * y[2]);
+        if (!list.Admits(c.Wss)) continue;
+        double x[3];
+        for (int r = 2; r >= 0; --r) {
+          double v = y[r];
+          for (int k = r + 1; k < 3; ++k) v -= m[k][r] * x[k];
+          x[r] = v / m[r][r];
+        }
+        c.Rates = {a, b, d};
+        c.Params = {0, F(x[0]), F(basis.Rate(d)), F(x[1]), F(basis.Rate(b)), F(x[2]), F(basis.Rate(a))};
+        list.Add(c);
+      }
+    }
+  }
+}
+
+// A (e^(-k tau) - e^(-ka tau)) with ka > k, or for two compartments
+// A (e^(-alpha tau) - e^(-ka tau)) + B (e^(-beta tau) - e^(-ka tau)), every rate distinct.
+void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, int model,
+                      Shortlist& list) {
+  const int n = basis.Count();
+  Candidate c;
+  c.Lag = lag_index;
+  if (!two) {
+    for (int a = 0; a < n; ++a) {
+      for (int b = a + 1; b < n; ++b) {
+        const double g = basis.G(a, a) - 2 * basis.G(a, b) + basis.G(b, b);
+        const double h = basis.H(a) - basis.H(b);
+        if (!(g > 0) || !(h > 0)) continue;
+        c.Wss = basis.Data() - h * h / g;
+        if (!list.Admits(c.Wss)) continue;
+        c.Rates = {a, b, -1};
+        c.Params = {0, F(h / g), F(basis.Rate(a)), F(basis.Rate(b)), model == 6 ? F(lag) : 0.0f};
+        list.Add(c);
+      }
+    }
+    return;
+  }
+  std::array<double, kMaxRates> to_ka{}, width{}, height{};
+  for (int k = 0; k < n; ++k) {  // ka
+    const double gkk = basis.G(k, k), hk = basis.H(k);
+    // The terms e^(-r tau) - e^(-ka tau) of every rate r: their Gram diagonal and projection.
+    for (int r = 0; r < n; ++r) {
+      to_ka[r] = basis.G(r, k);
+      width[r] = basis.G(r, r) - 2 * to_ka[r] + gkk;
+      height[r] = basis.H(r) - hk;
+    }
+    for (int a = 0; a < n; ++a) {  // beta
+      if (a == k) continue;
+      const double a22 = width[a];
+      const double b2 = height[a];
+      for (int b = a + 1; b < n; ++b) {  // alpha
+        if (b == k) continue;
+        const double a11 = width[b];
+        const double a12 = basis.G(a, b) - to_ka[b] - to_ka[a] + gkk;
+        const double b1 = height[b];
+        // Most grid points fall short of the shortlist: the Wss reduction b' A^-1 b, times
+        // det A, is compared before anything is divided (with a margin for round-off).
+        const double det = a11 * a22 - a12 * a12;
+        if (!(det > 1e-12 * a11 * a22) || !(a11 > 0)) continue;
+        const double reduction = a22 * b1 * b1 - 2 * a12 * b1 * b2 + a11 * b2 * b2;
+        if (reduction < (basis.Data() - list.Bound()) * det * (1 - 1e-9)) continue;
+        double x1 = 0, x2 = 0;
+        if (!Solve2(a11, a12, a22, b1, b2, x1, x2)) continue;
+        c.Wss = basis.Data() - x1 * b1 - x2 * b2;
+        if (!list.Admits(c.Wss)) continue;
+        c.Rates = {k, a, b};
+        c.Params = {0, F(x1), F(basis.Rate(b)), F(x2), F(basis.Rate(a)), F(basis.Rate(k)),
+                    model == 8 ? F(lag) : 0.0f};
+        list.Add(c);
+      }
+    }
+    // alpha and beta merged: C (e^(-beta tau) - e^(-ka tau)) + D tau e^(-beta tau), taken as
+    // alpha = beta (1 + d) with A = -D / (beta d) and B = C - A, the same curve to first order.
+    for (int a = 0; a < n; ++a) {
+      if (a == k) continue;
+      const double a11 = width[a];
+      const double a12 = basis.T(a, a) - basis.T(a, k);
+      const double a22 = basis.TT(a);
+      const double b1 = height[a], b2 = basis.TH(a);
+      double x1 = 0, x2 = 0;
+      if (!Solve2(a11, a12, a22, b1, b2, x1, x2)) continue;
+      c.Wss = basis.Data() - x1 * b1 - x2 * b2;
+      if (!list.Admits(c.Wss)) continue;
+      const double beta = basis.Rate(a);
+      const double coefficient_a = -x2 / (beta * kMergedSpread);
+      c.Rates = {k, a, a};
+      c.Params = {0, F(coefficient_a), F(beta * (1 + kMergedSpread)), F(x1 - coefficient_a), F(beta),
+                  F(basis.Rate(k)), model == 8 ? F(lag) : 0.0f};
+      list.Add(c);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<ParamArray> SeparableStarts(const FitWorkspace& ws, int model, int count) {
+  if (model < 1 || model > 9 || ws.PairCount < 1) return {};
+  const double first = FirstPositiveTime(ws);
+  const double last = ws.Times[ws.PairCount];
+  if (!(first > 0) || !(last > 0)) return {};
+  const double slowest = 0.1 / last, fastest = 100 / first;
+  const int rates = std::clamp(static_cast<int>(std::ceil(std::log2(fastest / slowest))) + 1, 3, kMaxRates);
+  Basis basis(ws, rates, slowest, model == 4 || model == 5);
+  if (model == 8 || model == 9) basis.WithMergedCurves();
+  Shortlist list;
+  if (model <= 5) {
+    basis.Build(0);
+    SearchSums(basis, model <= 3 ? model : model - 3, list);
+  } else if (model == 7 || model == 9) {
+    basis.Build(0);
+    SearchAbsorption(basis, model == 9, 0, 0, model, list);
+  } else {
+    const std::vector<double> lags = LagTimes(ws);
+    for (std::size_t j = 0; j < lags.size(); ++j) {
+      basis.Build(lags[j]);
+      SearchAbsorption(basis, model == 8, static_cast<int>(j), lags[j], model, list);
+      // Three terms can rise before the lag time to a concentration measured there.
+      if (model == 8 && PositiveBefore(ws, lags[j])) {
+        basis.Build(lags[j], true);
+        SearchAbsorption(basis, true, kExtendedLags + static_cast<int>(j), lags[j], model, list);
+      }
+    }
+  }
+  return list.Distinct(count);
+}
+
+}  // namespace felk
