@@ -19,6 +19,18 @@ FitRun Failed(FitRun run, FitTermination termination, std::string reason) {
   return run;
 }
 
+// The Simplex fitter as it follows a Marquardt fit that gave up: from the saved values, with
+// the precision raised at iterations 100 and 200.
+FitOptions SimplexAfterMarquardt(FitProgress& progress, const ParamArray& saved) {
+  FitOptions simplex;
+  simplex.Progress = &progress;
+  simplex.ResetPrecisionOnEntry = true;
+  simplex.ReloadSavedEstimates = true;
+  simplex.SavedEstimates = saved;
+  simplex.RaisePrecisionAt100And200 = true;
+  return simplex;
+}
+
 }  // namespace
 
 bool FirstEvaluation(FitWorkspace& ws) {
@@ -43,12 +55,7 @@ FitRun FinishMichaelisMenten(FitWorkspace& ws, const FitResult& marquardt, FitPr
   run.Termination = marquardt.Termination;
   FitTermination simplex_end = FitTermination::ParamsConverged;
   if (!fitted) {
-    FitOptions simplex;
-    simplex.Progress = &progress;
-    simplex.ResetPrecisionOnEntry = true;
-    simplex.ReloadSavedEstimates = true;
-    simplex.SavedEstimates = saved;
-    simplex.RaisePrecisionAt100And200 = true;
+    const FitOptions simplex = SimplexAfterMarquardt(progress, saved);
     const FitResult second = SimplexFit(ws, simplex);
     fitted = second.Finished();
     simplex_end = second.Termination;
@@ -107,12 +114,7 @@ FitRun FitMarquardtThenSimplex(FitWorkspace& ws, ProgramVariant variant, FitProg
     // negative again.
     ws.ModelNo = start_model;
     ws.ParamCount = start_param_count;
-    FitOptions simplex;
-    simplex.Progress = &progress;
-    simplex.ResetPrecisionOnEntry = true;
-    simplex.ReloadSavedEstimates = true;
-    simplex.SavedEstimates = saved;
-    simplex.RaisePrecisionAt100And200 = true;
+    FitOptions simplex = SimplexAfterMarquardt(progress, saved);
     simplex.SwitchToModelWithoutLag = automatic;
     simplex.StrippingEstimates = stripping;
     const FitResult second = SimplexFit(ws, simplex);

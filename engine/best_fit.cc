@@ -144,24 +144,6 @@ class StartSearch {
   std::vector<DoubleFit> fits_;
 };
 
-// NormalMatrix at ws.Params and SweepMatrix of an undamped solve there. Where single precision
-// cannot invert the matrix (a diagonal of the inverse that is not positive) a slight damping is
-// taken, as the fitter's own last solve has. False when no solve gives usable errors.
-bool RefreshMatrices(FitWorkspace& ws) {
-  if (BuildNormalMatrix(ws) != SolveStatus::Ok) return false;
-  for (float diagonal : {1.0f, 1.001f, 1.1f}) {
-    ParamArray delta{};
-    if (SolveIncrement(ws, diagonal, ws.Wss, delta) != SolveStatus::Ok) return false;
-    bool usable = true;
-    for (int j = 1; j <= ws.ParamCount; ++j) {
-      const float m = ws.SweepMatrix[j][j];
-      usable = usable && m > 0 && std::isfinite(m);
-    }
-    if (usable) return true;
-  }
-  return false;
-}
-
 // An explored fit continued to the tight tolerance; a model with lag keeps a lag time >= 0.
 DoubleFit FittedToTheEnd(const FitWorkspace& ws, const DoubleFit& explored,
                          const DoubleFitOptions& options = {}) {

@@ -209,23 +209,6 @@ ParamArray FloatOf(const MmDoubleFit& fit, int n) {
   return p;
 }
 
-// NormalMatrix at ws.Params and SweepMatrix of an undamped solve there (slightly damped where
-// single precision cannot invert it), for the standard errors. False when none is usable.
-bool RefreshMatrices(FitWorkspace& ws) {
-  if (BuildNormalMatrix(ws) != SolveStatus::Ok) return false;
-  for (float diagonal : {1.0f, 1.001f, 1.1f}) {
-    ParamArray delta{};
-    if (SolveIncrement(ws, diagonal, ws.Wss, delta) != SolveStatus::Ok) return false;
-    bool usable = true;
-    for (int j = 1; j <= ws.ParamCount; ++j) {
-      const float m = ws.SweepMatrix[j][j];
-      usable = usable && m > 0 && std::isfinite(m);
-    }
-    if (usable) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 MmDoubleFit FitMmInDouble(const FitWorkspace& ws, const ParamArray& start, int iteration_limit) {

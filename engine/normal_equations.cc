@@ -94,4 +94,19 @@ void ClampIncrement(const ParamArray& params, int n, ParamArray& delta) {
   }
 }
 
+bool RefreshMatrices(FitWorkspace& ws) {
+  if (BuildNormalMatrix(ws) != SolveStatus::Ok) return false;
+  for (float diagonal : {1.0f, 1.001f, 1.1f}) {
+    ParamArray delta{};
+    if (SolveIncrement(ws, diagonal, ws.Wss, delta) != SolveStatus::Ok) return false;
+    bool usable = true;
+    for (int j = 1; j <= ws.ParamCount; ++j) {
+      const float m = ws.SweepMatrix[j][j];
+      usable = usable && m > 0 && std::isfinite(m);
+    }
+    if (usable) return true;
+  }
+  return false;
+}
+
 }  // namespace felk

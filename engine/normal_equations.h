@@ -32,4 +32,10 @@ SolveStatus SolveIncrement(FitWorkspace& ws, float diagonal, float ss0, ParamArr
 // new value is 0.00001; one that would pass 100000 so it is 100000 - 0.00001.
 void ClampIncrement(const ParamArray& params, int n, ParamArray& delta);
 
+// NormalMatrix at ws.Params and SweepMatrix of an undamped solve there, for the standard errors
+// of a fit found elsewhere (the double-precision finishes). Where single precision cannot invert
+// the matrix (a diagonal of the inverse that is not positive) a slight damping is taken, as the
+// fitter's own last solve has. False when no solve gives usable errors.
+bool RefreshMatrices(FitWorkspace& ws);
+
 }  // namespace felk

@@ -15,20 +15,17 @@
 #include "fuzz/scratch_folder.h"
 #include "study_files/title_file.h"
 
-using felk::fuzz::CutAt;
 using felk::fuzz::WriteFile;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static felk::fuzz::ScratchFolder folder;
   folder.Clear();
-  std::string rest(reinterpret_cast<const char*>(data), size);
-  const std::string title = CutAt(rest, "\n@INP@\n");
-  const std::string records = CutAt(rest, "\n@OUT@\n");
-  WriteFile("FUZZ.TIT", title);
-  WriteFile("FUZZ.INP", records);
-  if (!rest.empty()) WriteFile("FUZZ.OUT", rest);
+  const felk::fuzz::StudyInput input = felk::fuzz::SplitStudyInput(data, size);
+  WriteFile("FUZZ.TIT", input.Title);
+  WriteFile("FUZZ.INP", input.Records);
+  if (!input.Results.empty()) WriteFile("FUZZ.OUT", input.Results);
   felk::StudyTitle parsed;
-  if (felk::ParseTitleFile(title, "FUZZ.TIT", parsed) &&
+  if (felk::ParseTitleFile(input.Title, "FUZZ.TIT", parsed) &&
       (parsed.GroupCount > 2 || parsed.SubjectTotal > 5)) {
     return 0;
   }

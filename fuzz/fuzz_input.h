@@ -2,6 +2,8 @@
 // write each part as a file of the scratch folder.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <fstream>
 #include <string>
 
@@ -22,6 +24,22 @@ inline std::string CutAt(std::string& text, const std::string& marker) {
   std::string head = text.substr(0, at);
   text.erase(0, at + marker.size());
   return head;
+}
+
+// A study's three files in one input: the title file, "\n@INP@\n", the data records,
+// "\n@OUT@\n", the results records.
+struct StudyInput {
+  std::string Title;
+  std::string Records;
+  std::string Results;
+};
+
+inline StudyInput SplitStudyInput(const std::uint8_t* data, std::size_t size) {
+  StudyInput input;
+  input.Results.assign(reinterpret_cast<const char*>(data), size);
+  input.Title = CutAt(input.Results, "\n@INP@\n");
+  input.Records = CutAt(input.Results, "\n@OUT@\n");
+  return input;
 }
 
 }  // namespace felk::fuzz

@@ -18,7 +18,6 @@
 
 namespace {
 
-using felk::fuzz::CutAt;
 using felk::fuzz::WriteFile;
 
 // The keys of each screen, after the file name; blanks page on and confirm the pauses.
@@ -41,14 +40,12 @@ std::string Keys(std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static felk::fuzz::ScratchFolder folder;
   folder.Clear();
-  std::string rest(reinterpret_cast<const char*>(data), size);
-  const std::string title = CutAt(rest, "\n@INP@\n");
-  const std::string records = CutAt(rest, "\n@OUT@\n");
+  const felk::fuzz::StudyInput input = felk::fuzz::SplitStudyInput(data, size);
   const bool simplified = (size / 7) % 2 == 1;
   const std::string base = simplified ? "SIMPLE" : "FUZZ";
-  WriteFile(base + ".TIT", title);
-  WriteFile(base + ".INP", records);
-  WriteFile(base + ".OUT", rest);
+  WriteFile(base + ".TIT", input.Title);
+  WriteFile(base + ".INP", input.Records);
+  WriteFile(base + ".OUT", input.Results);
   felk::WriteSimplifiedFlag(simplified ? 1 : 0);
 
   std::ostringstream out, err;
