@@ -20,21 +20,17 @@ class DoubleLm {
  public:
   DoubleLm(const FitWorkspace& data, int model_no, const DoubleFitOptions& options)
       : data_(data), model_(model_no), n_(ModelParamCount(model_no, data.RouteCode)),
-        options_(options) {
-    probe_.ModelNo = model_no;
-    probe_.PairCount = data.PairCount;
-    probe_.Times[1] = data.Times[1];
-    probe_.Times[data.PairCount] = data.Times[data.PairCount];
-  }
+        options_(options), row_(FindModel(model_no)) {}
 
   DoubleFit Run(const DoubleParams& start);
 
  private:
   bool Guarded(const DoubleParams& p);
-  // Residuals, Jacobian and Wss of p.
+  // Residuals, Jacobian and Wss of p. Left uninitialised: Evaluate writes every element that
+  // is read (rows 1..PairCount, columns 1..n) before it is read, and a fit starts many times.
   struct Point {
-    std::array<double, kMaxPoints + 1> Residuals{};
-    std::array<DoubleParams, kMaxPoints + 1> Jacobian{};
+    std::array<double, kMaxPoints + 1> Residuals;
+    std::array<DoubleParams, kMaxPoints + 1> Jacobian;
   };
   double Evaluate(const DoubleParams& p, Point& point) const;
   // Normal equations at the point last evaluated with its Jacobian.
@@ -47,22 +43,19 @@ class DoubleLm {
   const int model_;
   const int n_;
   const DoubleFitOptions& options_;
-  FitWorkspace probe_;  // the exponent guard's view of a trial point
+  const ModelRow* row_;
   // The accepted point and the trial point; a step swaps their roles.
-  std::array<Point, 2> points_{};
+  std::array<Point, 2> points_;
   int current_ = 0;
   Matrix normal_{};
   DoubleParams gradient_{};
 };
 
 bool DoubleLm::Guarded(const DoubleParams& p) {
-  probe_.OverflowFlag = false;
-  probe_.Params = ToFloatParams(p);
   for (int j = 1; j <= n_; ++j)
     if (!std::isfinite(p[j])) return true;
   if (!InModelDomain(data_, model_, p)) return true;
-  ExponentGuard(probe_);
-  return probe_.OverflowFlag;
+  return ExponentOverflows(*row_, data_.Times[1], data_.Times[data_.PairCount], ToFloatParams(p));
 }
 
 double DoubleLm::Evaluate(const DoubleParams& p, Point& point) const {
