@@ -16,25 +16,23 @@ constexpr double kFirstLambda = 1e-3;
 constexpr double kSmallestLambda = 1e-12;
 constexpr double kLargestLambda = 1e12;  // past this no step lowers Wss: the fit has ended
 
+// N: the model's parameter count, fixed at compile time so that the small loops over the
+// parameters unroll.
+template <int N>
 class DoubleLm {
  public:
   DoubleLm(const FitWorkspace& data, int model_no, const DoubleFitOptions& options)
-      : data_(data), model_(model_no), n_(ModelParamCount(model_no, data.RouteCode)),
-        options_(options) {
-    probe_.ModelNo = model_no;
-    probe_.PairCount = data.PairCount;
-    probe_.Times[1] = data.Times[1];
-    probe_.Times[data.PairCount] = data.Times[data.PairCount];
-  }
+      : data_(data), model_(model_no), options_(options), row_(FindModel(model_no)) {}
 
   DoubleFit Run(const DoubleParams& start);
 
  private:
   bool Guarded(const DoubleParams& p);
-  // Residuals, Jacobian and Wss of p.
+  // Residuals, Jacobian and Wss of p. Left uninitialised: Evaluate writes every element that
+  // is read (rows 1..PairCount, columns 1..n) before it is read, and a fit starts many times.
   struct Point {
-    std::array<double, kMaxPoints + 1> Residuals{};
-    std::array<DoubleParams, kMaxPoints + 1> Jacobian{};
+    std::array<double, kMaxPoints + 1> Residuals;
+    std::array<DoubleParams, kMaxPoints + 1> Jacobian;
   };
   double Evaluate(const DoubleParams& p, Point& point) const;
   // Normal equations at the point last evaluated with its Jacobian.
@@ -45,27 +43,26 @@ class DoubleLm {
 
   const FitWorkspace& data_;
   const int model_;
-  const int n_;
+  static constexpr int n_ = N;
   const DoubleFitOptions& options_;
-  FitWorkspace probe_;  // the exponent guard's view of a trial point
+  const ModelRow* row_;
   // The accepted point and the trial point; a step swaps their roles.
-  std::array<Point, 2> points_{};
+  std::array<Point, 2> points_;
   int current_ = 0;
   Matrix normal_{};
   DoubleParams gradient_{};
 };
 
-bool DoubleLm::Guarded(const DoubleParams& p) {
-  probe_.OverflowFlag = false;
-  probe_.Params = ToFloatParams(p);
+template <int N>
+bool DoubleLm<N>::Guarded(const DoubleParams& p) {
   for (int j = 1; j <= n_; ++j)
     if (!std::isfinite(p[j])) return true;
   if (!InModelDomain(data_, model_, p)) return true;
-  ExponentGuard(probe_);
-  return probe_.OverflowFlag;
+  return ExponentOverflows(*row_, data_.Times[1], data_.Times[data_.PairCount], ToFloatParams(p));
 }
 
-double DoubleLm::Evaluate(const DoubleParams& p, Point& point) const {
+template <int N>
+double DoubleLm<N>::Evaluate(const DoubleParams& p, Point& point) const {
   const double infusion = data_.InfusionTime;
   double wss = 0;
   for (int i = 1; i <= data_.PairCount; ++i) {
@@ -81,7 +78,8 @@ double DoubleLm::Evaluate(const DoubleParams& p, Point& point) const {
   return wss;
 }
 
-void DoubleLm::BuildNormal() {
+template <int N>
+void DoubleLm<N>::BuildNormal() {
   for (int j = 1; j <= n_; ++j) {
     gradient_[j] = 0;
     for (int l = 1; l <= n_; ++l) normal_[j][l] = 0;
@@ -102,7 +100,8 @@ void DoubleLm::BuildNormal() {
 
 // (A + lambda diag(A)) delta = g by Cholesky; a parameter the curve does not depend on (a zero
 // diagonal) keeps its value.
-bool DoubleLm::SolveDamped(double lambda, DoubleParams& delta) const {
+template <int N>
+bool DoubleLm<N>::SolveDamped(double lambda, DoubleParams& delta) const {
   Matrix m{};
   double largest = 0;
   for (int j = 1; j <= n_; ++j) largest = std::max(largest, normal_[j][j]);
@@ -135,7 +134,8 @@ bool DoubleLm::SolveDamped(double lambda, DoubleParams& delta) const {
   return true;
 }
 
-double DoubleLm::PredictedDrop(const DoubleParams& delta) const {
+template <int N>
+double DoubleLm<N>::PredictedDrop(const DoubleParams& delta) const {
   double drop = 0;
   for (int j = 1; j <= n_; ++j) {
     double a_delta = 0;
@@ -145,7 +145,8 @@ double DoubleLm::PredictedDrop(const DoubleParams& delta) const {
   return drop;
 }
 
-DoubleFit DoubleLm::Run(const DoubleParams& start) {
+template <int N>
+DoubleFit DoubleLm<N>::Run(const DoubleParams& start) {
   DoubleFit fit;
   fit.ModelNo = model_;
   fit.ParamCount = n_;
@@ -209,18 +210,38 @@ DoubleFit DoubleLm::Run(const DoubleParams& start) {
   return fit;
 }
 
+DoubleFit Fit(const FitWorkspace& data, int model_no, const DoubleParams& start,
+              const DoubleFitOptions& options) {
+  switch (ModelParamCount(model_no, data.RouteCode)) {
+    case 1: return DoubleLm<1>(data, model_no, options).Run(start);
+    case 2: return DoubleLm<2>(data, model_no, options).Run(start);
+    case 3: return DoubleLm<3>(data, model_no, options).Run(start);
+    case 4: return DoubleLm<4>(data, model_no, options).Run(start);
+    case 5: return DoubleLm<5>(data, model_no, options).Run(start);
+    case 6: return DoubleLm<6>(data, model_no, options).Run(start);
+    default: {
+      // No model of 1-9 has another count: nothing to fit.
+      DoubleFit fit;
+      fit.ModelNo = model_no;
+      fit.ParamCount = ModelParamCount(model_no, data.RouteCode);
+      for (int j = 1; j <= std::min(fit.ParamCount, kMaxParams); ++j) fit.Params[j] = start[j];
+      return fit;
+    }
+  }
+}
+
 }  // namespace
 
 DoubleFit FitInDouble(const FitWorkspace& data, int model_no, const ParamArray& start,
                       const DoubleFitOptions& options) {
   DoubleParams p{};
   for (int j = 1; j <= kMaxParams; ++j) p[j] = start[j];
-  return DoubleLm(data, model_no, options).Run(p);
+  return Fit(data, model_no, p, options);
 }
 
 DoubleFit FitInDouble(const FitWorkspace& data, int model_no, const DoubleParams& start,
                       const DoubleFitOptions& options) {
-  return DoubleLm(data, model_no, options).Run(start);
+  return Fit(data, model_no, start, options);
 }
 
 ParamArray ToFloatParams(const DoubleParams& p) {

@@ -41,20 +41,23 @@ void ModelGradient(const FitWorkspace& ws, float t, ParamArray& d) {
   formulas::UnclippedGradient<float>(ws.ModelNo, ws.Params, t, ws.InfusionTime, d);
 }
 
-void ExponentGuard(FitWorkspace& ws) {
-  if (!IsLinearModel(ws.ModelNo)) return;
-  const ModelRow& row = *FindModel(ws.ModelNo);
-  const ParamArray& p = ws.Params;
+bool ExponentOverflows(const ModelRow& row, float first_time, float last_time, const ParamArray& p) {
   // Every rate's exponent is largest at the last sampling time; with a lag time it is checked
   // at the first, where the time since the lag can be negative.
-  const float t = HasLagTime(row.Number) ? ws.Times[1] - p[row.ParamCount] : ws.Times[ws.PairCount];
+  const float t = HasLagTime(row.Number) ? first_time - p[row.ParamCount] : last_time;
   bool overflow = false;
   for (int j = 1; j <= row.ParamCount; ++j) {
     if (row.Params[static_cast<std::size_t>(j - 1)].Role == ParamRole::Rate) {
       overflow = overflow || t * p[j] < kExponentLimit;
     }
   }
-  if (overflow) ws.OverflowFlag = true;
+  return overflow;
+}
+
+void ExponentGuard(FitWorkspace& ws) {
+  if (!IsLinearModel(ws.ModelNo)) return;
+  if (ExponentOverflows(*FindModel(ws.ModelNo), ws.Times[1], ws.Times[ws.PairCount], ws.Params))
+    ws.OverflowFlag = true;
 }
 
 bool BuildJacobian(FitWorkspace& ws) {

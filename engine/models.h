@@ -34,6 +34,8 @@ void ModelGradient(const FitWorkspace& ws, float t, ParamArray& d);
 // Sets ws.OverflowFlag when ws.Params would make an exponential exceed e^30 over the sampling
 // times (models 1-9). Never clears the flag; does nothing for models 10-12.
 void ExponentGuard(FitWorkspace& ws);
+// The same test for a linear model's row, its first and last sampling times and parameters.
+bool ExponentOverflows(const ModelRow& row, float first_time, float last_time, const ParamArray& p);
 
 // Fills ws.Jacobian rows 1..PairCount with the derivatives of the curve the objective uses:
 // models 1-9 take ModelGradient, with a row of 0 where the curve was clipped to 0. Models 10-12

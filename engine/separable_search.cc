@@ -163,9 +163,15 @@ class Basis {
       gram_[a].fill(0);
     }
     for (int i = 1; i <= ws_.PairCount; ++i) {
-      for (int a = 0; a < count_; ++a) {
+      // After the lag time the curves of the faster rates fall to exactly 0 and stay there (each
+      // is the square of the last): their products add nothing, so the sums stop before them.
+      int nonzero = count_;
+      if (!extended) {
+        while (nonzero > 0 && b[i][nonzero - 1] == 0) --nonzero;
+      }
+      for (int a = 0; a < nonzero; ++a) {
         const double weighted = ws_.Weights[i] * b[i][a];
-        for (int c = a; c < count_; ++c) gram_[a][c] += weighted * b[i][c];
+        for (int c = a; c < nonzero; ++c) gram_[a][c] += weighted * b[i][c];
       }
     }
     for (int a = 0; a < count_; ++a)
