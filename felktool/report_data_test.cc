@@ -7,42 +7,20 @@
 #include <fstream>
 #include <sstream>
 
-#include "devtools/example_study.h"
 #include "felktool/report_commands.h"
+#include "felktool/computed_example_fixture.h"
 #include "felktool/tool_main.h"
-#include "testing/scratch_dir.h"
 
 namespace felk::tool {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // DIGOXIN (two i.v. groups of 3 and 2 subjects) computed as felkauto and felkbat do, in a
 // scratch folder of its own.
-class ComputedDigoxin : public ::testing::Test {
+class ComputedDigoxin : public ComputedExample {
  protected:
-  void SetUp() override {
-    const fs::path examples = fs::path(std::getenv("FELK_SOURCE_DIR")) / "examples";
-    ExampleStudy study;
-    ASSERT_TRUE(ParseExampleStudy(Text(examples / "DIGOXIN.TIT.txt"),
-                                  Text(examples / "DIGOXIN.data.txt"), "DIGOXIN", study));
-    ASSERT_TRUE(WriteExampleStudy(".", "DIGOXIN", study));
-    ASSERT_EQ(Run({"compute", "DIGOXIN", "--auto", "--batch", "2/3"}), 0) << err_.str();
-  }
-
-  int Run(const std::vector<std::string>& args) {
-    out_.str("");
-    err_.str("");
-    return RunTool(args, out_, err_);
-  }
-
-  ScratchDir dir_{"computed_digoxin"};
-  std::ostringstream out_, err_;
+  ComputedDigoxin() : ComputedExample("DIGOXIN", "2/3", "computed_digoxin") {}
 };
 
 TEST_F(ComputedDigoxin, GroupsModelSelectionAndSummary) {

@@ -7,40 +7,19 @@
 #include <fstream>
 #include <sstream>
 
-#include "devtools/example_study.h"
 #include "felktool/export_format.h"
 #include "felktool/report_data.h"
+#include "felktool/computed_example_fixture.h"
 #include "felktool/tool_main.h"
-#include "testing/scratch_dir.h"
 
 namespace felk::tool {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string Text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // THEOPHYL (one oral group of 4 subjects): record 5 the mean data's model 6 (lag time), 7 its
 // moments, 8 subject 1's model 7.
-class ComputedTheophylline : public ::testing::Test {
+class ComputedTheophylline : public ComputedExample {
  protected:
-  void SetUp() override {
-    const fs::path examples = fs::path(std::getenv("FELK_SOURCE_DIR")) / "examples";
-    ExampleStudy study;
-    ASSERT_TRUE(ParseExampleStudy(Text(examples / "THEOPHYL.TIT.txt"),
-                                  Text(examples / "THEOPHYL.data.txt"), "THEOPHYL", study));
-    ASSERT_TRUE(WriteExampleStudy(".", "THEOPHYL", study));
-    ASSERT_EQ(Run({"compute", "THEOPHYL", "--auto", "--batch", "7/3"}), 0) << err_.str();
-  }
-
-  int Run(const std::vector<std::string>& args) {
-    out_.str("");
-    err_.str("");
-    return RunTool(args, out_, err_);
-  }
+  ComputedTheophylline() : ComputedExample("THEOPHYL", "7/3", "computed_theophylline") {}
 
   // The record's regimen as the library gives it.
   Regimen Expected(int record_no, const RegimenRequest& request) {
@@ -54,9 +33,6 @@ class ComputedTheophylline : public ::testing::Test {
     EXPECT_TRUE(SimulateRegimen(study.Record, study.Data, request, r).ok);
     return r;
   }
-
-  ScratchDir dir_{"computed_theophylline"};
-  std::ostringstream out_, err_;
 };
 
 TEST_F(ComputedTheophylline, EveryFormatGivesTheRegimenOfTheRecord) {
