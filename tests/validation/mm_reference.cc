@@ -159,6 +159,51 @@ double TerminalSlope(const ReferenceProblem& problem) {
   return 1 / problem.Times.back();
 }
 
+// Candidate starts of a fit: each point with its sum of squares, the best few kept.
+class Starts {
+ public:
+  explicit Starts(const ResidualFunction& f) : f_(f) {}
+
+  void Add(std::vector<double> x) {
+    if (!f_(x, r_)) return;
+    double ss = 0;
+    for (double e : r_) ss += e * e;
+    starts_.push_back({std::move(x), ss});
+  }
+
+  // The `count` points of the smallest sums of squares, best first.
+  std::vector<std::vector<double>> Best(std::size_t count) {
+    std::sort(starts_.begin(), starts_.end(),
+              [](const Start& a, const Start& b) { return a.Ss < b.Ss; });
+    std::vector<std::vector<double>> best;
+    for (std::size_t i = 0; i < starts_.size() && i < count; ++i) best.push_back(starts_[i].X);
+    return best;
+  }
+
+ private:
+  struct Start {
+    std::vector<double> X;
+    double Ss;
+  };
+  const ResidualFunction& f_;
+  std::vector<Start> starts_;
+  std::vector<double> r_;
+};
+
+// The best in-domain fit from each start by `minimise`.
+template <typename Minimise>
+ReferenceFit BestFrom(const ReferenceProblem& problem,
+                      const std::vector<std::vector<double>>& starts, Minimise minimise) {
+  ReferenceFit best;
+  best.Wss = kInf;
+  best.Verdict = "no start has a value";
+  for (const std::vector<double>& x : starts) {
+    const ReferenceFit fit = Finish(problem, minimise(x));
+    if (fit.InDomain && fit.Wss < best.Wss) best = fit;
+  }
+  return best;
+}
+
 }  // namespace
 
 bool MmCurve(const ReferenceProblem& problem, const ParamVector& p, MmIntegrator integrator,
@@ -218,12 +263,7 @@ ReferenceFit FitMmReference(const ReferenceProblem& problem) {
       std::max_element(problem.Concentrations.begin(), problem.Concentrations.end()) -
       problem.Concentrations.begin())];
   const ResidualFunction f = LogResiduals(problem, MmIntegrator::Adaptive);
-  struct Start {
-    std::vector<double> X;
-    double Ss;
-  };
-  std::vector<Start> starts;
-  std::vector<double> r;
+  Starts starts(f);
   for (double km : {0.01, 0.05, 0.2, 1.0, 5.0, 100.0}) {
     for (double k : {0.3, 1.0, 3.0}) {
       for (double v : {0.5, 1.0, 2.0}) {
@@ -233,26 +273,14 @@ ReferenceFit FitMmReference(const ReferenceProblem& problem) {
           std::vector<double> x = {std::log(k * slope * (km_abs + clast)), std::log(km_abs),
                                    std::log(v * problem.Dose / cmax), std::log(ka / tmax)};
           x.resize(static_cast<std::size_t>(ParamCountOf(problem)));
-          if (!f(x, r)) continue;
-          double ss = 0;
-          for (double e : r) ss += e * e;
-          starts.push_back({x, ss});
+          starts.Add(std::move(x));
         }
       }
     }
   }
-  std::sort(starts.begin(), starts.end(),
-            [](const Start& a, const Start& b) { return a.Ss < b.Ss; });
-  starts.resize(std::min<std::size_t>(starts.size(), 8));
-  ReferenceFit best;
-  best.Wss = kInf;
-  best.Verdict = "no start has a value";
-  for (const Start& s : starts) {
-    const MinimiserResult m = FitWithMovingBounds(f, s.X, LogBox(problem));
-    const ReferenceFit fit = Finish(problem, m.X);
-    if (fit.InDomain && fit.Wss < best.Wss) best = fit;
-  }
-  return best;
+  return BestFrom(problem, starts.Best(8), [&](const std::vector<double>& x) {
+    return FitWithMovingBounds(f, x, LogBox(problem)).X;
+  });
 }
 
 ReferenceFit CrossCheckMm(const ReferenceProblem& problem, unsigned seed) {
@@ -261,12 +289,7 @@ ReferenceFit CrossCheckMm(const ReferenceProblem& problem, unsigned seed) {
   const std::size_t n = box.Lower.size();
   const ResidualFunction f = LogResiduals(problem, MmIntegrator::FixedStep);
   // Random points over the box's middle, the best of them started from.
-  struct Start {
-    std::vector<double> X;
-    double Ss;
-  };
-  std::vector<Start> starts;
-  std::vector<double> r;
+  Starts starts(f);
   for (int k = 0; k < 120; ++k) {
     std::vector<double> x(n);
     for (std::size_t j = 0; j < n; ++j) {
@@ -274,23 +297,11 @@ ReferenceFit CrossCheckMm(const ReferenceProblem& problem, unsigned seed) {
       x[j] = std::uniform_real_distribution<double>(box.Lower[j] + 0.25 * span,
                                                     box.Upper[j] - 0.25 * span)(random);
     }
-    if (!f(x, r)) continue;
-    double ss = 0;
-    for (double e : r) ss += e * e;
-    starts.push_back({x, ss});
+    starts.Add(std::move(x));
   }
-  std::sort(starts.begin(), starts.end(),
-            [](const Start& a, const Start& b) { return a.Ss < b.Ss; });
-  starts.resize(std::min<std::size_t>(starts.size(), 4));
-  ReferenceFit best;
-  best.Wss = kInf;
-  best.Verdict = "no start has a value";
-  for (const Start& s : starts) {
-    const std::vector<double> x = LongDoubleLevenbergMarquardt(f, s.X, box.Lower, box.Upper, 100);
-    const ReferenceFit fit = Finish(problem, x);
-    if (fit.InDomain && fit.Wss < best.Wss) best = fit;
-  }
-  return best;
+  return BestFrom(problem, starts.Best(4), [&](const std::vector<double>& x) {
+    return LongDoubleLevenbergMarquardt(f, x, box.Lower, box.Upper, 100);
+  });
 }
 
 }  // namespace felk::validation
