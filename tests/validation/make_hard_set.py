@@ -167,12 +167,7 @@ def write_set(out, seed, per_model, title):
         for index in range(per_model):
             number += 1
             dose, tinf, cv, p, observed = profile(rng, model, index)
-            p = (p + [0.0] * 6)[:6]
-            fields = [str(number), str(model), str(ROUTE[model]), typical.text(dose),
-                      typical.text(tinf), "%.3f" % cv] + ["%.6g" % v for v in p]
-            fields.append(" ".join(typical.text(t) for t, _ in observed))
-            fields.append(" ".join(typical.text(c) for _, c in observed))
-            out.write(",".join(fields) + "\n")
+            typical.write_profile(out, number, model, ROUTE[model], dose, tinf, cv, p, observed)
 
 
 def main():

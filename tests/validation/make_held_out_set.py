@@ -33,12 +33,7 @@ def main(out):
                 dose, tinf, cv, p, observed = typical.profile(rng, model)
             else:
                 dose, tinf, cv, p, observed = hard.profile(rng, model, index)
-            p = (p + [0.0] * 6)[:6]
-            fields = [str(number), str(model), str(typical.ROUTE[model]), typical.text(dose),
-                      typical.text(tinf), "%.3f" % cv] + ["%.6g" % v for v in p]
-            fields.append(" ".join(typical.text(t) for t, _ in observed))
-            fields.append(" ".join(typical.text(c) for _, c in observed))
-            out.write(",".join(fields) + "\n")
+            typical.write_profile(out, number, model, typical.ROUTE[model], dose, tinf, cv, p, observed)
 
 
 if __name__ == "__main__":

@@ -159,6 +159,16 @@ def profile(rng, model):
     return dose, tinf, cv, p, observed
 
 
+def write_profile(out, number, model, route, dose, tinf, cv, p, observed):
+    """One profile as a line of a validation set: the true parameters padded to six."""
+    p = (p + [0.0] * 6)[:6]
+    fields = [str(number), str(model), str(route), text(dose), text(tinf),
+              "%.3f" % cv] + ["%.6g" % v for v in p]
+    fields.append(" ".join(text(t) for t, _ in observed))
+    fields.append(" ".join(text(c) for _, c in observed))
+    out.write(",".join(fields) + "\n")
+
+
 def main(out):
     rng = random.Random(SEED)
     out.write("# FELK validation set: single-dose profiles of models 1-9, written by\n")
@@ -169,13 +179,7 @@ def main(out):
     for model in range(1, 10):
         for _ in range(PROFILES_PER_MODEL):
             number += 1
-            dose, tinf, cv, p, observed = profile(rng, model)
-            p = (p + [0.0] * 6)[:6]
-            fields = [str(number), str(model), str(ROUTE[model]), text(dose), text(tinf),
-                      "%.3f" % cv] + ["%.6g" % v for v in p]
-            fields.append(" ".join(text(t) for t, _ in observed))
-            fields.append(" ".join(text(c) for _, c in observed))
-            out.write(",".join(fields) + "\n")
+            write_profile(out, number, model, ROUTE[model], *profile(rng, model))
 
 
 if __name__ == "__main__":
