@@ -29,13 +29,6 @@ Status ErrnoStatus(const std::string& what, const std::string& name) {
   return Status::FromErrno(error_number, ErrnoText(what, name), name);
 }
 
-std::string DirectoryOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 std::string BaseOf(const std::string& path) {
   auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -60,6 +53,15 @@ bool SyncFd(int fd) {
   return ::fsync(fd) == 0;
 }
 
+}  // namespace
+
+std::string DirectoryOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
 void SyncDirectoryOf(const std::string& path) {
   int dfd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
@@ -67,8 +69,6 @@ void SyncDirectoryOf(const std::string& path) {
     ::close(dfd);
   }
 }
-
-}  // namespace
 
 std::string ResolveNoCase(const std::string& name, const std::string& dir) {
   // A name with a folder part is resolved inside that folder.

@@ -17,6 +17,11 @@ namespace felk {
 std::string ResolveNoCase(const std::string& name, const std::string& dir = ".");
 bool FileExists(const std::string& name);  // after ResolveNoCase
 
+// The folder part of `path` ("." when it has none).
+std::string DirectoryOf(const std::string& path);
+// Syncs the folder holding `path` after a rename into it; a failure is not told, since the
+// file is in place by then.
+void SyncDirectoryOf(const std::string& path);
 // Reads a whole file; an error status names the file.
 Status ReadWholeFile(const std::string& name, std::string& contents);
 // Replaces `name` by `contents`: temporary file in the same directory, fsync, rename, fsync of

@@ -15,23 +15,8 @@
 namespace felk {
 namespace {
 
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 Status Failure(const std::string& target, int error) {
   return Status::Error("cannot write " + target + ": " + std::strerror(error));
-}
-
-bool SyncFolderOf(const std::string& path) {
-  const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = !InjectFault(FaultOp::kFsync) && ::fsync(fd) == 0;
-  ::close(fd);
-  return synced;
 }
 
 }  // namespace
@@ -101,7 +86,7 @@ Status OutputFile::Open(const std::string& target) {
   if (target.empty() || target.back() == '/') {
     return Status::Error("cannot write " + target + ": the name is a folder's, not a file's");
   }
-  const std::string folder = FolderOf(target);
+  const std::string folder = DirectoryOf(target);
   struct stat st;
   if (::stat(folder.c_str(), &st) != 0) {
     if (errno == ENOENT) {
@@ -161,7 +146,7 @@ Status OutputFile::Commit(ExistingOutput existing) {
   if (error != 0 || existing == ExistingOutput::kKeep) ::unlink(temp_.c_str());
   temp_.clear();
   if (error != 0) return Failure(target_, error);
-  SyncFolderOf(target_);  // the file is in place; a failing folder sync cannot undo that
+  SyncDirectoryOf(target_);
   return Status::Ok();
 }
 
