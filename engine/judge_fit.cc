@@ -124,8 +124,7 @@ FitVerdict JudgeFit(const FitWorkspace& ws, bool with_std_errors) {
           " is not positive: the fit lies outside the model's domain");
     }
   }
-  if (HasLagTime(ws.ModelNo)) {
-    const int lag = FindModel(ws.ModelNo)->ParamCount;
+  if (const int lag = LagIndex(ws.ModelNo); lag != 0) {
     if (p[lag] < 0)
       add("lag time tlag = " + Number(p[lag]) + " is negative: the fit lies outside the model's domain");
   }
