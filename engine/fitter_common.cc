@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/model_catalog.h"
+#include "engine/model_domain.h"
 
 namespace felk {
 
@@ -44,7 +45,8 @@ bool ParamsConverged(const FitWorkspace& ws, const ParamArray& change, float eps
 }
 
 bool HasNegativeLag(const FitWorkspace& ws) {
-  return HasLagTime(ws.ModelNo) && ws.Params[FindModel(ws.ModelNo)->ParamCount] < 0;
+  const int lag = LagIndex(ws.ModelNo);
+  return lag != 0 && ws.Params[lag] < 0;
 }
 
 void SwitchToModelWithoutLag(FitWorkspace& ws, const ParamArray& e,

@@ -4,11 +4,13 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "engine/best_fit.h"
 #include "engine/mm_limits.h"
+#include "engine/model_domain.h"
 #include "engine/models.h"
 #include "engine/objective.h"
 
@@ -23,16 +25,6 @@ constexpr float kWssRounding = 1e-5f;
 const ModelRow& NamingRow(int model) {
   return IsLinearModel(model) ? *FindModel(model)
                               : *FindModel(MichaelisMentenModelOfRoute(kExtravascular));
-}
-
-// The indices of the rate constants of a linear model.
-std::vector<int> RatesOf(int model) {
-  std::vector<int> rates;
-  if (!IsLinearModel(model)) return rates;
-  const ModelRow& row = *FindModel(model);
-  for (int j = 1; j <= row.ParamCount; ++j)
-    if (row.Params[static_cast<std::size_t>(j - 1)].Role == ParamRole::Rate) rates.push_back(j);
-  return rates;
 }
 
 // The route's models with fewer compartments: the nested model, its nested model, ...
@@ -117,7 +109,7 @@ FitVerdict JudgeFit(const FitWorkspace& ws, bool with_std_errors) {
   JudgeRoute(ws, verdict);
   auto add = [&verdict](std::string reason) { verdict.Reasons.push_back(std::move(reason)); };
   const ModelRow& naming = NamingRow(ws.ModelNo);
-  const std::vector<int> rates = RatesOf(ws.ModelNo);
+  const std::span<const int> rates = RateIndices(ws.ModelNo);
   // A record read from a file may hold more parameters than its model has names.
   const auto name = [&](int j) {
     if (j >= 1 && j <= naming.ParamCount)
@@ -132,8 +124,7 @@ FitVerdict JudgeFit(const FitWorkspace& ws, bool with_std_errors) {
           " is not positive: the fit lies outside the model's domain");
     }
   }
-  if (HasLagTime(ws.ModelNo)) {
-    const int lag = FindModel(ws.ModelNo)->ParamCount;
+  if (const int lag = LagIndex(ws.ModelNo); lag != 0) {
     if (p[lag] < 0)
       add("lag time tlag = " + Number(p[lag]) + " is negative: the fit lies outside the model's domain");
   }

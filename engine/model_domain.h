@@ -7,6 +7,7 @@
 #include <span>
 
 #include "engine/fit_workspace.h"
+#include "engine/model_catalog.h"
 #include "engine/model_formulas.h"
 
 namespace felk {
@@ -14,16 +15,28 @@ namespace felk {
 // The indices of the rate constants of models 1-9 in the parameter order of models.h; empty
 // for other models.
 inline std::span<const int> RateIndices(int model) {
-  static constexpr std::array<int, 3> kIndices[] = {{0, 0, 0}, {2, 0, 0}, {2, 4, 0}, {2, 4, 6},
-                                                    {2, 0, 0}, {2, 4, 0}, {2, 3, 0}, {2, 3, 0},
-                                                    {2, 4, 5}, {2, 4, 5}};
-  static constexpr int kCounts[] = {0, 1, 2, 3, 1, 2, 2, 2, 3, 3};
-  if (model < 1 || model > 9) return {};
-  return std::span<const int>(kIndices[model].data(), static_cast<std::size_t>(kCounts[model]));
+  struct Rates {
+    std::array<int, kMaxModelParams> Indices{};
+    std::size_t Count = 0;
+  };
+  static constexpr auto kRates = [] {
+    std::array<Rates, kModelCatalog.size() + 1> rates{};
+    for (const ModelRow& row : kModelCatalog) {
+      if (row.Kind != Kinetics::Linear) continue;
+      Rates& r = rates[static_cast<std::size_t>(row.Number)];
+      for (int j = 1; j <= row.ParamCount; ++j)
+        if (row.Params[static_cast<std::size_t>(j - 1)].Role == ParamRole::Rate)
+          r.Indices[r.Count++] = j;
+    }
+    return rates;
+  }();
+  if (!IsLinearModel(model)) return {};
+  const Rates& r = kRates[static_cast<std::size_t>(model)];
+  return std::span<const int>(r.Indices.data(), r.Count);
 }
 
-// The index of the lag time: 4 for model 6, 6 for model 8, else 0.
-inline int LagIndex(int model) { return model == 6 ? 4 : model == 8 ? 6 : 0; }
+// The index of the lag time, the last parameter of a model with one; else 0.
+constexpr int LagIndex(int model) { return HasLagTime(model) ? FindModel(model)->ParamCount : 0; }
 
 template <class Params>
 bool InModelDomain(int model, const Params& p) {

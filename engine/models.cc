@@ -4,6 +4,7 @@
 
 #include "codes/study_codes.h"
 #include "engine/michaelis_menten.h"
+#include "engine/model_domain.h"
 #include "engine/model_formulas.h"
 
 namespace felk {
@@ -46,11 +47,7 @@ bool ExponentOverflows(const ModelRow& row, float first_time, float last_time, c
   // at the first, where the time since the lag can be negative.
   const float t = HasLagTime(row.Number) ? first_time - p[row.ParamCount] : last_time;
   bool overflow = false;
-  for (int j = 1; j <= row.ParamCount; ++j) {
-    if (row.Params[static_cast<std::size_t>(j - 1)].Role == ParamRole::Rate) {
-      overflow = overflow || t * p[j] < kExponentLimit;
-    }
-  }
+  for (int j : RateIndices(row.Number)) overflow = overflow || t * p[j] < kExponentLimit;
   return overflow;
 }
 
