@@ -5,6 +5,7 @@
 #include <cmath>
 #include <span>
 
+#include "engine/model_catalog.h"
 #include "engine/model_domain.h"
 #include "engine/model_formulas.h"
 #include "engine/models.h"
@@ -83,7 +84,8 @@ void ProjectedLm::Evaluate(State& s) const {
   for (int k = 0; k < rate_count_; ++k) s.Rate[k] = std::exp(s.X[k]);
   s.Lag = lag_index_ != 0 ? s.X[rate_count_] : 0;
   const double infusion = data_.InfusionTime;
-  const bool absorption = model_ >= 6;
+  const bool absorption = FitsRoute(model_, kExtravascular);
+  const bool infusion_model = FitsRoute(model_, kInfusion);
   std::array<Terms, kMaxTerms> g{};
   Terms h{};
   for (int i = 1; i <= data_.PairCount; ++i) {
@@ -103,7 +105,7 @@ void ProjectedLm::Evaluate(State& s) const {
         e[k] = std::exp(-s.Rate[k] * tau);
         b[k] = e[k] - e[rate_count_ - 1];
       }
-    } else if (model_ == 4 || model_ == 5) {
+    } else if (infusion_model) {
       for (int k = 0; k < terms_; ++k)
         formulas::InfusionGradient<double>(1.0, s.Rate[k], t, infusion, b[k], e[k]);
     } else if (merged_) {
@@ -158,7 +160,8 @@ void ProjectedLm::Evaluate(State& s) const {
 }
 
 void ProjectedLm::BuildJacobian(const State& s) {
-  const bool absorption = model_ >= 6;
+  const bool absorption = FitsRoute(model_, kExtravascular);
+  const bool infusion_model = FitsRoute(model_, kInfusion);
   const int ka = rate_count_ - 1;
   const Terms& c = s.Coefficients;
   double coefficient_sum = 0;
@@ -180,7 +183,7 @@ void ProjectedLm::BuildJacobian(const State& s) {
             for (int k = 0; k < terms_; ++k) dv += c[k] * (s.Rate[k] * e[k] - s.Rate[ka] * e[ka]);
           }
         }
-      } else if (model_ == 4 || model_ == 5) {
+      } else if (infusion_model) {
         dv = c[j] * s.Rate[j] * e[j];
       } else if (merged_) {
         const double t = times_[i];
@@ -354,7 +357,8 @@ DoubleFit FitProjected(const FitWorkspace& data, int model_no, const ParamArray&
 
 DoubleFit FitProjectedMerged(const FitWorkspace& data, int model_no, const ParamArray& start,
                              int iteration_limit) {
-  if (model_no != 2 && model_no != 3) return {};
+  // Two rates of an i.v. sum of exponentials merged: models with two or three compartments.
+  if (!FitsRoute(model_no, kIntravenous) || CompartmentsOf(model_no) < 2) return {};
   return ProjectedLm(data, model_no, true).Run(start, iteration_limit);
 }
 

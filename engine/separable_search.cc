@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/model_catalog.h"
 #include "engine/model_formulas.h"
 
 namespace felk {
@@ -318,7 +319,7 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
         c.Wss = basis.Data() - h * h / g;
         if (!list.Admits(c.Wss)) continue;
         c.Rates = {a, b, -1};
-        c.Params = {0, F(h / g), F(basis.Rate(a)), F(basis.Rate(b)), model == 6 ? F(lag) : 0.0f};
+        c.Params = {0, F(h / g), F(basis.Rate(a)), F(basis.Rate(b)), HasLagTime(model) ? F(lag) : 0.0f};
         list.Add(c);
       }
     }
@@ -354,7 +355,7 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
         if (!list.Admits(c.Wss)) continue;
         c.Rates = {k, a, b};
         c.Params = {0, F(x1), F(basis.Rate(b)), F(x2), F(basis.Rate(a)), F(basis.Rate(k)),
-                    model == 8 ? F(lag) : 0.0f};
+                    HasLagTime(model) ? F(lag) : 0.0f};
         list.Add(c);
       }
     }
@@ -374,7 +375,7 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
       const double coefficient_a = -x2 / (beta * kMergedSpread);
       c.Rates = {k, a, a};
       c.Params = {0, F(coefficient_a), F(beta * (1 + kMergedSpread)), F(x1 - coefficient_a), F(beta),
-                  F(basis.Rate(k)), model == 8 ? F(lag) : 0.0f};
+                  F(basis.Rate(k)), HasLagTime(model) ? F(lag) : 0.0f};
       list.Add(c);
     }
   }
@@ -383,28 +384,30 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
 }  // namespace
 
 std::vector<ParamArray> SeparableStarts(const FitWorkspace& ws, int model, int count) {
-  if (model < 1 || model > 9 || ws.PairCount < 1) return {};
+  if (!IsLinearModel(model) || ws.PairCount < 1) return {};
+  const int compartments = CompartmentsOf(model);
+  const bool absorption = FitsRoute(model, kExtravascular);
   const double first = FirstPositiveTime(ws);
   const double last = ws.Times[ws.PairCount];
   if (!(first > 0) || !(last > 0)) return {};
   const double slowest = 0.1 / last, fastest = 100 / first;
   const int rates = std::clamp(static_cast<int>(std::ceil(std::log2(fastest / slowest))) + 1, 3, kMaxRates);
-  Basis basis(ws, rates, slowest, model == 4 || model == 5);
-  if (model == 8 || model == 9) basis.WithMergedCurves();
+  Basis basis(ws, rates, slowest, FitsRoute(model, kInfusion));
+  if (absorption && compartments == 2) basis.WithMergedCurves();
   Shortlist list;
-  if (model <= 5) {
+  if (!absorption) {
     basis.Build(0);
-    SearchSums(basis, model <= 3 ? model : model - 3, list);
-  } else if (model == 7 || model == 9) {
+    SearchSums(basis, compartments, list);
+  } else if (!HasLagTime(model)) {
     basis.Build(0);
-    SearchAbsorption(basis, model == 9, 0, 0, model, list);
+    SearchAbsorption(basis, compartments == 2, 0, 0, model, list);
   } else {
     const std::vector<double> lags = LagTimes(ws);
     for (std::size_t j = 0; j < lags.size(); ++j) {
       basis.Build(lags[j]);
-      SearchAbsorption(basis, model == 8, static_cast<int>(j), lags[j], model, list);
+      SearchAbsorption(basis, compartments == 2, static_cast<int>(j), lags[j], model, list);
       // Three terms can rise before the lag time to a concentration measured there.
-      if (model == 8 && PositiveBefore(ws, lags[j])) {
+      if (compartments == 2 && PositiveBefore(ws, lags[j])) {
         basis.Build(lags[j], true);
         SearchAbsorption(basis, true, kExtendedLags + static_cast<int>(j), lags[j], model, list);
       }
