@@ -5,8 +5,6 @@
 #include <optional>
 #include <utility>
 
-#include "platform/output_file.h"
-
 #include "felktool/cell_value.h"
 #include "felktool/simulate_output.h"
 #include "felktool/tool_args.h"
@@ -163,27 +161,12 @@ int Simulate(const std::vector<std::string>& args, std::ostream& out, std::ostre
   header.conc_unit = study.Units.ConcUnit;
   header.dose_unit = study.Units.DoseUnit;
   header.auc_unit = study.Units.AucUnit;
-  auto write = [&](std::ostream& to) {
+  return WriteOutput(a, out, err, [&](std::ostream& to) {
     if (format == "csv") WriteSimulationCsv(regimen, to);
     else if (format == "json") WriteSimulationJson(header, regimen, to);
     else WriteSimulationText(header, regimen, to);
-  };
-  if (!a.options.count("--output")) {
-    write(out);
-    return kExitOk;
-  }
-  // Any path: it is the user's own argument. The file is written whole or not at all.
-  OutputFile file;
-  Status s = file.Open(a.options["--output"]);
-  if (s) {
-    write(file.Stream());
-    s = file.Commit();
-  }
-  if (!s) {
-    err << "felktool: " << s.message << "\n";
-    return kExitFailed;
-  }
-  return kExitOk;
+    return Status{};
+  });
 }
 
 }  // namespace felk::tool
