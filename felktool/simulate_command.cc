@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "felktool/cell_value.h"
+#include "felktool/option_values.h"
 #include "felktool/simulate_output.h"
 #include "felktool/tool_args.h"
 #include "felktool/tool_main.h"
@@ -38,15 +38,9 @@ constexpr const char* kSimulateHelp =
     "below, 0 doses, a negative dose, a record of moments or without a fit, a failed fit, or a\n"
     "step that gives more than 1000000 points.\n";
 
-std::optional<double> NumberOf(const std::string& text) {
-  const CellValue v = ReadCell(text, false, false);
-  if (v.kind != CellKind::Number) return std::nullopt;
-  return v.number;
-}
-
 // A whole number, which may be 0 or below (the regimen's checks say why that is refused).
 std::optional<int> WholeOf(const std::string& text) {
-  const std::optional<double> v = NumberOf(text);
+  const std::optional<double> v = OptionNumber(text);
   if (!v || *v != std::floor(*v) || *v > INT_MAX || *v < INT_MIN) return std::nullopt;
   return static_cast<int>(*v);
 }
@@ -91,8 +85,8 @@ bool ParseRegimen(const std::string& text, RegimenRequest& request) {
   const std::size_t a = text.find('/');
   const std::size_t b = a == std::string::npos ? a : text.find('/', a + 1);
   if (b == std::string::npos || text.find('/', b + 1) != std::string::npos) return false;
-  const auto dose = NumberOf(text.substr(0, a));
-  const auto tau = NumberOf(text.substr(a + 1, b - a - 1));
+  const auto dose = OptionNumber(text.substr(0, a));
+  const auto tau = OptionNumber(text.substr(a + 1, b - a - 1));
   const auto doses = WholeOf(text.substr(b + 1));
   if (!dose || !tau || !doses) return false;
   request.Dose = *dose;
@@ -125,7 +119,7 @@ int Simulate(const std::vector<std::string>& args, std::ostream& out, std::ostre
   if (!record_no || *record_no < 1) return Refused("--record takes a record number from 1", err);
   RegimenRequest request;
   for (auto [option, into] : {std::pair{"--dose", &request.Dose}, std::pair{"--tau", &request.Tau}}) {
-    const std::optional<double> v = NumberOf(a.options[option]);
+    const std::optional<double> v = OptionNumber(a.options[option]);
     if (!v) return Refused(std::string(option) + " takes a number", err);
     *into = *v;
   }
@@ -136,7 +130,7 @@ int Simulate(const std::vector<std::string>& args, std::ostream& out, std::ostre
                               std::pair{"--until", &request.Until},
                               std::pair{"--step", &request.Step}}) {
     if (!a.options.count(option)) continue;
-    *into = NumberOf(a.options[option]);
+    *into = OptionNumber(a.options[option]);
     if (!*into) return Refused(std::string(option) + " takes a number", err);
   }
   const std::string format = a.options.count("--format") ? a.options["--format"] : "text";
