@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "felktool/open_study.h"
 #include "felktool/option_values.h"
 #include "felktool/simulate_output.h"
 #include "felktool/tool_args.h"
@@ -53,10 +54,7 @@ int Refused(const std::string& message, std::ostream& err) {
 // The fit record N of BASE with its data record and the study's units; a record that cannot
 // give a regimen is refused (exit status 2), a study that cannot be read fails (1).
 int LoadRecord(const std::string& base, int record_no, OutputStudy& study, std::ostream& err) {
-  SetStudyFileNames(study, base, false);
-  Status s = CheckStudyFiles(study);
-  if (s) s = ReadOutputTitle(study);
-  if (s) s = FixResultsLayout(study);
+  Status s = OpenComputedStudy(base, study);
   RecordRead read;
   if (s) {
     read = ReadResults(study, record_no, study.Record);
