@@ -15,6 +15,12 @@ std::string Number(double v) {
 
 std::string Number(const std::optional<double>& v) { return v ? Number(*v) : ""; }
 
+std::string MessageNumber(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
 std::string JsonNumber(double v) { return std::isfinite(v) ? Number(v) : "null"; }
 
 std::string JsonNumber(const std::optional<double>& v) { return v ? JsonNumber(*v) : "null"; }

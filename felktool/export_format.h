@@ -12,6 +12,7 @@ namespace felk::tool {
 
 std::string Number(double v);
 std::string Number(const std::optional<double>& v);  // "" when missing
+std::string MessageNumber(double v);                 // "%g": six digits, for messages
 std::string JsonNumber(double v);                    // null when not finite
 std::string JsonNumber(const std::optional<double>& v);
 std::string JsonString(const std::string& s);

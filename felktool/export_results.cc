@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "felktool/export_format.h"
+#include "felktool/open_study.h"
 #include "felktool/subject_ids.h"
 #include "felktool/trim.h"
 
@@ -223,10 +224,7 @@ void WriteJsonRecord(const ExportRecord& e, std::ostream& out) {
 
 Status ReadExportedStudy(const std::string& base, const ExportSettings& settings, ExportedStudy& exported) {
   OutputStudy& study = exported.study;
-  SetStudyFileNames(study, base, false);
-  if (Status s = CheckStudyFiles(study); !s) return s;
-  if (Status s = ReadOutputTitle(study); !s) return s;
-  if (Status s = FixResultsLayout(study); !s) return s;
+  if (Status s = OpenComputedStudy(base, study); !s) return s;
   ResultsFile results;
   if (Status s = results.OpenForReading(study.ResultsFileName); !s) return s;
   SubjectIds ids;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <map>
 
 #include <sys/stat.h>
@@ -13,6 +12,7 @@
 #include "study_files/study_backup.h"
 #include "study_files/study_change.h"
 #include "felktool/cell_value.h"
+#include "felktool/export_format.h"
 #include "felktool/group_mean.h"
 #include "felktool/mean_rules.h"
 #include "felktool/nominal_times.h"
@@ -71,12 +71,6 @@ Status LineError(int line, const std::string& reason) {
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
-}
-
-std::string Num(double number) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", number);
-  return buf;
 }
 
 struct Columns {
@@ -147,7 +141,7 @@ Status AddSample(Subject& subject, const BlqSample& sample) {
   }
   for (const ReadSample& s : subject.read) {
     if (static_cast<float>(s.time) == static_cast<float>(sample.time)) {
-      return LineError(sample.line, "subject " + subject.curve.id + " has time " + Num(sample.time) +
+      return LineError(sample.line, "subject " + subject.curve.id + " has time " + MessageNumber(sample.time) +
                                         " twice (lines " + std::to_string(s.line) + " and " +
                                         std::to_string(sample.line) + ")");
     }
@@ -254,7 +248,7 @@ Status ReadRows(const CsvTable& table, const ImportOptions& options, const Colum
     if (options.route == kInfusion) {
       if (!group.infusion) group.infusion = static_cast<float>(*tinf);
       else if (*group.infusion != static_cast<float>(*tinf)) {
-        return LineError(line, "the infusion time differs within group " + Num(group_key));
+        return LineError(line, "the infusion time differs within group " + MessageNumber(group_key));
       }
     }
     Subject* subject = nullptr;
@@ -387,7 +381,7 @@ Status BuildStudy(const CsvTable& table, const ImportOptions& options, ImportedS
   for (const auto& entry : groups) subject_count += entry.second.subjects.size();
   subjects.reserve(subject_count + groups.size());
   for (auto& [number, group] : groups) {
-    const std::string name = Num(number);
+    const std::string name = MessageNumber(number);
     if (group.subjects.empty()) return Status::Error("group " + name + " has MEAN rows but no subjects");
     double dose_sum = 0, dose_min = INFINITY, dose_max = -INFINITY;
     std::vector<SubjectCurve> curves;
@@ -404,8 +398,8 @@ Status BuildStudy(const CsvTable& table, const ImportOptions& options, ImportedS
     }
     const double mean_dose = dose_sum / static_cast<double>(group.subjects.size());
     if (static_cast<float>(dose_min) != static_cast<float>(dose_max)) {
-      study.notes.push_back("group " + name + ": the doses differ (" + Num(dose_min) + " to " +
-                            Num(dose_max) + "); its mean record has their mean " + Num(mean_dose));
+      study.notes.push_back("group " + name + ": the doses differ (" + MessageNumber(dose_min) + " to " +
+                            MessageNumber(dose_max) + "); its mean record has their mean " + MessageNumber(mean_dose));
     }
     GroupMean built;
     if (group.mean) {

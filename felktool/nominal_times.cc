@@ -1,22 +1,17 @@
 #include "felktool/nominal_times.h"
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <map>
+
+#include "felktool/export_format.h"
 
 namespace felk::tool {
 namespace {
 
-std::string Num(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", v);
-  return buf;
-}
-
 std::string TimesOf(const SubjectCurve& subject) {
   std::string text;
-  for (const BlqSample& s : subject.samples) text += (text.empty() ? "" : ", ") + Num(s.time);
+  for (const BlqSample& s : subject.samples) text += (text.empty() ? "" : ", ") + MessageNumber(s.time);
   return text;
 }
 
@@ -98,7 +93,7 @@ Status AssignedNominalMean(const std::vector<SubjectCurve>& subjects, const std:
     mean.slots.push_back(slot_of);
   }
   std::string list;
-  for (double t : nominal_times) list += (list.empty() ? "" : ",") + Num(t);
+  for (double t : nominal_times) list += (list.empty() ? "" : ",") + MessageNumber(t);
   mean.rule = "the samples assigned in order to the nominal times " + list;
   return KeepHalfShared(subjects, group, nominal_times, mean);
 }
@@ -124,7 +119,7 @@ Status ColumnNominalMean(const std::vector<SubjectCurve>& subjects, const std::s
       auto [it, fresh] = line_at.emplace(slot, s.line);
       if (!fresh) {
         return Status::Error("line " + std::to_string(s.line) + ": subject " + subject.id +
-                             " has two samples at nominal time " + Num(*s.nominal) + " (lines " +
+                             " has two samples at nominal time " + MessageNumber(*s.nominal) + " (lines " +
                              std::to_string(it->second) + " and " + std::to_string(s.line) + ")");
       }
       slots.push_back(slot);

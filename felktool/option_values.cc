@@ -6,10 +6,16 @@
 
 namespace felk::tool {
 
-std::optional<double> PositiveNumber(const std::string& text, bool zero_allowed) {
+std::optional<double> OptionNumber(const std::string& text) {
   const CellValue v = ReadCell(text, false, false);
-  if (v.kind != CellKind::Number || v.number < 0 || (!zero_allowed && v.number == 0)) return std::nullopt;
+  if (v.kind != CellKind::Number) return std::nullopt;
   return v.number;
+}
+
+std::optional<double> PositiveNumber(const std::string& text, bool zero_allowed) {
+  const std::optional<double> v = OptionNumber(text);
+  if (!v || *v < 0 || (!zero_allowed && *v == 0)) return std::nullopt;
+  return v;
 }
 
 bool NumberList(const std::string& text, std::vector<double>& numbers, bool increasing) {

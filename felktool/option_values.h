@@ -7,6 +7,9 @@
 
 namespace felk::tool {
 
+// Any number, of either sign.
+std::optional<double> OptionNumber(const std::string& text);
+
 // A number above 0 (or of 0 or more when `zero_allowed`).
 std::optional<double> PositiveNumber(const std::string& text, bool zero_allowed);
 

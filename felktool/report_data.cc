@@ -16,6 +16,7 @@
 #include "felktool/fit_warnings.h"
 #include "felktool/mean_rules.h"
 #include "felktool/nca.h"
+#include "felktool/open_study.h"
 #include "felktool/record_region.h"
 #include "felktool/regimen_data.h"
 #include "felktool/subject_ids.h"
@@ -565,10 +566,7 @@ bool ParseRecordRange(const std::string& text, RecordRange& range) {
 Status GatherReport(const std::string& base, const RecordRange& range, report::ReportModel& model,
                     const RecordPages& pages, const RegimenRequest* regimen) {
   OutputStudy study;
-  SetStudyFileNames(study, base, false);
-  if (Status s = CheckStudyFiles(study); !s) return s;
-  if (Status s = ReadOutputTitle(study); !s) return s;
-  if (Status s = FixResultsLayout(study); !s) return s;
+  if (Status s = OpenComputedStudy(base, study); !s) return s;
   model = report::ReportModel{};
   model.study = StudyOf(study);
   SubjectIds ids;

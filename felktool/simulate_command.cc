@@ -5,9 +5,8 @@
 #include <optional>
 #include <utility>
 
-#include "platform/output_file.h"
-
-#include "felktool/cell_value.h"
+#include "felktool/open_study.h"
+#include "felktool/option_values.h"
 #include "felktool/simulate_output.h"
 #include "felktool/tool_args.h"
 #include "felktool/tool_main.h"
@@ -40,15 +39,9 @@ constexpr const char* kSimulateHelp =
     "below, 0 doses, a negative dose, a record of moments or without a fit, a failed fit, or a\n"
     "step that gives more than 1000000 points.\n";
 
-std::optional<double> NumberOf(const std::string& text) {
-  const CellValue v = ReadCell(text, false, false);
-  if (v.kind != CellKind::Number) return std::nullopt;
-  return v.number;
-}
-
 // A whole number, which may be 0 or below (the regimen's checks say why that is refused).
 std::optional<int> WholeOf(const std::string& text) {
-  const std::optional<double> v = NumberOf(text);
+  const std::optional<double> v = OptionNumber(text);
   if (!v || *v != std::floor(*v) || *v > INT_MAX || *v < INT_MIN) return std::nullopt;
   return static_cast<int>(*v);
 }
@@ -61,10 +54,7 @@ int Refused(const std::string& message, std::ostream& err) {
 // The fit record N of BASE with its data record and the study's units; a record that cannot
 // give a regimen is refused (exit status 2), a study that cannot be read fails (1).
 int LoadRecord(const std::string& base, int record_no, OutputStudy& study, std::ostream& err) {
-  SetStudyFileNames(study, base, false);
-  Status s = CheckStudyFiles(study);
-  if (s) s = ReadOutputTitle(study);
-  if (s) s = FixResultsLayout(study);
+  Status s = OpenComputedStudy(base, study);
   RecordRead read;
   if (s) {
     read = ReadResults(study, record_no, study.Record);
@@ -93,8 +83,8 @@ bool ParseRegimen(const std::string& text, RegimenRequest& request) {
   const std::size_t a = text.find('/');
   const std::size_t b = a == std::string::npos ? a : text.find('/', a + 1);
   if (b == std::string::npos || text.find('/', b + 1) != std::string::npos) return false;
-  const auto dose = NumberOf(text.substr(0, a));
-  const auto tau = NumberOf(text.substr(a + 1, b - a - 1));
+  const auto dose = OptionNumber(text.substr(0, a));
+  const auto tau = OptionNumber(text.substr(a + 1, b - a - 1));
   const auto doses = WholeOf(text.substr(b + 1));
   if (!dose || !tau || !doses) return false;
   request.Dose = *dose;
@@ -127,7 +117,7 @@ int Simulate(const std::vector<std::string>& args, std::ostream& out, std::ostre
   if (!record_no || *record_no < 1) return Refused("--record takes a record number from 1", err);
   RegimenRequest request;
   for (auto [option, into] : {std::pair{"--dose", &request.Dose}, std::pair{"--tau", &request.Tau}}) {
-    const std::optional<double> v = NumberOf(a.options[option]);
+    const std::optional<double> v = OptionNumber(a.options[option]);
     if (!v) return Refused(std::string(option) + " takes a number", err);
     *into = *v;
   }
@@ -138,7 +128,7 @@ int Simulate(const std::vector<std::string>& args, std::ostream& out, std::ostre
                               std::pair{"--until", &request.Until},
                               std::pair{"--step", &request.Step}}) {
     if (!a.options.count(option)) continue;
-    *into = NumberOf(a.options[option]);
+    *into = OptionNumber(a.options[option]);
     if (!*into) return Refused(std::string(option) + " takes a number", err);
   }
   const std::string format = a.options.count("--format") ? a.options["--format"] : "text";
@@ -163,27 +153,12 @@ int Simulate(const std::vector<std::string>& args, std::ostream& out, std::ostre
   header.conc_unit = study.Units.ConcUnit;
   header.dose_unit = study.Units.DoseUnit;
   header.auc_unit = study.Units.AucUnit;
-  auto write = [&](std::ostream& to) {
+  return WriteOutput(a, out, err, [&](std::ostream& to) {
     if (format == "csv") WriteSimulationCsv(regimen, to);
     else if (format == "json") WriteSimulationJson(header, regimen, to);
     else WriteSimulationText(header, regimen, to);
-  };
-  if (!a.options.count("--output")) {
-    write(out);
-    return kExitOk;
-  }
-  // Any path: it is the user's own argument. The file is written whole or not at all.
-  OutputFile file;
-  Status s = file.Open(a.options["--output"]);
-  if (s) {
-    write(file.Stream());
-    s = file.Commit();
-  }
-  if (!s) {
-    err << "felktool: " << s.message << "\n";
-    return kExitFailed;
-  }
-  return kExitOk;
+    return Status{};
+  });
 }
 
 }  // namespace felk::tool

@@ -60,6 +60,24 @@ bool BaseName(const std::string& typed, std::string& base, std::ostream& err) {
   return true;
 }
 
+int WriteOutput(ParsedArgs& a, std::ostream& out, std::ostream& err,
+                const std::function<Status(std::ostream&)>& write) {
+  OutputFile file;
+  Status s;
+  if (a.options.count("--output")) {
+    s = file.Open(a.options["--output"]);
+    if (s) s = write(file.Stream());
+    if (s) s = file.Commit();
+  } else {
+    s = write(out);
+  }
+  if (!s) {
+    err << "felktool: " << s.message << "\n";
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
 namespace {
 
 int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -228,26 +246,6 @@ bool ReadNcaOptions(ParsedArgs& a, NcaOptions& o, std::ostream& err) {
     o.auc_method = m == "linear" ? AucMethod::Linear : AucMethod::LinearUpLogDown;
   }
   return true;
-}
-
-// Writes to --output FILE (any path: it is the user's own argument) or to `out`. The file is
-// written whole or not at all: a failed command leaves an existing file as it was.
-int WriteOutput(ParsedArgs& a, std::ostream& out, std::ostream& err,
-                const std::function<Status(std::ostream&)>& write) {
-  OutputFile file;
-  Status s;
-  if (a.options.count("--output")) {
-    s = file.Open(a.options["--output"]);
-    if (s) s = write(file.Stream());
-    if (s) s = file.Commit();
-  } else {
-    s = write(out);
-  }
-  if (!s) {
-    err << "felktool: " << s.message << "\n";
-    return kExitFailed;
-  }
-  return kExitOk;
 }
 
 // The command's own options with the NCA options; false after a usage message.
