@@ -22,6 +22,33 @@ constexpr int ExpCountOf(int model) {
 constexpr bool HasLag(int model) { return model == 6 || model == 8; }
 constexpr bool IsInfusion(int model) { return model == 4 || model == 5; }
 
+// The indices of the rate constants and of the lag time (0: none) of model 1-9.
+template <int Model>
+constexpr auto RatesOf() {
+  if constexpr (Model <= 3) {
+    std::array<int, Model> rates{};
+    for (int k = 0; k < Model; ++k) rates[static_cast<std::size_t>(k)] = 2 * k + 2;
+    return rates;
+  } else if constexpr (Model == 4) {
+    return std::array<int, 1>{2};
+  } else if constexpr (Model == 5) {
+    return std::array<int, 2>{2, 4};
+  } else if constexpr (Model == 6 || Model == 7) {
+    return std::array<int, 2>{2, 3};
+  } else {
+    return std::array<int, 3>{2, 4, 5};
+  }
+}
+template <int Model>
+constexpr int LagOf() {
+  return Model == 6 ? 4 : Model == 8 ? 6 : 0;
+}
+// The number of exponential terms (compartments) of model 1-9.
+template <int Model>
+constexpr int TermCountOf() {
+  return Model <= 3 ? Model : Model == 5 || Model >= 8 ? 2 : 1;
+}
+
 // What a point of the curve keeps between its value and its gradient.
 template <int Model>
 struct PointTerms {

@@ -14,28 +14,6 @@ constexpr double kFirstLambda = 1e-3;
 constexpr double kSmallestLambda = 1e-12;
 constexpr double kLargestLambda = 1e12;  // past this no step lowers Wss: the fit has ended
 
-// The indices of the rate constants and of the lag time (0: none) of model 1-9.
-template <int Model>
-constexpr auto RatesOf() {
-  if constexpr (Model <= 3) {
-    std::array<int, Model> rates{};
-    for (int k = 0; k < Model; ++k) rates[static_cast<std::size_t>(k)] = 2 * k + 2;
-    return rates;
-  } else if constexpr (Model == 4) {
-    return std::array<int, 1>{2};
-  } else if constexpr (Model == 5) {
-    return std::array<int, 2>{2, 4};
-  } else if constexpr (Model == 6 || Model == 7) {
-    return std::array<int, 2>{2, 3};
-  } else {
-    return std::array<int, 3>{2, 4, 5};
-  }
-}
-template <int Model>
-constexpr int LagOf() {
-  return Model == 6 ? 4 : Model == 8 ? 6 : 0;
-}
-
 // The model fixed at compile time: its parameter count, rates and curve, so that the loops over
 // points and parameters unroll and no model switch runs per point.
 template <int Model>
@@ -91,9 +69,9 @@ template <int Model>
 bool DoubleLm<Model>::OutsideBeforeCurve(const DoubleParams& p) const {
   for (int j = 1; j <= N; ++j)
     if (!std::isfinite(p[j])) return true;
-  for (int j : RatesOf<Model>())
+  for (int j : double_curves::RatesOf<Model>())
     if (!(p[j] > 0)) return true;
-  constexpr int lag = LagOf<Model>();
+  constexpr int lag = double_curves::LagOf<Model>();
   if (lag != 0 && !(p[lag] >= 0)) return true;
   // The fitters' exponent guard, in single precision as they have it.
   constexpr const ModelRow* row = FindModel(Model);
@@ -113,9 +91,9 @@ double DoubleLm<Model>::Evaluate(const DoubleParams& p, Point& point, double bou
     wss += r * r * weights_[i];
     if (wss >= bound) return wss;
   }
-  if constexpr (LagOf<Model>() != 0) {
+  if constexpr (double_curves::LagOf<Model>() != 0) {
     // Nothing above 0 at a sampling time before the lag time.
-    const double lag = p[LagOf<Model>()];
+    const double lag = p[double_curves::LagOf<Model>()];
     for (int i = 1; i <= count_ && times_[i] < lag; ++i)
       if (!(double_curves::LagRuleValue<Model>(p, point.Curve[i]) <= 0)) return NAN;
   }
@@ -211,8 +189,9 @@ DoubleFit DoubleLm<Model>::Run(const DoubleParams& start) {
   for (int j = 1; j <= N; ++j) p[j] = start[j];
   // A start outside the domain begins at its nearest edge: a small positive rate, lag time 0.
   const double smallest_rate = 1e-4 / std::max(double(data_.Times[count_]), 1e-30);
-  for (int j : RatesOf<Model>()) p[j] = std::max(p[j], smallest_rate);
-  if constexpr (LagOf<Model>() != 0) p[LagOf<Model>()] = std::max(p[LagOf<Model>()], 0.0);
+  for (int j : double_curves::RatesOf<Model>()) p[j] = std::max(p[j], smallest_rate);
+  constexpr int lag = double_curves::LagOf<Model>();
+  if constexpr (lag != 0) p[lag] = std::max(p[lag], 0.0);
   PullLagBack(data_, Model, p);
   if (OutsideBeforeCurve(p)) return fit;
   double wss = Evaluate(p, points_[static_cast<std::size_t>(current_)]);
