@@ -80,13 +80,15 @@ class Shortlist {
     // A full list gives the slot of its worst point to the new one.
     const int slot = size_ < kKept ? size_ : order_[kKept - 1];
     int at = size_ < kKept ? size_++ : kKept - 1;
-    while (at > 0 && items_[order_[at - 1]].Wss > c.Wss) {
+    while (at > 0 && sorted_wss_[at - 1] > c.Wss) {
       order_[at] = order_[at - 1];
+      sorted_wss_[at] = sorted_wss_[at - 1];
       --at;
     }
     order_[at] = slot;
+    sorted_wss_[at] = c.Wss;
     items_[slot] = c;
-    if (size_ == kKept) bound_ = Worst().Wss;
+    if (size_ == kKept) bound_ = sorted_wss_[kKept - 1];
   }
   // Up to `count` of them, none a grid neighbour of a better one.
   std::vector<ParamArray> Distinct(int count) const {
@@ -107,10 +109,9 @@ class Shortlist {
   }
 
  private:
-  const Candidate& Worst() const { return items_[order_[size_ - 1]]; }
-
   std::array<Candidate, kKept> items_{};
   std::array<int, kKept> order_{};
+  std::array<double, kKept> sorted_wss_{};  // the Wss of items_[order_[k]]
   int size_ = 0;
   double bound_ = HUGE_VAL;
 };
@@ -353,30 +354,6 @@ void SearchSums(const Basis& basis, int terms, Shortlist& list) {
   }
 }
 
-// For every alpha b > a of beta a (ka as given by to_ka, width, height, gkk): whether the
-// 2 x 2 solve of SearchAbsorption is singular by its test, or its Wss reduction, with det > 0,
-// falls short of the bound by its test.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void MarkShortOfBound(const Basis& basis, const std::array<double, kMaxRates>& to_ka,
-                      const std::array<double, kMaxRates>& width,
-                      const std::array<double, kMaxRates>& height, double gkk, int a, int n,
-                      double bound, std::array<bool, kMaxRates>& out) {
-  const double a22 = width[a];
-  const double b2 = height[a];
-  const double margin = basis.Data() - bound;
-  for (int b = a + 1; b < n; ++b) {
-    const double a11 = width[b];
-    const double a12 = basis.G(a, b) - to_ka[b] - to_ka[a] + gkk;
-    const double b1 = height[b];
-    const double det = a11 * a22 - a12 * a12;
-    const bool singular = !(det > 1e-12 * a11 * a22) || !(a11 > 0);
-    const double reduction = a22 * b1 * b1 - 2 * a12 * b1 * b2 + a11 * b2 * b2;
-    out[b] = singular || (det > 0 && reduction < margin * det * (1 - 1e-9));
-  }
-}
-
 // A (e^(-k tau) - e^(-ka tau)) with ka > k, or for two compartments
 // A (e^(-alpha tau) - e^(-ka tau)) + B (e^(-beta tau) - e^(-ka tau)), every rate distinct.
 void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, int model,
@@ -415,13 +392,8 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
       if (a == k) continue;
       const double a22 = width[a];
       const double b2 = height[a];
-      // The row's points that the checks below would drop, marked for all at once with the
-      // bound as the row begins: the bound only falls, and with det > 0 a point that falls
-      // short of it falls short of any lower one.
-      std::array<bool, kMaxRates> short_of_bound;
-      MarkShortOfBound(basis, to_ka, width, height, gkk, a, n, list.Bound(), short_of_bound);
       for (int b = a + 1; b < n; ++b) {  // alpha
-        if (b == k || short_of_bound[b]) continue;
+        if (b == k) continue;
         const double a11 = width[b];
         const double a12 = basis.G(a, b) - to_ka[b] - to_ka[a] + gkk;
         const double b1 = height[b];
