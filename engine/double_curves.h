@@ -56,34 +56,54 @@ struct PointTerms {
   std::array<double, ExpCountOf(Model)> E{};
 };
 
+// The exponents of the point at time t, in the order of Terms below, into x[0..ExpCountOf);
+// terms.Time is set. An exponent that is not needed (after the infusion, before its end) is 0.
+template <int Model, class Params>
+inline void Exponents(const Params& p, double t, double infusion_time, PointTerms<Model>& terms,
+                      double* x) {
+  if constexpr (Model <= 3) {
+    terms.Time = t;
+    for (int k = 0; k < Model; ++k) x[k] = -p[2 * k + 2] * t;
+  } else if constexpr (IsInfusion(Model)) {
+    terms.Time = t;
+    for (int k = 0; k < Model - 3; ++k) {
+      const double rate = p[2 * k + 2];
+      x[2 * k] = -rate * t;
+      x[2 * k + 1] = t < infusion_time ? 0.0 : -rate * (t - infusion_time);
+    }
+  } else if constexpr (Model == 6 || Model == 7) {
+    const double tau = Model == 6 ? t - p[4] : t;
+    terms.Time = tau;
+    x[0] = -p[2] * tau;
+    x[1] = -p[3] * tau;
+  } else {
+    const double tau = Model == 8 ? t - p[6] : t;
+    terms.Time = tau;
+    x[0] = -p[2] * tau;
+    x[1] = -p[4] * tau;
+    x[2] = -p[5] * tau;
+  }
+}
+
+// The exponentials e of those exponents (formulas::Exp<double> of each) into the terms.
+template <int Model>
+inline void TakeExponentials(double infusion_time, const double* e, PointTerms<Model>& terms) {
+  for (int k = 0; k < ExpCountOf(Model); ++k) terms.E[k] = e[k];
+  if constexpr (IsInfusion(Model)) {
+    if (terms.Time < infusion_time)
+      for (int k = 0; k < Model - 3; ++k) terms.E[2 * k + 1] = 0.0;
+  }
+}
+
 // The exponentials of the point at time t: e^(-rate tau) for each rate in the order of the
 // rates; for infusion, e^(-k t) and, from the end of the infusion on, e^(-k (t - T)) of each
 // term.
 template <int Model, class Params>
 inline void Terms(const Params& p, double t, double infusion_time, PointTerms<Model>& terms) {
-  using formulas::Exp;
-  if constexpr (Model <= 3) {
-    terms.Time = t;
-    for (int k = 0; k < Model; ++k) terms.E[k] = Exp<double>(-p[2 * k + 2] * t);
-  } else if constexpr (IsInfusion(Model)) {
-    terms.Time = t;
-    for (int k = 0; k < Model - 3; ++k) {
-      const double rate = p[2 * k + 2];
-      terms.E[2 * k] = Exp<double>(-rate * t);
-      terms.E[2 * k + 1] = t < infusion_time ? 0.0 : Exp<double>(-rate * (t - infusion_time));
-    }
-  } else if constexpr (Model == 6 || Model == 7) {
-    const double tau = Model == 6 ? t - p[4] : t;
-    terms.Time = tau;
-    terms.E[0] = Exp<double>(-p[2] * tau);
-    terms.E[1] = Exp<double>(-p[3] * tau);
-  } else {
-    const double tau = Model == 8 ? t - p[6] : t;
-    terms.Time = tau;
-    terms.E[0] = Exp<double>(-p[2] * tau);
-    terms.E[1] = Exp<double>(-p[4] * tau);
-    terms.E[2] = Exp<double>(-p[5] * tau);
-  }
+  std::array<double, ExpCountOf(Model)> x;
+  Exponents<Model>(p, t, infusion_time, terms, x.data());
+  for (double& v : x) v = formulas::Exp<double>(v);
+  TakeExponentials<Model>(infusion_time, x.data(), terms);
 }
 
 // d[1..n] as formulas::UnclippedGradient gives them.
@@ -123,7 +143,8 @@ inline void Gradient(const Params& p, double infusion_time, const PointTerms<Mod
     d[3] = e4 - e5;
     d[4] = -t * p[3] * e4;
     d[5] = (p[1] + p[3]) * t * e5;
-    if constexpr (Model == 8) d[6] = p[1] * p[2] * e2 + p[3] * p[4] * e4 - (p[1] + p[3]) * p[5] * e5;
+    if constexpr (Model == 8)
+      d[6] = p[1] * p[2] * e2 + p[3] * p[4] * e4 - (p[1] + p[3]) * p[5] * e5;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/double_curves.h"
+#include "engine/double_exp.h"
 #include "engine/model_domain.h"
 #include "engine/models.h"
 
@@ -80,10 +81,16 @@ bool DoubleLm<Model>::OutsideBeforeCurve(const DoubleParams& p) const {
 
 template <int Model>
 double DoubleLm<Model>::Evaluate(const DoubleParams& p, Point& point, double bound) const {
+  // The exponentials of every point at once.
+  constexpr int kExps = double_curves::ExpCountOf(Model);
+  std::array<double, kMaxPoints * kExps> x;
+  for (int i = 1; i <= count_; ++i)
+    double_curves::Exponents<Model>(p, times_[i], infusion_, point.Curve[i], &x[(i - 1) * kExps]);
+  double_exp::ExpEach(x.data(), x.data(), count_ * kExps);
   double wss = 0;
   for (int i = 1; i <= count_; ++i) {
     Terms& terms = point.Curve[i];
-    double_curves::Terms<Model>(p, times_[i], infusion_, terms);
+    double_curves::TakeExponentials<Model>(infusion_, &x[(i - 1) * kExps], terms);
     const double f = double_curves::Value<Model>(p, infusion_, terms);
     point.Clipped[i] = f < 0;
     const double r = concentrations_[i] - (f < 0 ? 0.0 : f);

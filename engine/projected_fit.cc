@@ -6,6 +6,7 @@
 #include <span>
 
 #include "engine/double_curves.h"
+#include "engine/double_exp.h"
 #include "engine/model_catalog.h"
 #include "engine/model_domain.h"
 #include "engine/model_formulas.h"
@@ -92,11 +93,24 @@ void ProjectedLm<Model, Merged>::Evaluate(State& s) const {
   constexpr bool infusion_model = infusion_model_;
   std::array<Terms, kMaxTerms> g{};
   Terms h{};
+  // The exponentials e^(-rate tau) of every point and rate at once (not for infusion, whose
+  // terms take theirs one by one). A point before the lag time has none.
+  constexpr int kExps = infusion_model ? 1 : rate_count_;
+  std::array<double, kMaxPoints * kExps> x;
+  if constexpr (!infusion_model) {
+    for (int i = 1; i <= data_.PairCount; ++i) {
+      const double time = absorption ? times_[i] - s.Lag : times_[i];
+      for (int k = 0; k < rate_count_; ++k)
+        x[(i - 1) * kExps + k] = absorption && time < 0 ? 0.0 : -s.Rate[k] * time;
+    }
+    double_exp::ExpEach(x.data(), x.data(), data_.PairCount * kExps);
+  }
   for (int i = 1; i <= data_.PairCount; ++i) {
     const double t = times_[i];
     const double tau = t - s.Lag;
     Terms& b = s.B[i];
     Unknowns& e = s.E[i];
+    const double* exps = &x[(i - 1) * kExps];
     if (absorption) {
       if (tau < 0) {
         b.fill(0);
@@ -104,21 +118,21 @@ void ProjectedLm<Model, Merged>::Evaluate(State& s) const {
         continue;
       }
       // The absorption rate is the last of the rates.
-      e[rate_count_ - 1] = std::exp(-s.Rate[rate_count_ - 1] * tau);
+      e[rate_count_ - 1] = exps[rate_count_ - 1];
       for (int k = 0; k < terms_; ++k) {
-        e[k] = std::exp(-s.Rate[k] * tau);
+        e[k] = exps[k];
         b[k] = e[k] - e[rate_count_ - 1];
       }
     } else if (infusion_model) {
       for (int k = 0; k < terms_; ++k)
         formulas::InfusionGradient<double>(1.0, s.Rate[k], t, infusion, b[k], e[k]);
     } else if (merged_) {
-      e[0] = std::exp(-s.Rate[0] * t);
+      e[0] = exps[0];
       b[0] = e[0];
       b[1] = t * e[0];
-      if (terms_ == 3) b[2] = e[1] = std::exp(-s.Rate[1] * t);
+      if (terms_ == 3) b[2] = e[1] = exps[1];
     } else {
-      for (int k = 0; k < terms_; ++k) b[k] = e[k] = std::exp(-s.Rate[k] * t);
+      for (int k = 0; k < terms_; ++k) b[k] = e[k] = exps[k];
     }
     const double w = data_.Weights[i];
     for (int k = 0; k < terms_; ++k) {

@@ -126,7 +126,8 @@ using Gram = std::array<std::array<double, kMaxRates>, kMaxRates>;
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void PairSums(const Curves& weighted, const PaddedCurves& b, int points, int n, bool upper, Gram& out) {
+void PairSums(const Curves& weighted, const PaddedCurves& b, int points, int n, bool upper,
+              Gram& out) {
   for (int a = 0; a < n; ++a) {
     for (int c0 = upper ? a : 0; c0 < n; c0 += kGramBlock) {
       std::array<double, kGramBlock> sums{};
@@ -175,7 +176,9 @@ class Basis {
       for (int i = 1; i <= points; ++i) {
         const double tau = ws_.Times[i] - lag;
         for (int g = 0; g < n; ++g)
-          b[i][g] = tau < 0 && !extended ? 0.0 : formulas::InfusionTerm<double>(1.0, rates_[g], tau, infusion_time);
+          b[i][g] = tau < 0 && !extended
+                        ? 0.0
+                        : formulas::InfusionTerm<double>(1.0, rates_[g], tau, infusion_time);
       }
     } else {
       // The rates double from one to the next: each exponential is the square of the last.
