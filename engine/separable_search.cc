@@ -256,6 +256,7 @@ class Basis {
   int Count() const { return active_; }
   double Rate(int g) const { return rates_[g]; }
   double G(int a, int c) const { return gram_[a][c]; }
+  const std::array<double, kMaxRates>& GramRow(int a) const { return gram_[a]; }
   double H(int a) const { return projections_[a]; }
   double Data() const { return data_; }
 
@@ -395,8 +396,24 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
       if (a == k) continue;
       const double a22 = width[a];
       const double b2 = height[a];
+      // The two checks below, side by side over the row with the bound as the row begins:
+      // the bound only falls, and with det > 0 a point short of it is short of any lower one.
+      const double margin = basis.Data() - list.Bound();
+      const double to_beta = to_ka[a];
+      const std::array<double, kMaxRates>& gram_row = basis.GramRow(a);
+      std::array<double, kMaxRates> dropped;
+      for (int b = a + 1; b < n; ++b) {
+        const double a11 = width[b];
+        const double a12 = gram_row[b] - to_ka[b] - to_beta + gkk;
+        const double b1 = height[b];
+        const double det = a11 * a22 - a12 * a12;
+        const double reduction = a22 * b1 * b1 - 2 * a12 * b1 * b2 + a11 * b2 * b2;
+        const bool singular = !(det > 1e-12 * a11 * a22) | !(a11 > 0);
+        const bool short_of_bound = (det > 0) & (reduction < margin * det * (1 - 1e-9));
+        dropped[b] = singular | short_of_bound ? 1.0 : 0.0;
+      }
       for (int b = a + 1; b < n; ++b) {  // alpha
-        if (b == k) continue;
+        if (b == k || dropped[b] != 0) continue;
         const double a11 = width[b];
         const double a12 = basis.G(a, b) - to_ka[b] - to_ka[a] + gkk;
         const double b1 = height[b];
