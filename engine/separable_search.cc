@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/double_exp.h"
 #include "engine/model_catalog.h"
 #include "engine/model_formulas.h"
 
@@ -184,11 +185,11 @@ class Basis {
       // The rates double from one to the next: each exponential is the square of the last.
       // The points side by side, each squared in turn; a point before the lag time is 0 at
       // every rate.
-      std::array<double, kMaxPoints + 1> e;
-      for (int i = 1; i <= points; ++i) {
-        const double tau = ws_.Times[i] - lag;
-        e[i] = tau < 0 && !extended ? 0.0 : std::exp(-slowest_ * tau);
-      }
+      std::array<double, kMaxPoints + 1> e{};
+      for (int i = 1; i <= points; ++i) e[i] = -slowest_ * (ws_.Times[i] - lag);
+      double_exp::ExpEach(&e[1], &e[1], points);
+      for (int i = 1; i <= points; ++i)
+        if (ws_.Times[i] - lag < 0 && !extended) e[i] = 0;
       for (int g = 0; g < n; ++g) {
         for (int i = 1; i <= points; ++i) {
           b[i][g] = e[i];
