@@ -442,8 +442,11 @@ bool InOneBasin(const FitWorkspace& ws, int model, const P& a, const Q& b) {
   const double fastest = kGoneByTheFirstSample / first;
   std::array<double, kMaxParams> ra{}, rb{};
   std::size_t n = 0;
+  double fastest_a = 0, fastest_b = 0;
   for (int j : RateIndices(model)) {
     if (!(a[j] > 0 && b[j] > 0)) return false;
+    fastest_a = std::max(fastest_a, double(a[j]));
+    fastest_b = std::max(fastest_b, double(b[j]));
     ra[n] = std::min(double(a[j]), fastest);
     rb[n] = std::min(double(b[j]), fastest);
     ++n;
@@ -456,7 +459,12 @@ bool InOneBasin(const FitWorkspace& ws, int model, const P& a, const Q& b) {
   const double factor = lag != 0 ? kRateInBasinWithLag : kRateInBasin;
   for (std::size_t k = 0; k < n; ++k)
     if (std::fabs(std::log(ra[k] / rb[k])) > std::log(factor)) return false;
-  return lag == 0 || std::fabs(double(a[lag]) - double(b[lag])) <= first / 4;
+  if (lag == 0 || std::fabs(double(a[lag]) - double(b[lag])) <= first / 4) return true;
+  // Where the fastest term is gone by the first sampling time after either lag time, a lag
+  // time before it only scales the curve.
+  const double later = std::max(double(a[lag]), double(b[lag]));
+  return later < first && fastest_a * (first - later) >= kGoneByTheFirstSample &&
+         fastest_b * (first - later) >= kGoneByTheFirstSample;
 }
 
 // Three exponentials, or two with absorption and lag, make grids too coarse for this.
