@@ -139,7 +139,7 @@ Status ComputeAllSubjects(BatchStudy& study, BatchObserver& observer) {
     study.Layout = BatchResultsLayout(study.Title, study.Choices, study.ResultsFile);
     const int groups = study.Title.GroupCount;
     OpenStudy open;
-    if (Status opened = open.Data.OpenForReading(study.DataFile); !opened) return opened;
+    if (Status opened = open.Data.LoadForReading(study.DataFile); !opened) return opened;
     if (Status opened = open.Results.Open(study.ResultsFile); !opened) return opened;
     int data_no = groups + 1;
     for (int g = 1; g <= groups; ++g) {

@@ -160,9 +160,9 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
       static_cast<int>(request.batch.size()) != title.GroupCount) {
     return Status::Error("--batch needs one MODEL/WEIGHT for every group, or one for all");
   }
-  // Both halves write into one new version of the results file, which replaces it once: a
-  // failure or a kill anywhere leaves the old results whole. The record lines are printed once
-  // the new results are in place.
+  // Both halves write into one new version of the results file, held in memory and written
+  // out once, which replaces the file in one step: a failure or a kill anywhere leaves the old
+  // results whole. The record lines are printed once the new results are in place.
   std::ostringstream lines;
   int failed = 0;
   std::string results = files.ResultsFile;
@@ -199,7 +199,7 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
       }
     }
     return Status::Ok();
-  });
+  }, ResultsStaging::kInMemory);
   if (!run) return run;
   failed_records = failed;
   out << lines.str();
