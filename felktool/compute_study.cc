@@ -166,7 +166,7 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
   std::ostringstream lines;
   int failed = 0;
   std::string results = files.ResultsFile;
-  Status run = InResultsRun(results, [&]() -> Status {
+  const auto compute_both = [&]() -> Status {
     if (request.automatic) {
       autocomp::AutoStudy study;
       static_cast<compute::StudyFiles&>(study) = files;
@@ -199,8 +199,8 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
       }
     }
     return Status::Ok();
-  }, ResultsStaging::kInMemory);
-  if (!run) return run;
+  };
+  if (Status run = InResultsRun(results, compute_both, ResultsStaging::kInMemory); !run) return run;
   failed_records = failed;
   out << lines.str();
   return Status::Ok();

@@ -54,7 +54,9 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 bool ReadAll(int fd, std::string& contents) {
   contents.clear();
   struct stat st;
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) contents.reserve(static_cast<std::size_t>(st.st_size));
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    contents.reserve(static_cast<std::size_t>(st.st_size));
+  }
   char buffer[65536];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);

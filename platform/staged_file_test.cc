@@ -116,8 +116,7 @@ TEST(LoadedRecords, ReadAsTheFileOnTheDisk) {
   Write("D.INP", "");
   EXPECT_EQ(loaded.RecordCount(), 3);
   RecordFile missing;
-  EXPECT_EQ(missing.LoadReadOnly("NONE", 3).message,
-            "cannot open NONE: No such file or directory");
+  EXPECT_EQ(missing.LoadReadOnly("NONE", 3).message, "cannot open NONE: No such file or directory");
 }
 
 }  // namespace
