@@ -167,10 +167,13 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
   int failed = 0;
   std::string results = files.ResultsFile;
   const auto compute_both = [&]() -> Status {
+    DataFile data;  // read once, for both halves
+    if (Status loaded = data.LoadForReading(files.DataFile); !loaded) return loaded;
     if (request.automatic) {
       autocomp::AutoStudy study;
       static_cast<compute::StudyFiles&>(study) = files;
       study.ResultsFile = results;
+      study.LoadedData = &data;
       const int groups = title.GroupCount;
       FailureReasons reasons;
       GroupBar bar(request.progress, progress_out, groups, reasons);
@@ -185,6 +188,7 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
       batch::BatchStudy study;
       static_cast<compute::StudyFiles&>(study) = files;
       study.ResultsFile = results;
+      study.LoadedData = &data;
       for (int g = 0; g < title.GroupCount; ++g) {
         study.Choices[static_cast<std::size_t>(g)] =
             request.batch[request.batch.size() == 1 ? 0 : g];
