@@ -38,6 +38,12 @@ void StagedFile::Discard() {
   in_memory_ = false;
 }
 
+void StagedFile::Release() {
+  if (in_memory_) ReleaseFromMemory(path_);
+  in_memory_ = false;
+  path_.clear();
+}
+
 Status StagedFile::BeginWith(const std::string& target, const std::string& contents) {
   Discard();
   target_ = ResolveNoCase(target);

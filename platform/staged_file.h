@@ -35,8 +35,8 @@ class StagedFile {
   Status Sync();
   // Puts the new version in place of the target.
   Status Install();
-  // Someone else (a journal) now answers for the temporary file.
-  void Release() { path_.clear(); }
+  // Someone else (a journal) now answers for the temporary file (one synced to the disk).
+  void Release();
   void Discard();
 
  private:
