@@ -68,8 +68,9 @@ struct Candidate {
   ParamArray Params{};
 };
 
-// The best grid points so far, smallest Wss first. The points stay where they were stored and
-// only their order is kept sorted, so an admission moves a few indices.
+// The best grid points so far: of equal Wss the one found first ranks first. The points stay
+// where they were stored; a heap with the worst on top orders them, so an admission moves a
+// few indices, and they are sorted once at the end.
 class Shortlist {
  public:
   bool Admits(double wss) const { return std::isfinite(wss) && wss < bound_; }
@@ -78,24 +79,38 @@ class Shortlist {
   void Add(const Candidate& c) {
     for (float v : c.Params)
       if (!std::isfinite(v)) return;
-    // A full list gives the slot of its worst point to the new one.
-    const int slot = size_ < kKept ? size_ : order_[kKept - 1];
-    int at = size_ < kKept ? size_++ : kKept - 1;
-    while (at > 0 && sorted_wss_[at - 1] > c.Wss) {
-      order_[at] = order_[at - 1];
-      sorted_wss_[at] = sorted_wss_[at - 1];
-      --at;
+    if (size_ < kKept) {
+      const int slot = size_++;
+      Store(slot, c);
+      int at = slot;
+      heap_[at] = slot;
+      while (at > 0 && RanksBelow(heap_[at], heap_[(at - 1) / 2])) {
+        std::swap(heap_[at], heap_[(at - 1) / 2]);
+        at = (at - 1) / 2;
+      }
+    } else {
+      // A full list gives the slot of its worst point to the new one.
+      Store(heap_[0], c);
+      int at = 0;
+      for (;;) {
+        int worst = at;
+        for (int child : {2 * at + 1, 2 * at + 2})
+          if (child < kKept && RanksBelow(heap_[child], heap_[worst])) worst = child;
+        if (worst == at) break;
+        std::swap(heap_[at], heap_[worst]);
+        at = worst;
+      }
     }
-    order_[at] = slot;
-    sorted_wss_[at] = c.Wss;
-    items_[slot] = c;
-    if (size_ == kKept) bound_ = sorted_wss_[kKept - 1];
+    if (size_ == kKept) bound_ = items_[heap_[0]].Wss;
   }
-  // Up to `count` of them, none a grid neighbour of a better one.
+  // Up to `count` of them, best first, none a grid neighbour of a better one.
   std::vector<ParamArray> Distinct(int count) const {
+    std::array<int, kKept> order = heap_;
+    std::sort(order.begin(), order.begin() + size_,
+              [this](int a, int b) { return RanksBelow(b, a); });
     std::vector<const Candidate*> chosen;
     for (int k = 0; k < size_ && static_cast<int>(chosen.size()) < count; ++k) {
-      const Candidate& c = items_[order_[k]];
+      const Candidate& c = items_[order[k]];
       bool apart = true;
       for (const Candidate* other : chosen) {
         bool neighbour = std::abs(c.Lag - other->Lag) <= 1;
@@ -110,9 +125,20 @@ class Shortlist {
   }
 
  private:
+  void Store(int slot, const Candidate& c) {
+    items_[slot] = c;
+    found_[slot] = found_count_++;
+  }
+  // The point in slot a ranks below (after) the one in slot b.
+  bool RanksBelow(int a, int b) const {
+    const double wa = items_[a].Wss, wb = items_[b].Wss;
+    return wa > wb || (wa == wb && found_[a] > found_[b]);
+  }
+
   std::array<Candidate, kKept> items_{};
-  std::array<int, kKept> order_{};
-  std::array<double, kKept> sorted_wss_{};  // the Wss of items_[order_[k]]
+  std::array<long, kKept> found_{};  // when each slot's point was found
+  long found_count_ = 0;
+  std::array<int, kKept> heap_{};
   int size_ = 0;
   double bound_ = HUGE_VAL;
 };
