@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "engine/model_catalog.h"
 #include "engine/weighted_line.h"
@@ -12,39 +13,84 @@ namespace {
 // A candidate must beat this to be taken at all.
 constexpr float kNoCandidateWss = 1E+15f;
 
-// Strips one curve. The values B(k) e^(-Lambda(k) t(i)) of the terms found so far are kept per
-// term, so that each split reuses the slower phases it shares with the splits before it.
+// e^x as the float library gives it, with the value 0 at once where the result underflows to 0
+// (the library's slow path): the fast terms meet it at every late sample.
+float ExpOf(float x) { return x < -104.0f ? 0.0f : std::exp(x); }
+
+// The values B e^(-Lambda t(i)) of one term, worked out on first use from point 0 upwards: the
+// fitted curve of a candidate needs them in point order, and a candidate given up early needs
+// only the first few.
+class TermValues {
+ public:
+  void Reset(float b, float lambda) {
+    b_ = b;
+    lambda_ = lambda;
+    known_ = 0;
+  }
+  float At(std::size_t i, std::span<const float> t) {
+    while (known_ <= i) {
+      values_[known_] = b_ * ExpOf(-lambda_ * t[known_]);
+      ++known_;
+    }
+    return values_[i];
+  }
+
+ private:
+  float b_ = 0, lambda_ = 0;
+  std::size_t known_ = 0;
+  std::array<float, kMaxPoints> values_{};
+};
+
+// The logarithm of a phase's points, with whether it is defined (a positive, finite argument).
+struct PhaseLog {
+  bool Defined = false;
+  float Value = 0;
+};
+
+PhaseLog LogOf(float left) {
+  if (!(left > 0) || !std::isfinite(left)) return {};
+  return {true, std::log(left)};
+}
+
+// Strips one curve. The terms found so far are kept, with their values at the points, so that
+// each split reuses the slower phases it shares with the splits before it: the logarithms of
+// the terminal phase are the same for every split, those of the middle phase for every split
+// with the same terminal phase, and the fastest term's values are only needed for the
+// candidate's own Wss.
 class Stripper {
  public:
   Stripper(const StripPoints& p, const StripShape& shape) : p_(p), shape_(shape), n_(p.t.size()) {
     terms_.TermCount = shape.TermCount;
+    for (std::size_t i = 0; i < n_; ++i) {
+      log_c_[i] = LogOf(p_.c[i]);
+      if (p_.w[i] < 0) nonnegative_weights_ = false;
+    }
   }
 
   // Every split with m in [m_lo, m_hi] and, for three terms, m2 in [m2_lo, m2_hi(m)]; each
-  // evaluated candidate goes to consider(candidate).
-  template <typename M2High, typename Consider>
+  // evaluated candidate goes to consider(candidate). bound() is the EstimateWss above which
+  // consider() would not take a candidate.
+  template <typename M2High, typename Consider, typename Bound>
   void ForSplits(std::size_t m_lo, std::size_t m_hi, std::size_t m2_lo, M2High m2_hi,
-                 Consider consider) {
+                 Consider consider, Bound bound) {
     if (shape_.TermCount == 1) {
-      if (FitTerm(1, 0, n_, 1.0f)) Finish(0, 0, consider);
+      if (FitTerminal(0, n_)) Finish(0, 0, consider, bound);
       return;
     }
     for (std::size_t m = m_lo; m <= m_hi && m <= n_; ++m) {
-      if (!FitTerm(shape_.TermCount, n_ - m, m, 1.0f)) continue;
+      if (!FitTerminal(n_ - m, m)) continue;
       if (shape_.TermCount == 2) {
-        if (FitFirstPhase(n_ - m)) Finish(m, 0, consider);
+        if (FitFirstPhase(n_ - m)) Finish(m, 0, consider, bound);
         continue;
       }
+      middle_logs_from_ = n_ - m;
       for (std::size_t m2 = m2_lo; m2 <= m2_hi(m) && m + m2 <= n_; ++m2) {
-        if (!FitTerm(2, n_ - m - m2, m2, 1.0f)) continue;
-        KeepRateOrder(2);
+        if (!FitMiddle(n_ - m - m2, m2)) continue;
         const float magnitude = terms_.B[2];
-        const std::array<float, kMaxPoints> positive = values_[2];
         for (int s = 0; s < MiddleSignCount(); ++s) {
-          const float sign = MiddleSign(s);
-          terms_.B[2] = sign * magnitude;
-          for (std::size_t i = 0; i < n_; ++i) values_[2][i] = sign * positive[i];
-          if (FitFirstPhase(n_ - m - m2)) Finish(m, m2, consider);
+          middle_sign_ = MiddleSign(s);
+          terms_.B[2] = middle_sign_ * magnitude;
+          if (FitFirstPhase(n_ - m - m2)) Finish(m, m2, consider, bound);
         }
       }
     }
@@ -58,64 +104,105 @@ class Stripper {
     return MiddleSignCount() == 2 && which == 0 ? -1.0f : 1.0f;
   }
 
-  // Fits term k to the phase of `count` points from index `first`: ln C for the terminal phase,
-  // ln |C - slower terms| before it. False when a logarithm or the line is undefined.
-  bool FitTerm(int k, std::size_t first, std::size_t count, float sign) {
-    if (count < 2 || first + count > n_) return false;
-    std::array<float, kMaxPoints> y{};
-    const bool terminal = k == terms_.TermCount;
-    for (std::size_t j = 0; j < count; ++j) {
-      const std::size_t i = first + j;
-      float left = p_.c[i];
-      if (!terminal) {
-        for (int s = k + 1; s <= terms_.TermCount; ++s) left -= values_[s][i];
-        left = std::fabs(left);
-      }
-      if (!(left > 0) || !std::isfinite(left)) return false;
-      y[j] = std::log(left);
-    }
-    const StraightLine line = WeightedLine(p_.t.subspan(first, count),
-                                           std::span<const float>(y.data(), count),
-                                           p_.w.subspan(first, count));
+  // The term's values at point i: the terminal one, or (three terms) the middle one with its
+  // sign.
+  float Terminal(std::size_t i) { return terminal_.At(i, p_.t); }
+  float Middle(std::size_t i) { return middle_sign_ * middle_.At(i, p_.t); }
+
+  // B and Lambda of term k from a line through the logarithms y of the phase's `count` points
+  // from index `first`. False when the line is undefined.
+  bool TakeLine(int k, std::size_t first, std::size_t count, std::span<const float> y,
+                float sign) {
+    const StraightLine line =
+        WeightedLine(p_.t.subspan(first, count), y, p_.w.subspan(first, count));
     const float b = sign * std::exp(line.Intercept);
     const float lambda = std::fabs(line.Slope);
     if (!std::isfinite(b) || !std::isfinite(lambda)) return false;
     terms_.B[k] = b;
     terms_.Lambda[k] = lambda;
-    StoreValues(k);
     return true;
   }
 
-  // The first phase, the fastest term: negative for an absorption.
+  // The terminal phase of `count` points from index `first`: ln C.
+  bool FitTerminal(std::size_t first, std::size_t count) {
+    if (count < 2 || first + count > n_) return false;
+    std::array<float, kMaxPoints> y{};
+    for (std::size_t j = 0; j < count; ++j) {
+      const PhaseLog& l = log_c_[first + j];
+      if (!l.Defined) return false;
+      y[j] = l.Value;
+    }
+    const int k = terms_.TermCount;
+    if (!TakeLine(k, first, count, std::span<const float>(y.data(), count), 1.0f)) return false;
+    terminal_.Reset(terms_.B[k], terms_.Lambda[k]);
+    return true;
+  }
+
+  // The middle phase of three terms, ln |C - terminal term|, with its rate kept above the
+  // terminal one. The logarithms belong to the terminal phase in force and are worked out
+  // from its first point downwards as the middle phases grow.
+  bool FitMiddle(std::size_t first, std::size_t count) {
+    if (count < 2 || first + count > n_) return false;
+    while (middle_logs_from_ > first) {
+      --middle_logs_from_;
+      const std::size_t i = middle_logs_from_;
+      float left = p_.c[i];
+      left -= Terminal(i);
+      middle_log_[i] = LogOf(std::fabs(left));
+    }
+    std::array<float, kMaxPoints> y{};
+    for (std::size_t j = 0; j < count; ++j) {
+      const PhaseLog& l = middle_log_[first + j];
+      if (!l.Defined) return false;
+      y[j] = l.Value;
+    }
+    if (!TakeLine(2, first, count, std::span<const float>(y.data(), count), 1.0f)) return false;
+    KeepRateOrder(2);
+    middle_.Reset(terms_.B[2], terms_.Lambda[2]);
+    return true;
+  }
+
+  // The first phase, the fastest term, ln |C - slower terms|: negative for an absorption.
   bool FitFirstPhase(std::size_t count) {
-    if (!FitTerm(1, 0, count, shape_.Extravascular ? -1.0f : 1.0f)) return false;
+    if (count < 2 || count > n_) return false;
+    std::array<float, kMaxPoints> y{};
+    for (std::size_t i = 0; i < count; ++i) {
+      float left = p_.c[i];
+      if (terms_.TermCount == 3) left -= Middle(i);
+      left -= Terminal(i);
+      const PhaseLog l = LogOf(std::fabs(left));
+      if (!l.Defined) return false;
+      y[i] = l.Value;
+    }
+    if (!TakeLine(1, 0, count, std::span<const float>(y.data(), count),
+                  shape_.Extravascular ? -1.0f : 1.0f))
+      return false;
     KeepRateOrder(1);
     return !shape_.NeedsDistinctRates || terms_.Lambda[1] != terms_.Lambda[2];
   }
 
   // A faster phase must not come out slower than the term after it.
   void KeepRateOrder(int k) {
-    if (terms_.Lambda[k] < terms_.Lambda[k + 1]) {
-      terms_.Lambda[k] = 2 * terms_.Lambda[k + 1];
-      StoreValues(k);
-    }
-  }
-
-  void StoreValues(int k) {
-    for (std::size_t i = 0; i < n_; ++i) {
-      values_[k][i] = terms_.B[k] * std::exp(-terms_.Lambda[k] * p_.t[i]);
-    }
+    if (terms_.Lambda[k] < terms_.Lambda[k + 1]) terms_.Lambda[k] = 2 * terms_.Lambda[k + 1];
   }
 
   // EstimateWss and EstimateRR of the current terms; a sum that is not finite rejects them.
-  template <typename Consider>
-  void Finish(std::size_t m, std::size_t m2, Consider consider) {
+  // With no negative weight the sum only grows from point to point, so a candidate is given
+  // up as soon as it passes bound().
+  template <typename Consider, typename Bound>
+  void Finish(std::size_t m, std::size_t m2, Consider consider, Bound bound) {
+    const float limit = bound();
+    const float b1 = terms_.B[1];
+    const float lambda1 = terms_.Lambda[1];
     float wss = 0;
     for (std::size_t i = 0; i < n_; ++i) {
       float fitted = 0;
-      for (int k = 1; k <= terms_.TermCount; ++k) fitted += values_[k][i];
+      fitted += b1 * ExpOf(-lambda1 * p_.t[i]);
+      if (terms_.TermCount == 3) fitted += Middle(i);
+      if (terms_.TermCount >= 2) fitted += Terminal(i);
       const float r = fitted > 0 ? p_.c[i] - fitted : p_.c[i];
       wss += p_.w[i] * r * r;
+      if (nonnegative_weights_ && wss > limit) return;
     }
     if (!std::isfinite(wss)) return;
     StripCandidate cand;
@@ -131,8 +218,15 @@ class Stripper {
   const StripPoints& p_;
   const StripShape& shape_;
   const std::size_t n_;
+  bool nonnegative_weights_ = true;
   ExponentialTerms terms_;
-  std::array<std::array<float, kMaxPoints>, 4> values_{};
+  std::array<PhaseLog, kMaxPoints> log_c_{};
+  // ln |C - terminal term| at points middle_logs_from_ .. n - m - 1 of the terminal phase m.
+  std::array<PhaseLog, kMaxPoints> middle_log_{};
+  std::size_t middle_logs_from_ = 0;
+  TermValues terminal_;
+  TermValues middle_;  // |B2| e^(-Lambda2 t); the sign is middle_sign_
+  float middle_sign_ = 1;
 };
 
 // The working arrays hold the points of one data record.
@@ -167,7 +261,8 @@ StripCandidate StripCurve(const StripPoints& points, const StripShape& shape) {
       .ForSplits(2, n < 4 ? 0 : m_hi, 2, [n](std::size_t m) { return n - m - 2; },
                  [&](const StripCandidate& cand) {
                    if (cand.EstimateWss <= best.EstimateWss) best = cand;
-                 });
+                 },
+                 [&] { return best.EstimateWss; });
   if (!best.Found) best = StripCandidate{};
   return best;
 }
@@ -181,6 +276,9 @@ StripCandidate StripCurveAt(const StripPoints& points, const StripShape& shape, 
       .ForSplits(um, um, um2, [um2](std::size_t) { return um2; },
                  [&](const StripCandidate& cand) {
                    if (!best.Found || cand.EstimateWss <= best.EstimateWss) best = cand;
+                 },
+                 [&] {
+                   return best.Found ? best.EstimateWss : std::numeric_limits<float>::infinity();
                  });
   return best;
 }

@@ -1,5 +1,6 @@
 #include "engine/normal_equations.h"
 
+#include <array>
 #include <cmath>
 
 #include "engine/models.h"
@@ -17,19 +18,28 @@ float GradientScale(float ss0) { return ss0 > 0 ? std::sqrt(ss0) : 1.0f; }
 
 }  // namespace
 
-SolveStatus BuildNormalMatrix(FitWorkspace& ws) {
+SolveStatus BuildNormalMatrix(FitWorkspace& ws, const CurveExponentials* known) {
   const int n = ws.ParamCount;
   NormalMatrixArray& a = ws.NormalMatrix;
   for (int i = 1; i <= n + 1; ++i)
     for (int l = 1; l <= n; ++l) a[i][l] = 0;
-  if (!BuildJacobian(ws)) return SolveStatus::IntegrationFailed;
-  const JacobianArray& j = ws.Jacobian;
+  if (!BuildJacobian(ws, known)) return SolveStatus::IntegrationFailed;
+  // A(I, L) and the gradient A(n+1, L) each add w J(., L) J(., I) (or w J(., L) r) point by
+  // point in point order; the sums are kept by column L, the residual standing in for
+  // J(., n+1), so that one point's products are formed together.
+  std::array<std::array<float, kMaxParams + 2>, kMaxParams + 1> sums{};
+  for (int k = 1; k <= ws.PairCount; ++k) {
+    std::array<float, kMaxParams + 2> row;
+    for (int i = 1; i <= n; ++i) row[i] = ws.Jacobian[k][i];
+    row[n + 1] = ws.Residuals[k];
+    const float w = ws.Weights[k];
+    for (int l = 1; l <= n; ++l) {
+      const float wj = w * row[l];
+      for (int i = 1; i <= n + 1; ++i) sums[l][i] += wj * row[i];
+    }
+  }
   for (int l = 1; l <= n; ++l)
-    for (int i = 1; i <= n; ++i)
-      for (int k = 1; k <= ws.PairCount; ++k) a[i][l] += ws.Weights[k] * j[k][l] * j[k][i];
-  for (int l = 1; l <= n; ++l)
-    for (int k = 1; k <= ws.PairCount; ++k)
-      a[n + 1][l] += ws.Weights[k] * j[k][l] * ws.Residuals[k];
+    for (int i = 1; i <= n + 1; ++i) a[i][l] = sums[l][i];
   return SolveStatus::Ok;
 }
 
