@@ -20,7 +20,7 @@ template <int M>
 void PredictModel(FitWorkspace& ws, CurveExponentials* keep) {
   const ParamArray& p = ws.Params;
   const float infusion = ws.InfusionTime;
-  ws.Wss = 0;
+  float wss = 0;
   for (int i = 1; i <= ws.PairCount; ++i) {
     std::array<float, formulas::kMostExponentials> local;
     float* e = keep != nullptr ? keep->Values[i].data() : local.data();
@@ -29,10 +29,13 @@ void PredictModel(FitWorkspace& ws, CurveExponentials* keep) {
     const float c = formulas::ValueOf<M, float>(p, t, infusion, e);
     if (keep != nullptr) keep->Unclipped[i] = c;
     // As ModelConcentration() clips the curve.
-    ws.PredictedConc[i] = c < 0 ? 0.0f : c;
-    ws.Residuals[i] = ws.Concentrations[i] - ws.PredictedConc[i];
-    ws.Wss = ws.Wss + ws.Residuals[i] * ws.Residuals[i] * ws.Weights[i];
+    const float predicted = c < 0 ? 0.0f : c;
+    const float residual = ws.Concentrations[i] - predicted;
+    ws.PredictedConc[i] = predicted;
+    ws.Residuals[i] = residual;
+    wss = wss + residual * residual * ws.Weights[i];
   }
+  ws.Wss = wss;
   if (keep != nullptr) {
     keep->Valid = true;
     keep->ModelNo = ws.ModelNo;

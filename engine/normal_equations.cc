@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "engine/models.h"
 
@@ -25,21 +26,30 @@ SolveStatus BuildNormalMatrix(FitWorkspace& ws, const CurveExponentials* known) 
     for (int l = 1; l <= n; ++l) a[i][l] = 0;
   if (!BuildJacobian(ws, known)) return SolveStatus::IntegrationFailed;
   // A(I, L) and the gradient A(n+1, L) each add w J(., L) J(., I) (or w J(., L) r) point by
-  // point in point order; the sums are kept by column L, the residual standing in for
-  // J(., n+1), so that one point's products are formed together.
-  std::array<std::array<float, kMaxParams + 2>, kMaxParams + 1> sums{};
+  // point in point order. The products of one point are formed together, four lanes at a time
+  // over the Jacobian row J(k, 0..3) and J(k, 3..6) (lane arithmetic rounds as scalar
+  // arithmetic does; the lanes of unused columns are never read).
+  using Lanes = float __attribute__((vector_size(16)));
+  std::array<Lanes, kMaxParams + 1> low{}, high{};
+  ParamArray gradient{};
   for (int k = 1; k <= ws.PairCount; ++k) {
-    std::array<float, kMaxParams + 2> row;
-    for (int i = 1; i <= n; ++i) row[i] = ws.Jacobian[k][i];
-    row[n + 1] = ws.Residuals[k];
+    const ParamArray& jk = ws.Jacobian[k];
+    Lanes j_low, j_high;
+    std::memcpy(&j_low, jk.data(), sizeof j_low);
+    std::memcpy(&j_high, jk.data() + 3, sizeof j_high);
     const float w = ws.Weights[k];
+    const float r = ws.Residuals[k];
     for (int l = 1; l <= n; ++l) {
-      const float wj = w * row[l];
-      for (int i = 1; i <= n + 1; ++i) sums[l][i] += wj * row[i];
+      const float wj = w * jk[l];
+      low[l] += wj * j_low;
+      high[l] += wj * j_high;
+      gradient[l] += wj * r;
     }
   }
-  for (int l = 1; l <= n; ++l)
-    for (int i = 1; i <= n + 1; ++i) a[i][l] = sums[l][i];
+  for (int l = 1; l <= n; ++l) {
+    for (int i = 1; i <= n; ++i) a[i][l] = i <= 3 ? low[l][i] : high[l][i - 3];
+    a[n + 1][l] = gradient[l];
+  }
   return SolveStatus::Ok;
 }
 
@@ -48,13 +58,17 @@ SolveStatus ScaleNormalMatrix(FitWorkspace& ws, float diagonal, float ss0) {
   const NormalMatrixArray& a = ws.NormalMatrix;
   NormalMatrixArray& m = ws.SweepMatrix;
   const float root_ss0 = GradientScale(ss0);
+  // sqrt(A(L, L)) of the positive diagonal elements, each taken once.
+  ParamArray root{};
+  for (int l = 1; l <= n; ++l)
+    if (!(a[l][l] <= 0)) root[l] = std::sqrt(a[l][l]);
   for (int l = 1; l <= n; ++l) {
     m[l][l] = diagonal;
     if (a[l][l] <= 0) return SolveStatus::NonPositiveDiagonal;
-    m[n + 1][l] = a[n + 1][l] / (root_ss0 * std::sqrt(a[l][l]));
+    m[n + 1][l] = a[n + 1][l] / (root_ss0 * root[l]);
     for (int i = l + 1; i <= n; ++i) {
       if (a[i][i] <= 0) return SolveStatus::NonPositiveDiagonal;
-      m[i][l] = a[i][l] / (std::sqrt(a[i][i]) * std::sqrt(a[l][l]));
+      m[i][l] = a[i][l] / (root[i] * root[l]);
       m[l][i] = m[i][l];
     }
   }
