@@ -1,5 +1,6 @@
 // Time per Marquardt fit from the automatic estimates, per subject of the batch computation
-// (estimates, starts, fitter, double-precision finish, statistics), and per group of the
+// (estimates, starts, fitter, double-precision finish, statistics), per subject of its
+// specified part alone (estimates, fitter, statistics, moments), and per group of the
 // automatic computation (nonlinearity test, the three models with the three weights, moments).
 // Targets on one core: a linear fit under 50 microseconds, a Michaelis-Menten fit under 2 ms, a
 // batch subject of models 2, 6 and 9 under 60 microseconds on average.
@@ -143,6 +144,43 @@ void BM_BatchSubject(benchmark::State& state, const Study& study) {
 BENCHMARK_CAPTURE(BM_BatchSubject, model2_12_points, kModel2);
 BENCHMARK_CAPTURE(BM_BatchSubject, model6_12_points, kModel6);
 BENCHMARK_CAPTURE(BM_BatchSubject, model9_15_points, kModel9);
+
+// The specified part of one batch subject, without the double-precision finish: the automatic
+// estimates, the first evaluation, the Marquardt fitter as the batch program runs it (the
+// Simplex fitter from the initial values where it gives up), the statistics and the moments.
+void BM_SpecifiedPath(benchmark::State& state, const Study& study) {
+  const FitWorkspace data = StudyData(study);
+  int fits_finished = 0;
+  for (auto _ : state) {
+    FitWorkspace ws = data;
+    ws.ModelNo = study.model;
+    ws.ParamCount = ModelParamCount(study.model, ws.RouteCode);
+    const InitialEstimate est = EstimateInitialValues(ws, {.AutomaticRules = true});
+    if (est.Failed()) continue;
+    const ParamArray saved = ws.Params;
+    SetWeights(ws);
+    if (!compute::FirstEvaluation(ws)) continue;
+    ws.IterationCount = 0;
+    ws.ConvergentPrecision = 0.001f;
+    FitOptions marquardt;
+    marquardt.RelaxWhileAtMostTenth = true;
+    FitResult result = MarquardtFit(ws, marquardt);
+    if (!result.Finished()) {
+      FitOptions simplex;
+      simplex.ResetPrecisionOnEntry = true;
+      simplex.ReloadSavedEstimates = true;
+      simplex.SavedEstimates = saved;
+      simplex.RaisePrecisionAt100And200 = true;
+      result = SimplexFit(ws, simplex);
+    }
+    if (result.Finished() && FitStatistics(ws) == FitOutcome::Finished) ++fits_finished;
+    benchmark::DoNotOptimize(StatisticalMoments(ws));
+  }
+  state.counters["finished"] = benchmark::Counter(fits_finished, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK_CAPTURE(BM_SpecifiedPath, model2_12_points, kModel2);
+BENCHMARK_CAPTURE(BM_SpecifiedPath, model6_12_points, kModel6);
+BENCHMARK_CAPTURE(BM_SpecifiedPath, model9_15_points, kModel9);
 
 // One group of the automatic computation, route 0: the test for Michaelis-Menten kinetics, the
 // models 1, 2, 3 with the weights 1, 1/C, 1/C^2 (Marquardt, the Simplex fitter where it gives

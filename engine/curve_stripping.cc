@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <utility>
 
 #include "engine/model_catalog.h"
 #include "engine/weighted_line.h"
@@ -27,13 +28,12 @@ class TermValues {
     lambda_ = lambda;
     known_ = 0;
   }
-  float At(std::size_t i, std::span<const float> t) {
-    while (known_ <= i) {
-      values_[known_] = b_ * ExpOf(-lambda_ * t[known_]);
-      ++known_;
-    }
-    return values_[i];
+  // The values at points 0..count-1.
+  const float* Through(std::size_t count, std::span<const float> t) {
+    for (; known_ < count; ++known_) values_[known_] = b_ * ExpOf(-lambda_ * t[known_]);
+    return values_.data();
   }
+  float At(std::size_t i, std::span<const float> t) { return Through(i + 1, t)[i]; }
 
  private:
   float b_ = 0, lambda_ = 0;
@@ -52,15 +52,18 @@ PhaseLog LogOf(float left) {
   return {true, std::log(left)};
 }
 
-// Strips one curve. The terms found so far are kept, with their values at the points, so that
-// each split reuses the slower phases it shares with the splits before it: the logarithms of
-// the terminal phase are the same for every split, those of the middle phase for every split
-// with the same terminal phase, and the fastest term's values are only needed for the
-// candidate's own Wss.
+// Strips one curve into Terms terms. The terms found so far are kept, with their values at the
+// points, so that each split reuses the slower phases it shares with the splits before it: the
+// logarithms of the terminal phase are the same for every split, those of the middle phase for
+// every split with the same terminal phase, the sums of the first phase's line over times and
+// weights for every split with the same first phase, and the fastest term's values are only
+// needed for the candidate's own Wss.
+template <int Terms>
 class Stripper {
  public:
-  Stripper(const StripPoints& p, const StripShape& shape) : p_(p), shape_(shape), n_(p.t.size()) {
-    terms_.TermCount = shape.TermCount;
+  Stripper(const StripPoints& p, const StripShape& shape)
+      : p_(p), shape_(shape), n_(p.t.size()), first_lines_(p.t, p.w) {
+    terms_.TermCount = Terms;
     for (std::size_t i = 0; i < n_; ++i) {
       log_c_[i] = LogOf(p_.c[i]);
       if (p_.w[i] < 0) nonnegative_weights_ = false;
@@ -73,24 +76,24 @@ class Stripper {
   template <typename M2High, typename Consider, typename Bound>
   void ForSplits(std::size_t m_lo, std::size_t m_hi, std::size_t m2_lo, M2High m2_hi,
                  Consider consider, Bound bound) {
-    if (shape_.TermCount == 1) {
+    if constexpr (Terms == 1) {
       if (FitTerminal(0, n_)) Finish(0, 0, consider, bound);
-      return;
-    }
-    for (std::size_t m = m_lo; m <= m_hi && m <= n_; ++m) {
-      if (!FitTerminal(n_ - m, m)) continue;
-      if (shape_.TermCount == 2) {
-        if (FitFirstPhase(n_ - m)) Finish(m, 0, consider, bound);
-        continue;
-      }
-      middle_logs_from_ = n_ - m;
-      for (std::size_t m2 = m2_lo; m2 <= m2_hi(m) && m + m2 <= n_; ++m2) {
-        if (!FitMiddle(n_ - m - m2, m2)) continue;
-        const float magnitude = terms_.B[2];
-        for (int s = 0; s < MiddleSignCount(); ++s) {
-          middle_sign_ = MiddleSign(s);
-          terms_.B[2] = middle_sign_ * magnitude;
-          if (FitFirstPhase(n_ - m - m2)) Finish(m, m2, consider, bound);
+    } else {
+      for (std::size_t m = m_lo; m <= m_hi && m <= n_; ++m) {
+        if (!FitTerminal(n_ - m, m)) continue;
+        if constexpr (Terms == 2) {
+          if (FitFirstPhase(n_ - m)) Finish(m, 0, consider, bound);
+        } else {
+          middle_logs_from_ = n_ - m;
+          for (std::size_t m2 = m2_lo; m2 <= m2_hi(m) && m + m2 <= n_; ++m2) {
+            if (!FitMiddle(n_ - m - m2, m2)) continue;
+            const float magnitude = terms_.B[2];
+            for (int s = 0; s < MiddleSignCount(); ++s) {
+              middle_sign_ = MiddleSign(s);
+              terms_.B[2] = middle_sign_ * magnitude;
+              if (FitFirstPhase(n_ - m - m2)) Finish(m, m2, consider, bound);
+            }
+          }
         }
       }
     }
@@ -99,22 +102,13 @@ class Stripper {
  private:
   // Signs of B2 tried for three terms: the extravascular models try a negative middle term
   // first.
-  int MiddleSignCount() const { return shape_.TermCount == 3 && shape_.Extravascular ? 2 : 1; }
+  int MiddleSignCount() const { return Terms == 3 && shape_.Extravascular ? 2 : 1; }
   float MiddleSign(int which) const {
     return MiddleSignCount() == 2 && which == 0 ? -1.0f : 1.0f;
   }
 
-  // The term's values at point i: the terminal one, or (three terms) the middle one with its
-  // sign.
-  float Terminal(std::size_t i) { return terminal_.At(i, p_.t); }
-  float Middle(std::size_t i) { return middle_sign_ * middle_.At(i, p_.t); }
-
-  // B and Lambda of term k from a line through the logarithms y of the phase's `count` points
-  // from index `first`. False when the line is undefined.
-  bool TakeLine(int k, std::size_t first, std::size_t count, std::span<const float> y,
-                float sign) {
-    const StraightLine line =
-        WeightedLine(p_.t.subspan(first, count), y, p_.w.subspan(first, count));
+  // B and Lambda of term k from the line, times sign. False when the line is undefined.
+  bool TakeLine(int k, const StraightLine& line, float sign) {
     const float b = sign * std::exp(line.Intercept);
     const float lambda = std::fabs(line.Slope);
     if (!std::isfinite(b) || !std::isfinite(lambda)) return false;
@@ -123,18 +117,23 @@ class Stripper {
     return true;
   }
 
+  // The line through the logarithms of a phase of `count` points from index `first`.
+  StraightLine PhaseLine(std::size_t first, std::size_t count, const float* y) const {
+    return WeightedLine(p_.t.subspan(first, count), std::span<const float>(y, count),
+                        p_.w.subspan(first, count));
+  }
+
   // The terminal phase of `count` points from index `first`: ln C.
   bool FitTerminal(std::size_t first, std::size_t count) {
     if (count < 2 || first + count > n_) return false;
-    std::array<float, kMaxPoints> y{};
+    std::array<float, kMaxPoints> y;
     for (std::size_t j = 0; j < count; ++j) {
       const PhaseLog& l = log_c_[first + j];
       if (!l.Defined) return false;
       y[j] = l.Value;
     }
-    const int k = terms_.TermCount;
-    if (!TakeLine(k, first, count, std::span<const float>(y.data(), count), 1.0f)) return false;
-    terminal_.Reset(terms_.B[k], terms_.Lambda[k]);
+    if (!TakeLine(Terms, PhaseLine(first, count, y.data()), 1.0f)) return false;
+    terminal_.Reset(terms_.B[Terms], terms_.Lambda[Terms]);
     return true;
   }
 
@@ -143,20 +142,23 @@ class Stripper {
   // from its first point downwards as the middle phases grow.
   bool FitMiddle(std::size_t first, std::size_t count) {
     if (count < 2 || first + count > n_) return false;
-    while (middle_logs_from_ > first) {
-      --middle_logs_from_;
-      const std::size_t i = middle_logs_from_;
-      float left = p_.c[i];
-      left -= Terminal(i);
-      middle_log_[i] = LogOf(std::fabs(left));
+    if (middle_logs_from_ > first) {
+      const float* terminal = terminal_.Through(middle_logs_from_, p_.t);
+      while (middle_logs_from_ > first) {
+        --middle_logs_from_;
+        const std::size_t i = middle_logs_from_;
+        float left = p_.c[i];
+        left -= terminal[i];
+        middle_log_[i] = LogOf(std::fabs(left));
+      }
     }
-    std::array<float, kMaxPoints> y{};
+    std::array<float, kMaxPoints> y;
     for (std::size_t j = 0; j < count; ++j) {
       const PhaseLog& l = middle_log_[first + j];
       if (!l.Defined) return false;
       y[j] = l.Value;
     }
-    if (!TakeLine(2, first, count, std::span<const float>(y.data(), count), 1.0f)) return false;
+    if (!TakeLine(2, PhaseLine(first, count, y.data()), 1.0f)) return false;
     KeepRateOrder(2);
     middle_.Reset(terms_.B[2], terms_.Lambda[2]);
     return true;
@@ -165,16 +167,18 @@ class Stripper {
   // The first phase, the fastest term, ln |C - slower terms|: negative for an absorption.
   bool FitFirstPhase(std::size_t count) {
     if (count < 2 || count > n_) return false;
-    std::array<float, kMaxPoints> y{};
+    const float* terminal = terminal_.Through(count, p_.t);
+    const float* middle = Terms == 3 ? middle_.Through(count, p_.t) : nullptr;
+    std::array<float, kMaxPoints> y;
     for (std::size_t i = 0; i < count; ++i) {
       float left = p_.c[i];
-      if (terms_.TermCount == 3) left -= Middle(i);
-      left -= Terminal(i);
+      if constexpr (Terms == 3) left -= middle_sign_ * middle[i];
+      left -= terminal[i];
       const PhaseLog l = LogOf(std::fabs(left));
       if (!l.Defined) return false;
       y[i] = l.Value;
     }
-    if (!TakeLine(1, 0, count, std::span<const float>(y.data(), count),
+    if (!TakeLine(1, first_lines_.Line(std::span<const float>(y.data(), count)),
                   shape_.Extravascular ? -1.0f : 1.0f))
       return false;
     KeepRateOrder(1);
@@ -198,8 +202,8 @@ class Stripper {
     for (std::size_t i = 0; i < n_; ++i) {
       float fitted = 0;
       fitted += b1 * ExpOf(-lambda1 * p_.t[i]);
-      if (terms_.TermCount == 3) fitted += Middle(i);
-      if (terms_.TermCount >= 2) fitted += Terminal(i);
+      if constexpr (Terms == 3) fitted += middle_sign_ * middle_.At(i, p_.t);
+      if constexpr (Terms >= 2) fitted += terminal_.At(i, p_.t);
       const float r = fitted > 0 ? p_.c[i] - fitted : p_.c[i];
       wss += p_.w[i] * r * r;
       if (nonnegative_weights_ && wss > limit) return;
@@ -227,7 +231,26 @@ class Stripper {
   TermValues terminal_;
   TermValues middle_;  // |B2| e^(-Lambda2 t); the sign is middle_sign_
   float middle_sign_ = 1;
+  LeadingLines first_lines_;
 };
+
+// Runs Stripper<shape.TermCount>::ForSplits with the arguments.
+template <typename... Args>
+void StripSplits(const StripPoints& points, const StripShape& shape, Args&&... args) {
+  switch (shape.TermCount) {
+    case 1:
+      Stripper<1>(points, shape).ForSplits(std::forward<Args>(args)...);
+      break;
+    case 2:
+      Stripper<2>(points, shape).ForSplits(std::forward<Args>(args)...);
+      break;
+    case 3:
+      Stripper<3>(points, shape).ForSplits(std::forward<Args>(args)...);
+      break;
+    default:
+      break;  // the catalog strips one to three terms
+  }
+}
 
 // The working arrays hold the points of one data record.
 bool Admissible(const StripPoints& p) {
@@ -257,12 +280,12 @@ StripCandidate StripCurve(const StripPoints& points, const StripShape& shape) {
   // Every phase keeps at least two points: m = 2 .. N - 2 for two terms; m = 2 .. N - 4 and
   // m2 = 2 .. N - m - 2 for three.
   const std::size_t m_hi = shape.TermCount == 2 ? n - 2 : n - 4;
-  Stripper(points, shape)
-      .ForSplits(2, n < 4 ? 0 : m_hi, 2, [n](std::size_t m) { return n - m - 2; },
-                 [&](const StripCandidate& cand) {
-                   if (cand.EstimateWss <= best.EstimateWss) best = cand;
-                 },
-                 [&] { return best.EstimateWss; });
+  StripSplits(
+      points, shape, 2, n < 4 ? 0 : m_hi, 2, [n](std::size_t m) { return n - m - 2; },
+      [&](const StripCandidate& cand) {
+        if (cand.EstimateWss <= best.EstimateWss) best = cand;
+      },
+      [&] { return best.EstimateWss; });
   if (!best.Found) best = StripCandidate{};
   return best;
 }
@@ -272,14 +295,12 @@ StripCandidate StripCurveAt(const StripPoints& points, const StripShape& shape, 
   if (m < 0 || m2 < 0 || !Admissible(points)) return best;
   const auto um = static_cast<std::size_t>(m);
   const auto um2 = static_cast<std::size_t>(m2);
-  Stripper(points, shape)
-      .ForSplits(um, um, um2, [um2](std::size_t) { return um2; },
-                 [&](const StripCandidate& cand) {
-                   if (!best.Found || cand.EstimateWss <= best.EstimateWss) best = cand;
-                 },
-                 [&] {
-                   return best.Found ? best.EstimateWss : std::numeric_limits<float>::infinity();
-                 });
+  StripSplits(
+      points, shape, um, um, um2, [um2](std::size_t) { return um2; },
+      [&](const StripCandidate& cand) {
+        if (!best.Found || cand.EstimateWss <= best.EstimateWss) best = cand;
+      },
+      [&] { return best.Found ? best.EstimateWss : std::numeric_limits<float>::infinity(); });
   return best;
 }
 
