@@ -111,6 +111,8 @@ void BM_InitialEstimate(benchmark::State& state, const Study& study) {
     benchmark::DoNotOptimize(est);
   }
 }
+BENCHMARK_CAPTURE(BM_InitialEstimate, model2_12_points, kModel2);
+BENCHMARK_CAPTURE(BM_InitialEstimate, model6_12_points, kModel6);
 BENCHMARK_CAPTURE(BM_InitialEstimate, model3_24_points, kModel3);
 BENCHMARK_CAPTURE(BM_InitialEstimate, model9_15_points, kModel9);
 

@@ -17,6 +17,34 @@ constexpr float kBoundMargin = 1E-05f;
 // has a zero gradient; scaling by 1 then gives the zero increment instead of 0 / 0.
 float GradientScale(float ss0) { return ss0 > 0 ? std::sqrt(ss0) : 1.0f; }
 
+// A(I, L) and the gradient A(n+1, L) each add w J(., L) J(., I) (or w J(., L) r) point by point
+// in point order. The products of one point are formed together, four lanes at a time, over
+// J(k, 0..3) and (J(k, 4..6), r); lane arithmetic rounds as scalar arithmetic does, and the
+// lanes of unused columns are never read. A compile-time n keeps the sums in registers.
+template <int N>
+void AccumulateNormalMatrix(FitWorkspace& ws) {
+  using Lanes = float __attribute__((vector_size(16)));
+  std::array<Lanes, N> low{}, high{};
+  for (int k = 1; k <= ws.PairCount; ++k) {
+    const ParamArray& jk = ws.Jacobian[k];
+    Lanes j_low;
+    std::memcpy(&j_low, jk.data(), sizeof j_low);
+    const Lanes j_high = {jk[4], jk[5], jk[6], ws.Residuals[k]};
+    const float w = ws.Weights[k];
+#pragma GCC unroll 6
+    for (int l = 0; l < N; ++l) {
+      const float wj = w * jk[l + 1];
+      low[l] += wj * j_low;
+      high[l] += wj * j_high;
+    }
+  }
+  NormalMatrixArray& a = ws.NormalMatrix;
+  for (int l = 0; l < N; ++l) {
+    for (int i = 1; i <= N; ++i) a[i][l + 1] = i <= 3 ? low[l][i] : high[l][i - 4];
+    a[N + 1][l + 1] = high[l][3];
+  }
+}
+
 }  // namespace
 
 SolveStatus BuildNormalMatrix(FitWorkspace& ws, const CurveExponentials* known) {
@@ -25,30 +53,14 @@ SolveStatus BuildNormalMatrix(FitWorkspace& ws, const CurveExponentials* known) 
   for (int i = 1; i <= n + 1; ++i)
     for (int l = 1; l <= n; ++l) a[i][l] = 0;
   if (!BuildJacobian(ws, known)) return SolveStatus::IntegrationFailed;
-  // A(I, L) and the gradient A(n+1, L) each add w J(., L) J(., I) (or w J(., L) r) point by
-  // point in point order. The products of one point are formed together, four lanes at a time
-  // over the Jacobian row J(k, 0..3) and J(k, 3..6) (lane arithmetic rounds as scalar
-  // arithmetic does; the lanes of unused columns are never read).
-  using Lanes = float __attribute__((vector_size(16)));
-  std::array<Lanes, kMaxParams + 1> low{}, high{};
-  ParamArray gradient{};
-  for (int k = 1; k <= ws.PairCount; ++k) {
-    const ParamArray& jk = ws.Jacobian[k];
-    Lanes j_low, j_high;
-    std::memcpy(&j_low, jk.data(), sizeof j_low);
-    std::memcpy(&j_high, jk.data() + 3, sizeof j_high);
-    const float w = ws.Weights[k];
-    const float r = ws.Residuals[k];
-    for (int l = 1; l <= n; ++l) {
-      const float wj = w * jk[l];
-      low[l] += wj * j_low;
-      high[l] += wj * j_high;
-      gradient[l] += wj * r;
-    }
-  }
-  for (int l = 1; l <= n; ++l) {
-    for (int i = 1; i <= n; ++i) a[i][l] = i <= 3 ? low[l][i] : high[l][i - 3];
-    a[n + 1][l] = gradient[l];
+  switch (n) {
+    case 1: AccumulateNormalMatrix<1>(ws); break;
+    case 2: AccumulateNormalMatrix<2>(ws); break;
+    case 3: AccumulateNormalMatrix<3>(ws); break;
+    case 4: AccumulateNormalMatrix<4>(ws); break;
+    case 5: AccumulateNormalMatrix<5>(ws); break;
+    case 6: AccumulateNormalMatrix<6>(ws); break;
+    default: break;  // no model has more parameters
   }
   return SolveStatus::Ok;
 }
@@ -75,7 +87,62 @@ SolveStatus ScaleNormalMatrix(FitWorkspace& ws, float diagonal, float ss0) {
   return SolveStatus::Ok;
 }
 
+namespace {
+
+// The sweep with N pivots on a copy, with every loop unrolled so that the elements can stay in
+// registers; each element takes the same operations in the same order as in the loops of
+// GaussJordanSweep.
+template <int N>
+bool SweepOf(NormalMatrixArray& matrix) {
+  std::array<std::array<float, N + 1>, N + 2> m;
+#pragma GCC unroll 8
+  for (int i = 1; i <= N + 1; ++i)
+#pragma GCC unroll 8
+    for (int l = 1; l <= N; ++l) m[i][l] = matrix[i][l];
+  bool swept = true;
+#pragma GCC unroll 8
+  for (int k = 1; k <= N; ++k) {
+    if (m[k][k] == 0) {
+      swept = false;
+      break;
+    }
+#pragma GCC unroll 8
+    for (int i = 1; i <= N + 1; ++i)
+      if (i != k) m[i][k] = m[i][k] / m[k][k];
+    m[k][k] = 1 / m[k][k];
+#pragma GCC unroll 8
+    for (int l = 1; l <= N; ++l) {
+      if (l == k) continue;
+#pragma GCC unroll 8
+      for (int i = 1; i <= N + 1; ++i)
+        if (i != k) m[i][l] = m[i][l] - m[i][k] * m[k][l];
+      m[k][l] = -m[k][l] * m[k][k];
+    }
+  }
+#pragma GCC unroll 8
+  for (int i = 1; i <= N + 1; ++i)
+#pragma GCC unroll 8
+    for (int l = 1; l <= N; ++l) matrix[i][l] = m[i][l];
+  return swept;
+}
+
+}  // namespace
+
 bool GaussJordanSweep(NormalMatrixArray& m, int n) {
+  switch (n) {
+    case 2:
+      return SweepOf<2>(m);
+    case 3:
+      return SweepOf<3>(m);
+    case 4:
+      return SweepOf<4>(m);
+    case 5:
+      return SweepOf<5>(m);
+    case 6:
+      return SweepOf<6>(m);
+    default:
+      break;
+  }
   for (int k = 1; k <= n; ++k) {
     if (m[k][k] == 0) return false;
     for (int i = 1; i <= n + 1; ++i)
