@@ -41,6 +41,8 @@ const Study kModel3 = {3, 0, {0, 10, 3, 5, 0.6f, 2, 0.08f}, kTimes24};
 const Study kModel6 = {6, 2, {0, 10, 0.2f, 1.5f, 0.4f}, kTimes12};
 const Study kModel9 = {9, 2, {0, 6, 0.8f, 2, 0.1f, 3}, kTimes15};
 const Study kModel10 = {10, 0, {0, 2, 3, 5}, kTimes12};
+// The two-compartment oral subjects of bench/batch_bench.sh: twelve samples up to 24 h.
+const Study kModel9Oral = {9, 2, {0, 8, 1.2f, 2, 0.15f, 3}, {0.25f, 0.5f, 1, 1.5f, 2, 3, 4, 6, 8, 12, 16, 24}};
 
 // Measured data scatter about the curve: a fixed pattern of relative errors up to 4%.
 constexpr float kScatter[] = {0.02f,  -0.03f, 0.01f,  0.04f, -0.02f, -0.01f, 0.03f, -0.04f,
@@ -115,6 +117,7 @@ BENCHMARK_CAPTURE(BM_InitialEstimate, model2_12_points, kModel2);
 BENCHMARK_CAPTURE(BM_InitialEstimate, model6_12_points, kModel6);
 BENCHMARK_CAPTURE(BM_InitialEstimate, model3_24_points, kModel3);
 BENCHMARK_CAPTURE(BM_InitialEstimate, model9_15_points, kModel9);
+BENCHMARK_CAPTURE(BM_InitialEstimate, model9_oral_12_points, kModel9Oral);
 
 // One subject of the batch computation with weight 1/C, as felkbat computes it without its
 // screens: the automatic estimates with their rules, the first evaluation, the Marquardt fitter
@@ -183,6 +186,7 @@ void BM_SpecifiedPath(benchmark::State& state, const Study& study) {
 BENCHMARK_CAPTURE(BM_SpecifiedPath, model2_12_points, kModel2);
 BENCHMARK_CAPTURE(BM_SpecifiedPath, model6_12_points, kModel6);
 BENCHMARK_CAPTURE(BM_SpecifiedPath, model9_15_points, kModel9);
+BENCHMARK_CAPTURE(BM_SpecifiedPath, model9_oral_12_points, kModel9Oral);
 
 // One group of the automatic computation, route 0: the test for Michaelis-Menten kinetics, the
 // models 1, 2, 3 with the weights 1, 1/C, 1/C^2 (Marquardt, the Simplex fitter where it gives

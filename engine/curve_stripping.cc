@@ -18,26 +18,31 @@ constexpr float kNoCandidateWss = 1E+15f;
 // (the library's slow path): the fast terms meet it at every late sample.
 float ExpOf(float x) { return x < -104.0f ? 0.0f : std::exp(x); }
 
-// The values B e^(-Lambda t(i)) of one term, worked out on first use from point 0 upwards: the
-// fitted curve of a candidate needs them in point order, and a candidate given up early needs
-// only the first few.
+// The values B e^(-Lambda t(i)) of one term, each worked out on first use: a candidate given
+// up early needs only a few of them.
 class TermValues {
  public:
   void Reset(float b, float lambda) {
     b_ = b;
     lambda_ = lambda;
-    known_ = 0;
+    known_.fill(false);
+  }
+  float At(std::size_t i, std::span<const float> t) {
+    if (!known_[i]) {
+      values_[i] = b_ * ExpOf(-lambda_ * t[i]);
+      known_[i] = true;
+    }
+    return values_[i];
   }
   // The values at points 0..count-1.
   const float* Through(std::size_t count, std::span<const float> t) {
-    for (; known_ < count; ++known_) values_[known_] = b_ * ExpOf(-lambda_ * t[known_]);
+    for (std::size_t i = 0; i < count; ++i) At(i, t);
     return values_.data();
   }
-  float At(std::size_t i, std::span<const float> t) { return Through(i + 1, t)[i]; }
 
  private:
   float b_ = 0, lambda_ = 0;
-  std::size_t known_ = 0;
+  std::array<bool, kMaxPoints> known_{};
   std::array<float, kMaxPoints> values_{};
 };
 
@@ -190,23 +195,33 @@ class Stripper {
     if (terms_.Lambda[k] < terms_.Lambda[k + 1]) terms_.Lambda[k] = 2 * terms_.Lambda[k + 1];
   }
 
+  // The weighted squared residual of the current terms at point i.
+  float WeightedSquare(std::size_t i) {
+    float fitted = 0;
+    fitted += terms_.B[1] * ExpOf(-terms_.Lambda[1] * p_.t[i]);
+    if constexpr (Terms == 3) fitted += middle_sign_ * middle_.At(i, p_.t);
+    if constexpr (Terms >= 2) fitted += terminal_.At(i, p_.t);
+    const float r = fitted > 0 ? p_.c[i] - fitted : p_.c[i];
+    return p_.w[i] * r * r;
+  }
+
   // EstimateWss and EstimateRR of the current terms; a sum that is not finite rejects them.
-  // With no negative weight the sum only grows from point to point, so a candidate is given
-  // up as soon as it passes bound().
+  // With no negative weight every partial sum, and every single square, is a lower bound of
+  // the whole sum, so a candidate is given up as soon as one passes bound(). The point where
+  // the last candidate was given up is tried first.
   template <typename Consider, typename Bound>
   void Finish(std::size_t m, std::size_t m2, Consider consider, Bound bound) {
     const float limit = bound();
-    const float b1 = terms_.B[1];
-    const float lambda1 = terms_.Lambda[1];
+    const std::size_t probe = probe_ < n_ ? probe_ : 0;
+    const float probed = WeightedSquare(probe);
+    if (nonnegative_weights_ && probed > limit) return;
     float wss = 0;
     for (std::size_t i = 0; i < n_; ++i) {
-      float fitted = 0;
-      fitted += b1 * ExpOf(-lambda1 * p_.t[i]);
-      if constexpr (Terms == 3) fitted += middle_sign_ * middle_.At(i, p_.t);
-      if constexpr (Terms >= 2) fitted += terminal_.At(i, p_.t);
-      const float r = fitted > 0 ? p_.c[i] - fitted : p_.c[i];
-      wss += p_.w[i] * r * r;
-      if (nonnegative_weights_ && wss > limit) return;
+      wss += i == probe ? probed : WeightedSquare(i);
+      if (nonnegative_weights_ && wss > limit) {
+        probe_ = i;
+        return;
+      }
     }
     if (!std::isfinite(wss)) return;
     StripCandidate cand;
@@ -232,6 +247,7 @@ class Stripper {
   TermValues middle_;  // |B2| e^(-Lambda2 t); the sign is middle_sign_
   float middle_sign_ = 1;
   LeadingLines first_lines_;
+  std::size_t probe_ = 0;  // where the last candidate passed the bound
 };
 
 // Runs Stripper<shape.TermCount>::ForSplits with the arguments.
