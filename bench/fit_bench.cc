@@ -105,6 +105,22 @@ BENCHMARK_CAPTURE(BM_MarquardtFit, model3_24_points, kModel3);
 BENCHMARK_CAPTURE(BM_MarquardtFit, model9_15_points, kModel9);
 BENCHMARK_CAPTURE(BM_MarquardtFit, model10_12_points, kModel10);
 
+// The Simplex fitter as the batch computation runs it when the Marquardt fitter gives up.
+void BM_SimplexFit(benchmark::State& state, const Study& study) {
+  const FitWorkspace start = Prepared(study);
+  FitOptions simplex;
+  simplex.ResetPrecisionOnEntry = true;
+  simplex.RaisePrecisionAt100And200 = true;
+  for (auto _ : state) {
+    FitWorkspace ws = start;
+    const FitResult result = SimplexFit(ws, simplex);
+    benchmark::DoNotOptimize(result);
+    benchmark::DoNotOptimize(ws.Wss);
+  }
+}
+BENCHMARK_CAPTURE(BM_SimplexFit, model2_12_points, kModel2);
+BENCHMARK_CAPTURE(BM_SimplexFit, model9_15_points, kModel9);
+
 void BM_InitialEstimate(benchmark::State& state, const Study& study) {
   const FitWorkspace data = StudyData(study);
   for (auto _ : state) {

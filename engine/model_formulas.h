@@ -203,7 +203,7 @@ void InfusionGradientOf(S amplitude, S t, S infusion_time, const S* e, S& d_amp,
 }
 
 template <int M, class S, class Params>
-void Exponentials(const Params& p, S t, S infusion_time, S* e) {
+[[gnu::always_inline]] inline void Exponentials(const Params& p, S t, S infusion_time, S* e) {
   if constexpr (M >= 1 && M <= 3) {
     for (int k = 0; k < M; ++k) e[k] = Exp<S>(-p[2 * k + 2] * t);
   } else if constexpr (M == 4) {
