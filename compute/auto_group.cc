@@ -115,7 +115,7 @@ Status GroupComputation::Run() {
   ws_.RouteCode = route;
   observer_.GroupStarted(g_);
   CtRecord record;
-  if (Status loaded = ReadCurveRecord(study_.DataFile, g_, record); !loaded) return loaded;
+  if (Status loaded = ReadCurveRecord(study_, g_, record); !loaded) return loaded;
   PutCurve(record, ws_);
   observer_.CurveLoaded(ws_);
 

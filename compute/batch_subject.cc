@@ -19,9 +19,11 @@ namespace {
 
 using namespace compute;
 
-// The study's data and results files, opened once for a run over all subjects.
+// The study's data and results files, opened once for a run over all subjects: the data file
+// read whole (unless the study holds it so already), the results file held open.
 struct OpenStudy {
-  DataFile Data;
+  DataFile OwnData;
+  const DataFile* Data = nullptr;
   ResultsFile Results;
 };
 
@@ -92,7 +94,7 @@ Status SubjectComputation::Store(int record_no, const ResultsRecord& record) {
 Status SubjectComputation::Run() {
   CtRecord record;
   if (Status loaded = open_ != nullptr
-                          ? ReadCurveRecord(open_->Data, study_.DataFile, data_no_, record)
+                          ? ReadCurveRecord(*open_->Data, study_.DataFile, data_no_, record)
                           : ReadCurveRecord(study_.DataFile, data_no_, record);
       !loaded) {
     return loaded;
@@ -139,7 +141,11 @@ Status ComputeAllSubjects(BatchStudy& study, BatchObserver& observer) {
     study.Layout = BatchResultsLayout(study.Title, study.Choices, study.ResultsFile);
     const int groups = study.Title.GroupCount;
     OpenStudy open;
-    if (Status opened = open.Data.OpenForReading(study.DataFile); !opened) return opened;
+    open.Data = study.LoadedData;
+    if (open.Data == nullptr) {
+      if (Status loaded = open.OwnData.LoadForReading(study.DataFile); !loaded) return loaded;
+      open.Data = &open.OwnData;
+    }
     if (Status opened = open.Results.Open(study.ResultsFile); !opened) return opened;
     int data_no = groups + 1;
     for (int g = 1; g <= groups; ++g) {

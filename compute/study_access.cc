@@ -29,6 +29,12 @@ Status ReadCurveRecord(const DataFile& file, const std::string& data_file, int r
   return Status::Ok();
 }
 
+Status ReadCurveRecord(const StudyFiles& study, int record_no, CtRecord& record) {
+  return study.LoadedData != nullptr
+             ? ReadCurveRecord(*study.LoadedData, study.DataFile, record_no, record)
+             : ReadCurveRecord(study.DataFile, record_no, record);
+}
+
 void PutCurve(const CtRecord& record, FitWorkspace& ws) {
   ws.PairCount = record.PairCount;
   ws.Dose = record.Dose;

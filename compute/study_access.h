@@ -18,6 +18,9 @@ struct StudyFiles {
   StudyTitle Title;
   std::string DataFile;
   std::string ResultsFile;
+  // The data file read whole once by whoever runs several computations over it, or null: each
+  // computation reads it for itself.
+  const felk::DataFile* LoadedData = nullptr;
 };
 
 // Names the files of `study` and reads its title from `title_file`; the error names the file.
@@ -31,6 +34,9 @@ Status ReadCurveRecord(const std::string& data_file, int record_no, CtRecord& re
 // records reads them.
 Status ReadCurveRecord(const DataFile& file, const std::string& data_file, int record_no,
                        CtRecord& record);
+
+// Record `record_no` from study.LoadedData, else from the file named study.DataFile.
+Status ReadCurveRecord(const StudyFiles& study, int record_no, CtRecord& record);
 
 // The curve of a data record into the workspace: t(0) = 0, t(1..N), C(1..N), N, Dose and
 // InfusionTime.

@@ -160,17 +160,20 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
       static_cast<int>(request.batch.size()) != title.GroupCount) {
     return Status::Error("--batch needs one MODEL/WEIGHT for every group, or one for all");
   }
-  // Both halves write into one new version of the results file, which replaces it once: a
-  // failure or a kill anywhere leaves the old results whole. The record lines are printed once
-  // the new results are in place.
+  // Both halves write into one new version of the results file, held in memory and written
+  // out once, which replaces the file in one step: a failure or a kill anywhere leaves the old
+  // results whole. The record lines are printed once the new results are in place.
   std::ostringstream lines;
   int failed = 0;
   std::string results = files.ResultsFile;
-  Status run = InResultsRun(results, [&]() -> Status {
+  const auto compute_both = [&]() -> Status {
+    DataFile data;  // read once, for both halves
+    if (Status loaded = data.LoadForReading(files.DataFile); !loaded) return loaded;
     if (request.automatic) {
       autocomp::AutoStudy study;
       static_cast<compute::StudyFiles&>(study) = files;
       study.ResultsFile = results;
+      study.LoadedData = &data;
       const int groups = title.GroupCount;
       FailureReasons reasons;
       GroupBar bar(request.progress, progress_out, groups, reasons);
@@ -185,6 +188,7 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
       batch::BatchStudy study;
       static_cast<compute::StudyFiles&>(study) = files;
       study.ResultsFile = results;
+      study.LoadedData = &data;
       for (int g = 0; g < title.GroupCount; ++g) {
         study.Choices[static_cast<std::size_t>(g)] =
             request.batch[request.batch.size() == 1 ? 0 : g];
@@ -199,8 +203,8 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
       }
     }
     return Status::Ok();
-  });
-  if (!run) return run;
+  };
+  if (Status run = InResultsRun(results, compute_both, ResultsStaging::kInMemory); !run) return run;
   failed_records = failed;
   out << lines.str();
   return Status::Ok();

@@ -30,8 +30,10 @@ class ComputedExample : public ::testing::Test {
       : base_(std::move(base)), batch_(std::move(batch)), dir_(folder) {}
 
   void SetUp() override {
-    const std::filesystem::path examples =
-        std::filesystem::path(std::getenv("FELK_SOURCE_DIR")) / "examples";
+    // CTest names the checkout; a test program started by hand must be told it.
+    const char* source = std::getenv("FELK_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "FELK_SOURCE_DIR must name the checkout";
+    const std::filesystem::path examples = std::filesystem::path(source) / "examples";
     ExampleStudy study;
     ASSERT_TRUE(ParseExampleStudy(Text(examples / (base_ + ".TIT.txt")),
                                   Text(examples / (base_ + ".data.txt")), base_, study));

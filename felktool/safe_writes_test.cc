@@ -128,6 +128,8 @@ TEST_F(SafeWrites, AComputeReplacesTheResultsOnceOrNotAtAll) {
     FaultSeam counting({});
     ASSERT_EQ(Run({"compute", "S", "--auto", "--batch", "2/1"}), 0) << err_.str();
     EXPECT_EQ(FaultCount(FaultOp::kRename), 1);
+    // Both computations build the new results in memory: the file is written in one go.
+    EXPECT_EQ(FaultCount(FaultOp::kWrite), 1);
   }
   const std::string new_results = ReadFileBytes("S.OUT");
   ASSERT_NE(new_results, old_results);

@@ -15,6 +15,7 @@
 #include <strings.h>
 
 #include "platform/fault_injection.h"
+#include "platform/memory_files.h"
 
 namespace felk {
 namespace {
@@ -46,6 +47,26 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// Reads from `fd` to its end into `contents` (sized by the file's length first, so that a
+// large file takes few reads); false with errno set on a failure.
+bool ReadAll(int fd, std::string& contents) {
+  contents.clear();
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    contents.reserve(static_cast<std::size_t>(st.st_size));
+  }
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return true;
+    contents.append(buffer, static_cast<std::size_t>(n));
+  }
 }
 
 bool SyncFd(int fd) {
@@ -107,20 +128,9 @@ Status ReadWholeFile(const std::string& name, std::string& contents) {
   std::string path = ResolveNoCase(name);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return ErrnoStatus("cannot open", name);
-  char buffer[8192];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Status s = ErrnoStatus("cannot read", name);
-      ::close(fd);
-      return s;
-    }
-    if (n == 0) break;
-    contents.append(buffer, static_cast<std::size_t>(n));
-  }
+  Status s = ReadAll(fd, contents) ? Status::Ok() : ErrnoStatus("cannot read", name);
   ::close(fd);
-  return Status::Ok();
+  return s;
 }
 
 std::string TempFileNameFor(const std::string& target) {
@@ -166,6 +176,31 @@ Status WriteNewFile(const std::string& path, const std::string& contents,
     ::unlink(path.c_str());
     return s;
   }
+  return Status::Ok();
+}
+
+Status CreateEmptyFile(const std::string& path, const std::string& shown, mode_t mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return ErrnoStatus("cannot write", shown);
+  if (mode != 0) ::fchmod(fd, mode & 07777);
+  if (::close(fd) != 0) {
+    Status s = ErrnoStatus("cannot write", shown);
+    ::unlink(path.c_str());
+    return s;
+  }
+  return Status::Ok();
+}
+
+Status OverwriteFile(const std::string& path, const std::string& contents,
+                     const std::string& shown) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return ErrnoStatus("cannot write", shown);
+  if (!WriteAll(fd, contents.data(), contents.size()) || !SyncFd(fd)) {
+    Status s = ErrnoStatus("cannot write", shown);
+    ::close(fd);
+    return s;
+  }
+  if (::close(fd) != 0) return ErrnoStatus("cannot write", shown);
   return Status::Ok();
 }
 
@@ -258,7 +293,11 @@ std::vector<std::string> ListFiles(const std::string& pattern) {
 RecordFile::~RecordFile() { Close(); }
 
 RecordFile::RecordFile(RecordFile&& other) noexcept
-    : fd_(other.fd_), record_length_(other.record_length_), name_(std::move(other.name_)) {
+    : fd_(other.fd_),
+      image_(std::move(other.image_)),
+      image_writable_(other.image_writable_),
+      record_length_(other.record_length_),
+      name_(std::move(other.name_)) {
   other.fd_ = -1;
 }
 
@@ -266,6 +305,8 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = other.fd_;
+    image_ = std::move(other.image_);
+    image_writable_ = other.image_writable_;
     record_length_ = other.record_length_;
     name_ = std::move(other.name_);
     other.fd_ = -1;
@@ -273,11 +314,22 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
   return *this;
 }
 
+bool RecordFile::OpenHeld(const std::string& name, int record_length, bool writable) {
+  std::shared_ptr<std::string> held = HeldInMemory(name);
+  if (held == nullptr) return false;
+  image_ = std::move(held);
+  image_writable_ = writable;
+  record_length_ = record_length;
+  name_ = ShownName(name);
+  return true;
+}
+
 Status RecordFile::Open(const std::string& name, int record_length, bool create) {
   Close();
   if (record_length <= 0) {
     return Status::Error("bad record length for " + name, StatusKind::InvalidInput, name);
   }
+  if (OpenHeld(name, record_length, /*writable=*/true)) return Status::Ok();
   std::string path = ResolveNoCase(name);
   int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
   fd_ = ::open(path.c_str(), flags, 0644);
@@ -292,6 +344,7 @@ Status RecordFile::OpenReadOnly(const std::string& name, int record_length) {
   if (record_length <= 0) {
     return Status::Error("bad record length for " + name, StatusKind::InvalidInput, name);
   }
+  if (OpenHeld(name, record_length, /*writable=*/false)) return Status::Ok();
   std::string path = ResolveNoCase(name);
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) return ErrnoStatus("cannot open", name);
@@ -300,22 +353,44 @@ Status RecordFile::OpenReadOnly(const std::string& name, int record_length) {
   return Status::Ok();
 }
 
+Status RecordFile::LoadReadOnly(const std::string& name, int record_length) {
+  if (Status opened = OpenReadOnly(name, record_length); !opened || fd_ < 0) return opened;
+  auto image = std::make_shared<std::string>();
+  const bool read = ReadAll(fd_, *image);
+  Status s = read ? Status::Ok() : ErrnoStatus("cannot read", name_);
+  ::close(fd_);
+  fd_ = -1;
+  if (s) {
+    image_ = std::move(image);
+    image_writable_ = false;
+  }
+  return s;
+}
+
 void RecordFile::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  image_.reset();
 }
 
 Status RecordFile::Read(int record_no, std::uint8_t* buffer) const {
   std::memset(buffer, 0, static_cast<std::size_t>(record_length_));
-  if (fd_ < 0) {
+  if (!IsOpen()) {
     return Status::Error("file not open: " + name_, StatusKind::InvalidInput, name_);
   }
   if (record_no < 1) {
     return Status::Error("bad record number in " + name_, StatusKind::InvalidInput, name_);
   }
   off_t offset = static_cast<off_t>(record_no - 1) * record_length_;
-  std::size_t done = 0;
   auto want = static_cast<std::size_t>(record_length_);
+  if (image_ != nullptr) {
+    const auto start = static_cast<std::size_t>(offset);
+    if (start < image_->size()) {
+      std::memcpy(buffer, image_->data() + start, std::min(want, image_->size() - start));
+    }
+    return Status::Ok();  // past the end: the rest stays zero
+  }
+  std::size_t done = 0;
   while (done < want) {
     ssize_t n = ::pread(fd_, buffer + done, want - done, offset + static_cast<off_t>(done));
     if (n < 0) {
@@ -335,7 +410,7 @@ bool RecordFile::CutShort(int record_no) const {
 }
 
 Status RecordFile::Write(int record_no, const std::uint8_t* buffer) {
-  if (fd_ < 0) {
+  if (!IsOpen()) {
     return Status::Error("file not open: " + name_, StatusKind::InvalidInput, name_);
   }
   if (record_no < 1) {
@@ -343,6 +418,16 @@ Status RecordFile::Write(int record_no, const std::uint8_t* buffer) {
   }
   off_t offset = static_cast<off_t>(record_no - 1) * record_length_;
   auto want = static_cast<std::size_t>(record_length_);
+  if (image_ != nullptr) {
+    if (!image_writable_) {
+      errno = EBADF;  // as a write through a read-only descriptor
+      return ErrnoStatus("cannot write", name_);
+    }
+    const auto start = static_cast<std::size_t>(offset);
+    if (image_->size() < start + want) image_->resize(start + want);  // a gap reads as zeros
+    std::memcpy(image_->data() + start, buffer, want);
+    return Status::Ok();
+  }
   for (;;) {
     if (InjectFault(FaultOp::kWrite)) return ErrnoStatus("cannot write", name_);
     ssize_t n = ::pwrite(fd_, buffer, want, offset);
@@ -357,14 +442,16 @@ Status RecordFile::Write(int record_no, const std::uint8_t* buffer) {
 }
 
 Status RecordFile::Sync() {
-  if (fd_ < 0) {
+  if (!IsOpen()) {
     return Status::Error("file not open: " + name_, StatusKind::InvalidInput, name_);
   }
+  if (image_ != nullptr) return Status::Ok();  // it reaches the disk when it is written whole
   if (!SyncFd(fd_)) return ErrnoStatus("cannot write", name_);
   return Status::Ok();
 }
 
 long RecordFile::SizeInBytes() const {
+  if (image_ != nullptr) return static_cast<long>(image_->size());
   if (fd_ < 0) return 0;
   struct stat st;
   if (::fstat(fd_, &st) != 0) return 0;

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,13 @@ std::string ShownName(const std::string& path);
 // file gets), synced to the disk; messages name `shown`. On failure nothing is left behind.
 Status WriteNewFile(const std::string& path, const std::string& contents, const std::string& shown,
                     mode_t mode = 0);
+// Creates the new, empty file `path` (exclusively) with the permission bits of `mode` (0: those
+// a new file gets), for OverwriteFile to fill later; messages name `shown`.
+Status CreateEmptyFile(const std::string& path, const std::string& shown, mode_t mode = 0);
+// Makes `contents` the whole of the existing file `path`, synced to the disk; messages name
+// `shown`. A failure may leave the file cut short (it is a temporary file, removed by its owner).
+Status OverwriteFile(const std::string& path, const std::string& contents,
+                     const std::string& shown);
 // Syncs an existing file to the disk; messages name `shown`.
 Status SyncFile(const std::string& path, const std::string& shown);
 // Renames `from` over `to` and syncs the folder; messages name `shown`.
@@ -60,7 +68,8 @@ std::vector<std::string> ListFiles(const std::string& pattern);
 
 // A random-access file of fixed-length records numbered from 1. Reading beyond the end gives
 // zero bytes; writing beyond the end extends the file; every record is written whole with one
-// pwrite.
+// pwrite. A file held in memory (HeldInMemory) is opened by its name all the same, and its
+// records are read and written there.
 class RecordFile {
  public:
   RecordFile() = default;
@@ -74,8 +83,11 @@ class RecordFile {
   Status Open(const std::string& name, int record_length, bool create = true);
   // Opens read-only (never creates).
   Status OpenReadOnly(const std::string& name, int record_length);
+  // Opens read-only and reads the whole file at once: a run over many of its records makes no
+  // system call for each. What others write to the file afterwards is not seen.
+  Status LoadReadOnly(const std::string& name, int record_length);
   void Close();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_ >= 0 || image_ != nullptr; }
   Status Read(int record_no, std::uint8_t* buffer) const;         // record_length bytes
   Status Write(int record_no, const std::uint8_t* buffer);        // record_length bytes
   Status Sync();  // what was written reaches the disk
@@ -85,7 +97,12 @@ class RecordFile {
   long SizeInBytes() const;
 
  private:
+  // Opens the file held in memory as `name`, when there is one.
+  bool OpenHeld(const std::string& name, int record_length, bool writable);
+
   int fd_ = -1;
+  std::shared_ptr<std::string> image_;  // the file's bytes, when they are in memory
+  bool image_writable_ = false;
   int record_length_ = 0;
   std::string name_;
 };

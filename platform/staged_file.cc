@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/memory_files.h"
 
 namespace felk {
 namespace {
@@ -31,7 +32,15 @@ Status CheckReplaceable(const std::string& target) {
 StagedFile::~StagedFile() { Discard(); }
 
 void StagedFile::Discard() {
+  if (in_memory_) ReleaseFromMemory(path_);
   if (!path_.empty()) ::unlink(path_.c_str());
+  path_.clear();
+  in_memory_ = false;
+}
+
+void StagedFile::Release() {
+  if (in_memory_) ReleaseFromMemory(path_);
+  in_memory_ = false;
   path_.clear();
 }
 
@@ -53,7 +62,31 @@ Status StagedFile::Begin(const std::string& target, bool copy) {
   return BeginWith(target, contents);
 }
 
-Status StagedFile::Sync() const { return SyncFile(path_, target_); }
+Status StagedFile::BeginInMemory(const std::string& target, bool copy) {
+  Discard();
+  target_ = ResolveNoCase(target);
+  if (Status s = CheckReplaceable(target_); !s) return s;
+  std::string contents;
+  if (copy && FileExists(target)) {
+    if (Status s = ReadWholeFile(target, contents); !s) return s;
+  }
+  // The temporary file is made at once, empty: a folder that cannot take it is told before
+  // any work is done, and its name is this program's until the rename.
+  const std::string path = TempFileNameFor(target_);
+  if (Status s = CreateEmptyFile(path, target, ModeOfExisting(target_)); !s) return s;
+  path_ = path;
+  in_memory_ = true;
+  HoldInMemory(path_, std::move(contents));
+  return Status::Ok();
+}
+
+Status StagedFile::Sync() {
+  if (!in_memory_) return SyncFile(path_, target_);
+  const std::shared_ptr<std::string> held = HeldInMemory(path_);
+  ReleaseFromMemory(path_);  // from here on the version is the file on the disk
+  in_memory_ = false;
+  return OverwriteFile(path_, held != nullptr ? *held : std::string(), target_);
+}
 
 Status StagedFile::Install() {
   if (path_.empty()) return Status::Error("nothing to write for " + target_);

@@ -21,22 +21,28 @@ class StagedFile {
   Status Begin(const std::string& target, bool copy);
   // Starts it with `contents`, synced to the disk.
   Status BeginWith(const std::string& target, const std::string& contents);
+  // Starts it as Begin does, but with its bytes held in memory under the temporary name (see
+  // HeldInMemory), for a version built of many record writes: the temporary file is created
+  // empty now and filled in one write at Sync.
+  Status BeginInMemory(const std::string& target, bool copy);
 
   const std::string& Path() const { return path_; }      // the temporary file
   const std::string& Target() const { return target_; }  // the file it replaces
   bool Started() const { return !path_.empty(); }
 
-  // Syncs the temporary file (opened for record access elsewhere) to the disk.
-  Status Sync() const;
+  // Syncs the temporary file (opened for record access elsewhere) to the disk; one held in
+  // memory is written out whole first.
+  Status Sync();
   // Puts the new version in place of the target.
   Status Install();
-  // Someone else (a journal) now answers for the temporary file.
-  void Release() { path_.clear(); }
+  // Someone else (a journal) now answers for the temporary file (one synced to the disk).
+  void Release();
   void Discard();
 
  private:
   std::string target_;
   std::string path_;
+  bool in_memory_ = false;  // the bytes of path_ are held in memory, not yet on the disk
 };
 
 }  // namespace felk

@@ -56,6 +56,11 @@ Status DataFile::OpenForReading(const std::string& file_name) {
   return file_.OpenReadOnly(file_name, kCtRecordLength);
 }
 
+Status DataFile::LoadForReading(const std::string& file_name) {
+  name_ = ShownName(file_name);
+  return file_.LoadReadOnly(file_name, kCtRecordLength);
+}
+
 Status DataFile::Read(int record_no, CtRecord& record) const {
   if (record_no < 1) return Status::Error(kBadSubjectNo);
   std::uint8_t bytes[kCtRecordLength];

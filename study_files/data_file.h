@@ -54,6 +54,8 @@ class DataFile {
   Status Open(const std::string& file_name, bool create = false);
   // Opens for reading only: a study in a read-only folder can still be read.
   Status OpenForReading(const std::string& file_name);
+  // The same, reading the whole file at once: a run over many records reads it once.
+  Status LoadForReading(const std::string& file_name);
   void Close() { file_.Close(); }
   // Record n >= 1; beyond the end gives a zero record. Record 0 (or below) gives the error
   // kBadSubjectNo; a damaged PairCount an error that names the file and the record. On any

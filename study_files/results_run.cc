@@ -23,11 +23,17 @@ class NameSwap {
 
 }  // namespace
 
-Status InResultsRun(std::string& results_file, const std::function<Status()>& run) {
+Status InResultsRun(std::string& results_file, const std::function<Status()>& run,
+                    ResultsStaging staging) {
   // Inside a run already (the name is its new version): the outer run replaces the file once.
   if (ShownName(results_file) != results_file) return run();
   StagedFile staged;
-  if (Status s = staged.Begin(results_file, /*copy=*/true); !s) return s;
+  if (Status s = staging == ResultsStaging::kInMemory
+                     ? staged.BeginInMemory(results_file, /*copy=*/true)
+                     : staged.Begin(results_file, /*copy=*/true);
+      !s) {
+    return s;
+  }
   Status outcome;
   {
     NameSwap swap(results_file, staged.Path());
