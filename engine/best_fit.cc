@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "engine/double_finish.h"
@@ -276,12 +277,13 @@ class NestedFits {
     return best.Ok ? &best : nullptr;
   }
 
-  // The separable search's starts and the start from the nested smaller model.
-  // separable_starts 0: SeparableStartsOf(model).
-  void AddStarts(int model, StartSearch& search, int separable_starts = 0) {
+  // The separable search's starts (`grid` when given) and the start from the nested smaller
+  // model. separable_starts 0: SeparableStartsOf(model).
+  void AddStarts(int model, StartSearch& search, int separable_starts = 0,
+                 const std::vector<ParamArray>* grid = nullptr) {
     const int kept = separable_starts == 0 ? kProjectedKept : kNestedProjectedKept;
     if (separable_starts == 0) separable_starts = SeparableStartsOf(model);
-    std::vector<ParamArray> starts = SeparableStarts(data_, model, separable_starts);
+    std::vector<ParamArray> starts = grid != nullptr ? *grid : SeparableStarts(data_, model, separable_starts);
     // The grid points go on in all parameters as well: where two rates merge or a coefficient
     // runs to 0 the projection stops short of the limit. The models with lag also refine them
     // over their rates and lag time alone.
@@ -410,6 +412,211 @@ FinishOutcome TakeBest(FitWorkspace& ws, const StartSearch& search, int model, b
   return FinishOutcome::Kept;
 }
 
+// The search is left out when the grid shows no basin that could hold a smaller Wss than the
+// fitter's result. The grid's Wss of a point bounds only its own basin's minimum from above, and
+// a factor-2 grid may lie well above the minimum next to it; so every grid point whose Wss comes
+// near must lie in the fitter's basin: each within this factor of the best grid point's Wss...
+constexpr double kNearTheGridsBest = 1.5;
+// ...or of the fitter's Wss,...
+constexpr double kNearTheFittersWss = 3;
+// ...with each rate within this factor of the fitter's (for a model with lag time, whose basins
+// lie closer, the second factor, and the lag time within a quarter of the first sampling time).
+constexpr double kRateInBasin = 3;
+constexpr double kRateInBasinWithLag = 2;
+// A term whose rate has it fall below e^(-20) by the first sampling time is gone at any faster
+// rate too: such rates count as equal.
+constexpr double kGoneByTheFirstSample = 20;
+
+double FirstPositiveTime(const FitWorkspace& ws) {
+  for (int i = 1; i <= ws.PairCount; ++i)
+    if (ws.Times[i] > 0) return ws.Times[i];
+  return 0;
+}
+
+// Rates are compared sorted: the terms of a sum may swap, and so may ka with k or alpha (with
+// other coefficients, the same curve).
+template <class P, class Q>
+bool InOneBasin(const FitWorkspace& ws, int model, const P& a, const Q& b) {
+  const double first = FirstPositiveTime(ws);
+  if (!(first > 0)) return false;
+  const double fastest = kGoneByTheFirstSample / first;
+  std::array<double, kMaxParams> ra{}, rb{};
+  std::size_t n = 0;
+  double fastest_a = 0, fastest_b = 0;
+  for (int j : RateIndices(model)) {
+    if (!(a[j] > 0 && b[j] > 0)) return false;
+    fastest_a = std::max(fastest_a, double(a[j]));
+    fastest_b = std::max(fastest_b, double(b[j]));
+    ra[n] = std::min(double(a[j]), fastest);
+    rb[n] = std::min(double(b[j]), fastest);
+    ++n;
+  }
+  const auto end_a = ra.begin() + static_cast<std::ptrdiff_t>(n);
+  const auto end_b = rb.begin() + static_cast<std::ptrdiff_t>(n);
+  std::sort(ra.begin(), end_a);
+  std::sort(rb.begin(), end_b);
+  const int lag = LagIndex(model);
+  const double factor = lag != 0 ? kRateInBasinWithLag : kRateInBasin;
+  for (std::size_t k = 0; k < n; ++k)
+    if (std::fabs(std::log(ra[k] / rb[k])) > std::log(factor)) return false;
+  if (lag == 0 || std::fabs(double(a[lag]) - double(b[lag])) <= first / 4) return true;
+  // Where the fastest term is gone by the first sampling time after either lag time, a lag
+  // time before it only scales the curve.
+  const double later = std::max(double(a[lag]), double(b[lag]));
+  return later < first && fastest_a * (first - later) >= kGoneByTheFirstSample &&
+         fastest_b * (first - later) >= kGoneByTheFirstSample;
+}
+
+// Three exponentials, or two with absorption and lag, make grids too coarse for this.
+bool GridCanSettle(int model) { return model != 3 && model != 8; }
+
+struct GridVerdict {
+  DoubleFit Own;         // the fitter's result fitted further
+  DoubleFit Explored;    // Own before its last stretch to the end
+  bool Settled = false;  // Own stands as the best of its model, fitted to the end
+};
+
+GridVerdict SettleByTheGrid(const FitWorkspace& ws, int model, const std::vector<ParamArray>& grid) {
+  GridVerdict v;
+  if (!GridCanSettle(model) || grid.empty()) return v;
+  v.Own = FitInDouble(ws, model, ws.Params, kExploration);
+  if (!v.Own.Ok) return v;
+  std::vector<double> grid_wss;
+  for (const ParamArray& start : grid) {
+    const DoubleFit at = FitInDouble(ws, model, start, {.IterationLimit = 0});
+    grid_wss.push_back(at.Ok ? at.Wss : HUGE_VAL);
+  }
+  const double grid_best = *std::min_element(grid_wss.begin(), grid_wss.end());
+  for (std::size_t k = 0; k < grid.size(); ++k) {
+    const double wss = grid_wss[k];
+    if (!(wss < HUGE_VAL)) continue;
+    if (wss < v.Own.Wss) return v;
+    const bool near = wss < kNearTheGridsBest * grid_best || wss < kNearTheFittersWss * v.Own.Wss;
+    if (near && !InOneBasin(ws, model, grid[k], v.Own.Params)) return v;
+  }
+  v.Explored = v.Own;
+  v.Own = FittedToTheEnd(ws, v.Own, kStoredFit);
+  v.Settled = true;
+  return v;
+}
+
+// A fit of models 2, 5, 9 whose smaller term's coefficient is below this share of the highest
+// concentration, or of model 6 whose lag time is below this share of the first sampling time,
+// lies next to the nested smaller model.
+constexpr double kNextToTheNested = 0.01;
+
+bool NearTheNestedModel(const FitWorkspace& ws, const DoubleFit& fit) {
+  const DoubleParams& p = fit.Params;
+  switch (fit.ModelNo) {
+    case 2:
+    case 5:
+    case 9: {
+      double highest = 0;
+      for (int i = 1; i <= ws.PairCount; ++i) highest = std::max(highest, double(ws.Concentrations[i]));
+      return std::min(std::fabs(p[1]), std::fabs(p[3])) <= kNextToTheNested * highest;
+    }
+    case 6:
+      return p[4] <= kNextToTheNested * FirstPositiveTime(ws);
+    default:
+      return true;
+  }
+}
+
+// The parameters of the nested smaller model from a fit of `fit.ModelNo` near it: the term with
+// the larger coefficient (with ka for model 9), or model 6 without its lag time.
+ParamArray MainTermOf(const DoubleFit& fit, int smaller) {
+  const DoubleParams& p = fit.Params;
+  ParamArray out{};
+  switch (fit.ModelNo) {
+    case 2:
+    case 5:
+    case 9: {
+      const int term = std::fabs(p[3]) > std::fabs(p[1]) ? 3 : 1;
+      out[1] = static_cast<float>(p[term]);
+      out[2] = static_cast<float>(p[term + 1]);
+      if (smaller == 7) out[3] = static_cast<float>(p[5]);
+      break;
+    }
+    case 6:
+      for (int j = 1; j <= 3; ++j) out[j] = static_cast<float>(p[j]);
+      break;
+    default:
+      break;
+  }
+  return out;
+}
+
+// Single-precision Wss of points of models 1-9 on the curve and weights of a workspace.
+class SinglePrecisionWss {
+ public:
+  explicit SinglePrecisionWss(const FitWorkspace& ws) : scratch_(ws) {}
+
+  // Infinite outside the model's domain or where the exponent guard refuses the point.
+  float At(int model, const ParamArray& p) {
+    scratch_.ModelNo = model;
+    scratch_.ParamCount = ModelParamCount(model, scratch_.RouteCode);
+    scratch_.Params = p;
+    for (int j = scratch_.ParamCount + 1; j <= kMaxParams; ++j) scratch_.Params[j] = 0;
+    scratch_.OverflowFlag = false;
+    if (!InModelDomain(scratch_, model, scratch_.Params) || !EvaluateFit(scratch_)) return HUGE_VALF;
+    return scratch_.Wss;
+  }
+
+  // The double-precision optimum rounded to single precision may miss the smallest
+  // single-precision Wss next to it by round-off: steps of one unit in the last place of a
+  // parameter go down to it. p and wss (its Wss) move there.
+  void StepDown(int model, ParamArray& p, float& wss) {
+    const int n = ModelParamCount(model, scratch_.RouteCode);
+    bool moved = true;
+    for (int pass = 0; pass < kFloatSteps && moved; ++pass) {
+      moved = false;
+      for (int j = 1; j <= n; ++j) {
+        for (float toward : {-HUGE_VALF, HUGE_VALF}) {
+          ParamArray step = p;
+          step[j] = std::nextafter(p[j], toward);
+          const float at = At(model, step);
+          if (at < wss) {
+            wss = at;
+            p = step;
+            moved = true;
+          }
+        }
+      }
+    }
+  }
+
+ private:
+  static constexpr int kFloatSteps = 8;
+  FitWorkspace scratch_;
+};
+
+// Of fits of one basin, ws takes the one with the smallest single-precision Wss (stepped down
+// by round-off) when it is better than ws; the others stand in where it is unusable. Nothing
+// when none is usable.
+std::optional<FinishOutcome> TakeSmallestInSinglePrecision(FitWorkspace& ws, std::vector<DoubleFit> fits) {
+  if (fits.empty()) return std::nullopt;
+  SinglePrecisionWss single(ws);
+  std::vector<std::pair<float, std::size_t>> order;
+  for (std::size_t k = 0; k < fits.size(); ++k)
+    order.push_back({single.At(fits[k].ModelNo, ToFloatParams(fits[k].Params)), k});
+  std::stable_sort(order.begin(), order.end());
+  DoubleFit& best = fits[order.front().second];
+  ParamArray p = ToFloatParams(best.Params);
+  float wss = order.front().first;
+  if (wss < HUGE_VALF) {
+    single.StepDown(best.ModelNo, p, wss);
+    for (int j = 1; j <= best.ParamCount; ++j) best.Params[j] = p[j];
+  }
+  for (const auto& [at, k] : order) {
+    switch (TakeIfBetter(ws, fits[k])) {
+      case Taken::Yes: return FinishOutcome::Improved;
+      case Taken::NotBetter: return FinishOutcome::Kept;
+      case Taken::Unusable: break;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 FinishOutcome FinishFit(FitWorkspace& ws, const FinishRequest& request) {
@@ -417,6 +624,30 @@ FinishOutcome FinishFit(FitWorkspace& ws, const FinishRequest& request) {
   if (!IsLinearModel(fitted)) return FinishOutcome::Kept;
   const int requested = request.RequestedModel != 0 ? request.RequestedModel : fitted;
   const bool estimate_usable = IsLinearModel(request.EstimateModel);
+
+  const std::vector<ParamArray> grid = SeparableStarts(ws, requested, SeparableStartsOf(requested));
+  NestedFits nested(ws);
+  if (fitted == requested) {
+    const GridVerdict verdict = SettleByTheGrid(ws, fitted, grid);
+    if (verdict.Settled) {
+      // Where the fit lies next to the nested smaller model (a coefficient near 0, lag time near
+      // 0) the two may differ by round-off only: the smaller model fitted from this fit's main
+      // term, embedded, goes on as well, so that the larger model never stores a larger Wss
+      // than the smaller.
+      std::vector<DoubleFit> candidates = {verdict.Own, verdict.Explored};
+      const int smaller = NestedSmallerModel(fitted);
+      if (smaller != kNoModel && NearTheNestedModel(ws, verdict.Own)) {
+        const DoubleFit small = FitInDouble(ws, smaller, MainTermOf(verdict.Own, smaller), kNestedEnd);
+        if (small.Ok) {
+          const ParamArray embedded = EmbedSmaller(ToFloatParams(small.Params), smaller, fitted);
+          const DoubleFit fit = FitInDouble(ws, fitted, embedded, kNestedEnd);
+          if (fit.Ok) candidates.push_back(fit);
+        }
+      }
+      if (const std::optional<FinishOutcome> outcome = TakeSmallestInSinglePrecision(ws, candidates))
+        return *outcome;
+    }
+  }
 
   StartSearch search(ws);
   search.Queue(fitted, ws.Params);
@@ -429,18 +660,18 @@ FinishOutcome FinishFit(FitWorkspace& ws, const FinishRequest& request) {
     if (request.EstimateModel == WithoutLagOf(requested))
       search.Queue(requested, WithZeroLag(request.Estimate, requested));
   }
-  NestedFits nested(ws);
-  nested.AddStarts(requested, search);
-  if (fitted != requested) {
-    nested.AddStarts(fitted, search);
-    if (const DoubleFit* own = nested.Best(fitted)) search.Queue(fitted, ToFloatParams(own->Params));
-  }
+  nested.AddStarts(requested, search, 0, &grid);
   search.Explore();
 
   // The model with lag stands whenever one of its fits keeps a lag time above 0, or at 0 when
-  // the fitter kept the lag; otherwise the model the fitter ended with.
+  // the fitter kept the lag; otherwise the model the fitter ended with, searched only then.
   const DoubleFit* best = lag ? search.Best(requested, true) : nullptr;
   if (best != nullptr && fitted != requested && !(best->Params[best->ParamCount] > 0)) best = nullptr;
+  if (best == nullptr && fitted != requested) {
+    nested.AddStarts(fitted, search);
+    if (const DoubleFit* own = nested.Best(fitted)) search.Queue(fitted, ToFloatParams(own->Params));
+    search.Explore();
+  }
   if (best == nullptr) best = search.Best(fitted);
   if (best == nullptr) return FinishOutcome::Kept;
   return TakeBest(ws, search, best->ModelNo, best->ModelNo == requested && lag);

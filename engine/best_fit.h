@@ -1,7 +1,9 @@
 // The finish of a fit in the automatic and batch computations: after the program's fitter the
 // curve is fitted again in double precision from further starts (lag-time candidates for models
 // 6 and 8, two-compartment starts from a one-compartment fit for models 8 and 9) and from the
-// fitter's own result, and the smallest Wss stands. It adds no screen text.
+// fitter's own result, and the smallest Wss stands. Where the separable grid shows no basin
+// besides the fitter's that could hold a smaller Wss, only the fitter's result is fitted on
+// (with the nested smaller model where the fit lies next to it). It adds no screen text.
 #pragma once
 
 #include "engine/fit_workspace.h"
