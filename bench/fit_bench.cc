@@ -2,8 +2,9 @@
 // (estimates, starts, fitter, double-precision finish, statistics), per subject of its
 // specified part alone (estimates, fitter, statistics, moments), and per group of the
 // automatic computation (nonlinearity test, the three models with the three weights, moments).
-// Targets on one core: a linear fit under 50 microseconds, a Michaelis-Menten fit under 2 ms, a
-// batch subject of models 2, 6 and 9 under 60 microseconds on average.
+// Targets on one core: a linear fit under 50 microseconds, a Michaelis-Menten fit under 2 ms; the
+// whole batch run of felktool compute (bench/batch_bench.sh) at most 30 microseconds per subject
+// for model 9 and 20 on average over models 2, 6 and 9.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -139,7 +140,9 @@ BENCHMARK_CAPTURE(BM_InitialEstimate, model9_oral_12_points, kModel9Oral);
 // screens: the automatic estimates with their rules, the first evaluation, the Marquardt fitter
 // (the Simplex fitter where it gives up), the further starts and the double-precision finish,
 // and the statistics.
-void BM_BatchSubject(benchmark::State& state, const Study& study) {
+// before_us: the same subject on the development machine before the start search and the
+// finish came in (commit d4e52d5), printed beside the figure as a counter.
+void BM_BatchSubject(benchmark::State& state, const Study& study, double before_us) {
   const FitWorkspace data = StudyData(study);
   FitProgress silent;
   int fits_finished = 0;
@@ -161,10 +164,11 @@ void BM_BatchSubject(benchmark::State& state, const Study& study) {
     benchmark::DoNotOptimize(ws.Wss);
   }
   state.counters["finished"] = benchmark::Counter(fits_finished, benchmark::Counter::kAvgIterations);
+  state.counters["before_us"] = before_us;
 }
-BENCHMARK_CAPTURE(BM_BatchSubject, model2_12_points, kModel2);
-BENCHMARK_CAPTURE(BM_BatchSubject, model6_12_points, kModel6);
-BENCHMARK_CAPTURE(BM_BatchSubject, model9_15_points, kModel9);
+BENCHMARK_CAPTURE(BM_BatchSubject, model2_12_points, kModel2, 7.7);
+BENCHMARK_CAPTURE(BM_BatchSubject, model6_12_points, kModel6, 19.5);
+BENCHMARK_CAPTURE(BM_BatchSubject, model9_15_points, kModel9, 81.2);
 
 // The specified part of one batch subject, without the double-precision finish: the automatic
 // estimates, the first evaluation, the Marquardt fitter as the batch program runs it (the
