@@ -3,171 +3,213 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/double_curves.h"
+#include "engine/double_exp.h"
 #include "engine/model_domain.h"
-#include "engine/model_formulas.h"
 #include "engine/models.h"
 
 namespace felk {
 namespace {
 
-using Matrix = std::array<std::array<double, kMaxParams + 1>, kMaxParams + 1>;
-
 constexpr double kFirstLambda = 1e-3;
 constexpr double kSmallestLambda = 1e-12;
 constexpr double kLargestLambda = 1e12;  // past this no step lowers Wss: the fit has ended
 
-// N: the model's parameter count, fixed at compile time so that the small loops over the
-// parameters unroll.
-template <int N>
+// The model fixed at compile time: its parameter count, rates and curve, so that the loops over
+// points and parameters unroll and no model switch runs per point.
+template <int Model>
 class DoubleLm {
  public:
-  DoubleLm(const FitWorkspace& data, int model_no, const DoubleFitOptions& options)
-      : data_(data), model_(model_no), options_(options), row_(FindModel(model_no)) {}
+  static constexpr int N = double_curves::ParamCountOf(Model);
+
+  DoubleLm(const FitWorkspace& data, const DoubleFitOptions& options)
+      : data_(data), options_(options), count_(data.PairCount), infusion_(data.InfusionTime) {
+    for (int i = 1; i <= count_; ++i) {
+      times_[i] = data.Times[i];
+      concentrations_[i] = data.Concentrations[i];
+      weights_[i] = data.Weights[i];
+    }
+  }
 
   DoubleFit Run(const DoubleParams& start);
 
  private:
-  bool Guarded(const DoubleParams& p);
-  // Residuals, Jacobian and Wss of p. Left uninitialised: Evaluate writes every element that
-  // is read (rows 1..PairCount, columns 1..n) before it is read, and a fit starts many times.
+  using Terms = double_curves::PointTerms<Model>;
+  // The curve at p: the terms of each point, the residuals and Wss. Left uninitialised: a
+  // point's rows 1..PairCount are written before they are read, and a fit starts many times.
   struct Point {
+    std::array<Terms, kMaxPoints + 1> Curve;
     std::array<double, kMaxPoints + 1> Residuals;
-    std::array<DoubleParams, kMaxPoints + 1> Jacobian;
+    std::array<bool, kMaxPoints + 1> Clipped;  // the curve below 0: flat in every parameter
   };
-  double Evaluate(const DoubleParams& p, Point& point) const;
-  // Normal equations at the point last evaluated with its Jacobian.
-  void BuildNormal();
+  // The domain (model_domain.h) and the exponent guard, without the rule before the lag time.
+  bool OutsideBeforeCurve(const DoubleParams& p) const;
+  // Wss of p, or NaN when p breaks the rule before the lag time. A trial point stops as soon
+  // as its sum reaches `bound`, the Wss it must stay below: the sum of the points so far, all
+  // of them at least 0, can only grow.
+  double Evaluate(const DoubleParams& p, Point& point, double bound = HUGE_VAL) const;
+  // Normal equations at the accepted point.
+  void BuildNormal(const DoubleParams& p);
   bool SolveDamped(double lambda, DoubleParams& delta) const;
   // 2 delta' g - delta' A delta: the drop in Wss that the linearised curve predicts.
   double PredictedDrop(const DoubleParams& delta) const;
 
   const FitWorkspace& data_;
-  const int model_;
-  static constexpr int n_ = N;
   const DoubleFitOptions& options_;
-  const ModelRow* row_;
+  const int count_;
+  const double infusion_;
+  std::array<double, kMaxPoints + 1> times_, concentrations_, weights_;
   // The accepted point and the trial point; a step swaps their roles.
   std::array<Point, 2> points_;
   int current_ = 0;
-  Matrix normal_{};
-  DoubleParams gradient_{};
+  std::array<std::array<double, N + 1>, N + 1> normal_{};
+  std::array<double, N + 1> gradient_{};
 };
 
-template <int N>
-bool DoubleLm<N>::Guarded(const DoubleParams& p) {
-  for (int j = 1; j <= n_; ++j)
+template <int Model>
+bool DoubleLm<Model>::OutsideBeforeCurve(const DoubleParams& p) const {
+  for (int j = 1; j <= N; ++j)
     if (!std::isfinite(p[j])) return true;
-  if (!InModelDomain(data_, model_, p)) return true;
-  return ExponentOverflows(*row_, data_.Times[1], data_.Times[data_.PairCount], ToFloatParams(p));
+  for (int j : double_curves::RatesOf<Model>())
+    if (!(p[j] > 0)) return true;
+  constexpr int lag = double_curves::LagOf<Model>();
+  if (lag != 0 && !(p[lag] >= 0)) return true;
+  // The fitters' exponent guard, in single precision as they have it.
+  constexpr const ModelRow* row = FindModel(Model);
+  return ExponentOverflows(*row, data_.Times[1], data_.Times[count_], ToFloatParams(p));
 }
 
-template <int N>
-double DoubleLm<N>::Evaluate(const DoubleParams& p, Point& point) const {
-  const double infusion = data_.InfusionTime;
+template <int Model>
+double DoubleLm<Model>::Evaluate(const DoubleParams& p, Point& point, double bound) const {
+  // The exponentials of every point at once.
+  constexpr int kExps = double_curves::ExpCountOf(Model);
+  std::array<double, kMaxPoints * kExps> x;
+  for (int i = 1; i <= count_; ++i)
+    double_curves::Exponents<Model>(p, times_[i], infusion_, point.Curve[i], &x[(i - 1) * kExps]);
+  double_exp::ExpEach(x.data(), x.data(), count_ * kExps);
   double wss = 0;
-  for (int i = 1; i <= data_.PairCount; ++i) {
-    DoubleParams& row = point.Jacobian[i];
-    formulas::UnclippedGradient<double>(model_, p, double(data_.Times[i]), infusion, row);
-    const double f = formulas::ConcentrationFromGradient<double>(model_, p, row);
-    // The clipped curve is flat in every parameter.
-    if (f < 0) row.fill(0);
-    const double r = data_.Concentrations[i] - (f < 0 ? 0.0 : f);
+  for (int i = 1; i <= count_; ++i) {
+    Terms& terms = point.Curve[i];
+    double_curves::TakeExponentials<Model>(infusion_, &x[(i - 1) * kExps], terms);
+    const double f = double_curves::Value<Model>(p, infusion_, terms);
+    point.Clipped[i] = f < 0;
+    const double r = concentrations_[i] - (f < 0 ? 0.0 : f);
     point.Residuals[i] = r;
-    wss += r * r * data_.Weights[i];
+    wss += r * r * weights_[i];
+    if (wss >= bound) return wss;
+  }
+  if constexpr (double_curves::LagOf<Model>() != 0) {
+    // Nothing above 0 at a sampling time before the lag time.
+    const double lag = p[double_curves::LagOf<Model>()];
+    for (int i = 1; i <= count_ && times_[i] < lag; ++i)
+      if (!(double_curves::LagRuleValue<Model>(p, point.Curve[i]) <= 0)) return NAN;
   }
   return wss;
 }
 
-template <int N>
-void DoubleLm<N>::BuildNormal() {
-  for (int j = 1; j <= n_; ++j) {
-    gradient_[j] = 0;
-    for (int l = 1; l <= n_; ++l) normal_[j][l] = 0;
+template <int Model>
+void DoubleLm<Model>::BuildNormal(const DoubleParams& p) {
+  // The Jacobian by columns, with the weighted columns beside it, over the rows that are not
+  // clipped (a clipped row is 0 and adds nothing); then each sum runs over the points in order.
+  const Point& point = points_[static_cast<std::size_t>(current_)];
+  std::array<std::array<double, kMaxPoints>, N + 1> column, weighted;
+  std::array<double, kMaxPoints> residual;
+  int rows = 0;
+  for (int i = 1; i <= count_; ++i) {
+    if (point.Clipped[i]) continue;
+    std::array<double, N + 1> row;
+    double_curves::Gradient<Model>(p, infusion_, point.Curve[i], row);
+    for (int j = 1; j <= N; ++j) {
+      column[j][rows] = row[j];
+      weighted[j][rows] = weights_[i] * row[j];
+    }
+    residual[rows++] = point.Residuals[i];
   }
-  for (int i = 1; i <= data_.PairCount; ++i) {
-    const double w = data_.Weights[i];
-    const Point& point = points_[static_cast<std::size_t>(current_)];
-    const DoubleParams& row = point.Jacobian[i];
-    for (int j = 1; j <= n_; ++j) {
-      const double wj = w * row[j];
-      gradient_[j] += wj * point.Residuals[i];
-      for (int l = j; l <= n_; ++l) normal_[j][l] += wj * row[l];
+  for (int j = 1; j <= N; ++j) {
+    double g = 0;
+    for (int i = 0; i < rows; ++i) g += weighted[j][i] * residual[i];
+    gradient_[j] = g;
+    for (int l = j; l <= N; ++l) {
+      double a = 0;
+      for (int i = 0; i < rows; ++i) a += weighted[j][i] * column[l][i];
+      normal_[j][l] = normal_[l][j] = a;
     }
   }
-  for (int j = 1; j <= n_; ++j)
-    for (int l = 1; l < j; ++l) normal_[j][l] = normal_[l][j];
 }
 
 // (A + lambda diag(A)) delta = g by Cholesky; a parameter the curve does not depend on (a zero
 // diagonal) keeps its value.
-template <int N>
-bool DoubleLm<N>::SolveDamped(double lambda, DoubleParams& delta) const {
-  Matrix m{};
+template <int Model>
+bool DoubleLm<Model>::SolveDamped(double lambda, DoubleParams& delta) const {
+  std::array<std::array<double, N + 1>, N + 1> m;
   double largest = 0;
-  for (int j = 1; j <= n_; ++j) largest = std::max(largest, normal_[j][j]);
+  for (int j = 1; j <= N; ++j) largest = std::max(largest, normal_[j][j]);
   if (!(largest > 0)) return false;
-  for (int j = 1; j <= n_; ++j) {
-    for (int l = 1; l <= n_; ++l) m[j][l] = normal_[j][l];
+  for (int j = 1; j <= N; ++j) {
+    for (int l = 1; l <= N; ++l) m[j][l] = normal_[j][l];
     const double diagonal = std::max(normal_[j][j], largest * 1e-15);
     m[j][j] = normal_[j][j] + lambda * diagonal + (normal_[j][j] > 0 ? 0 : diagonal);
   }
-  for (int j = 1; j <= n_; ++j) {
-    for (int k = 1; k < j; ++k) m[j][j] -= m[j][k] * m[j][k];
-    if (!(m[j][j] > 0)) return false;
-    m[j][j] = std::sqrt(m[j][j]);
-    for (int i = j + 1; i <= n_; ++i) {
-      for (int k = 1; k < j; ++k) m[i][j] -= m[i][k] * m[j][k];
-      m[i][j] /= m[j][j];
+  for (int j = 1; j <= N; ++j) {
+    double d = m[j][j];
+    for (int k = 1; k < j; ++k) d -= m[j][k] * m[j][k];
+    if (!(d > 0)) return false;
+    d = std::sqrt(d);
+    m[j][j] = d;
+    for (int i = j + 1; i <= N; ++i) {
+      double v = m[i][j];
+      for (int k = 1; k < j; ++k) v -= m[i][k] * m[j][k];
+      m[i][j] = v / d;
     }
   }
-  DoubleParams y{};
-  for (int j = 1; j <= n_; ++j) {
+  std::array<double, N + 1> y;
+  for (int j = 1; j <= N; ++j) {
     double s = gradient_[j];
     for (int k = 1; k < j; ++k) s -= m[j][k] * y[k];
     y[j] = s / m[j][j];
   }
-  for (int j = n_; j >= 1; --j) {
+  for (int j = N; j >= 1; --j) {
     double s = y[j];
-    for (int k = j + 1; k <= n_; ++k) s -= m[k][j] * delta[k];
+    for (int k = j + 1; k <= N; ++k) s -= m[k][j] * delta[k];
     delta[j] = s / m[j][j];
   }
   return true;
 }
 
-template <int N>
-double DoubleLm<N>::PredictedDrop(const DoubleParams& delta) const {
+template <int Model>
+double DoubleLm<Model>::PredictedDrop(const DoubleParams& delta) const {
   double drop = 0;
-  for (int j = 1; j <= n_; ++j) {
+  for (int j = 1; j <= N; ++j) {
     double a_delta = 0;
-    for (int l = 1; l <= n_; ++l) a_delta += normal_[j][l] * delta[l];
+    for (int l = 1; l <= N; ++l) a_delta += normal_[j][l] * delta[l];
     drop += delta[j] * (2 * gradient_[j] - a_delta);
   }
   return drop;
 }
 
-template <int N>
-DoubleFit DoubleLm<N>::Run(const DoubleParams& start) {
+template <int Model>
+DoubleFit DoubleLm<Model>::Run(const DoubleParams& start) {
   DoubleFit fit;
-  fit.ModelNo = model_;
-  fit.ParamCount = n_;
+  fit.ModelNo = Model;
+  fit.ParamCount = N;
   DoubleParams p{};
-  for (int j = 1; j <= n_; ++j) p[j] = start[j];
-  if (!IsLinearModel(model_)) return fit;
+  for (int j = 1; j <= N; ++j) p[j] = start[j];
   // A start outside the domain begins at its nearest edge: a small positive rate, lag time 0.
-  const double smallest_rate = 1e-4 / std::max(double(data_.Times[data_.PairCount]), 1e-30);
-  for (int j : RateIndices(model_)) p[j] = std::max(p[j], smallest_rate);
-  if (LagIndex(model_) != 0) p[LagIndex(model_)] = std::max(p[LagIndex(model_)], 0.0);
-  PullLagBack(data_, model_, p);
-  if (Guarded(p)) return fit;
+  const double smallest_rate = 1e-4 / std::max(double(data_.Times[count_]), 1e-30);
+  for (int j : double_curves::RatesOf<Model>()) p[j] = std::max(p[j], smallest_rate);
+  constexpr int lag = double_curves::LagOf<Model>();
+  if constexpr (lag != 0) p[lag] = std::max(p[lag], 0.0);
+  PullLagBack(data_, Model, p);
+  if (OutsideBeforeCurve(p)) return fit;
   double wss = Evaluate(p, points_[static_cast<std::size_t>(current_)]);
   if (!std::isfinite(wss)) return fit;
   double lambda = kFirstLambda;
   int iterations = 0;
   while (iterations < options_.IterationLimit && wss > 0) {
-    BuildNormal();
+    BuildNormal(p);
     // Stationary: every column of J is orthogonal to the weighted residuals.
     double scaled_gradient = 0;
-    for (int j = 1; j <= n_; ++j) {
+    for (int j = 1; j <= N; ++j) {
       if (normal_[j][j] > 0)
         scaled_gradient =
             std::max(scaled_gradient, std::fabs(gradient_[j]) / std::sqrt(normal_[j][j] * wss));
@@ -187,9 +229,9 @@ DoubleFit DoubleLm<N>::Run(const DoubleParams& start) {
           ended = true;
           break;
         }
-        for (int j = 1; j <= n_; ++j) trial[j] = p[j] + delta[j];
-        if (!Guarded(trial)) {
-          trial_wss = Evaluate(trial, points_[static_cast<std::size_t>(1 - current_)]);
+        for (int j = 1; j <= N; ++j) trial[j] = p[j] + delta[j];
+        if (!OutsideBeforeCurve(trial)) {
+          trial_wss = Evaluate(trial, points_[static_cast<std::size_t>(1 - current_)], wss);
           accepted = std::isfinite(trial_wss) && trial_wss < wss;
         }
       }
@@ -212,19 +254,21 @@ DoubleFit DoubleLm<N>::Run(const DoubleParams& start) {
 
 DoubleFit Fit(const FitWorkspace& data, int model_no, const DoubleParams& start,
               const DoubleFitOptions& options) {
-  switch (ModelParamCount(model_no, data.RouteCode)) {
-    case 1: return DoubleLm<1>(data, model_no, options).Run(start);
-    case 2: return DoubleLm<2>(data, model_no, options).Run(start);
-    case 3: return DoubleLm<3>(data, model_no, options).Run(start);
-    case 4: return DoubleLm<4>(data, model_no, options).Run(start);
-    case 5: return DoubleLm<5>(data, model_no, options).Run(start);
-    case 6: return DoubleLm<6>(data, model_no, options).Run(start);
+  switch (model_no) {
+    case 1: return DoubleLm<1>(data, options).Run(start);
+    case 2: return DoubleLm<2>(data, options).Run(start);
+    case 3: return DoubleLm<3>(data, options).Run(start);
+    case 4: return DoubleLm<4>(data, options).Run(start);
+    case 5: return DoubleLm<5>(data, options).Run(start);
+    case 6: return DoubleLm<6>(data, options).Run(start);
+    case 7: return DoubleLm<7>(data, options).Run(start);
+    case 8: return DoubleLm<8>(data, options).Run(start);
+    case 9: return DoubleLm<9>(data, options).Run(start);
     default: {
-      // No model of 1-9 has another count: nothing to fit.
+      // Not a model of 1-9: nothing to fit.
       DoubleFit fit;
       fit.ModelNo = model_no;
       fit.ParamCount = ModelParamCount(model_no, data.RouteCode);
-      for (int j = 1; j <= std::min(fit.ParamCount, kMaxParams); ++j) fit.Params[j] = start[j];
       return fit;
     }
   }

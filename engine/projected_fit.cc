@@ -5,6 +5,8 @@
 #include <cmath>
 #include <span>
 
+#include "engine/double_curves.h"
+#include "engine/double_exp.h"
 #include "engine/model_catalog.h"
 #include "engine/model_domain.h"
 #include "engine/model_formulas.h"
@@ -42,14 +44,13 @@ struct State {
   double Wss = HUGE_VAL;
 };
 
+// The model and the merged form fixed at compile time, so that the loops over the points,
+// terms and unknowns unroll and no model test runs per point.
+template <int Model, bool Merged>
 class ProjectedLm {
  public:
-  // merged (models 2 and 3): the first two rates as one, its terms e^(-r t) and t e^(-r t).
-  ProjectedLm(const FitWorkspace& data, int model, bool merged = false)
-      : data_(data), model_(model), merged_(merged), rates_(RateIndices(model)),
-        lag_index_(LagIndex(model)), terms_(CompartmentCount(model)),
-        rate_count_(static_cast<int>(rates_.size()) - (merged ? 1 : 0)),
-        unknowns_(rate_count_ + (lag_index_ != 0 ? 1 : 0)) {
+  // Merged (models 2 and 3): the first two rates as one, its terms e^(-r t) and t e^(-r t).
+  explicit ProjectedLm(const FitWorkspace& data) : data_(data) {
     for (int i = 1; i <= data.PairCount; ++i) {
       root_weights_[i] = std::sqrt(double(data.Weights[i]));
       times_[i] = data.Times[i];
@@ -67,32 +68,49 @@ class ProjectedLm {
   void BuildJacobian(const State& s);
   DoubleParams ParamsOf(const State& s) const;
 
+  static constexpr int model_ = Model;
+  static constexpr bool merged_ = Merged;
+  static constexpr auto rates_ = double_curves::RatesOf<Model>();
+  static constexpr int lag_index_ = double_curves::LagOf<Model>();
+  static constexpr int terms_ = double_curves::TermCountOf<Model>();
+  static constexpr int rate_count_ = static_cast<int>(rates_.size()) - (Merged ? 1 : 0);
+  static constexpr int unknowns_ = rate_count_ + (lag_index_ != 0 ? 1 : 0);
+  static constexpr bool absorption_ = Model >= 6;
+  static constexpr bool infusion_model_ = double_curves::IsInfusion(Model);
+
   const FitWorkspace& data_;
-  const int model_;
-  const bool merged_;
-  const std::span<const int> rates_;
-  const int lag_index_;
-  const int terms_;
-  const int rate_count_;
-  const int unknowns_;
   Residuals root_weights_{}, times_{}, concentrations_{};
   std::array<Residuals, kMaxUnknowns> jacobian_{};
 };
 
-void ProjectedLm::Evaluate(State& s) const {
+template <int Model, bool Merged>
+void ProjectedLm<Model, Merged>::Evaluate(State& s) const {
   s.Wss = HUGE_VAL;
   for (int k = 0; k < rate_count_; ++k) s.Rate[k] = std::exp(s.X[k]);
   s.Lag = lag_index_ != 0 ? s.X[rate_count_] : 0;
   const double infusion = data_.InfusionTime;
-  const bool absorption = FitsRoute(model_, kExtravascular);
-  const bool infusion_model = FitsRoute(model_, kInfusion);
+  constexpr bool absorption = absorption_;
+  constexpr bool infusion_model = infusion_model_;
   std::array<Terms, kMaxTerms> g{};
   Terms h{};
+  // The exponentials e^(-rate tau) of every point and rate at once (not for infusion, whose
+  // terms take theirs one by one). A point before the lag time has none.
+  constexpr int kExps = infusion_model ? 1 : rate_count_;
+  std::array<double, kMaxPoints * kExps> x;
+  if constexpr (!infusion_model) {
+    for (int i = 1; i <= data_.PairCount; ++i) {
+      const double time = absorption ? times_[i] - s.Lag : times_[i];
+      for (int k = 0; k < rate_count_; ++k)
+        x[(i - 1) * kExps + k] = absorption && time < 0 ? 0.0 : -s.Rate[k] * time;
+    }
+    double_exp::ExpEach(x.data(), x.data(), data_.PairCount * kExps);
+  }
   for (int i = 1; i <= data_.PairCount; ++i) {
     const double t = times_[i];
     const double tau = t - s.Lag;
     Terms& b = s.B[i];
     Unknowns& e = s.E[i];
+    const double* exps = &x[(i - 1) * kExps];
     if (absorption) {
       if (tau < 0) {
         b.fill(0);
@@ -100,21 +118,21 @@ void ProjectedLm::Evaluate(State& s) const {
         continue;
       }
       // The absorption rate is the last of the rates.
-      e[rate_count_ - 1] = std::exp(-s.Rate[rate_count_ - 1] * tau);
+      e[rate_count_ - 1] = exps[rate_count_ - 1];
       for (int k = 0; k < terms_; ++k) {
-        e[k] = std::exp(-s.Rate[k] * tau);
+        e[k] = exps[k];
         b[k] = e[k] - e[rate_count_ - 1];
       }
     } else if (infusion_model) {
       for (int k = 0; k < terms_; ++k)
         formulas::InfusionGradient<double>(1.0, s.Rate[k], t, infusion, b[k], e[k]);
     } else if (merged_) {
-      e[0] = std::exp(-s.Rate[0] * t);
+      e[0] = exps[0];
       b[0] = e[0];
       b[1] = t * e[0];
-      if (terms_ == 3) b[2] = e[1] = std::exp(-s.Rate[1] * t);
+      if (terms_ == 3) b[2] = e[1] = exps[1];
     } else {
-      for (int k = 0; k < terms_; ++k) b[k] = e[k] = std::exp(-s.Rate[k] * t);
+      for (int k = 0; k < terms_; ++k) b[k] = e[k] = exps[k];
     }
     const double w = data_.Weights[i];
     for (int k = 0; k < terms_; ++k) {
@@ -159,10 +177,11 @@ void ProjectedLm::Evaluate(State& s) const {
   if (std::isfinite(wss)) s.Wss = wss;
 }
 
-void ProjectedLm::BuildJacobian(const State& s) {
-  const bool absorption = FitsRoute(model_, kExtravascular);
-  const bool infusion_model = FitsRoute(model_, kInfusion);
-  const int ka = rate_count_ - 1;
+template <int Model, bool Merged>
+void ProjectedLm<Model, Merged>::BuildJacobian(const State& s) {
+  constexpr bool absorption = absorption_;
+  constexpr bool infusion_model = infusion_model_;
+  constexpr int ka = rate_count_ - 1;
   const Terms& c = s.Coefficients;
   double coefficient_sum = 0;
   for (int k = 0; k < terms_; ++k) coefficient_sum += c[k];
@@ -216,7 +235,8 @@ void ProjectedLm::BuildJacobian(const State& s) {
   }
 }
 
-DoubleParams ProjectedLm::ParamsOf(const State& s) const {
+template <int Model, bool Merged>
+DoubleParams ProjectedLm<Model, Merged>::ParamsOf(const State& s) const {
   DoubleParams p{};
   if (merged_) {
     // C e^(-r t) + D t e^(-r t) is to first order A e^(-alpha t) + B e^(-r t) with
@@ -241,7 +261,8 @@ DoubleParams ProjectedLm::ParamsOf(const State& s) const {
   return p;
 }
 
-DoubleFit ProjectedLm::Run(const ParamArray& start, int iteration_limit) {
+template <int Model, bool Merged>
+DoubleFit ProjectedLm<Model, Merged>::Run(const ParamArray& start, int iteration_limit) {
   DoubleFit fit;
   fit.ModelNo = model_;
   fit.ParamCount = ModelParamCount(model_, data_.RouteCode);
@@ -351,15 +372,28 @@ DoubleFit ProjectedLm::Run(const ParamArray& start, int iteration_limit) {
 
 DoubleFit FitProjected(const FitWorkspace& data, int model_no, const ParamArray& start,
                        int iteration_limit) {
-  if (!IsLinearModel(model_no)) return {};
-  return ProjectedLm(data, model_no).Run(start, iteration_limit);
+  switch (model_no) {
+    case 1: return ProjectedLm<1, false>(data).Run(start, iteration_limit);
+    case 2: return ProjectedLm<2, false>(data).Run(start, iteration_limit);
+    case 3: return ProjectedLm<3, false>(data).Run(start, iteration_limit);
+    case 4: return ProjectedLm<4, false>(data).Run(start, iteration_limit);
+    case 5: return ProjectedLm<5, false>(data).Run(start, iteration_limit);
+    case 6: return ProjectedLm<6, false>(data).Run(start, iteration_limit);
+    case 7: return ProjectedLm<7, false>(data).Run(start, iteration_limit);
+    case 8: return ProjectedLm<8, false>(data).Run(start, iteration_limit);
+    case 9: return ProjectedLm<9, false>(data).Run(start, iteration_limit);
+    default: return {};
+  }
 }
 
 DoubleFit FitProjectedMerged(const FitWorkspace& data, int model_no, const ParamArray& start,
                              int iteration_limit) {
   // Two rates of an i.v. sum of exponentials merged: models with two or three compartments.
-  if (!FitsRoute(model_no, kIntravenous) || CompartmentsOf(model_no) < 2) return {};
-  return ProjectedLm(data, model_no, true).Run(start, iteration_limit);
+  switch (model_no) {
+    case 2: return ProjectedLm<2, true>(data).Run(start, iteration_limit);
+    case 3: return ProjectedLm<3, true>(data).Run(start, iteration_limit);
+    default: return {};
+  }
 }
 
 }  // namespace felk

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/double_exp.h"
 #include "engine/model_catalog.h"
 #include "engine/model_formulas.h"
 
@@ -12,6 +13,8 @@ namespace felk {
 namespace {
 
 constexpr int kMaxRates = 24;
+// The Gram sums of a rate are formed this many at a time.
+constexpr int kGramBlock = 8;
 constexpr int kLagSteps = 12;
 // How many of the best grid points are kept before the distinct ones are chosen.
 constexpr int kKept = 32;
@@ -65,31 +68,49 @@ struct Candidate {
   ParamArray Params{};
 };
 
-// The best grid points so far, smallest Wss first. The points stay where they were stored and
-// only their order is kept sorted, so an admission moves a few indices.
+// The best grid points so far: of equal Wss the one found first ranks first. The points stay
+// where they were stored; a heap with the worst on top orders them, so an admission moves a
+// few indices, and they are sorted once at the end.
 class Shortlist {
  public:
-  bool Admits(double wss) const { return std::isfinite(wss) && (size_ < kKept || wss < Worst().Wss); }
+  bool Admits(double wss) const { return std::isfinite(wss) && wss < bound_; }
   // The Wss a grid point must stay below to be admitted; infinite while the list is not full.
-  double Bound() const { return size_ < kKept ? HUGE_VAL : Worst().Wss; }
+  double Bound() const { return bound_; }
   void Add(const Candidate& c) {
     for (float v : c.Params)
       if (!std::isfinite(v)) return;
-    // A full list gives the slot of its worst point to the new one.
-    const int slot = size_ < kKept ? size_ : order_[kKept - 1];
-    int at = size_ < kKept ? size_++ : kKept - 1;
-    while (at > 0 && items_[order_[at - 1]].Wss > c.Wss) {
-      order_[at] = order_[at - 1];
-      --at;
+    if (size_ < kKept) {
+      const int slot = size_++;
+      Store(slot, c);
+      int at = slot;
+      heap_[at] = slot;
+      while (at > 0 && RanksBelow(heap_[at], heap_[(at - 1) / 2])) {
+        std::swap(heap_[at], heap_[(at - 1) / 2]);
+        at = (at - 1) / 2;
+      }
+    } else {
+      // A full list gives the slot of its worst point to the new one.
+      Store(heap_[0], c);
+      int at = 0;
+      for (;;) {
+        int worst = at;
+        for (int child : {2 * at + 1, 2 * at + 2})
+          if (child < kKept && RanksBelow(heap_[child], heap_[worst])) worst = child;
+        if (worst == at) break;
+        std::swap(heap_[at], heap_[worst]);
+        at = worst;
+      }
     }
-    order_[at] = slot;
-    items_[slot] = c;
+    if (size_ == kKept) bound_ = items_[heap_[0]].Wss;
   }
-  // Up to `count` of them, none a grid neighbour of a better one.
+  // Up to `count` of them, best first, none a grid neighbour of a better one.
   std::vector<ParamArray> Distinct(int count) const {
+    std::array<int, kKept> order = heap_;
+    std::sort(order.begin(), order.begin() + size_,
+              [this](int a, int b) { return RanksBelow(b, a); });
     std::vector<const Candidate*> chosen;
     for (int k = 0; k < size_ && static_cast<int>(chosen.size()) < count; ++k) {
-      const Candidate& c = items_[order_[k]];
+      const Candidate& c = items_[order[k]];
       bool apart = true;
       for (const Candidate* other : chosen) {
         bool neighbour = std::abs(c.Lag - other->Lag) <= 1;
@@ -104,12 +125,47 @@ class Shortlist {
   }
 
  private:
-  const Candidate& Worst() const { return items_[order_[size_ - 1]]; }
+  void Store(int slot, const Candidate& c) {
+    items_[slot] = c;
+    found_[slot] = found_count_++;
+  }
+  // The point in slot a ranks below (after) the one in slot b.
+  bool RanksBelow(int a, int b) const {
+    const double wa = items_[a].Wss, wb = items_[b].Wss;
+    return wa > wb || (wa == wb && found_[a] > found_[b]);
+  }
 
   std::array<Candidate, kKept> items_{};
-  std::array<int, kKept> order_{};
+  std::array<long, kKept> found_{};  // when each slot's point was found
+  long found_count_ = 0;
+  std::array<int, kKept> heap_{};
   int size_ = 0;
+  double bound_ = HUGE_VAL;
 };
+
+using Curves = std::array<std::array<double, kMaxRates>, kMaxPoints + 1>;
+using PaddedCurves = std::array<std::array<double, kMaxRates + kGramBlock - 1>, kMaxPoints + 1>;
+using Gram = std::array<std::array<double, kMaxRates>, kMaxRates>;
+
+// out[a][c] = the sum over the points in order of weighted[i][a] b[i][c], for c >= a with
+// `upper`, else for every c < n. Where the processor has them, wider vectors take the blocks:
+// the same products and sums, in the same order.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void PairSums(const Curves& weighted, const PaddedCurves& b, int points, int n, bool upper,
+              Gram& out) {
+  for (int a = 0; a < n; ++a) {
+    for (int c0 = upper ? a : 0; c0 < n; c0 += kGramBlock) {
+      std::array<double, kGramBlock> sums{};
+      for (int i = 1; i <= points; ++i) {
+        const double w = weighted[i][a];
+        for (int k = 0; k < kGramBlock; ++k) sums[k] += w * b[i][c0 + k];
+      }
+      for (int k = 0; k < kGramBlock && c0 + k < n; ++k) out[a][c0 + k] = sums[k];
+    }
+  }
+}
 
 // The basis curves of every grid rate over the points, their weighted inner products with one
 // another (Gram) and with the data.
@@ -121,6 +177,7 @@ class Basis {
     for (int i = 1; i <= ws_.PairCount; ++i) {
       const double c = ws_.Concentrations[i];
       data_ += ws_.Weights[i] * c * c;
+      finite_weights_ = finite_weights_ && std::isfinite(ws_.Weights[i]);
     }
   }
 
@@ -132,70 +189,89 @@ class Basis {
   // before the lag and meet a concentration measured then. Only the rates whose terms stay
   // moderate there (r (lag - t) <= kLargestExtension) take part.
   void Build(double lag, bool extended = false) {
-    // b[i][g]: the curve of rate g at point i.
-    std::array<std::array<double, kMaxRates>, kMaxPoints + 1> b{};
-    const double infusion_time = ws_.InfusionTime;
     active_ = count_;
     if (extended) {
       const double back = lag - ws_.Times[1];
       while (active_ > 0 && rates_[active_ - 1] * back > kLargestExtension) --active_;
     }
-    for (int i = 1; i <= ws_.PairCount; ++i) {
-      const double tau = ws_.Times[i] - lag;
-      if (tau < 0 && !extended) continue;
-      if (infusion_) {
-        for (int g = 0; g < count_; ++g)
-          b[i][g] = formulas::InfusionTerm<double>(1.0, rates_[g], tau, infusion_time);
-      } else {
-        // The rates double from one to the next: each exponential is the square of the last.
-        double e = std::exp(-slowest_ * tau);
-        for (int g = 0; g < count_; ++g) {
-          b[i][g] = e;
-          e *= e;
+    // Only the rates of this Build are read: Count() is active_.
+    const int n = active_;
+    const int points = ws_.PairCount;
+    PaddedCurves& b = curves_;
+    const double infusion_time = ws_.InfusionTime;
+    if (infusion_) {
+      for (int i = 1; i <= points; ++i) {
+        const double tau = ws_.Times[i] - lag;
+        for (int g = 0; g < n; ++g)
+          b[i][g] = tau < 0 && !extended
+                        ? 0.0
+                        : formulas::InfusionTerm<double>(1.0, rates_[g], tau, infusion_time);
+      }
+    } else {
+      // The rates double from one to the next: each exponential is the square of the last.
+      // The points side by side, each squared in turn; a point before the lag time is 0 at
+      // every rate.
+      std::array<double, kMaxPoints + 1> e{};
+      for (int i = 1; i <= points; ++i) e[i] = -slowest_ * (ws_.Times[i] - lag);
+      double_exp::ExpEach(&e[1], &e[1], points);
+      for (int i = 1; i <= points; ++i)
+        if (ws_.Times[i] - lag < 0 && !extended) e[i] = 0;
+      for (int g = 0; g < n; ++g) {
+        for (int i = 1; i <= points; ++i) {
+          b[i][g] = e[i];
+          e[i] *= e[i];
         }
       }
     }
     // The inner products summed point by point, every pair at once: each sum keeps the order
     // of the points, and the pairs side by side make a loop the compiler can vectorise.
-    for (int a = 0; a < count_; ++a) {
-      double h = 0;
-      for (int i = 1; i <= ws_.PairCount; ++i) h += ws_.Weights[i] * ws_.Concentrations[i] * b[i][a];
-      projections_[a] = h;
-      gram_[a].fill(0);
+    for (int a = 0; a < n; ++a) projections_[a] = 0;
+    for (int i = 1; i <= points; ++i) {
+      const double weighted_data = ws_.Weights[i] * ws_.Concentrations[i];
+      for (int a = 0; a < n; ++a) projections_[a] += weighted_data * b[i][a];
     }
-    for (int i = 1; i <= ws_.PairCount; ++i) {
-      // After the lag time the curves of the faster rates fall to exactly 0 and stay there (each
-      // is the square of the last): their products add nothing, so the sums stop before them.
-      int nonzero = count_;
+    // After the lag time the curves of the faster rates fall to exactly 0 and stay there (each
+    // is the square of the last): their products add nothing. Each sum keeps the order of the
+    // points; four pairs of a rate are summed side by side, and a point adds to the pairs of
+    // its nonzero curves only.
+    Curves& weighted_curves = weighted_curves_;
+    std::array<int, kMaxPoints + 1> nonzero;
+    for (int i = 1; i <= points; ++i) {
+      nonzero[i] = n;
       if (!extended) {
-        while (nonzero > 0 && b[i][nonzero - 1] == 0) --nonzero;
+        while (nonzero[i] > 0 && b[i][nonzero[i] - 1] == 0) --nonzero[i];
       }
-      for (int a = 0; a < nonzero; ++a) {
-        const double weighted = ws_.Weights[i] * b[i][a];
-        for (int c = a; c < nonzero; ++c) gram_[a][c] += weighted * b[i][c];
-      }
+      for (int a = 0; a < n; ++a)
+        weighted_curves[i][a] = a < nonzero[i] ? ws_.Weights[i] * b[i][a] : 0.0;
+      for (int g = n; g < n + kGramBlock - 1; ++g) b[i][g] = 0;
     }
-    for (int a = 0; a < count_; ++a)
-      for (int c = a + 1; c < count_; ++c) gram_[c][a] = gram_[a][c];
-    for (int a = 0; a < count_ && merged_; ++a) {
-      std::array<double, kMaxPoints + 1> weighted{};
-      for (int i = 1; i <= ws_.PairCount; ++i) weighted[i] = ws_.Weights[i] * b[i][a];
-      // The curves tau e^(-r tau), the limit of two merging rates.
+    if (finite_weights_) {
+      PairSums(weighted_curves, b, points, n, true, gram_);
+    } else {
+      // An infinite weight times a curve that is 0 would not add 0: only the nonzero pairs.
+      for (int a = 0; a < n; ++a) gram_[a].fill(0);
+      for (int i = 1; i <= points; ++i)
+        for (int a = 0; a < nonzero[i]; ++a)
+          for (int c = a; c < nonzero[i]; ++c) gram_[a][c] += weighted_curves[i][a] * b[i][c];
+    }
+    for (int a = 0; a < n; ++a)
+      for (int c = a + 1; c < n; ++c) gram_[c][a] = gram_[a][c];
+    if (!merged_) return;
+    // The curves tau e^(-r tau), the limit of two merging rates.
+    for (int a = 0; a < n; ++a) {
       double th = 0, tt = 0;
-      for (int i = 1; i <= ws_.PairCount; ++i) {
+      for (int i = 1; i <= points; ++i) {
+        double& weighted = weighted_curves[i][a];
+        weighted = ws_.Weights[i] * b[i][a];
         const double tau = ws_.Times[i] - lag;
-        weighted[i] *= tau;
-        th += weighted[i] * ws_.Concentrations[i];
-        tt += weighted[i] * tau * b[i][a];
+        weighted *= tau;
+        th += weighted * ws_.Concentrations[i];
+        tt += weighted * tau * b[i][a];
       }
       timed_projections_[a] = th;
       timed_squares_[a] = tt;
-      for (int c = 0; c < count_; ++c) {
-        double s = 0;
-        for (int i = 1; i <= ws_.PairCount; ++i) s += weighted[i] * b[i][c];
-        timed_[a][c] = s;
-      }
     }
+    PairSums(weighted_curves, b, points, n, false, timed_);
   }
 
   // With merged curves: each Build also gives the inner products of tau e^(-r tau).
@@ -207,6 +283,7 @@ class Basis {
   int Count() const { return active_; }
   double Rate(int g) const { return rates_[g]; }
   double G(int a, int c) const { return gram_[a][c]; }
+  const std::array<double, kMaxRates>& GramRow(int a) const { return gram_[a]; }
   double H(int a) const { return projections_[a]; }
   double Data() const { return data_; }
 
@@ -217,12 +294,17 @@ class Basis {
   const double slowest_;
   const bool infusion_;
   std::array<double, kMaxRates> rates_{};
-  std::array<std::array<double, kMaxRates>, kMaxRates> gram_{};
+  // curves_[i][g]: the curve of rate g at point i, with room for a last block of the sums;
+  // weighted_curves_ the same times the weight of the point, where it is not 0.
+  PaddedCurves curves_{};
+  Curves weighted_curves_{};
+  Gram gram_{};
   std::array<double, kMaxRates> projections_{};
   bool merged_ = false;
-  std::array<std::array<double, kMaxRates>, kMaxRates> timed_{};
+  Gram timed_{};
   std::array<double, kMaxRates> timed_squares_{}, timed_projections_{};
   double data_ = 0;
+  bool finite_weights_ = true;
 };
 
 // Weighted least squares with a 2 x 2 system; false when it is singular.
@@ -316,6 +398,9 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
         const double g = basis.G(a, a) - 2 * basis.G(a, b) + basis.G(b, b);
         const double h = basis.H(a) - basis.H(b);
         if (!(g > 0) || !(h > 0)) continue;
+        // Wss < Bound needs h^2 > (Data - Bound) g; falling short of that with a margin, the
+        // point cannot be admitted, and nothing is divided.
+        if (h * h < (basis.Data() - list.Bound()) * g * (1 - 1e-9)) continue;
         c.Wss = basis.Data() - h * h / g;
         if (!list.Admits(c.Wss)) continue;
         c.Rates = {a, b, -1};
@@ -338,8 +423,24 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
       if (a == k) continue;
       const double a22 = width[a];
       const double b2 = height[a];
+      // The two checks below, side by side over the row with the bound as the row begins:
+      // the bound only falls, and with det > 0 a point short of it is short of any lower one.
+      const double margin = basis.Data() - list.Bound();
+      const double to_beta = to_ka[a];
+      const std::array<double, kMaxRates>& gram_row = basis.GramRow(a);
+      std::array<double, kMaxRates> dropped;
+      for (int b = a + 1; b < n; ++b) {
+        const double a11 = width[b];
+        const double a12 = gram_row[b] - to_ka[b] - to_beta + gkk;
+        const double b1 = height[b];
+        const double det = a11 * a22 - a12 * a12;
+        const double reduction = a22 * b1 * b1 - 2 * a12 * b1 * b2 + a11 * b2 * b2;
+        const bool singular = !(det > 1e-12 * a11 * a22) | !(a11 > 0);
+        const bool short_of_bound = (det > 0) & (reduction < margin * det * (1 - 1e-9));
+        dropped[b] = singular | short_of_bound ? 1.0 : 0.0;
+      }
       for (int b = a + 1; b < n; ++b) {  // alpha
-        if (b == k) continue;
+        if (b == k || dropped[b] != 0) continue;
         const double a11 = width[b];
         const double a12 = basis.G(a, b) - to_ka[b] - to_ka[a] + gkk;
         const double b1 = height[b];
