@@ -13,7 +13,8 @@ void LibraryExp(const double* x, double* out, int n) {
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 
-// The C library's constants: 128 / ln 2, -ln 2 / 128 in two parts, the polynomial of e^r - 1
+// The constants and the table are those of the exp of Arm's optimized-routines (MIT licence),
+// which glibc has used since 2.28. The C library's constants: 128 / ln 2, -ln 2 / 128 in two parts, the polynomial of e^r - 1
 // from r^2 on, and the shift that rounds to an integer.
 constexpr double kInvLn2N = std::bit_cast<double>(std::uint64_t{0x40671547652b82fe});
 constexpr double kNegLn2HiN = std::bit_cast<double>(std::uint64_t{0xbf762e42fefa0000});
@@ -125,10 +126,27 @@ __attribute__((target("avx2,fma"))) void InlineExp(const double* x, double* out,
   }
 }
 
+// The inline steps agree with this machine's library on a spread of arguments over the fits'
+// range and the edges of the main range. Another C library (or another version of its exp)
+// fails this at once, and then every value comes from the library itself: the fits never
+// depend on which way an exponential was taken.
+__attribute__((target("avx2,fma"))) bool AgreesWithLibrary() {
+  constexpr int kSpread = 512;
+  double x[kSpread + 6] = {0x1p-54, -0x1p-54, 511.99, -511.99, -708.4, 1e-3};
+  for (int k = 0; k < kSpread; ++k) x[6 + k] = -745.0 + 765.0 * k / (kSpread - 1) + 1e-7 * k;
+  for (const double v : x) {
+    double inline_value;
+    InlineExp(&v, &inline_value, 1);
+    if (std::bit_cast<std::uint64_t>(inline_value) != std::bit_cast<std::uint64_t>(std::exp(v)))
+      return false;
+  }
+  return true;
+}
+
 // The library takes the steps above when the processor has FMA and AVX2.
 const bool kInline = [] {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx2");
+  return __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx2") && AgreesWithLibrary();
 }();
 
 #else
