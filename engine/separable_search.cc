@@ -415,6 +415,9 @@ void SearchSums(const Basis& basis, int terms, Shortlist& list) {
 
 // A (e^(-k tau) - e^(-ka tau)) with ka > k, or for two compartments
 // A (e^(-alpha tau) - e^(-ka tau)) + B (e^(-beta tau) - e^(-ka tau)), every rate distinct.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, int model,
                       Shortlist& list) {
   const int n = basis.Count();
@@ -496,6 +499,10 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
       const double a12 = basis.T(a, a) - basis.T(a, k);
       const double a22 = basis.TT(a);
       const double b1 = height[a], b2 = basis.TH(a);
+      // The same check before anything is divided as for the distinct rates.
+      const double det = a11 * a22 - a12 * a12;
+      const double reduction = a22 * b1 * b1 - 2 * a12 * b1 * b2 + a11 * b2 * b2;
+      if (det > 0 && reduction < (basis.Data() - list.Bound()) * det * (1 - 1e-9)) continue;
       double x1 = 0, x2 = 0;
       if (!Solve2(a11, a12, a22, b1, b2, x1, x2)) continue;
       c.Wss = basis.Data() - x1 * b1 - x2 * b2;
