@@ -5,6 +5,8 @@
 # Prints subjects (or groups) per second. Then `felktool compute --batch` over the same 1000 i.v.
 # subjects (model 2) and over 1000 two-compartment oral subjects (models 6 and 9), weight 1/C^2,
 # in microseconds per subject (the whole run: reading, fits, statistics, moments, writing).
+# Beside them it prints the figures of the development machine before the start search and
+# the finish came in (commit d4e52d5) and the target for felktool compute on one core.
 # Not run by the tests.
 #   bench/batch_bench.sh [BUILD_DIR]      (default: build)
 set -euo pipefail
@@ -59,3 +61,5 @@ m6_us=$(compute_us 6/3)
 m9_us=$(compute_us 9/3)
 printf 'felktool compute --batch: model 2 %.1f us, model 6 %.1f us, model 9 %.1f us per subject; mean %.1f us\n' \
   "$iv_us" "$m6_us" "$m9_us" "$(echo "($iv_us + $m6_us + $m9_us) / 3" | bc -l)"
+printf '  before (d4e52d5, development machine): model 2 42 us, model 6 112 us, model 9 107 us; mean 87 us\n'
+printf '  target: model 9 at most 30 us, mean at most 20 us\n'

@@ -1,8 +1,10 @@
 // Time per Marquardt fit from the automatic estimates, per subject of the batch computation
-// (estimates, starts, fitter, double-precision finish, statistics), and per group of the
+// (estimates, starts, fitter, double-precision finish, statistics), per subject of its
+// specified part alone (estimates, fitter, statistics, moments), and per group of the
 // automatic computation (nonlinearity test, the three models with the three weights, moments).
-// Targets on one core: a linear fit under 50 microseconds, a Michaelis-Menten fit under 2 ms, a
-// batch subject of models 2, 6 and 9 under 60 microseconds on average.
+// Targets on one core: a linear fit under 50 microseconds, a Michaelis-Menten fit under 2 ms; the
+// whole batch run of felktool compute (bench/batch_bench.sh) at most 30 microseconds per subject
+// for model 9 and 20 on average over models 2, 6 and 9.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -40,6 +42,8 @@ const Study kModel3 = {3, 0, {0, 10, 3, 5, 0.6f, 2, 0.08f}, kTimes24};
 const Study kModel6 = {6, 2, {0, 10, 0.2f, 1.5f, 0.4f}, kTimes12};
 const Study kModel9 = {9, 2, {0, 6, 0.8f, 2, 0.1f, 3}, kTimes15};
 const Study kModel10 = {10, 0, {0, 2, 3, 5}, kTimes12};
+// The two-compartment oral subjects of bench/batch_bench.sh: twelve samples up to 24 h.
+const Study kModel9Oral = {9, 2, {0, 8, 1.2f, 2, 0.15f, 3}, {0.25f, 0.5f, 1, 1.5f, 2, 3, 4, 6, 8, 12, 16, 24}};
 
 // Measured data scatter about the curve: a fixed pattern of relative errors up to 4%.
 constexpr float kScatter[] = {0.02f,  -0.03f, 0.01f,  0.04f, -0.02f, -0.01f, 0.03f, -0.04f,
@@ -102,6 +106,22 @@ BENCHMARK_CAPTURE(BM_MarquardtFit, model3_24_points, kModel3);
 BENCHMARK_CAPTURE(BM_MarquardtFit, model9_15_points, kModel9);
 BENCHMARK_CAPTURE(BM_MarquardtFit, model10_12_points, kModel10);
 
+// The Simplex fitter as the batch computation runs it when the Marquardt fitter gives up.
+void BM_SimplexFit(benchmark::State& state, const Study& study) {
+  const FitWorkspace start = Prepared(study);
+  FitOptions simplex;
+  simplex.ResetPrecisionOnEntry = true;
+  simplex.RaisePrecisionAt100And200 = true;
+  for (auto _ : state) {
+    FitWorkspace ws = start;
+    const FitResult result = SimplexFit(ws, simplex);
+    benchmark::DoNotOptimize(result);
+    benchmark::DoNotOptimize(ws.Wss);
+  }
+}
+BENCHMARK_CAPTURE(BM_SimplexFit, model2_12_points, kModel2);
+BENCHMARK_CAPTURE(BM_SimplexFit, model9_15_points, kModel9);
+
 void BM_InitialEstimate(benchmark::State& state, const Study& study) {
   const FitWorkspace data = StudyData(study);
   for (auto _ : state) {
@@ -110,14 +130,19 @@ void BM_InitialEstimate(benchmark::State& state, const Study& study) {
     benchmark::DoNotOptimize(est);
   }
 }
+BENCHMARK_CAPTURE(BM_InitialEstimate, model2_12_points, kModel2);
+BENCHMARK_CAPTURE(BM_InitialEstimate, model6_12_points, kModel6);
 BENCHMARK_CAPTURE(BM_InitialEstimate, model3_24_points, kModel3);
 BENCHMARK_CAPTURE(BM_InitialEstimate, model9_15_points, kModel9);
+BENCHMARK_CAPTURE(BM_InitialEstimate, model9_oral_12_points, kModel9Oral);
 
 // One subject of the batch computation with weight 1/C, as felkbat computes it without its
 // screens: the automatic estimates with their rules, the first evaluation, the Marquardt fitter
 // (the Simplex fitter where it gives up), the further starts and the double-precision finish,
 // and the statistics.
-void BM_BatchSubject(benchmark::State& state, const Study& study) {
+// before_us: the same subject on the development machine before the start search and the
+// finish came in (commit d4e52d5), printed beside the figure as a counter.
+void BM_BatchSubject(benchmark::State& state, const Study& study, double before_us) {
   const FitWorkspace data = StudyData(study);
   FitProgress silent;
   int fits_finished = 0;
@@ -139,10 +164,49 @@ void BM_BatchSubject(benchmark::State& state, const Study& study) {
     benchmark::DoNotOptimize(ws.Wss);
   }
   state.counters["finished"] = benchmark::Counter(fits_finished, benchmark::Counter::kAvgIterations);
+  state.counters["before_us"] = before_us;
 }
-BENCHMARK_CAPTURE(BM_BatchSubject, model2_12_points, kModel2);
-BENCHMARK_CAPTURE(BM_BatchSubject, model6_12_points, kModel6);
-BENCHMARK_CAPTURE(BM_BatchSubject, model9_15_points, kModel9);
+BENCHMARK_CAPTURE(BM_BatchSubject, model2_12_points, kModel2, 7.7);
+BENCHMARK_CAPTURE(BM_BatchSubject, model6_12_points, kModel6, 19.5);
+BENCHMARK_CAPTURE(BM_BatchSubject, model9_15_points, kModel9, 81.2);
+
+// The specified part of one batch subject, without the double-precision finish: the automatic
+// estimates, the first evaluation, the Marquardt fitter as the batch program runs it (the
+// Simplex fitter from the initial values where it gives up), the statistics and the moments.
+void BM_SpecifiedPath(benchmark::State& state, const Study& study) {
+  const FitWorkspace data = StudyData(study);
+  int fits_finished = 0;
+  for (auto _ : state) {
+    FitWorkspace ws = data;
+    ws.ModelNo = study.model;
+    ws.ParamCount = ModelParamCount(study.model, ws.RouteCode);
+    const InitialEstimate est = EstimateInitialValues(ws, {.AutomaticRules = true});
+    if (est.Failed()) continue;
+    const ParamArray saved = ws.Params;
+    SetWeights(ws);
+    if (!compute::FirstEvaluation(ws)) continue;
+    ws.IterationCount = 0;
+    ws.ConvergentPrecision = 0.001f;
+    FitOptions marquardt;
+    marquardt.RelaxWhileAtMostTenth = true;
+    FitResult result = MarquardtFit(ws, marquardt);
+    if (!result.Finished()) {
+      FitOptions simplex;
+      simplex.ResetPrecisionOnEntry = true;
+      simplex.ReloadSavedEstimates = true;
+      simplex.SavedEstimates = saved;
+      simplex.RaisePrecisionAt100And200 = true;
+      result = SimplexFit(ws, simplex);
+    }
+    if (result.Finished() && FitStatistics(ws) == FitOutcome::Finished) ++fits_finished;
+    benchmark::DoNotOptimize(StatisticalMoments(ws));
+  }
+  state.counters["finished"] = benchmark::Counter(fits_finished, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK_CAPTURE(BM_SpecifiedPath, model2_12_points, kModel2);
+BENCHMARK_CAPTURE(BM_SpecifiedPath, model6_12_points, kModel6);
+BENCHMARK_CAPTURE(BM_SpecifiedPath, model9_15_points, kModel9);
+BENCHMARK_CAPTURE(BM_SpecifiedPath, model9_oral_12_points, kModel9Oral);
 
 // One group of the automatic computation, route 0: the test for Michaelis-Menten kinetics, the
 // models 1, 2, 3 with the weights 1, 1/C, 1/C^2 (Marquardt, the Simplex fitter where it gives

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 #include "engine/weighted_line.h"
@@ -143,6 +145,176 @@ TEST(StripCurveTest, FixedSplitOfThreeTermsTriesBothMiddleSigns) {
   EXPECT_EQ(fixed.TerminalCount, 4);
   EXPECT_EQ(fixed.MiddleCount, 3);
   EXPECT_GT(fixed.Terms.B[2], 0);  // the positive middle term fits these data better
+}
+
+// The method of residuals written plainly: every split from scratch, every candidate's Wss in
+// full. The stripping's shared work and early rejections must leave its choice unchanged to the
+// last bit.
+class PlainStripper {
+ public:
+  PlainStripper(const StripPoints& p, const StripShape& shape)
+      : p_(p), shape_(shape), n_(p.t.size()) {
+    terms_.TermCount = shape.TermCount;
+  }
+
+  // Among equal Wss the candidate found last; `fixed` takes the first candidate as well.
+  StripCandidate Best(std::size_t m_lo, std::size_t m_hi, std::size_t m2_lo,
+                      const std::function<std::size_t(std::size_t)>& m2_hi, bool fixed) {
+    StripCandidate best;
+    best.EstimateWss = fixed ? 0 : 1E+15f;
+    const auto consider = [&](std::size_t m, std::size_t m2) {
+      float wss = 0;
+      for (std::size_t i = 0; i < n_; ++i) {
+        float fitted = 0;
+        for (int k = 1; k <= terms_.TermCount; ++k) fitted += values_[k][i];
+        const float r = fitted > 0 ? p_.c[i] - fitted : p_.c[i];
+        wss += p_.w[i] * r * r;
+      }
+      if (!std::isfinite(wss)) return;
+      if ((fixed && !best.Found) || wss <= best.EstimateWss) {
+        best = {true, terms_, static_cast<int>(m), static_cast<int>(m2), wss, 1 - wss / p_.Syy};
+      }
+    };
+    if (shape_.TermCount == 1) {
+      if (FitTerm(1, 0, n_, 1)) consider(0, 0);
+      return best.Found ? best : StripCandidate{};
+    }
+    for (std::size_t m = m_lo; m <= m_hi && m <= n_; ++m) {
+      if (!FitTerm(shape_.TermCount, n_ - m, m, 1)) continue;
+      if (shape_.TermCount == 2) {
+        if (FirstPhase(n_ - m)) consider(m, 0);
+        continue;
+      }
+      for (std::size_t m2 = m2_lo; m2 <= m2_hi(m) && m + m2 <= n_; ++m2) {
+        if (!FitTerm(2, n_ - m - m2, m2, 1)) continue;
+        KeepRateOrder(2);
+        const float magnitude = terms_.B[2];
+        const std::array<float, kMaxPoints> positive = values_[2];
+        const int signs = shape_.Extravascular ? 2 : 1;
+        for (int s = 0; s < signs; ++s) {
+          const float sign = signs == 2 && s == 0 ? -1.0f : 1.0f;
+          terms_.B[2] = sign * magnitude;
+          for (std::size_t i = 0; i < n_; ++i) values_[2][i] = sign * positive[i];
+          if (FirstPhase(n_ - m - m2)) consider(m, m2);
+        }
+      }
+    }
+    return best.Found ? best : StripCandidate{};
+  }
+
+ private:
+  bool FitTerm(int k, std::size_t first, std::size_t count, float sign) {
+    if (count < 2 || first + count > n_) return false;
+    std::vector<float> y;
+    for (std::size_t i = first; i < first + count; ++i) {
+      float left = p_.c[i];
+      if (k != terms_.TermCount) {
+        for (int s = k + 1; s <= terms_.TermCount; ++s) left -= values_[s][i];
+        left = std::fabs(left);
+      }
+      if (!(left > 0) || !std::isfinite(left)) return false;
+      y.push_back(std::log(left));
+    }
+    const StraightLine line = WeightedLine(p_.t.subspan(first, count), y, p_.w.subspan(first, count));
+    const float b = sign * std::exp(line.Intercept);
+    const float lambda = std::fabs(line.Slope);
+    if (!std::isfinite(b) || !std::isfinite(lambda)) return false;
+    terms_.B[k] = b;
+    terms_.Lambda[k] = lambda;
+    StoreValues(k);
+    return true;
+  }
+  bool FirstPhase(std::size_t count) {
+    if (!FitTerm(1, 0, count, shape_.Extravascular ? -1.0f : 1.0f)) return false;
+    KeepRateOrder(1);
+    return !shape_.NeedsDistinctRates || terms_.Lambda[1] != terms_.Lambda[2];
+  }
+  void KeepRateOrder(int k) {
+    if (terms_.Lambda[k] < terms_.Lambda[k + 1]) {
+      terms_.Lambda[k] = 2 * terms_.Lambda[k + 1];
+      StoreValues(k);
+    }
+  }
+  void StoreValues(int k) {
+    for (std::size_t i = 0; i < n_; ++i)
+      values_[k][i] = terms_.B[k] * std::exp(-terms_.Lambda[k] * p_.t[i]);
+  }
+
+  const StripPoints& p_;
+  StripShape shape_;
+  std::size_t n_;
+  ExponentialTerms terms_;
+  std::array<std::array<float, kMaxPoints>, 4> values_{};
+};
+
+void ExpectSameCandidate(const StripCandidate& a, const StripCandidate& b) {
+  EXPECT_EQ(a.Found, b.Found);
+  EXPECT_EQ(a.TerminalCount, b.TerminalCount);
+  EXPECT_EQ(a.MiddleCount, b.MiddleCount);
+  EXPECT_EQ(a.Terms.TermCount, b.Terms.TermCount);
+  const auto same = [](float x, float y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+  EXPECT_TRUE(same(a.EstimateWss, b.EstimateWss)) << a.EstimateWss << " " << b.EstimateWss;
+  EXPECT_TRUE(same(a.EstimateRR, b.EstimateRR));
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_TRUE(same(a.Terms.B[k], b.Terms.B[k])) << "B" << k;
+    EXPECT_TRUE(same(a.Terms.Lambda[k], b.Terms.Lambda[k])) << "Lambda" << k;
+  }
+}
+
+TEST(StripCurveTest, SameCandidateAsThePlainMethod) {
+  const Points t = {0.25f, 0.5f, 0.75f, 1, 1.5f, 2, 3, 4, 6, 8, 12, 16, 24};
+  const Points oral = SumOfExponentials(t, {{8, 1.2f}, {2, 0.15f}, {-10, 3}});
+  const Points iv = SumOfExponentials(t, {{10, 3}, {5, 0.6f}, {2, 0.08f}});
+  Points scattered_oral = oral, scattered_iv = iv, dipping = oral;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    scattered_oral[i] *= 1 + 0.06f * std::sin(7.0f * static_cast<float>(i));
+    scattered_iv[i] *= 1 + 0.04f * std::cos(5.0f * static_cast<float>(i));
+  }
+  // A negative concentration gives a negative weight under 1/C: no early rejection there.
+  dipping[3] = -0.5f;
+  struct Case {
+    Points c;
+    int weight_code;
+  };
+  const Case cases[] = {{scattered_oral, 0}, {scattered_oral, 1}, {scattered_oral, 2},
+                        {scattered_iv, 0},   {scattered_iv, 2},   {dipping, 1}};
+  for (const Case& cc : cases) {
+    const Curve curve(t, cc.c, cc.weight_code);
+    const StripPoints points = curve.InUse();
+    const std::size_t n = t.size();
+    for (int model : {1, 2, 3, 6, 7, 8, 9}) {
+      SCOPED_TRACE("model " + std::to_string(model) + " weight " + std::to_string(cc.weight_code));
+      const StripShape shape = StripShapeOf(model);
+      const std::size_t m_hi = shape.TermCount == 2 ? n - 2 : n - 4;
+      ExpectSameCandidate(StripCurve(points, shape),
+                          PlainStripper(points, shape)
+                              .Best(2, m_hi, 2, [n](std::size_t m) { return n - m - 2; }, false));
+      for (int m : {2, 4, 7}) {
+        for (int m2 : {2, 3}) {
+          ExpectSameCandidate(
+              StripCurveAt(points, shape, m, m2),
+              PlainStripper(points, shape)
+                  .Best(static_cast<std::size_t>(m), static_cast<std::size_t>(m), static_cast<std::size_t>(m2),
+                        [m2](std::size_t) { return static_cast<std::size_t>(m2); }, true));
+        }
+      }
+    }
+  }
+}
+
+TEST(WeightedLineTest, LeadingLinesAreTheWeightedLinesBitForBit) {
+  const Points x = {0.25f, 0.5f, 1, 1.5f, 2, 3, 4, 6, 8, 12};
+  const Points w = {3.1f, 0.7f, 1.9f, 0.33f, 2.5f, 1, 0.05f, 4, 0.9f, 1.3f};
+  Points y;
+  for (float xi : x) y.push_back(std::log(2 + std::sin(3 * xi)) - 0.4f * xi);
+  const LeadingLines lines(x, w);
+  for (std::size_t count = 2; count <= x.size(); ++count) {
+    const std::span<const float> ys(y.data(), count);
+    const StraightLine leading = lines.Line(ys);
+    const StraightLine plain =
+        WeightedLine(std::span<const float>(x).first(count), ys, std::span<const float>(w).first(count));
+    EXPECT_EQ(std::memcmp(&leading, &plain, sizeof leading), 0) << count;
+  }
 }
 
 }  // namespace

@@ -32,12 +32,14 @@ class Hartley {
   int evaluations_ = 1;
   FitTermination stop_ = FitTermination::IterationLimit;
   FitTermination failure_ = FitTermination::Overflow;
+  // The exponentials of the last evaluation, for a Jacobian at the same point.
+  CurveExponentials curve_;
 };
 
 Hartley::Next Hartley::Trial(const ParamArray& from, float fraction, const ParamArray& step,
                              EvaluatedPoint& point) {
   for (int l = 1; l <= ws_.ParamCount; ++l) ws_.Params[l] = from[l] + fraction * step[l];
-  if (!EvaluateFit(ws_)) {
+  if (!EvaluateFit(ws_, &curve_)) {
     failure_ = ws_.OverflowFlag ? FitTermination::Overflow : FitTermination::IntegrationFailed;
     return Next::Fail;
   }
@@ -59,7 +61,7 @@ Hartley::Next Hartley::Iteration() {
   const float q0 = start.Wss;
   // The undamped increment, kept inside the bounds.
   ParamArray delta{};
-  SolveStatus status = BuildNormalMatrix(ws_);
+  SolveStatus status = BuildNormalMatrix(ws_, &curve_);
   if (status == SolveStatus::Ok) status = SolveIncrement(ws_, 1, q0, delta);
   if (status != SolveStatus::Ok) {
     failure_ = TerminationOf(status);

@@ -41,11 +41,13 @@ class Marquardt {
   ParamArray delta_{};
   FitTermination stop_ = FitTermination::ParamsConverged;
   FitTermination failure_ = FitTermination::Overflow;
+  // The exponentials of the last evaluation, which the next iteration's Jacobian takes up.
+  CurveExponentials curve_;
 };
 
 bool Marquardt::TryStep(float fraction) {
   for (int l = 1; l <= ws_.ParamCount; ++l) ws_.Params[l] = p0_[l] + fraction * delta_[l];
-  if (EvaluateFit(ws_)) return true;
+  if (EvaluateFit(ws_, &curve_)) return true;
   failure_ = ws_.OverflowFlag ? FitTermination::Overflow : FitTermination::IntegrationFailed;
   return false;
 }
@@ -77,7 +79,7 @@ Marquardt::Next Marquardt::Iteration() {
   const EvaluatedPoint start = EvaluatedPoint::Of(ws_);
   const float ss0 = start.Wss;
   p0_ = start.Params;
-  if (const SolveStatus s = BuildNormalMatrix(ws_); s != SolveStatus::Ok) {
+  if (const SolveStatus s = BuildNormalMatrix(ws_, &curve_); s != SolveStatus::Ok) {
     failure_ = TerminationOf(s);
     return Next::Fail;
   }

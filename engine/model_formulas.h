@@ -148,4 +148,154 @@ S ConcentrationFromGradient(int model, const Params& p, const Gradient& d) {
   return c;
 }
 
+// The same curve and derivatives with each exponential worked out once. Exponentials<M>() fills
+// e[0..ExponentialCount(M) - 1] at time t; ValueOf<M>() and GradientOf<M>() take them and do
+// the arithmetic of UnclippedConcentration() and UnclippedGradient() in the same order, so the
+// results are the same to the last bit. The model is a template argument: a loop over the
+// sampling times decides it once.
+constexpr int ExponentialCount(int model) {
+  switch (model) {
+    case 1:
+      return 1;
+    case 2:
+    case 4:
+    case 6:
+    case 7:
+      return 2;
+    case 3:
+    case 8:
+    case 9:
+      return 3;
+    case 5:
+      return 4;
+    default:
+      return 0;
+  }
+}
+inline constexpr int kMostExponentials = 4;
+
+// Models 4 and 5 before the end of the infusion need one exponential per term, after it two.
+template <class S>
+void InfusionExponentials(S rate, S t, S infusion_time, S* e) {
+  if (t < infusion_time) {
+    e[0] = Exp<S>(-rate * t);
+  } else {
+    e[0] = Exp<S>(-rate * (t - infusion_time));
+    e[1] = Exp<S>(-rate * t);
+  }
+}
+
+template <class S>
+S InfusionValue(S amplitude, S t, S infusion_time, const S* e) {
+  if (t < infusion_time) return amplitude * (S(1) - e[0]);
+  return amplitude * (e[0] - e[1]);
+}
+
+template <class S>
+void InfusionGradientOf(S amplitude, S t, S infusion_time, const S* e, S& d_amp, S& d_rate) {
+  if (t < infusion_time) {
+    d_amp = S(1) - e[0];
+    d_rate = amplitude * t * e[0];
+  } else {
+    d_amp = e[0] - e[1];
+    d_rate = amplitude * ((infusion_time - t) * e[0] + t * e[1]);
+  }
+}
+
+template <int M, class S, class Params>
+[[gnu::always_inline]] inline void Exponentials(const Params& p, S t, S infusion_time, S* e) {
+  if constexpr (M >= 1 && M <= 3) {
+    for (int k = 0; k < M; ++k) e[k] = Exp<S>(-p[2 * k + 2] * t);
+  } else if constexpr (M == 4) {
+    InfusionExponentials<S>(p[2], t, infusion_time, e);
+  } else if constexpr (M == 5) {
+    InfusionExponentials<S>(p[2], t, infusion_time, e);
+    InfusionExponentials<S>(p[4], t, infusion_time, e + 2);
+  } else if constexpr (M == 6) {
+    const S tau = t - p[4];
+    e[0] = Exp<S>(-p[2] * tau);
+    e[1] = Exp<S>(-p[3] * tau);
+  } else if constexpr (M == 7) {
+    e[0] = Exp<S>(-p[2] * t);
+    e[1] = Exp<S>(-p[3] * t);
+  } else if constexpr (M == 8 || M == 9) {
+    const S tau = M == 8 ? t - p[6] : t;
+    e[0] = Exp<S>(-p[2] * tau);
+    e[1] = Exp<S>(-p[4] * tau);
+    e[2] = Exp<S>(-p[5] * tau);
+  }
+}
+
+template <int M, class S, class Params>
+S ValueOf(const Params& p, S t, S infusion_time, const S* e) {
+  if constexpr (M == 1) {
+    return p[1] * e[0];
+  } else if constexpr (M == 2) {
+    return p[1] * e[0] + p[3] * e[1];
+  } else if constexpr (M == 3) {
+    return p[1] * e[0] + p[3] * e[1] + p[5] * e[2];
+  } else if constexpr (M == 4) {
+    return InfusionValue<S>(p[1], t, infusion_time, e);
+  } else if constexpr (M == 5) {
+    return InfusionValue<S>(p[1], t, infusion_time, e) +
+           InfusionValue<S>(p[3], t, infusion_time, e + 2);
+  } else if constexpr (M == 6 || M == 7) {
+    return p[1] * (e[0] - e[1]);
+  } else if constexpr (M == 8 || M == 9) {
+    return p[1] * e[0] + p[3] * e[1] - (p[1] + p[3]) * e[2];
+  } else {
+    return S(0);
+  }
+}
+
+template <int M, class S, class Params, class Gradient>
+void GradientOf(const Params& p, S t, S infusion_time, const S* e, Gradient& d) {
+  if constexpr (M >= 1 && M <= 3) {
+    for (int k = 0; k < M; ++k) {
+      d[2 * k + 1] = e[k];
+      d[2 * k + 2] = -t * p[2 * k + 1] * e[k];
+    }
+  } else if constexpr (M == 4) {
+    InfusionGradientOf<S>(p[1], t, infusion_time, e, d[1], d[2]);
+  } else if constexpr (M == 5) {
+    InfusionGradientOf<S>(p[1], t, infusion_time, e, d[1], d[2]);
+    InfusionGradientOf<S>(p[3], t, infusion_time, e + 2, d[3], d[4]);
+  } else if constexpr (M == 6) {
+    const S tau = t - p[4];
+    d[1] = e[0] - e[1];
+    d[2] = -tau * p[1] * e[0];
+    d[3] = tau * p[1] * e[1];
+    d[4] = p[1] * (p[2] * e[0] - p[3] * e[1]);
+  } else if constexpr (M == 7) {
+    d[1] = e[0] - e[1];
+    d[2] = -t * p[1] * e[0];
+    d[3] = t * p[1] * e[1];
+  } else if constexpr (M == 8 || M == 9) {
+    const S tau = M == 8 ? t - p[6] : t;
+    d[1] = e[0] - e[2];
+    d[2] = -tau * p[1] * e[0];
+    d[3] = e[1] - e[2];
+    d[4] = -tau * p[3] * e[1];
+    d[5] = (p[1] + p[3]) * tau * e[2];
+    if constexpr (M == 8) d[6] = p[1] * p[2] * e[0] + p[3] * p[4] * e[1] - (p[1] + p[3]) * p[5] * e[2];
+  }
+}
+
+// Calls f.template operator()<M>() for the linear model M = model (1-9); false for any other.
+template <class F>
+bool WithLinearModel(int model, F&& f) {
+  switch (model) {
+    case 1: f.template operator()<1>(); return true;
+    case 2: f.template operator()<2>(); return true;
+    case 3: f.template operator()<3>(); return true;
+    case 4: f.template operator()<4>(); return true;
+    case 5: f.template operator()<5>(); return true;
+    case 6: f.template operator()<6>(); return true;
+    case 7: f.template operator()<7>(); return true;
+    case 8: f.template operator()<8>(); return true;
+    case 9: f.template operator()<9>(); return true;
+    default: return false;
+  }
+}
+
 }  // namespace felk::formulas

@@ -1,6 +1,7 @@
 #include "engine/models.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "codes/study_codes.h"
 #include "engine/michaelis_menten.h"
@@ -13,7 +14,81 @@ namespace {
 // Exponents beyond this magnitude would overflow the single-precision curve.
 constexpr float kExponentLimit = -30.0f;
 
+using formulas::WithLinearModel;
+
+template <int M>
+void PredictModel(FitWorkspace& ws, CurveExponentials* keep) {
+  const ParamArray& p = ws.Params;
+  const float infusion = ws.InfusionTime;
+  float wss = 0;
+  for (int i = 1; i <= ws.PairCount; ++i) {
+    std::array<float, formulas::kMostExponentials> local;
+    float* e = keep != nullptr ? keep->Values[i].data() : local.data();
+    const float t = ws.Times[i];
+    formulas::Exponentials<M, float>(p, t, infusion, e);
+    const float c = formulas::ValueOf<M, float>(p, t, infusion, e);
+    if (keep != nullptr) keep->Unclipped[i] = c;
+    // As ModelConcentration() clips the curve.
+    const float predicted = c < 0 ? 0.0f : c;
+    const float residual = ws.Concentrations[i] - predicted;
+    ws.PredictedConc[i] = predicted;
+    ws.Residuals[i] = residual;
+    wss = wss + residual * residual * ws.Weights[i];
+  }
+  ws.Wss = wss;
+  if (keep != nullptr) {
+    keep->Valid = true;
+    keep->ModelNo = ws.ModelNo;
+    keep->PairCount = ws.PairCount;
+    keep->InfusionTime = infusion;
+    keep->Params = p;
+    keep->Times = ws.Times;
+  }
+}
+
+template <int M>
+void ModelJacobian(FitWorkspace& ws, const CurveExponentials* known) {
+  const bool reuse = known != nullptr && known->BelongTo(ws);
+  const ParamArray& p = ws.Params;
+  const float infusion = ws.InfusionTime;
+  for (int i = 1; i <= ws.PairCount; ++i) {
+    ParamArray& row = ws.Jacobian[i];
+    const float t = ws.Times[i];
+    std::array<float, formulas::kMostExponentials> local;
+    const float* e = local.data();
+    float c = 0;
+    if (reuse) {
+      e = known->Values[i].data();
+      c = known->Unclipped[i];
+    } else {
+      formulas::Exponentials<M, float>(p, t, infusion, local.data());
+      c = formulas::ValueOf<M, float>(p, t, infusion, e);
+    }
+    // Where the curve was clipped to 0 (before the lag time, or wherever the formula went
+    // negative) the fitted curve is flat in every parameter: its row is 0.
+    if (c < 0) {
+      row.fill(0);
+    } else {
+      formulas::GradientOf<M, float>(p, t, infusion, e, row);
+    }
+  }
+}
+
 }  // namespace
+
+bool CurveExponentials::BelongTo(const FitWorkspace& ws) const {
+  if (!Valid || ModelNo != ws.ModelNo || PairCount != ws.PairCount ||
+      std::memcmp(&InfusionTime, &ws.InfusionTime, sizeof InfusionTime) != 0)
+    return false;
+  if (std::memcmp(Params.data(), ws.Params.data(), sizeof Params) != 0) return false;
+  const auto points = static_cast<std::size_t>(PairCount < 0 ? 0 : PairCount) + 1;
+  return points <= Times.size() &&
+         std::memcmp(Times.data(), ws.Times.data(), points * sizeof(float)) == 0;
+}
+
+bool PredictLinear(FitWorkspace& ws, CurveExponentials* keep) {
+  return WithLinearModel(ws.ModelNo, [&]<int M>() { PredictModel<M>(ws, keep); });
+}
 
 int ModelParamCount(int model_no, int route_code) {
   if (IsLinearModel(model_no)) return FindModel(model_no)->ParamCount;
@@ -57,8 +132,9 @@ void ExponentGuard(FitWorkspace& ws) {
     ws.OverflowFlag = true;
 }
 
-bool BuildJacobian(FitWorkspace& ws) {
+bool BuildJacobian(FitWorkspace& ws, const CurveExponentials* known) {
   if (IsNonlinearModel(ws.ModelNo)) return NonlinearJacobian(ws);
+  if (WithLinearModel(ws.ModelNo, [&]<int M>() { ModelJacobian<M>(ws, known); })) return true;
   for (int i = 1; i <= ws.PairCount; ++i) {
     ParamArray& row = ws.Jacobian[i];
     const float t = ws.Times[i];

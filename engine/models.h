@@ -7,8 +7,11 @@
 //   10-12 Vm, Km, V (and Ka when RouteCode is 2)
 #pragma once
 
+#include <array>
+
 #include "engine/fit_workspace.h"
 #include "engine/model_catalog.h"
+#include "engine/model_formulas.h"
 
 namespace felk {
 
@@ -37,10 +40,33 @@ void ExponentGuard(FitWorkspace& ws);
 // The same test for a linear model's row, its first and last sampling times and parameters.
 bool ExponentOverflows(const ModelRow& row, float first_time, float last_time, const ParamArray& p);
 
+// The exponentials of a linear model's curve at every sampling time, as one evaluation worked
+// them out, kept for the Jacobian at the same parameters: a fitter that evaluates a point and
+// then takes its derivatives there works out each exponential once. They belong to the model,
+// parameters and curve they were worked out for, and are used for nothing else.
+struct CurveExponentials {
+  bool Valid = false;
+  int ModelNo = 0;
+  int PairCount = 0;
+  float InfusionTime = 0;
+  ParamArray Params{};
+  PointArray Times{};
+  PointArray Unclipped{};  // the curve before the clip of negative values
+  std::array<std::array<float, formulas::kMostExponentials>, kMaxPoints + 1> Values{};
+
+  // Worked out for ws.ModelNo, ws.Params (bit for bit) and ws's sampling times.
+  bool BelongTo(const FitWorkspace& ws) const;
+};
+
+// Models 1-9: PredictedConc, Residuals and Wss of ws.Params, as WeightedSumOfSquares() defines
+// them, keeping the exponentials in `keep` when it is not null. False for any other model.
+bool PredictLinear(FitWorkspace& ws, CurveExponentials* keep);
+
 // Fills ws.Jacobian rows 1..PairCount with the derivatives of the curve the objective uses:
 // models 1-9 take ModelGradient, with a row of 0 where the curve was clipped to 0. Models 10-12
 // need ws.PredictedConc of the current Params;
-// returns false when their integration fails (models 1-9 always succeed).
-bool BuildJacobian(FitWorkspace& ws);
+// returns false when their integration fails (models 1-9 always succeed). Exponentials `known`
+// that belong to ws are taken instead of being worked out again.
+bool BuildJacobian(FitWorkspace& ws, const CurveExponentials* known = nullptr);
 
 }  // namespace felk

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/engine_test_util.h"
 
@@ -153,6 +154,88 @@ TEST(ModelsTest, JacobianRowsAreZeroWhereTheCurveIsClipped) {
     ParamArray d{};
     ModelGradient(ws, ws.Times[kept], d);
     for (int j = 1; j <= ws.ParamCount; ++j) EXPECT_EQ(ws.Jacobian[kept][j], d[j]) << "P" << j;
+  }
+}
+
+template <class S>
+bool SameBits(S a, S b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The curve and derivatives from exponentials worked out once per point give the closed forms'
+// values to the last bit, in float and in double: before and after the lag time, during and
+// after an infusion (and at its end), and where a fast exponential underflows.
+template <class S>
+void ExpectSameAsClosedForms(const CurveSetup& setup) {
+  std::array<S, kMaxParams + 1> p{};
+  for (std::size_t j = 0; j < setup.Params.size(); ++j) p[j + 1] = setup.Params[j];
+  const S infusion = setup.InfusionTime;
+  for (float time : {0.1f, 0.3f, 1.0f, 2.0f, 2.5f, 7.0f, 200.0f}) {
+    const S t = time;
+    const bool linear = formulas::WithLinearModel(setup.ModelNo, [&]<int M>() {
+      std::array<S, formulas::kMostExponentials> e{};
+      formulas::Exponentials<M, S>(p, t, infusion, e.data());
+      EXPECT_TRUE(SameBits(formulas::ValueOf<M, S>(p, t, infusion, e.data()),
+                           formulas::UnclippedConcentration<S>(M, p, t, infusion)))
+          << "t " << time;
+      std::array<S, kMaxParams + 1> shared{}, closed{};
+      formulas::GradientOf<M, S>(p, t, infusion, e.data(), shared);
+      formulas::UnclippedGradient<S>(M, p, t, infusion, closed);
+      for (int j = 1; j <= kMaxParams; ++j)
+        EXPECT_TRUE(SameBits(shared[j], closed[j])) << "t " << time << " P" << j;
+    });
+    EXPECT_TRUE(linear);
+  }
+}
+
+TEST(ModelsTest, SharedExponentialsGiveTheClosedFormsBitForBit) {
+  const CurveSetup setups[] = {
+      {1, 0, {10, 0.5f}},
+      {2, 0, {10, 2.3f, 5, 0.1f}},
+      {3, 0, {10, 3.1f, 5, 1, 2, 0.1f}},
+      {4, 1, {8, 0.3f}, {}, 0, 2},
+      {5, 1, {8, 1.5f, 2, 0.1f}, {}, 0, 2},
+      {6, 2, {20, 0.2f, 1.5f, 0.5f}},
+      {7, 2, {20, 0.2f, 1.7f}},
+      {8, 2, {10, 1, 5, 0.1f, 3, 0.25f}},
+      {9, 2, {10, 1, -5, 0.1f, 3}},
+  };
+  for (const CurveSetup& setup : setups) {
+    SCOPED_TRACE("model " + std::to_string(setup.ModelNo));
+    ExpectSameAsClosedForms<float>(setup);
+    ExpectSameAsClosedForms<double>(setup);
+  }
+}
+
+// A Jacobian from the exponentials an evaluation kept is the one worked out afresh; once the
+// parameters change they no longer belong and are not taken.
+TEST(ModelsTest, JacobianFromKeptExponentials) {
+  const CurveSetup setups[] = {
+      {9, 2, {6, 0.8f, 2, 0.1f, 3}, {0.5f, 1, 2, 4, 8, 16, 24}},
+      {6, 2, {20, 0.2f, 1.5f, 0.6f}, {0.25f, 0.5f, 1, 2, 4, 8}},  // clipped before the lag
+      {5, 1, {8, 1.5f, 2, 0.1f}, {0.5f, 2, 3, 6, 12}, 0, 2},
+  };
+  for (const CurveSetup& setup : setups) {
+    SCOPED_TRACE("model " + std::to_string(setup.ModelNo));
+    FitWorkspace ws = MakeWorkspace(setup);
+    for (int i = 1; i <= ws.PairCount; ++i) ws.Concentrations[i] = 1.0f + i;
+    SetWeights(ws);
+    FitWorkspace fresh = ws;
+    CurveExponentials kept;
+    WeightedSumOfSquares(ws, &kept);
+    WeightedSumOfSquares(fresh);
+    EXPECT_TRUE(kept.BelongTo(ws));
+    EXPECT_TRUE(SameBits(ws.Wss, fresh.Wss));
+    ASSERT_TRUE(BuildJacobian(ws, &kept));
+    ASSERT_TRUE(BuildJacobian(fresh));
+    EXPECT_EQ(std::memcmp(&ws.Jacobian, &fresh.Jacobian, sizeof ws.Jacobian), 0);
+
+    ws.Params[2] *= 1.25f;
+    fresh.Params[2] = ws.Params[2];
+    EXPECT_FALSE(kept.BelongTo(ws));
+    ASSERT_TRUE(BuildJacobian(ws, &kept));
+    ASSERT_TRUE(BuildJacobian(fresh));
+    EXPECT_EQ(std::memcmp(&ws.Jacobian, &fresh.Jacobian, sizeof ws.Jacobian), 0);
   }
 }
 

@@ -139,11 +139,14 @@ std::array<std::optional<float>, 3> MomentAreas(std::span<const float> t,
                                                 std::vector<MendedInterval>& mended) {
   const std::array<float, kMaxMomentPoints> c = y;
   std::array<std::optional<SplinePieces>, 3> splines;
+  const SplineSystem system(t.first(n));
+  if (!system.Valid()) return {};
   for (std::size_t moment = 0; moment < 3; ++moment) {
     if (moment > 0) {
       for (std::size_t j = 0; j < n; ++j) y[j] *= t[j];
     }
-    splines[moment] = SplineIntervals(t, std::span<const float>(y.data(), n));
+    // Only the spline of C is mended where it goes below zero.
+    splines[moment] = system.Pieces(std::span<const float>(y.data(), n), moment == 0);
     if (!splines[moment]) return {};
   }
   const SplinePieces& conc = *splines[0];

@@ -1,6 +1,8 @@
 #include "engine/normal_equations.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "engine/models.h"
 
@@ -15,21 +17,51 @@ constexpr float kBoundMargin = 1E-05f;
 // has a zero gradient; scaling by 1 then gives the zero increment instead of 0 / 0.
 float GradientScale(float ss0) { return ss0 > 0 ? std::sqrt(ss0) : 1.0f; }
 
+// A(I, L) and the gradient A(n+1, L) each add w J(., L) J(., I) (or w J(., L) r) point by point
+// in point order. The products of one point are formed together, four lanes at a time, over
+// J(k, 0..3) and (J(k, 4..6), r); lane arithmetic rounds as scalar arithmetic does, and the
+// lanes of unused columns are never read. A compile-time n keeps the sums in registers.
+template <int N>
+void AccumulateNormalMatrix(FitWorkspace& ws) {
+  using Lanes = float __attribute__((vector_size(16)));
+  std::array<Lanes, N> low{}, high{};
+  for (int k = 1; k <= ws.PairCount; ++k) {
+    const ParamArray& jk = ws.Jacobian[k];
+    Lanes j_low;
+    std::memcpy(&j_low, jk.data(), sizeof j_low);
+    const Lanes j_high = {jk[4], jk[5], jk[6], ws.Residuals[k]};
+    const float w = ws.Weights[k];
+#pragma GCC unroll 6
+    for (int l = 0; l < N; ++l) {
+      const float wj = w * jk[l + 1];
+      low[l] += wj * j_low;
+      high[l] += wj * j_high;
+    }
+  }
+  NormalMatrixArray& a = ws.NormalMatrix;
+  for (int l = 0; l < N; ++l) {
+    for (int i = 1; i <= N; ++i) a[i][l + 1] = i <= 3 ? low[l][i] : high[l][i - 4];
+    a[N + 1][l + 1] = high[l][3];
+  }
+}
+
 }  // namespace
 
-SolveStatus BuildNormalMatrix(FitWorkspace& ws) {
+SolveStatus BuildNormalMatrix(FitWorkspace& ws, const CurveExponentials* known) {
   const int n = ws.ParamCount;
   NormalMatrixArray& a = ws.NormalMatrix;
   for (int i = 1; i <= n + 1; ++i)
     for (int l = 1; l <= n; ++l) a[i][l] = 0;
-  if (!BuildJacobian(ws)) return SolveStatus::IntegrationFailed;
-  const JacobianArray& j = ws.Jacobian;
-  for (int l = 1; l <= n; ++l)
-    for (int i = 1; i <= n; ++i)
-      for (int k = 1; k <= ws.PairCount; ++k) a[i][l] += ws.Weights[k] * j[k][l] * j[k][i];
-  for (int l = 1; l <= n; ++l)
-    for (int k = 1; k <= ws.PairCount; ++k)
-      a[n + 1][l] += ws.Weights[k] * j[k][l] * ws.Residuals[k];
+  if (!BuildJacobian(ws, known)) return SolveStatus::IntegrationFailed;
+  switch (n) {
+    case 1: AccumulateNormalMatrix<1>(ws); break;
+    case 2: AccumulateNormalMatrix<2>(ws); break;
+    case 3: AccumulateNormalMatrix<3>(ws); break;
+    case 4: AccumulateNormalMatrix<4>(ws); break;
+    case 5: AccumulateNormalMatrix<5>(ws); break;
+    case 6: AccumulateNormalMatrix<6>(ws); break;
+    default: break;  // no model has more parameters
+  }
   return SolveStatus::Ok;
 }
 
@@ -38,20 +70,79 @@ SolveStatus ScaleNormalMatrix(FitWorkspace& ws, float diagonal, float ss0) {
   const NormalMatrixArray& a = ws.NormalMatrix;
   NormalMatrixArray& m = ws.SweepMatrix;
   const float root_ss0 = GradientScale(ss0);
+  // sqrt(A(L, L)) of the positive diagonal elements, each taken once.
+  ParamArray root{};
+  for (int l = 1; l <= n; ++l)
+    if (!(a[l][l] <= 0)) root[l] = std::sqrt(a[l][l]);
   for (int l = 1; l <= n; ++l) {
     m[l][l] = diagonal;
     if (a[l][l] <= 0) return SolveStatus::NonPositiveDiagonal;
-    m[n + 1][l] = a[n + 1][l] / (root_ss0 * std::sqrt(a[l][l]));
+    m[n + 1][l] = a[n + 1][l] / (root_ss0 * root[l]);
     for (int i = l + 1; i <= n; ++i) {
       if (a[i][i] <= 0) return SolveStatus::NonPositiveDiagonal;
-      m[i][l] = a[i][l] / (std::sqrt(a[i][i]) * std::sqrt(a[l][l]));
+      m[i][l] = a[i][l] / (root[i] * root[l]);
       m[l][i] = m[i][l];
     }
   }
   return SolveStatus::Ok;
 }
 
+namespace {
+
+// The sweep with N pivots on a copy, with every loop unrolled so that the elements can stay in
+// registers; each element takes the same operations in the same order as in the loops of
+// GaussJordanSweep.
+template <int N>
+bool SweepOf(NormalMatrixArray& matrix) {
+  std::array<std::array<float, N + 1>, N + 2> m;
+#pragma GCC unroll 8
+  for (int i = 1; i <= N + 1; ++i)
+#pragma GCC unroll 8
+    for (int l = 1; l <= N; ++l) m[i][l] = matrix[i][l];
+  bool swept = true;
+#pragma GCC unroll 8
+  for (int k = 1; k <= N; ++k) {
+    if (m[k][k] == 0) {
+      swept = false;
+      break;
+    }
+#pragma GCC unroll 8
+    for (int i = 1; i <= N + 1; ++i)
+      if (i != k) m[i][k] = m[i][k] / m[k][k];
+    m[k][k] = 1 / m[k][k];
+#pragma GCC unroll 8
+    for (int l = 1; l <= N; ++l) {
+      if (l == k) continue;
+#pragma GCC unroll 8
+      for (int i = 1; i <= N + 1; ++i)
+        if (i != k) m[i][l] = m[i][l] - m[i][k] * m[k][l];
+      m[k][l] = -m[k][l] * m[k][k];
+    }
+  }
+#pragma GCC unroll 8
+  for (int i = 1; i <= N + 1; ++i)
+#pragma GCC unroll 8
+    for (int l = 1; l <= N; ++l) matrix[i][l] = m[i][l];
+  return swept;
+}
+
+}  // namespace
+
 bool GaussJordanSweep(NormalMatrixArray& m, int n) {
+  switch (n) {
+    case 2:
+      return SweepOf<2>(m);
+    case 3:
+      return SweepOf<3>(m);
+    case 4:
+      return SweepOf<4>(m);
+    case 5:
+      return SweepOf<5>(m);
+    case 6:
+      return SweepOf<6>(m);
+    default:
+      break;
+  }
   for (int k = 1; k <= n; ++k) {
     if (m[k][k] == 0) return false;
     for (int i = 1; i <= n + 1; ++i)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/fit_workspace.h"
+#include "engine/models.h"
 
 namespace felk {
 
@@ -12,7 +13,8 @@ enum class SolveStatus { Ok, NonPositiveDiagonal, SingularMatrix, IntegrationFai
 
 // ws.NormalMatrix from the Jacobian at ws.Params: A(I, L) = sum w J(., L) J(., I) for I, L in
 // 1..n, A(n+1, L) = sum w J(., L) r. Fails only when a Michaelis-Menten integration fails.
-SolveStatus BuildNormalMatrix(FitWorkspace& ws);
+// The Jacobian takes the exponentials `known` where they belong to ws.
+SolveStatus BuildNormalMatrix(FitWorkspace& ws, const CurveExponentials* known = nullptr);
 
 // ws.SweepMatrix = A scaled to unit diagonal, diagonal set to `diagonal` (1 + lambda or 1),
 // gradient row divided by sqrt(ss0) sqrt(A(L, L)).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/engine_test_util.h"
 
@@ -92,6 +93,89 @@ TEST(NormalEquationsTest, ParameterWithoutInfluenceIsNonPositiveDiagonal) {
   EXPECT_EQ(ws.NormalMatrix[2][2], 0);
   ParamArray delta{};
   EXPECT_EQ(SolveIncrement(ws, 1, ws.Wss, delta), SolveStatus::NonPositiveDiagonal);
+}
+
+// The normal equations and the sweep as their definitions read, loop for loop; the solver's
+// faster forms must give every element to the last bit.
+void PlainNormalMatrix(const FitWorkspace& ws, NormalMatrixArray& a) {
+  const int n = ws.ParamCount;
+  for (int i = 1; i <= n + 1; ++i)
+    for (int l = 1; l <= n; ++l) a[i][l] = 0;
+  const JacobianArray& j = ws.Jacobian;
+  for (int l = 1; l <= n; ++l)
+    for (int i = 1; i <= n; ++i)
+      for (int k = 1; k <= ws.PairCount; ++k) a[i][l] += ws.Weights[k] * j[k][l] * j[k][i];
+  for (int l = 1; l <= n; ++l)
+    for (int k = 1; k <= ws.PairCount; ++k)
+      a[n + 1][l] += ws.Weights[k] * j[k][l] * ws.Residuals[k];
+}
+
+bool PlainSweep(NormalMatrixArray& m, int n) {
+  for (int k = 1; k <= n; ++k) {
+    if (m[k][k] == 0) return false;
+    for (int i = 1; i <= n + 1; ++i)
+      if (i != k) m[i][k] = m[i][k] / m[k][k];
+    m[k][k] = 1 / m[k][k];
+    for (int l = 1; l <= n; ++l) {
+      if (l == k) continue;
+      for (int i = 1; i <= n + 1; ++i)
+        if (i != k) m[i][l] = m[i][l] - m[i][k] * m[k][l];
+      m[k][l] = -m[k][l] * m[k][k];
+    }
+  }
+  return true;
+}
+
+bool SameBits(const NormalMatrixArray& a, const NormalMatrixArray& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST(NormalEquationsTest, SameBitsAsThePlainLoops) {
+  // Every parameter count, scattered data under 1/C.
+  const testing::CurveSetup setups[] = {
+      {1, 0, {10, 0.5f}, {0.5f, 1, 2, 4, 6, 8}},
+      {7, 2, {20, 0.2f, 1.5f}, {0.25f, 0.5f, 1, 2, 3, 4, 6, 8, 12}},
+      {2, 0, {10, 2, 5, 0.1f}, {0.1f, 0.25f, 0.5f, 1, 2, 4, 8, 12, 24}},
+      {5, 1, {8, 1.5f, 2, 0.1f}, {0.5f, 1, 2, 3, 4, 6, 8, 12}, 0, 2},
+      {9, 2, {6, 0.8f, 2, 0.1f, 3}, {0.5f, 0.75f, 1, 1.5f, 2, 3, 4, 6, 8, 12, 16, 24}},
+      {3, 0, {10, 3, 5, 0.6f, 2, 0.08f}, {0.1f, 0.2f, 0.5f, 1, 2, 3, 5, 8, 12, 24, 36, 48}},
+      {8, 2, {6, 0.8f, 2, 0.1f, 3, 0.3f}, {0.25f, 0.5f, 1, 1.5f, 2, 3, 4, 6, 8, 12, 24}},
+  };
+  for (const testing::CurveSetup& setup : setups) {
+    SCOPED_TRACE("model " + std::to_string(setup.ModelNo));
+    FitWorkspace ws = MakeWorkspace(setup);
+    for (int i = 1; i <= ws.PairCount; ++i)
+      ws.Concentrations[i] = ModelConcentration(ws, ws.Times[i]) * (1 + 0.03f * std::sin(3.0f * i));
+    ws.WeightCode = 1;
+    SetWeights(ws);
+    // Away from the optimum, so that the gradient row is not small.
+    ws.Params[2] *= 1.1f;
+    WeightedSumOfSquares(ws);
+    ASSERT_EQ(BuildNormalMatrix(ws), SolveStatus::Ok);
+    NormalMatrixArray plain = ws.NormalMatrix;
+    PlainNormalMatrix(ws, plain);
+    EXPECT_TRUE(SameBits(ws.NormalMatrix, plain));
+
+    ASSERT_EQ(ScaleNormalMatrix(ws, 1.1f, ws.Wss), SolveStatus::Ok);
+    NormalMatrixArray swept = ws.SweepMatrix;
+    ASSERT_TRUE(PlainSweep(swept, ws.ParamCount));
+    ASSERT_TRUE(GaussJordanSweep(ws.SweepMatrix, ws.ParamCount));
+    EXPECT_TRUE(SameBits(ws.SweepMatrix, swept));
+  }
+}
+
+TEST(GaussJordanSweepTest, ZeroPivotLeavesTheStepsBeforeIt) {
+  // After the first pivot the second diagonal element is 1 - 1 x 1 = 0.
+  for (int n : {2, 5}) {
+    NormalMatrixArray m{};
+    for (int i = 1; i <= n + 1; ++i)
+      for (int l = 1; l <= n; ++l) m[i][l] = i == l ? 1.0f + (i > 2 ? 1.0f : 0.0f) : 0.25f;
+    m[1][2] = m[2][1] = 1;
+    NormalMatrixArray plain = m;
+    EXPECT_FALSE(PlainSweep(plain, n));
+    EXPECT_FALSE(GaussJordanSweep(m, n)) << n;
+    EXPECT_TRUE(SameBits(m, plain)) << n;
+  }
 }
 
 TEST(ClampIncrementTest, Bounds) {

@@ -35,7 +35,10 @@ void SetWeights(FitWorkspace& ws) {
   ws.WeightLabel = WeightLabelOf(ws.WeightCode);
 }
 
-void WeightedSumOfSquares(FitWorkspace& ws) {
+void WeightedSumOfSquares(FitWorkspace& ws) { WeightedSumOfSquares(ws, nullptr); }
+
+void WeightedSumOfSquares(FitWorkspace& ws, CurveExponentials* keep) {
+  if (PredictLinear(ws, keep)) return;
   ws.Wss = 0;
   for (int i = 1; i <= ws.PairCount; ++i) {
     ws.PredictedConc[i] = ModelConcentration(ws, ws.Times[i]);
@@ -44,11 +47,13 @@ void WeightedSumOfSquares(FitWorkspace& ws) {
   }
 }
 
-bool EvaluateFit(FitWorkspace& ws) {
+bool EvaluateFit(FitWorkspace& ws) { return EvaluateFit(ws, nullptr); }
+
+bool EvaluateFit(FitWorkspace& ws, CurveExponentials* keep) {
   if (IsNonlinearModel(ws.ModelNo)) return PredictNonlinear(ws);
   ExponentGuard(ws);
   if (ws.OverflowFlag) return false;
-  WeightedSumOfSquares(ws);
+  WeightedSumOfSquares(ws, keep);
   return true;
 }
 

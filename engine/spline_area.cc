@@ -41,16 +41,14 @@ bool PieceGoesBelowZero(double h, double y0, double y1, double m0, double m1) {
 
 }  // namespace
 
-std::optional<SplinePieces> SplineIntervals(std::span<const float> t, std::span<const float> y) {
-  const std::size_t n = t.size();
-  if (n < 4 || n > kMaxSplinePoints || y.size() != n) return std::nullopt;
-  // 1-based working arrays, as the formulas read: h(j) = t(j) - t(j-1), M(1..N).
-  std::array<float, kMaxSplinePoints + 1> h{}, m{}, g{}, z{};
+SplineSystem::SplineSystem(std::span<const float> t) : n_(t.size()) {
+  const std::size_t n = n_;
+  if (n < 4 || n > kMaxSplinePoints) return;
+  std::array<float, kMaxSplinePoints + 1>& h = h_;
   auto T = [&](std::size_t j) { return t[j - 1]; };
-  auto Y = [&](std::size_t j) { return y[j - 1]; };
   for (std::size_t j = 2; j <= n; ++j) {
     h[j] = T(j) - T(j - 1);
-    if (h[j] == 0) return std::nullopt;
+    if (h[j] == 0) return;
   }
   // Tridiagonal system for M(2..N-1); row k belongs to point k+1. The first and last rows have
   // the not-a-knot end conditions folded in.
@@ -70,13 +68,28 @@ std::optional<SplinePieces> SplineIntervals(std::span<const float> t, std::span<
       b = (h[k + 1] + h[k + 2]) / 3;
       c = h[k + 2] / 6;
     }
+    const float p = a * g_[k - 1] + b;
+    a_[k] = a;
+    p_[k] = p;
+    g_[k] = -c / p;
+  }
+  valid_ = true;
+}
+
+std::optional<SplinePieces> SplineSystem::Pieces(std::span<const float> y,
+                                                 bool with_signs) const {
+  const std::size_t n = n_;
+  if (!valid_ || y.size() != n) return std::nullopt;
+  const std::array<float, kMaxSplinePoints + 1>& h = h_;
+  std::array<float, kMaxSplinePoints + 1> m{}, z{};
+  auto Y = [&](std::size_t j) { return y[j - 1]; };
+  const std::size_t rows = n - 2;
+  for (std::size_t k = 1; k <= rows; ++k) {
     const float d = (Y(k + 2) - Y(k + 1)) / h[k + 2] - (Y(k + 1) - Y(k)) / h[k + 1];
-    const float p = a * g[k - 1] + b;
-    g[k] = -c / p;
-    z[k] = (d - a * z[k - 1]) / p;
+    z[k] = (d - a_[k] * z[k - 1]) / p_[k];
   }
   m[n - 1] = z[n - 2];
-  for (std::size_t i = n - 2; i >= 2; --i) m[i] = g[i - 1] * m[i + 1] + z[i - 1];
+  for (std::size_t i = n - 2; i >= 2; --i) m[i] = g_[i - 1] * m[i + 1] + z[i - 1];
   m[1] = h[2] * ((1 / h[2] + 1 / h[3]) * m[2] - m[3] / h[3]);
   m[n] = h[n] * ((1 / h[n - 1] + 1 / h[n]) * m[n - 1] - m[n - 2] / h[n - 1]);
 
@@ -86,10 +99,18 @@ std::optional<SplinePieces> SplineIntervals(std::span<const float> t, std::span<
     const float piece = h[j] * (Y(j) + Y(j - 1)) / 2 - (m[j] + m[j - 1]) * h[j] * h[j] * h[j] / 24;
     pieces.area[j - 1] = piece;
     pieces.total += piece;
-    pieces.below_zero[j - 1] = PieceGoesBelowZero(h[j], Y(j - 1), Y(j), m[j - 1], m[j]);
+    if (with_signs)
+      pieces.below_zero[j - 1] = PieceGoesBelowZero(h[j], Y(j - 1), Y(j), m[j - 1], m[j]);
   }
   if (!std::isfinite(pieces.total)) return std::nullopt;
   return pieces;
+}
+
+std::optional<SplinePieces> SplineIntervals(std::span<const float> t, std::span<const float> y) {
+  if (y.size() != t.size()) return std::nullopt;
+  const SplineSystem system(t);
+  if (!system.Valid()) return std::nullopt;
+  return system.Pieces(y, true);
 }
 
 std::optional<float> SplineArea(std::span<const float> t, std::span<const float> y) {

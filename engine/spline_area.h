@@ -28,4 +28,26 @@ std::optional<float> SplineArea(std::span<const float> t, std::span<const float>
 // The same spline's area and sign on each interval; total is SplineArea's value.
 std::optional<SplinePieces> SplineIntervals(std::span<const float> t, std::span<const float> y);
 
+// Splines of several curves through the same times. The part of the tridiagonal system that
+// depends on the times alone is solved once; each curve's pieces are those of SplineIntervals
+// to the last bit.
+class SplineSystem {
+ public:
+  explicit SplineSystem(std::span<const float> t);
+
+  // False where SplineIntervals has no area for any curve: fewer than 4 or too many points,
+  // or two equal times.
+  bool Valid() const { return valid_; }
+
+  // SplineIntervals(t, y) of a valid system; with_signs false leaves below_zero false.
+  std::optional<SplinePieces> Pieces(std::span<const float> y, bool with_signs) const;
+
+ private:
+  bool valid_ = false;
+  std::size_t n_ = 0;
+  // 1-based, as the formulas read: h(j) = t(j) - t(j-1); row k of the system has the
+  // coefficient a(k) below the diagonal, the pivot p(k) and g(k) = -c(k) / p(k).
+  std::array<float, kMaxSplinePoints + 1> h_{}, a_{}, p_{}, g_{};
+};
+
 }  // namespace felk

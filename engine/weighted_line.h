@@ -1,7 +1,11 @@
 // Weighted least-squares straight line, the regression of the curve-stripping estimates.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <span>
+
+#include "engine/fit_workspace.h"
 
 namespace felk {
 
@@ -13,5 +17,24 @@ struct StraightLine {
 // y = a + b x fitted to (x(j), y(j)) with weights w(j). Fewer than two distinct x values leave
 // the slope undefined (not finite); callers test the result.
 StraightLine WeightedLine(std::span<const float> x, std::span<const float> y, std::span<const float> w);
+
+// Weighted lines through the leading points (x(0..L-1), y(0..L-1)) of one set of times and
+// weights, for many y. The sums of w, w x and w x^2 over each leading run are formed once, in
+// the order WeightedLine() forms them, so every line is WeightedLine()'s to the last bit.
+class LeadingLines {
+ public:
+  // At most kMaxPoints points.
+  LeadingLines(std::span<const float> x, std::span<const float> w);
+
+  // WeightedLine(x(0..L-1), y, w(0..L-1)) with L = y.size().
+  StraightLine Line(std::span<const float> y) const;
+
+ private:
+  struct Sums {
+    float S = 0, Sx = 0, Lxx = 0;
+  };
+  std::span<const float> x_, w_;
+  std::array<Sums, kMaxPoints + 1> leading_{};  // by L
+};
 
 }  // namespace felk
