@@ -59,6 +59,8 @@ class StartSearch {
     const DoubleFit fit = FitInDouble(data_, model, start, options);
     if (fit.Ok) fits_.push_back(fit);
   }
+  // A fit already made.
+  void Add(const DoubleFit& fit) { fits_.push_back(fit); }
   // A start explored by the next Explore.
   void Queue(int model, const ParamArray& start) { queued_.push_back({model, start}); }
   void QueueAll(int model, const std::vector<ParamArray>& starts) {
@@ -67,7 +69,10 @@ class StartSearch {
 
   // The queued starts each get a first look; the better half of each model that has not yet
   // ended looks further, and the best of those go on.
-  void Explore() {
+  // near_the_best_only: a look more than kContinuedWithin above its model's best first look
+  // (one that ended included) is done.
+  void Explore(bool near_the_best_only = false) {
+    near_the_best_only_ = near_the_best_only;
     std::vector<Look> looks;
     for (const auto& [model, start] : queued_) {
       const DoubleFit fit = FitInDouble(data_, model, start, kFirstLook);
@@ -128,7 +133,8 @@ class StartSearch {
         fits_.push_back(look.Fit);
         continue;
       }
-      if (count >= kept(open[model]) && !(look.Fit.Wss <= (within > 0 ? within : ExploredWithin(model)) * best.at(model))) {
+      const bool far = near_the_best_only_ && !(look.Fit.Wss <= kContinuedWithin * best.at(model));
+      if (far || (count >= kept(open[model]) && !(look.Fit.Wss <= (within > 0 ? within : ExploredWithin(model)) * best.at(model)))) {
         fits_.push_back(look.Fit);
         continue;
       }
@@ -141,6 +147,7 @@ class StartSearch {
   }
 
   const FitWorkspace& data_;
+  bool near_the_best_only_ = false;
   std::vector<std::pair<int, ParamArray>> queued_;
   std::vector<DoubleFit> fits_;
 };
@@ -353,6 +360,9 @@ enum class Taken { Yes, NotBetter, Unusable };
 // standard errors.
 constexpr float kClearlyBetter = 0.99f;
 
+// A fit at most this much above a fitter's result without finite statistics goes in its place.
+constexpr float kInPlaceOfAFailure = 1.01f;
+
 // ws takes `fit` when its single-precision evaluation has a smaller Wss, or whenever ws lies
 // outside the model's domain, with the matrices of an undamped solve at its parameters for the
 // standard errors. Unusable: single precision gives no finite statistics there.
@@ -365,10 +375,18 @@ Taken TakeIfBetter(FitWorkspace& ws, const DoubleFit& fit) {
   for (int j = fit.ParamCount + 1; j <= kMaxParams; ++j) trial.Params[j] = 0;
   trial.OverflowFlag = false;
   if (!EvaluateFit(trial) || !InModelDomain(trial, trial.ModelNo, trial.Params)) return Taken::Unusable;
-  if (!(trial.Wss < ws.Wss) && !outside) return Taken::NotBetter;
+  // A fitter's result at a limit may have a Wss below every fit of the search by round-off and
+  // yet no finite statistics: it would be stored as a failure, so a usable fit goes in its place.
+  bool own_unusable = false;
+  if (!(trial.Wss < ws.Wss) && !outside) {
+    if (!(trial.Wss <= kInPlaceOfAFailure * ws.Wss)) return Taken::NotBetter;
+    FitWorkspace own = ws;
+    if (FitStatistics(own) == FitOutcome::Finished) return Taken::NotBetter;
+    own_unusable = true;
+  }
   if (RefreshMatrices(trial)) {
     trial.LastFitter = FitterKind::Marquardt;
-  } else if (outside || ws.LastFitter == FitterKind::Simplex || trial.Wss < kClearlyBetter * ws.Wss) {
+  } else if (outside || own_unusable || ws.LastFitter == FitterKind::Simplex || trial.Wss < kClearlyBetter * ws.Wss) {
     trial.LastFitter = FitterKind::Simplex;  // no standard errors there
   } else {
     // Standard errors cannot be had there: the fitter's own result with its matrices stands.
@@ -460,44 +478,34 @@ bool InOneBasin(const FitWorkspace& ws, int model, const P& a, const Q& b) {
   for (std::size_t k = 0; k < n; ++k)
     if (std::fabs(std::log(ra[k] / rb[k])) > std::log(factor)) return false;
   if (lag == 0 || std::fabs(double(a[lag]) - double(b[lag])) <= first / 4) return true;
-  // Where the fastest term is gone by the first sampling time after either lag time, a lag
-  // time before it only scales the curve.
-  const double later = std::max(double(a[lag]), double(b[lag]));
-  return later < first && fastest_a * (first - later) >= kGoneByTheFirstSample &&
-         fastest_b * (first - later) >= kGoneByTheFirstSample;
+  // Where the fastest term of each is gone by the first sampling time after its own lag time,
+  // both curves are the slower terms alone on the samples, and their lag times only scale them:
+  // a valley of ever faster absorption joins the two.
+  return fastest_a * (first - double(a[lag])) >= kGoneByTheFirstSample &&
+         fastest_b * (first - double(b[lag])) >= kGoneByTheFirstSample;
 }
 
 // Three exponentials, or two with absorption and lag, make grids too coarse for this.
 bool GridCanSettle(int model) { return model != 3 && model != 8; }
 
-struct GridVerdict {
-  DoubleFit Own;         // the fitter's result fitted further
-  DoubleFit Explored;    // Own before its last stretch to the end
-  bool Settled = false;  // Own stands as the best of its model, fitted to the end
-};
-
-GridVerdict SettleByTheGrid(const FitWorkspace& ws, int model, const std::vector<ParamArray>& grid) {
-  GridVerdict v;
-  if (!GridCanSettle(model) || grid.empty()) return v;
-  v.Own = FitInDouble(ws, model, ws.Params, kExploration);
-  if (!v.Own.Ok) return v;
+// True when no point of the grid of `model` could lie in a basin with a smaller Wss than `own`
+// (a point of `model`, with its Wss).
+bool GridShowsNoOtherBasin(const FitWorkspace& ws, int model, const std::vector<ParamArray>& grid,
+                           const DoubleParams& own, double own_wss) {
   std::vector<double> grid_wss;
-  for (const ParamArray& start : grid) {
-    const DoubleFit at = FitInDouble(ws, model, start, {.IterationLimit = 0});
+  for (const ParamArray& point : grid) {
+    const DoubleFit at = FitInDouble(ws, model, point, {.IterationLimit = 0});
     grid_wss.push_back(at.Ok ? at.Wss : HUGE_VAL);
   }
   const double grid_best = *std::min_element(grid_wss.begin(), grid_wss.end());
   for (std::size_t k = 0; k < grid.size(); ++k) {
     const double wss = grid_wss[k];
     if (!(wss < HUGE_VAL)) continue;
-    if (wss < v.Own.Wss) return v;
-    const bool near = wss < kNearTheGridsBest * grid_best || wss < kNearTheFittersWss * v.Own.Wss;
-    if (near && !InOneBasin(ws, model, grid[k], v.Own.Params)) return v;
+    if (wss < own_wss) return false;
+    const bool near = wss < kNearTheGridsBest * grid_best || wss < kNearTheFittersWss * own_wss;
+    if (near && !InOneBasin(ws, model, grid[k], own)) return false;
   }
-  v.Explored = v.Own;
-  v.Own = FittedToTheEnd(ws, v.Own, kStoredFit);
-  v.Settled = true;
-  return v;
+  return true;
 }
 
 // A fit of models 2, 5, 9 whose smaller term's coefficient is below this share of the highest
@@ -617,6 +625,88 @@ std::optional<FinishOutcome> TakeSmallestInSinglePrecision(FitWorkspace& ws, std
   return std::nullopt;
 }
 
+// The fit of a model with lag at lag time 0 as a fit of the model without lag, and the reverse.
+DoubleFit WithoutLag(const DoubleFit& fit) {
+  DoubleFit out = fit;
+  out.ModelNo = WithoutLagOf(fit.ModelNo);
+  out.Params[fit.ParamCount] = 0;
+  out.ParamCount = fit.ParamCount - 1;
+  return out;
+}
+DoubleFit AtZeroLag(const DoubleFit& fit, int lag_model) {
+  DoubleFit out = fit;
+  out.ModelNo = lag_model;
+  out.ParamCount = fit.ParamCount + 1;
+  out.Params[out.ParamCount] = 0;
+  return out;
+}
+
+// The fitter's result fitted on, and where the grid shows no basin besides its own that could
+// hold a smaller Wss, stored: nothing when the grid cannot tell or shows another basin.
+std::optional<FinishOutcome> SettleByTheGrid(FitWorkspace& ws, const std::vector<ParamArray>& grid) {
+  const int model = ws.ModelNo;
+  if (!GridCanSettle(model) || grid.empty()) return std::nullopt;
+  const DoubleFit explored = FitInDouble(ws, model, ws.Params, kExploration);
+  if (!explored.Ok || !GridShowsNoOtherBasin(ws, model, grid, explored.Params, explored.Wss)) return std::nullopt;
+  const DoubleFit own = FittedToTheEnd(ws, explored, kStoredFit);
+  // Where the fit lies next to the nested smaller model (a coefficient near 0, lag time near 0)
+  // the two may differ by round-off only: the smaller model fitted from this fit's main term,
+  // embedded, goes on as well, so that the larger model never stores a larger Wss than the
+  // smaller.
+  std::vector<DoubleFit> candidates = {own, explored};
+  const int smaller = NestedSmallerModel(model);
+  if (smaller != kNoModel && NearTheNestedModel(ws, own)) {
+    const DoubleFit small = FitInDouble(ws, smaller, MainTermOf(own, smaller), kNestedEnd);
+    if (small.Ok) {
+      const ParamArray embedded = EmbedSmaller(ToFloatParams(small.Params), smaller, model);
+      const DoubleFit fit = FitInDouble(ws, model, embedded, kNestedEnd);
+      if (fit.Ok) candidates.push_back(fit);
+    }
+  }
+  return TakeSmallestInSinglePrecision(ws, candidates);
+}
+
+// The finish after the fitter switched from `requested` (with lag) to the model without lag,
+// from one grid of the model with lag, whose points at lag time 0 are those of the model without.
+// The fitter's result lies at the edge lag time 0 of the model with lag rather than at one of its
+// minima, so the grid cannot settle it; but the grid points in its basin add nothing that the
+// fitter's result fitted further and at lag time 0 does not. The others, the fitter's estimate
+// and the fitter's result are explored, and as in the whole search the model with lag stands
+// where one of its fits keeps a lag time above 0. Nothing where the grid cannot tell its basins.
+std::optional<FinishOutcome> FinishAfterTheSwitch(FitWorkspace& ws, const FinishRequest& request, int requested,
+                                                  const std::vector<ParamArray>& grid) {
+  const int fitted = ws.ModelNo;
+  if (!GridCanSettle(requested) || grid.empty() || fitted != WithoutLagOf(requested)) return std::nullopt;
+  const DoubleFit own = FitInDouble(ws, fitted, ws.Params, kExploration);
+  if (!own.Ok) return std::nullopt;
+  const DoubleFit at_zero_lag = AtZeroLag(own, requested);
+
+  StartSearch search(ws);
+  search.Add(own);
+  search.Queue(requested, ToFloatParams(at_zero_lag.Params));
+  if (IsLinearModel(request.EstimateModel)) search.Queue(request.EstimateModel, request.Estimate);
+  for (const ParamArray& point : grid)
+    if (!InOneBasin(ws, requested, point, at_zero_lag.Params)) search.Queue(requested, point);
+  search.Explore(true);
+
+  const DoubleFit* best = search.Best(requested, true);
+  DoubleFit chosen;
+  if (best != nullptr && best->Params[best->ParamCount] > 0) {
+    chosen = *best;
+  } else {
+    // The model without lag, whose fits include those of the model with lag at lag time 0.
+    std::vector<DoubleFit> without;
+    for (const DoubleFit* fit : search.All(requested, true)) without.push_back(WithoutLag(*fit));
+    for (const DoubleFit& fit : without) search.Add(fit);
+    chosen = *search.Best(fitted);
+  }
+  if (const std::optional<FinishOutcome> outcome =
+          TakeSmallestInSinglePrecision(ws, {FittedToTheEnd(ws, chosen, kStoredFit), chosen}))
+    return outcome;
+  // Where neither is usable (the smallest Wss at a limit), the search's other fits are.
+  return TakeBest(ws, search, chosen.ModelNo, chosen.ModelNo == requested);
+}
+
 }  // namespace
 
 FinishOutcome FinishFit(FitWorkspace& ws, const FinishRequest& request) {
@@ -626,29 +716,11 @@ FinishOutcome FinishFit(FitWorkspace& ws, const FinishRequest& request) {
   const bool estimate_usable = IsLinearModel(request.EstimateModel);
 
   const std::vector<ParamArray> grid = SeparableStarts(ws, requested, SeparableStartsOf(requested));
-  NestedFits nested(ws);
-  if (fitted == requested) {
-    const GridVerdict verdict = SettleByTheGrid(ws, fitted, grid);
-    if (verdict.Settled) {
-      // Where the fit lies next to the nested smaller model (a coefficient near 0, lag time near
-      // 0) the two may differ by round-off only: the smaller model fitted from this fit's main
-      // term, embedded, goes on as well, so that the larger model never stores a larger Wss
-      // than the smaller.
-      std::vector<DoubleFit> candidates = {verdict.Own, verdict.Explored};
-      const int smaller = NestedSmallerModel(fitted);
-      if (smaller != kNoModel && NearTheNestedModel(ws, verdict.Own)) {
-        const DoubleFit small = FitInDouble(ws, smaller, MainTermOf(verdict.Own, smaller), kNestedEnd);
-        if (small.Ok) {
-          const ParamArray embedded = EmbedSmaller(ToFloatParams(small.Params), smaller, fitted);
-          const DoubleFit fit = FitInDouble(ws, fitted, embedded, kNestedEnd);
-          if (fit.Ok) candidates.push_back(fit);
-        }
-      }
-      if (const std::optional<FinishOutcome> outcome = TakeSmallestInSinglePrecision(ws, candidates))
-        return *outcome;
-    }
-  }
+  const std::optional<FinishOutcome> outcome =
+      fitted == requested ? SettleByTheGrid(ws, grid) : FinishAfterTheSwitch(ws, request, requested, grid);
+  if (outcome) return *outcome;
 
+  NestedFits nested(ws);
   StartSearch search(ws);
   search.Queue(fitted, ws.Params);
   if (estimate_usable) search.Queue(request.EstimateModel, request.Estimate);

@@ -8,6 +8,8 @@
 #include "engine/initial_estimate.h"
 #include "engine/models.h"
 #include "engine/objective.h"
+#include "engine/fit_statistics.h"
+#include "engine/normal_equations.h"
 
 namespace felk {
 namespace {
@@ -91,6 +93,40 @@ TEST(FinishFit, NeverWorseThanTheFitter) {
       EXPECT_EQ(check.Wss, f.Ws.Wss);
     }
   }
+}
+
+// A two-compartment oral subject fitted with model 7 at 1/C^2: the best fit lies where ka runs to
+// infinity. A fitter's result out there has a Wss that no fit of the finish undercuts, yet no
+// finite standard errors, so its statistics fail and the record would be stored as a failure.
+// The finish stores a fit with finite statistics within 1 % of that Wss instead.
+TEST(FinishFit, AResultWithoutFiniteStatisticsGivesWayToAUsableFit) {
+  const float times[] = {0.25f, 0.5f, 1, 1.5f, 2, 3, 4, 6, 8, 12, 16, 24};
+  const float c[] = {2.51060534f, 3.10778713f, 3.12468815f, 2.43130422f, 2.0123024f, 1.47904098f,
+                     1.20358741f, 0.929947436f, 0.682074547f, 0.428751826f, 0.235461637f, 0.0899663791f};
+  FitWorkspace ws;
+  ws.RouteCode = 2;
+  ws.Dose = 100;
+  ws.PairCount = 12;
+  for (int i = 1; i <= 12; ++i) {
+    ws.Times[i] = times[i - 1];
+    ws.Concentrations[i] = c[i - 1];
+  }
+  SelectModel(ws, 7);
+  ws.WeightCode = kWeightInverseCSquared;
+  SetWeights(ws);
+  // The limit's A and k; ka far beyond the sampling, as the fitter leaves it.
+  ws.Params = {0, 2.57488322f, 0.148146495f, 1e6f};
+  ASSERT_TRUE(EvaluateFit(ws));
+  ASSERT_FALSE(RefreshMatrices(ws));
+  ws.LastFitter = FitterKind::Marquardt;
+  FitWorkspace fitter = ws;
+  ASSERT_NE(FitStatistics(fitter), FitOutcome::Finished) << "the fitter's result has statistics now";
+
+  EXPECT_EQ(FinishFit(ws, {6, 7, ws.Params}), FinishOutcome::Improved);
+  EXPECT_LE(ws.Wss, 1.01f * fitter.Wss);
+  EXPECT_EQ(ws.ParamCount, ModelParamCount(ws.ModelNo, 2));
+  FitWorkspace stored = ws;
+  EXPECT_EQ(FitStatistics(stored), FitOutcome::Finished);
 }
 
 }  // namespace
