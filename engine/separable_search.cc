@@ -147,22 +147,50 @@ using Curves = std::array<std::array<double, kMaxRates>, kMaxPoints + 1>;
 using PaddedCurves = std::array<std::array<double, kMaxRates + kGramBlock - 1>, kMaxPoints + 1>;
 using Gram = std::array<std::array<double, kMaxRates>, kMaxRates>;
 
+// Four sums side by side; the vector type only groups them, each lane is its own sum.
+typedef double Lanes __attribute__((vector_size(4 * sizeof(double))));
+constexpr int kLanes = 4;
+
+// Rows a and a + 1 of PairSums over the columns from c0, `Blocks` blocks of them side by side:
+// every sum is its own chain, so the additions of one point do not wait on one another.
+template <int Blocks>
+[[gnu::always_inline]] inline void RowPairSums(const Curves& weighted, const PaddedCurves& b,
+                                               int points, int n, int a, int c0, bool second,
+                                               Gram& out) {
+  constexpr int kVectors = kGramBlock * Blocks / kLanes;
+  Lanes sums0[kVectors] = {}, sums1[kVectors] = {};
+  for (int i = 1; i <= points; ++i) {
+    const double w0 = weighted[i][a];
+    const double w1 = second ? weighted[i][a + 1] : 0.0;
+    const Lanes v0 = {w0, w0, w0, w0}, v1 = {w1, w1, w1, w1};
+    for (int k = 0; k < kVectors; ++k) {
+      Lanes curve;
+      __builtin_memcpy(&curve, &b[i][c0 + kLanes * k], sizeof curve);
+      sums0[k] += v0 * curve;
+      sums1[k] += v1 * curve;
+    }
+  }
+  for (int k = 0; k < kGramBlock * Blocks && c0 + k < n; ++k) {
+    out[a][c0 + k] = sums0[k / kLanes][k % kLanes];
+    if (second) out[a + 1][c0 + k] = sums1[k / kLanes][k % kLanes];
+  }
+}
+
 // out[a][c] = the sum over the points in order of weighted[i][a] b[i][c], for c >= a with
-// `upper`, else for every c < n. Where the processor has them, wider vectors take the blocks:
-// the same products and sums, in the same order.
+// `upper` (and some c < a, below the diagonal), else for every c < n. Where the processor has
+// them, wider vectors take the blocks: the same products and sums, in the same order.
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void PairSums(const Curves& weighted, const PaddedCurves& b, int points, int n, bool upper,
               Gram& out) {
-  for (int a = 0; a < n; ++a) {
-    for (int c0 = upper ? a : 0; c0 < n; c0 += kGramBlock) {
-      std::array<double, kGramBlock> sums{};
-      for (int i = 1; i <= points; ++i) {
-        const double w = weighted[i][a];
-        for (int k = 0; k < kGramBlock; ++k) sums[k] += w * b[i][c0 + k];
-      }
-      for (int k = 0; k < kGramBlock && c0 + k < n; ++k) out[a][c0 + k] = sums[k];
+  for (int a = 0; a < n; a += 2) {
+    const int c0 = upper ? a : 0;
+    const bool second = a + 1 < n;
+    switch ((n - c0 + kGramBlock - 1) / kGramBlock) {
+      case 1: RowPairSums<1>(weighted, b, points, n, a, c0, second, out); break;
+      case 2: RowPairSums<2>(weighted, b, points, n, a, c0, second, out); break;
+      default: RowPairSums<3>(weighted, b, points, n, a, c0, second, out); break;
     }
   }
 }
@@ -387,6 +415,9 @@ void SearchSums(const Basis& basis, int terms, Shortlist& list) {
 
 // A (e^(-k tau) - e^(-ka tau)) with ka > k, or for two compartments
 // A (e^(-alpha tau) - e^(-ka tau)) + B (e^(-beta tau) - e^(-ka tau)), every rate distinct.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, int model,
                       Shortlist& list) {
   const int n = basis.Count();
@@ -468,6 +499,10 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
       const double a12 = basis.T(a, a) - basis.T(a, k);
       const double a22 = basis.TT(a);
       const double b1 = height[a], b2 = basis.TH(a);
+      // The same check before anything is divided as for the distinct rates.
+      const double det = a11 * a22 - a12 * a12;
+      const double reduction = a22 * b1 * b1 - 2 * a12 * b1 * b2 + a11 * b2 * b2;
+      if (det > 0 && reduction < (basis.Data() - list.Bound()) * det * (1 - 1e-9)) continue;
       double x1 = 0, x2 = 0;
       if (!Solve2(a11, a12, a22, b1, b2, x1, x2)) continue;
       c.Wss = basis.Data() - x1 * b1 - x2 * b2;
