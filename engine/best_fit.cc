@@ -337,8 +337,7 @@ class NestedFits {
   // fitted over its rates from the grid points' alpha and beta, starts the model with ka far
   // above the sampling (its term gone by the first sample).
   void QueueFastAbsorption(int model, const std::vector<ParamArray>& starts, StartSearch& search) {
-    double first = 0;
-    for (int i = 1; i <= data_.PairCount && !(first > 0); ++i) first = data_.Times[i];
+    const double first = FirstPositiveTime(data_);
     if (!(first > 0)) return;
     for (std::size_t k = 0; k < starts.size() && k < kFastAbsorptionStarts; ++k) {
       const ParamArray& grid = starts[k];
@@ -444,12 +443,6 @@ constexpr double kRateInBasinWithLag = 2;
 // A term whose rate has it fall below e^(-20) by the first sampling time is gone at any faster
 // rate too: such rates count as equal.
 constexpr double kGoneByTheFirstSample = 20;
-
-double FirstPositiveTime(const FitWorkspace& ws) {
-  for (int i = 1; i <= ws.PairCount; ++i)
-    if (ws.Times[i] > 0) return ws.Times[i];
-  return 0;
-}
 
 // Rates are compared sorted: the terms of a sum may swap, and so may ka with k or alpha (with
 // other coefficients, the same curve).

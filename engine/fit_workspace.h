@@ -81,4 +81,12 @@ struct FitWorkspace {
   float MaxRelErrorPct = 0;
 };
 
+// The first sampling time above 0 (t(1) of the rate grids and the limit rules); 0 when the curve
+// has none.
+inline float FirstPositiveTime(const FitWorkspace& ws) {
+  for (int i = 1; i <= ws.PairCount; ++i)
+    if (ws.Times[i] > 0) return ws.Times[i];
+  return 0;
+}
+
 }  // namespace felk

@@ -79,12 +79,6 @@ float TermSize(const FitWorkspace& ws, int j) {
   return largest;
 }
 
-float FirstPositiveTime(const FitWorkspace& ws) {
-  for (int i = 1; i <= ws.PairCount; ++i)
-    if (ws.Times[i] > 0) return ws.Times[i];
-  return 0;
-}
-
 // The routes by route code; a model is made for one of them. felkbat takes any model for
 // any route, so a stored fit may describe another way of dosing than the study's.
 constexpr const char* kRouteWords[] = {"i.v. injection", "i.v. infusion", "extravascular"};

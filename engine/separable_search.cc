@@ -23,12 +23,6 @@ constexpr double kLargestExtension = 30;
 // The relative spread of two merged rates as a start: alpha = beta (1 + kMergedSpread).
 constexpr double kMergedSpread = 0.05;
 
-double FirstPositiveTime(const FitWorkspace& ws) {
-  for (int i = 1; i <= ws.PairCount; ++i)
-    if (ws.Times[i] > 0) return ws.Times[i];
-  return 0;
-}
-
 // Lag times from 0 up to the time of the highest sample: a few in every interval between the
 // samples before it, since the best lag time often lies just before the first rising sample.
 std::vector<double> LagTimes(const FitWorkspace& ws) {
