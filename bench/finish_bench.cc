@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "bench/bench_subjects.h"
 #include "codes/study_codes.h"
 #include "engine/double_finish.h"
 #include "engine/models.h"
@@ -16,37 +17,14 @@
 namespace felk {
 namespace {
 
-struct Design {
-  int model;
-  int route;
-  ParamArray params;
-  std::vector<float> times;
-};
+using Design = bench::Study;
+using bench::kModel2;
+using bench::kModel6;
+using bench::kModel9;
 
-// The designs of fit_bench.cc's batch subjects, with the same scatter.
-const std::vector<float> kTimes12 = {0.25f, 0.5f, 1, 1.5f, 2, 3, 4, 6, 8, 10, 12, 16};
-const Design kModel2 = {2, 0, {0, 8, 1.2f, 2, 0.15f}, kTimes12};
-const Design kModel6 = {6, 2, {0, 10, 0.2f, 1.5f, 0.4f}, kTimes12};
-const Design kModel9 = {9, 2, {0, 6, 0.8f, 2, 0.1f, 3},
-                        {0.5f, 0.75f, 1, 1.5f, 2, 2.5f, 3, 4, 5, 6, 8, 10, 12, 16, 24}};
-constexpr float kScatter[] = {0.02f,  -0.03f, 0.01f,  0.04f, -0.02f, -0.01f, 0.03f, -0.04f,
-                              0.015f, -0.025f, 0.035f, 0.0f,  -0.015f, 0.025f, -0.035f};
-
+// The batch-subject curve of the design with weight 1/C.
 FitWorkspace Curve(const Design& d) {
-  FitWorkspace ws;
-  ws.ModelNo = d.model;
-  ws.RouteCode = d.route;
-  ws.ParamCount = ModelParamCount(d.model, d.route);
-  ws.Dose = 100;
-  ws.PairCount = static_cast<int>(d.times.size());
-  ws.Params = d.params;
-  for (int i = 1; i <= ws.PairCount; ++i) {
-    ws.Times[i] = d.times[static_cast<std::size_t>(i - 1)];
-    ws.Concentrations[i] = ModelConcentration(ws, ws.Times[i]) *
-                           (1 + kScatter[static_cast<std::size_t>(i - 1) % std::size(kScatter)]);
-  }
-  ws.Params = {};
-  ws.WeightCode = 1;
+  FitWorkspace ws = bench::StudyData(d);
   SetWeights(ws);
   return ws;
 }

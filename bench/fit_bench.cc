@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "bench/bench_subjects.h"
 #include "compute/fit_sequence.h"
 #include "engine/curve_stripping.h"
 #include "codes/study_codes.h"
@@ -24,59 +25,14 @@
 namespace felk {
 namespace {
 
-struct Study {
-  int model;
-  int route;
-  ParamArray params;
-  std::vector<float> times;
-};
-
-const std::vector<float> kTimes12 = {0.25f, 0.5f, 1, 1.5f, 2, 3, 4, 6, 8, 10, 12, 16};
-const std::vector<float> kTimes15 = {0.5f, 0.75f, 1, 1.5f, 2, 2.5f, 3, 4,
-                                     5,    6,     8, 10,   12, 16,   24};
-const std::vector<float> kTimes24 = {0.1f, 0.2f, 0.3f, 0.5f, 0.75f, 1,  1.5f, 2,  2.5f, 3,  4,  5,
-                                     6,    8,    10,   12,   15,    18, 21,   24, 30,   36, 42, 48};
-
-const Study kModel2 = {2, 0, {0, 8, 1.2f, 2, 0.15f}, kTimes12};
-const Study kModel3 = {3, 0, {0, 10, 3, 5, 0.6f, 2, 0.08f}, kTimes24};
-const Study kModel6 = {6, 2, {0, 10, 0.2f, 1.5f, 0.4f}, kTimes12};
-const Study kModel9 = {9, 2, {0, 6, 0.8f, 2, 0.1f, 3}, kTimes15};
-const Study kModel10 = {10, 0, {0, 2, 3, 5}, kTimes12};
-// The two-compartment oral subjects of bench/batch_bench.sh: twelve samples up to 24 h.
-const Study kModel9Oral = {9, 2, {0, 8, 1.2f, 2, 0.15f, 3}, {0.25f, 0.5f, 1, 1.5f, 2, 3, 4, 6, 8, 12, 16, 24}};
-
-// Measured data scatter about the curve: a fixed pattern of relative errors up to 4%.
-constexpr float kScatter[] = {0.02f,  -0.03f, 0.01f,  0.04f, -0.02f, -0.01f, 0.03f, -0.04f,
-                              0.015f, -0.025f, 0.035f, 0.0f,  -0.015f, 0.025f, -0.035f};
-
-FitWorkspace StudyData(const Study& s) {
-  FitWorkspace ws;
-  ws.ModelNo = s.model;
-  ws.RouteCode = s.route;
-  ws.ParamCount = ModelParamCount(s.model, s.route);
-  ws.NonlinearKinetics = IsNonlinearModel(s.model);
-  ws.Dose = 100;
-  ws.InitialAmount = s.route == kIntravenous ? ws.Dose : 0;
-  ws.PairCount = static_cast<int>(s.times.size());
-  ws.Params = s.params;
-  for (int i = 1; i <= ws.PairCount; ++i) ws.Times[i] = s.times[i - 1];
-  const auto n = s.times.size();
-  if (ws.NonlinearKinetics) {
-    MichaelisMentenCurve(MmSystem::FromWorkspace(ws), ws.InitialAmount,
-                         std::span<const float>(ws.Times.data() + 1, n),
-                         std::span<float>(ws.Concentrations.data() + 1, n));
-  } else {
-    for (int i = 1; i <= ws.PairCount; ++i) {
-      ws.Concentrations[i] = ModelConcentration(ws, ws.Times[i]);
-    }
-  }
-  for (int i = 1; i <= ws.PairCount; ++i) {
-    ws.Concentrations[i] *= 1 + kScatter[static_cast<std::size_t>(i - 1) % std::size(kScatter)];
-  }
-  ws.Params = {};
-  ws.WeightCode = 1;
-  return ws;
-}
+using bench::Study;
+using bench::StudyData;
+using bench::kModel2;
+using bench::kModel3;
+using bench::kModel6;
+using bench::kModel9;
+using bench::kModel10;
+using bench::kModel9Oral;
 
 // The workspace ready for the fit: automatic estimates, weights, first evaluation.
 FitWorkspace Prepared(const Study& s) {
@@ -136,6 +92,22 @@ BENCHMARK_CAPTURE(BM_InitialEstimate, model3_24_points, kModel3);
 BENCHMARK_CAPTURE(BM_InitialEstimate, model9_15_points, kModel9);
 BENCHMARK_CAPTURE(BM_InitialEstimate, model9_oral_12_points, kModel9Oral);
 
+// One batch subject up to its fit, as the batch program takes it: the automatic estimates, the
+// weights, the first evaluation. `saved` takes the initial values. False where the estimate or
+// the evaluation fails.
+bool ReadyForTheFit(FitWorkspace& ws, int model, ParamArray& saved, InitialEstimate& est) {
+  ws.ModelNo = model;
+  ws.ParamCount = ModelParamCount(model, ws.RouteCode);
+  est = EstimateInitialValues(ws, {.AutomaticRules = true});
+  if (est.Failed()) return false;
+  saved = ws.Params;
+  SetWeights(ws);
+  if (!compute::FirstEvaluation(ws)) return false;
+  ws.IterationCount = 0;
+  ws.ConvergentPrecision = 0.001f;
+  return true;
+}
+
 // One subject of the batch computation with weight 1/C, as felkbat computes it without its
 // screens: the automatic estimates with their rules, the first evaluation, the Marquardt fitter
 // (the Simplex fitter where it gives up), the further starts and the double-precision finish,
@@ -148,15 +120,9 @@ void BM_BatchSubject(benchmark::State& state, const Study& study, double before_
   int fits_finished = 0;
   for (auto _ : state) {
     FitWorkspace ws = data;
-    ws.ModelNo = study.model;
-    ws.ParamCount = ModelParamCount(study.model, ws.RouteCode);
-    const InitialEstimate est = EstimateInitialValues(ws, {.AutomaticRules = true});
-    if (est.Failed()) continue;
-    const ParamArray saved = ws.Params;
-    SetWeights(ws);
-    if (!compute::FirstEvaluation(ws)) continue;
-    ws.IterationCount = 0;
-    ws.ConvergentPrecision = 0.001f;
+    ParamArray saved{};
+    InitialEstimate est;
+    if (!ReadyForTheFit(ws, study.model, saved, est)) continue;
     const compute::FitRun run = compute::FitMarquardtThenSimplex(
         ws, compute::ProgramVariant::Batch, silent, saved,
         StrippingEstimatesOf(est.BestTerms.Terms), study.model);
@@ -178,15 +144,9 @@ void BM_SpecifiedPath(benchmark::State& state, const Study& study) {
   int fits_finished = 0;
   for (auto _ : state) {
     FitWorkspace ws = data;
-    ws.ModelNo = study.model;
-    ws.ParamCount = ModelParamCount(study.model, ws.RouteCode);
-    const InitialEstimate est = EstimateInitialValues(ws, {.AutomaticRules = true});
-    if (est.Failed()) continue;
-    const ParamArray saved = ws.Params;
-    SetWeights(ws);
-    if (!compute::FirstEvaluation(ws)) continue;
-    ws.IterationCount = 0;
-    ws.ConvergentPrecision = 0.001f;
+    ParamArray saved{};
+    InitialEstimate est;
+    if (!ReadyForTheFit(ws, study.model, saved, est)) continue;
     FitOptions marquardt;
     marquardt.RelaxWhileAtMostTenth = true;
     FitResult result = MarquardtFit(ws, marquardt);
