@@ -92,6 +92,16 @@ BENCHMARK_CAPTURE(BM_InitialEstimate, model3_24_points, kModel3);
 BENCHMARK_CAPTURE(BM_InitialEstimate, model9_15_points, kModel9);
 BENCHMARK_CAPTURE(BM_InitialEstimate, model9_oral_12_points, kModel9Oral);
 
+// The Simplex fitter's options where the Marquardt fitter (with `marquardt`) gave up: from the
+// initial values, the precision raised at iterations 100 and 200.
+FitOptions SimplexAfterMarquardt(FitOptions marquardt, const ParamArray& saved) {
+  marquardt.ResetPrecisionOnEntry = true;
+  marquardt.ReloadSavedEstimates = true;
+  marquardt.SavedEstimates = saved;
+  marquardt.RaisePrecisionAt100And200 = true;
+  return marquardt;
+}
+
 // One batch subject up to its fit, as the batch program takes it: the automatic estimates, the
 // weights, the first evaluation. `saved` takes the initial values. False where the estimate or
 // the evaluation fails.
@@ -150,14 +160,7 @@ void BM_SpecifiedPath(benchmark::State& state, const Study& study) {
     FitOptions marquardt;
     marquardt.RelaxWhileAtMostTenth = true;
     FitResult result = MarquardtFit(ws, marquardt);
-    if (!result.Finished()) {
-      FitOptions simplex;
-      simplex.ResetPrecisionOnEntry = true;
-      simplex.ReloadSavedEstimates = true;
-      simplex.SavedEstimates = saved;
-      simplex.RaisePrecisionAt100And200 = true;
-      result = SimplexFit(ws, simplex);
-    }
+    if (!result.Finished()) result = SimplexFit(ws, SimplexAfterMarquardt(FitOptions{}, saved));
     if (result.Finished() && FitStatistics(ws) == FitOutcome::Finished) ++fits_finished;
     benchmark::DoNotOptimize(StatisticalMoments(ws));
   }
@@ -195,14 +198,7 @@ void BM_AutoGroup(benchmark::State& state) {
         marquardt.SwitchToModelWithoutLag = true;
         marquardt.StrippingEstimates = StrippingEstimatesOf(est.BestTerms.Terms);
         FitResult result = MarquardtFit(ws, marquardt);
-        if (!result.Finished()) {
-          FitOptions simplex = marquardt;
-          simplex.ResetPrecisionOnEntry = true;
-          simplex.ReloadSavedEstimates = true;
-          simplex.SavedEstimates = saved;
-          simplex.RaisePrecisionAt100And200 = true;
-          result = SimplexFit(ws, simplex);
-        }
+        if (!result.Finished()) result = SimplexFit(ws, SimplexAfterMarquardt(marquardt, saved));
         if (result.Finished() && FitStatistics(ws) == FitOutcome::Finished) ++fits_finished;
       }
     }
