@@ -313,7 +313,7 @@ class NestedFits {
         if (merged.Ok) search.Queue(model, ToFloatParams(merged.Params));
       }
     }
-    if (IsTwoCompartmentAbsorption(model) && !HasLagTime(model)) QueueFastAbsorption(model, starts, search);
+    if (IsTwoCompartmentAbsorption(model)) QueueFastAbsorption(model, starts, search);
     const int smaller = NestedSmallerModel(model);
     if (smaller != 0) {
       if (const DoubleFit* small = Best(smaller)) {
@@ -341,6 +341,30 @@ class NestedFits {
     if (!(first > 0)) return;
     for (std::size_t k = 0; k < starts.size() && k < kFastAbsorptionStarts; ++k) {
       const ParamArray& grid = starts[k];
+      // With a lag time alpha runs to infinity instead: its term is gone by the first sample
+      // after the lag, and the curve is beta's and ka's terms with free coefficients, fitted
+      // over their rates from the grid point's.
+      if (HasLagTime(model)) {
+        const DoubleFit pair = FitProjected(data_, 2, {0, grid[3], grid[4], -(grid[1] + grid[3]), grid[5]});
+        if (pair.Ok) {
+          // B e^(-beta t) + C e^(-ka t) from a lag time L on: B e^(-beta L) and C e^(-ka L) are
+          // the coefficients at the lag, L taken where the fast term's comes down to B's.
+          const double b = pair.Params[1], beta = pair.Params[2], c = pair.Params[3], ka = pair.Params[4];
+          double lag = 0;
+          if (ka > 0 && std::fabs(c) > std::fabs(b) && std::fabs(b) > 0)
+            lag = std::min(std::log(std::fabs(c) / std::fabs(b)) / ka, 0.98 * first);
+          const double b_lag = b * std::exp(-beta * lag), c_lag = c * std::exp(-ka * lag);
+          ParamArray q{};
+          q[1] = static_cast<float>(-(b_lag + c_lag));
+          q[2] = static_cast<float>(kFastAbsorptionTimesFirstSample / (first - lag));
+          q[3] = static_cast<float>(b_lag);
+          q[4] = static_cast<float>(beta);
+          q[5] = static_cast<float>(ka);
+          q[LagIndex(model)] = static_cast<float>(lag);
+          search.Queue(model, q);
+        }
+        continue;
+      }
       const DoubleFit sum = FitProjected(data_, 2, {0, grid[1], grid[2], grid[3], grid[4]});
       if (!sum.Ok) continue;
       ParamArray p = ToFloatParams(sum.Params);

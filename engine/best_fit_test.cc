@@ -129,5 +129,32 @@ TEST(FinishFit, AResultWithoutFiniteStatisticsGivesWayToAUsableFit) {
   EXPECT_EQ(FitStatistics(stored), FitOutcome::Finished);
 }
 
+// An oral curve whose peak is its first sample: the smallest Wss of model 8 lies where alpha and
+// ka run to infinity and the lag time towards the first sample, so that the curve is two
+// exponentials with free coefficients from there on (Wss 0.0521174 in double precision; the
+// one-compartment-like basin the fitter ends in lies at 0.0668). The fit is stored in the domain
+// within 1 % of that limit.
+TEST(FinishFit, AlphaAndKaRunningToInfinityAfterALagTime) {
+  const float times[] = {0.5f, 1, 1.25f, 2, 3, 4, 6, 8, 12, 24, 30, 48};
+  const float concentrations[] = {2.626f, 2.251f, 2.442f, 2.133f, 1.963f, 1.941f,
+                                  1.64f,  1.303f, 0.9469f, 0.4197f, 0.2999f, 0.09152f};
+  FitWorkspace ws;
+  ws.RouteCode = 2;
+  ws.Dose = 100;
+  SelectModel(ws, 8);
+  ws.PairCount = 12;
+  for (int i = 1; i <= 12; ++i) {
+    ws.Times[i] = times[i - 1];
+    ws.Concentrations[i] = concentrations[i - 1];
+  }
+  ws.WeightCode = 0;
+  ASSERT_TRUE(FitModelToCurve(ws));
+  EXPECT_EQ(ws.ModelNo, 8);
+  EXPECT_LE(ws.Wss, 1.01f * 0.0521174f);
+  EXPECT_GE(ws.Params[6], 0);
+  EXPECT_LT(ws.Params[6], times[0]);
+  for (int j : {2, 4, 5}) EXPECT_GT(ws.Params[j], 0) << j;
+}
+
 }  // namespace
 }  // namespace felk
