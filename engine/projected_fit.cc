@@ -29,6 +29,21 @@ using Residuals = std::array<double, kMaxPoints + 1>;
 using Unknowns = std::array<double, kMaxUnknowns>;
 using Terms = std::array<double, kMaxTerms>;
 
+// x of L L' x = b for the lower triangle L of m (n by n), by way of y = L^-1 b.
+template <class Matrix, class Vector>
+void SolveByCholesky(const Matrix& m, int n, const Vector& b, Vector& y, Vector& x) {
+  for (int k = 0; k < n; ++k) {
+    double sum = b[k];
+    for (int q = 0; q < k; ++q) sum -= m[k][q] * y[q];
+    y[k] = sum / m[k][k];
+  }
+  for (int k = n - 1; k >= 0; --k) {
+    double sum = y[k];
+    for (int q = k + 1; q < n; ++q) sum -= m[q][k] * x[q];
+    x[k] = sum / m[k][k];
+  }
+}
+
 // One evaluated point of the unknowns: the terms, their solve and the weighted residuals.
 struct State {
   Unknowns X{};
@@ -216,17 +231,7 @@ void ProjectedLm<Model, Merged>::BuildJacobian(const State& s) {
     Terms u{}, y{}, z{};
     for (int i = 1; i <= data_.PairCount; ++i)
       for (int k = 0; k < terms_; ++k) u[k] += root_weights_[i] * s.B[i][k] * v[i];
-    const auto& m = s.Cholesky;
-    for (int k = 0; k < terms_; ++k) {
-      double sum = u[k];
-      for (int q = 0; q < k; ++q) sum -= m[k][q] * y[q];
-      y[k] = sum / m[k][k];
-    }
-    for (int k = terms_ - 1; k >= 0; --k) {
-      double sum = y[k];
-      for (int q = k + 1; q < terms_; ++q) sum -= m[q][k] * z[q];
-      z[k] = sum / m[k][k];
-    }
+    SolveByCholesky(s.Cholesky, terms_, u, y, z);
     for (int i = 1; i <= data_.PairCount; ++i) {
       double f = 0;
       for (int k = 0; k < terms_; ++k) f += s.B[i][k] * z[k];
@@ -337,16 +342,7 @@ DoubleFit ProjectedLm<Model, Merged>::Run(const ParamArray& start, int iteration
       }
       if (solved) {
         Unknowns y{}, d{};
-        for (int j = 0; j < unknowns_; ++j) {
-          double v = gradient[j];
-          for (int q = 0; q < j; ++q) v -= m[j][q] * y[q];
-          y[j] = v / m[j][j];
-        }
-        for (int j = unknowns_ - 1; j >= 0; --j) {
-          double v = y[j];
-          for (int q = j + 1; q < unknowns_; ++q) v -= m[q][j] * d[q];
-          d[j] = v / m[j][j];
-        }
+        SolveByCholesky(m, unknowns_, gradient, y, d);
         for (int j = 0; j < unknowns_; ++j)
           trial.X[j] = s.X[j] + (j < rate_count_ ? std::clamp(d[j], -kLargestLogStep, kLargestLogStep) : d[j]);
         if (lag_index_ != 0) trial.X[rate_count_] = std::max(trial.X[rate_count_], 0.0);
