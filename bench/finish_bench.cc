@@ -40,6 +40,17 @@ BENCHMARK_CAPTURE(BM_SeparableStarts, model2, kModel2);
 BENCHMARK_CAPTURE(BM_SeparableStarts, model6, kModel6);
 BENCHMARK_CAPTURE(BM_SeparableStarts, model9, kModel9);
 
+// The grid search on a subject of the felktool compute batch over two-compartment oral
+// subjects (bench/batch_bench.sh: twelve points up to 24 h, weight 1/C^2), as models 6 and 9.
+void BM_SeparableStartsOral(benchmark::State& state, int model) {
+  FitWorkspace ws = bench::StudyData(bench::kModel9Oral);
+  ws.WeightCode = 2;
+  SetWeights(ws);
+  for (auto _ : state) benchmark::DoNotOptimize(SeparableStarts(ws, model, kStarts));
+}
+BENCHMARK_CAPTURE(BM_SeparableStartsOral, model6_oral_12_points, 6);
+BENCHMARK_CAPTURE(BM_SeparableStartsOral, model9_oral_12_points, 9);
+
 // Four iterations from each start, the finish's first look.
 void BM_ProjectedFirstLooks(benchmark::State& state, const Design& d) {
   const FitWorkspace ws = Curve(d);

@@ -139,11 +139,40 @@ class Shortlist {
 
 using Curves = std::array<std::array<double, kMaxRates>, kMaxPoints + 1>;
 using PaddedCurves = std::array<std::array<double, kMaxRates + kGramBlock - 1>, kMaxPoints + 1>;
-using Gram = std::array<std::array<double, kMaxRates>, kMaxRates>;
-
 // Four sums side by side; the vector type only groups them, each lane is its own sum.
 typedef double Lanes __attribute__((vector_size(4 * sizeof(double))));
+// The outcome of a comparison of two Lanes: all bits set in a lane where it holds.
+typedef long LaneMask __attribute__((vector_size(4 * sizeof(long))));
 constexpr int kLanes = 4;
+
+// A row of rates with room for a last block of kLanes read past its end.
+using RateRow = std::array<double, kMaxRates + kLanes>;
+using Gram = std::array<RateRow, kMaxRates>;
+
+// Four doubles from `from` on. (Given back through a reference: a vector returned by value
+// would depend on the instruction set of the caller.)
+[[gnu::always_inline]] inline void Load(Lanes& v, const double* from) {
+  __builtin_memcpy(&v, from, sizeof v);
+}
+
+// The grid indices of a row gathered as bits: the lanes of the block from b0 add their bits
+// where `holds`, and one sum at the end of the row gives them all (a lane-by-lane test of
+// every block would cost more than the block's checks).
+class RowBits {
+ public:
+  [[gnu::always_inline]] void Add(int b0, const LaneMask& holds) {
+    const LaneMask lane_bits = {1, 2, 4, 8};
+    bits_ |= holds & (lane_bits << b0);
+  }
+  [[gnu::always_inline]] unsigned Bits() const {
+    LaneMask bits = bits_ | __builtin_shuffle(bits_, LaneMask{2, 3, 0, 1});
+    bits |= __builtin_shuffle(bits, LaneMask{1, 0, 3, 2});
+    return static_cast<unsigned>(bits[0]);
+  }
+
+ private:
+  LaneMask bits_ = {};
+};
 
 // Rows a and a + 1 of PairSums over the columns from c0, `Blocks` blocks of them side by side:
 // every sum is its own chain, so the additions of one point do not wait on one another.
@@ -298,6 +327,7 @@ class Basis {
 
   // With merged curves: each Build also gives the inner products of tau e^(-r tau).
   void WithMergedCurves() { merged_ = true; }
+  bool Merged() const { return merged_; }
   double T(int a, int c) const { return timed_[a][c]; }  // (tau e^(-a tau), e^(-c tau))
   double TT(int a) const { return timed_squares_[a]; }
   double TH(int a) const { return timed_projections_[a]; }
@@ -305,7 +335,7 @@ class Basis {
   int Count() const { return active_; }
   double Rate(int g) const { return rates_[g]; }
   double G(int a, int c) const { return gram_[a][c]; }
-  const std::array<double, kMaxRates>& GramRow(int a) const { return gram_[a]; }
+  const RateRow& GramRow(int a) const { return gram_[a]; }
   double H(int a) const { return projections_[a]; }
   double Data() const { return data_; }
 
@@ -407,8 +437,86 @@ void SearchSums(const Basis& basis, int terms, Shortlist& list) {
   }
 }
 
+// The faster rates b > a of a one-compartment row (ka = b, k = a) whose pair the shortlist may
+// admit, as bits. Each lane makes the checks of the scalar path with the same operations in
+// the same order, with the bound as the row begins: the bound only falls, so the lanes pass
+// every pair that the scalar path, with the bound of its turn, passes.
+[[gnu::always_inline]] inline unsigned AbsorptionPairsToTry(const RateRow& gram_row, const RateRow& diagonal,
+                              const RateRow& projections, int a, int n, double margin) {
+  const double gaa = diagonal[a], ha = projections[a];
+  RowBits bits;
+  for (int b0 = (a + 1) & ~(kLanes - 1); b0 < n; b0 += kLanes) {
+    Lanes gab, gbb, hb;
+    Load(gab, &gram_row[b0]);
+    Load(gbb, &diagonal[b0]);
+    Load(hb, &projections[b0]);
+    const Lanes g = gaa - 2 * gab + gbb;
+    const Lanes h = ha - hb;
+    const LaneMask short_of_bound = h * h < margin * g * (1 - 1e-9);
+    bits.Add(b0, (g > 0) & (h > 0) & ~short_of_bound);
+  }
+  return bits.Bits() & ~((2u << a) - 1) & ((1u << n) - 1);
+}
+
+// The alphas b > a (b != ka) of a two-compartment row (ka = k, beta = a) that the shortlist
+// may admit, as bits: the lanes make the scalar path's first checks (a singular system, a Wss
+// reduction short of the bound) with the same operations in the same order.
+[[gnu::always_inline]] inline unsigned AlphasToTry(const RateRow& gram_row, const RateRow& to_ka, const RateRow& width,
+                     const RateRow& height, double gkk, int k, int a, int n, double margin) {
+  const double a22 = width[a], b2 = height[a], to_beta = to_ka[a];
+  RowBits bits;
+  for (int b0 = (a + 1) & ~(kLanes - 1); b0 < n; b0 += kLanes) {
+    Lanes a11, gab, to_alpha, b1;
+    Load(a11, &width[b0]);
+    Load(gab, &gram_row[b0]);
+    Load(to_alpha, &to_ka[b0]);
+    Load(b1, &height[b0]);
+    const Lanes a12 = gab - to_alpha - to_beta + gkk;
+    const Lanes det = a11 * a22 - a12 * a12;
+    const Lanes reduction = a22 * b1 * b1 - 2 * a12 * b1 * b2 + a11 * b2 * b2;
+    const LaneMask regular = (det > 1e-12 * a11 * a22) & (a11 > 0);
+    const LaneMask short_of_bound = (det > 0) & (reduction < margin * det * (1 - 1e-9));
+    bits.Add(b0, regular & ~short_of_bound);
+  }
+  return bits.Bits() & ~((2u << a) - 1) & ~(1u << k) & ((1u << n) - 1);
+}
+
+// The Gram sums of the curves tau e^(-r tau) that do not depend on ka, with room for the last
+// block of a row.
+struct MergedTerms {
+  RateRow Diagonal{};     // (tau e^(-r tau), e^(-r tau))
+  RateRow Squares{};      // (tau e^(-r tau), tau e^(-r tau))
+  RateRow Projections{};  // (tau e^(-r tau), data)
+};
+
+// The betas a != ka of the merged fits with ka = k that the shortlist may admit, as bits: the
+// lanes make the scalar path's first check with the same operations in the same order.
+[[gnu::always_inline]] inline unsigned MergedToTry(const MergedTerms& timed, const RateRow& timed_to_ka,
+                                                   const RateRow& width, const RateRow& height, int k,
+                                                   int n, double margin) {
+  RowBits bits;
+  for (int a0 = 0; a0 < n; a0 += kLanes) {
+    Lanes a11, diagonal, to_ka, a22, b1, b2;
+    Load(a11, &width[a0]);
+    Load(diagonal, &timed.Diagonal[a0]);
+    Load(to_ka, &timed_to_ka[a0]);
+    Load(a22, &timed.Squares[a0]);
+    Load(b1, &height[a0]);
+    Load(b2, &timed.Projections[a0]);
+    const Lanes a12 = diagonal - to_ka;
+    const Lanes det = a11 * a22 - a12 * a12;
+    const Lanes reduction = a22 * b1 * b1 - 2 * a12 * b1 * b2 + a11 * b2 * b2;
+    bits.Add(a0, ~((det > 0) & (reduction < margin * det * (1 - 1e-9))));
+  }
+  return bits.Bits() & ~(1u << k) & ((1u << n) - 1);
+}
+
 // A (e^(-k tau) - e^(-ka tau)) with ka > k, or for two compartments
 // A (e^(-alpha tau) - e^(-ka tau)) + B (e^(-beta tau) - e^(-ka tau)), every rate distinct.
+//
+// Most grid points fall short of the shortlist. A vectorised pre-check over each row picks
+// the few that may not; only those are solved, in the order of the grid, with the checks
+// against the bound of their turn.
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif
@@ -417,9 +525,19 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
   const int n = basis.Count();
   Candidate c;
   c.Lag = lag_index;
+  const float lag_param = HasLagTime(model) ? F(lag) : 0.0f;
   if (!two) {
+    // The Gram diagonal and the projections with room for the last block of a row.
+    RateRow diagonal{}, projections{};
     for (int a = 0; a < n; ++a) {
-      for (int b = a + 1; b < n; ++b) {
+      diagonal[a] = basis.G(a, a);
+      projections[a] = basis.H(a);
+    }
+    for (int a = 0; a < n; ++a) {
+      const double margin = basis.Data() - list.Bound();
+      for (unsigned bits = AbsorptionPairsToTry(basis.GramRow(a), diagonal, projections, a, n, margin);
+           bits != 0; bits &= bits - 1) {
+        const int b = __builtin_ctz(bits);
         const double g = basis.G(a, a) - 2 * basis.G(a, b) + basis.G(b, b);
         const double h = basis.H(a) - basis.H(b);
         if (!(g > 0) || !(h > 0)) continue;
@@ -429,13 +547,25 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
         c.Wss = basis.Data() - h * h / g;
         if (!list.Admits(c.Wss)) continue;
         c.Rates = {a, b, -1};
-        c.Params = {0, F(h / g), F(basis.Rate(a)), F(basis.Rate(b)), HasLagTime(model) ? F(lag) : 0.0f};
+        c.Params = {0, F(h / g), F(basis.Rate(a)), F(basis.Rate(b)), lag_param};
         list.Add(c);
       }
     }
     return;
   }
-  std::array<double, kMaxRates> to_ka{}, width{}, height{};
+  // Zero past the last rate: a lane there has no positive width and is never tried.
+  RateRow to_ka{}, width{}, height{};
+  // Of the merged rates: (tau e^(-r tau), e^(-ka tau)) of every r, and what does not depend on
+  // ka.
+  RateRow timed_to_ka{};
+  MergedTerms timed;
+  if (basis.Merged()) {
+    for (int a = 0; a < n; ++a) {
+      timed.Diagonal[a] = basis.T(a, a);
+      timed.Squares[a] = basis.TT(a);
+      timed.Projections[a] = basis.TH(a);
+    }
+  }
   for (int k = 0; k < n; ++k) {  // ka
     const double gkk = basis.G(k, k), hk = basis.H(k);
     // The terms e^(-r tau) - e^(-ka tau) of every rate r: their Gram diagonal and projection.
@@ -448,29 +578,17 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
       if (a == k) continue;
       const double a22 = width[a];
       const double b2 = height[a];
-      // The two checks below, side by side over the row with the bound as the row begins:
-      // the bound only falls, and with det > 0 a point short of it is short of any lower one.
+      // With the bound as the row begins: it only falls, and with det > 0 a point short of it
+      // is short of any lower one.
       const double margin = basis.Data() - list.Bound();
-      const double to_beta = to_ka[a];
-      const std::array<double, kMaxRates>& gram_row = basis.GramRow(a);
-      std::array<double, kMaxRates> dropped;
-      for (int b = a + 1; b < n; ++b) {
-        const double a11 = width[b];
-        const double a12 = gram_row[b] - to_ka[b] - to_beta + gkk;
-        const double b1 = height[b];
-        const double det = a11 * a22 - a12 * a12;
-        const double reduction = a22 * b1 * b1 - 2 * a12 * b1 * b2 + a11 * b2 * b2;
-        const bool singular = !(det > 1e-12 * a11 * a22) | !(a11 > 0);
-        const bool short_of_bound = (det > 0) & (reduction < margin * det * (1 - 1e-9));
-        dropped[b] = singular | short_of_bound ? 1.0 : 0.0;
-      }
-      for (int b = a + 1; b < n; ++b) {  // alpha
-        if (b == k || dropped[b] != 0) continue;
+      for (unsigned bits = AlphasToTry(basis.GramRow(a), to_ka, width, height, gkk, k, a, n, margin);
+           bits != 0; bits &= bits - 1) {
+        const int b = __builtin_ctz(bits);  // alpha
         const double a11 = width[b];
         const double a12 = basis.G(a, b) - to_ka[b] - to_ka[a] + gkk;
         const double b1 = height[b];
-        // Most grid points fall short of the shortlist: the Wss reduction b' A^-1 b, times
-        // det A, is compared before anything is divided (with a margin for round-off).
+        // The Wss reduction b' A^-1 b, times det A, is compared with the bound of this turn
+        // before anything is divided (with a margin for round-off).
         const double det = a11 * a22 - a12 * a12;
         if (!(det > 1e-12 * a11 * a22) || !(a11 > 0)) continue;
         const double reduction = a22 * b1 * b1 - 2 * a12 * b1 * b2 + a11 * b2 * b2;
@@ -480,15 +598,17 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
         c.Wss = basis.Data() - x1 * b1 - x2 * b2;
         if (!list.Admits(c.Wss)) continue;
         c.Rates = {k, a, b};
-        c.Params = {0, F(x1), F(basis.Rate(b)), F(x2), F(basis.Rate(a)), F(basis.Rate(k)),
-                    HasLagTime(model) ? F(lag) : 0.0f};
+        c.Params = {0, F(x1), F(basis.Rate(b)), F(x2), F(basis.Rate(a)), F(basis.Rate(k)), lag_param};
         list.Add(c);
       }
     }
     // alpha and beta merged: C (e^(-beta tau) - e^(-ka tau)) + D tau e^(-beta tau), taken as
     // alpha = beta (1 + d) with A = -D / (beta d) and B = C - A, the same curve to first order.
-    for (int a = 0; a < n; ++a) {
-      if (a == k) continue;
+    for (int a = 0; a < n; ++a) timed_to_ka[a] = basis.T(a, k);
+    const double margin = basis.Data() - list.Bound();
+    for (unsigned bits = MergedToTry(timed, timed_to_ka, width, height, k, n, margin); bits != 0;
+         bits &= bits - 1) {
+      const int a = __builtin_ctz(bits);
       const double a11 = width[a];
       const double a12 = basis.T(a, a) - basis.T(a, k);
       const double a22 = basis.TT(a);
@@ -505,7 +625,7 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
       const double coefficient_a = -x2 / (beta * kMergedSpread);
       c.Rates = {k, a, a};
       c.Params = {0, F(coefficient_a), F(beta * (1 + kMergedSpread)), F(x1 - coefficient_a), F(beta),
-                  F(basis.Rate(k)), HasLagTime(model) ? F(lag) : 0.0f};
+                  F(basis.Rate(k)), lag_param};
       list.Add(c);
     }
   }
