@@ -67,9 +67,15 @@ struct Candidate {
 // few indices, and they are sorted once at the end.
 class Shortlist {
  public:
-  bool Admits(double wss) const { return std::isfinite(wss) && wss < bound_; }
-  // The Wss a grid point must stay below to be admitted; infinite while the list is not full.
-  double Bound() const { return bound_; }
+  bool Admits(double wss) const { return std::isfinite(wss) && wss < bound_ && wss <= ceiling_; }
+  // The Wss a grid point must stay below to be admitted; infinite while the list is not full
+  // and no ceiling is known.
+  double Bound() const { return std::min(bound_, ceiling_); }
+  // At least kKept grid points that the search visits, and would admit, have a Wss at or below
+  // `ceiling`: a point above it can never be kept, so it is neither admitted nor solved. The
+  // points kept, and their order, stay the same; the bound is tight from the start.
+  void Cap(double ceiling) { ceiling_ = std::min(ceiling_, ceiling); }
+  bool Capped() const { return ceiling_ < HUGE_VAL; }
   void Add(const Candidate& c) {
     for (float v : c.Params)
       if (!std::isfinite(v)) return;
@@ -135,6 +141,7 @@ class Shortlist {
   std::array<int, kKept> heap_{};
   int size_ = 0;
   double bound_ = HUGE_VAL;
+  double ceiling_ = HUGE_VAL;
 };
 
 using Curves = std::array<std::array<double, kMaxRates>, kMaxPoints + 1>;
@@ -511,6 +518,106 @@ struct MergedTerms {
   return bits.Bits() & ~(1u << k) & ((1u << n) - 1);
 }
 
+// The terms e^(-r tau) - e^(-ka tau) of every rate r with ka = rate k: their Gram sums with
+// e^(-ka tau), their Gram diagonal and their projections on the data.
+[[gnu::always_inline]] inline void TermsWithKa(const Basis& basis, int k, int n, RateRow& to_ka,
+                                                RateRow& width, RateRow& height) {
+  const double gkk = basis.G(k, k), hk = basis.H(k);
+  for (int r = 0; r < n; ++r) {
+    to_ka[r] = basis.G(r, k);
+    width[r] = basis.G(r, r) - 2 * to_ka[r] + gkk;
+    height[r] = basis.H(r) - hk;
+  }
+}
+
+// Roughly where the best two-compartment grid points lie: the (ka, beta, alpha) of the largest
+// Wss reduction over every second ka and beta and every alpha, {-1, -1, -1} if none. The
+// reductions are divided in lanes without care for round-off: they only choose a place. Each
+// lane keeps its own best, with the place coded as one number.
+[[gnu::always_inline]] inline std::array<int, 3> RoughlyBest(const Basis& basis, int n) {
+  RateRow to_ka{}, width{}, height{};
+  Lanes best = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  Lanes best_at = {-1, -1, -1, -1};
+  for (int k = 0; k < n; k += 2) {
+    TermsWithKa(basis, k, n, to_ka, width, height);
+    const double gkk = basis.G(k, k);
+    for (int a = 0; a < n; a += 2) {
+      if (a == k) continue;
+      const double a22 = width[a], b2 = height[a], to_beta = to_ka[a];
+      const RateRow& gram_row = basis.GramRow(a);
+      const double row_at = (k * kMaxRates + a) * kMaxRates;
+      for (int b0 = (a + 1) & ~(kLanes - 1); b0 < n; b0 += kLanes) {
+        Lanes a11, gab, to_alpha, b1;
+        Load(a11, &width[b0]);
+        Load(gab, &gram_row[b0]);
+        Load(to_alpha, &to_ka[b0]);
+        Load(b1, &height[b0]);
+        const Lanes a12 = gab - to_alpha - to_beta + gkk;
+        const Lanes det = a11 * a22 - a12 * a12;
+        const Lanes reduction = a22 * b1 * b1 - 2 * a12 * b1 * b2 + a11 * b2 * b2;
+        const Lanes b = Lanes{0, 1, 2, 3} + b0;
+        const LaneMask better = (det > 1e-12 * a11 * a22) & (a11 > 0) & (b > a) & (b != k) &
+                                (b < n) & (reduction / det > best);
+        best = better ? reduction / det : best;
+        best_at = better ? row_at + b : best_at;
+      }
+    }
+  }
+  int lane = 0;
+  for (int l = 1; l < kLanes; ++l)
+    if (best[l] > best[lane]) lane = l;
+  if (!(best_at[lane] >= 0)) return {-1, -1, -1};
+  const int at = static_cast<int>(best_at[lane]);
+  return {at / (kMaxRates * kMaxRates), at / kMaxRates % kMaxRates, at % kMaxRates};
+}
+
+// The Wss of the two-compartment grid point (ka = k, beta = a, alpha = b) as the search
+// solves it (the same operations, so the same value); false where the search would not solve
+// it or the shortlist would not take it.
+bool TwoCompartmentWss(const Basis& basis, int k, int a, int b, double& wss) {
+  const double gkk = basis.G(k, k), to_alpha = basis.G(b, k), to_beta = basis.G(a, k);
+  const double a11 = basis.G(b, b) - 2 * to_alpha + gkk, a22 = basis.G(a, a) - 2 * to_beta + gkk;
+  const double a12 = basis.G(a, b) - to_alpha - to_beta + gkk;
+  const double b1 = basis.H(b) - basis.H(k), b2 = basis.H(a) - basis.H(k);
+  double x1 = 0, x2 = 0;
+  if (!Solve2(a11, a12, a22, b1, b2, x1, x2)) return false;
+  wss = basis.Data() - x1 * b1 - x2 * b2;
+  return std::isfinite(wss) && std::isfinite(F(x1)) && std::isfinite(F(x2));
+}
+
+// How far from the rough best, in grid steps of each rate, the ceiling's points lie.
+constexpr int kCeilingReach = 1;
+
+// The kKept-th smallest Wss of the two-compartment grid points near `at`; infinite where fewer
+// are found. Three rates span the same curves whichever of them is ka, so each set of three
+// rates near those of `at` gives three grid points.
+double CeilingAround(const Basis& basis, int n, float lag_param, std::array<int, 3> at) {
+  if (at[0] < 0 || !std::isfinite(lag_param)) return HUGE_VAL;
+  for (int g = 0; g < n; ++g)
+    if (!std::isfinite(F(basis.Rate(g)))) return HUGE_VAL;
+  std::sort(at.begin(), at.end());
+  constexpr int kSpan = 2 * kCeilingReach + 1;
+  std::array<double, 3 * kSpan * kSpan * kSpan> found;
+  int count = 0;
+  auto near = [&](int centre, int from) {
+    return std::pair{std::max(from, centre - kCeilingReach), std::min(n - 1, centre + kCeilingReach)};
+  };
+  for (auto [r1, r1_end] = near(at[0], 0); r1 <= r1_end; ++r1) {
+    for (auto [r2, r2_end] = near(at[1], r1 + 1); r2 <= r2_end; ++r2) {
+      for (auto [r3, r3_end] = near(at[2], r2 + 1); r3 <= r3_end; ++r3) {
+        for (const std::array<int, 3>& point : {std::array{r1, r2, r3}, std::array{r2, r1, r3},
+                                                 std::array{r3, r1, r2}}) {
+          double wss = 0;
+          if (TwoCompartmentWss(basis, point[0], point[1], point[2], wss)) found[count++] = wss;
+        }
+      }
+    }
+  }
+  if (count < kKept) return HUGE_VAL;
+  std::nth_element(found.begin(), found.begin() + (kKept - 1), found.begin() + count);
+  return found[kKept - 1];
+}
+
 // A (e^(-k tau) - e^(-ka tau)) with ka > k, or for two compartments
 // A (e^(-alpha tau) - e^(-ka tau)) + B (e^(-beta tau) - e^(-ka tau)), every rate distinct.
 //
@@ -553,6 +660,9 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
     }
     return;
   }
+  // Most of the grid points admitted while the list fills with the slowest ka would be pushed
+  // out again: a ceiling from the points around the rough best spares those solves.
+  if (!list.Capped()) list.Cap(CeilingAround(basis, n, lag_param, RoughlyBest(basis, n)));
   // Zero past the last rate: a lane there has no positive width and is never tried.
   RateRow to_ka{}, width{}, height{};
   // Of the merged rates: (tau e^(-r tau), e^(-ka tau)) of every r, and what does not depend on
@@ -567,13 +677,8 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
     }
   }
   for (int k = 0; k < n; ++k) {  // ka
-    const double gkk = basis.G(k, k), hk = basis.H(k);
-    // The terms e^(-r tau) - e^(-ka tau) of every rate r: their Gram diagonal and projection.
-    for (int r = 0; r < n; ++r) {
-      to_ka[r] = basis.G(r, k);
-      width[r] = basis.G(r, r) - 2 * to_ka[r] + gkk;
-      height[r] = basis.H(r) - hk;
-    }
+    const double gkk = basis.G(k, k);
+    TermsWithKa(basis, k, n, to_ka, width, height);
     for (int a = 0; a < n; ++a) {  // beta
       if (a == k) continue;
       const double a22 = width[a];
