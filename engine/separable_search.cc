@@ -377,9 +377,100 @@ bool Solve2(double a11, double a12, double a22, double b1, double b2, double& x1
 
 float F(double v) { return static_cast<float>(v); }
 
+// The faster rates b > a whose two-term sum with rate a the shortlist may admit, as bits. A
+// lane is dropped only where the Wss that Solve2 and the scalar path would compute surely
+// stays at or above the bound: the numerators and det are Solve2's own, and the slack covers,
+// many times over, the round-off of the divisions and sums that the lanes leave out. A lane
+// that Solve2 would find singular is dropped too; a lane with anything not finite is kept.
+[[gnu::always_inline]] inline unsigned SumPairsToTry(const RateRow& gram_row, const RateRow& diagonal,
+                                                     const RateRow& projections, int a, int n,
+                                                     double data, double bound) {
+  const double a22 = diagonal[a], b2 = projections[a];
+  const double margin = data - bound, spread = data + std::fabs(bound);
+  RowBits bits;
+  for (int b0 = (a + 1) & ~(kLanes - 1); b0 < n; b0 += kLanes) {
+    Lanes a11, a12, b1;
+    Load(a11, &diagonal[b0]);
+    Load(a12, &gram_row[b0]);
+    Load(b1, &projections[b0]);
+    const Lanes det = a11 * a22 - a12 * a12;
+    const LaneMask regular = (det > 1e-12 * a11 * a22) & (a11 > 0);
+    const Lanes p1 = (b1 * a22 - b2 * a12) * b1, p2 = (a11 * b2 - a12 * b1) * b2;
+    const Lanes absolute = (p1 < 0 ? -p1 : p1) + (p2 < 0 ? -p2 : p2);
+    const LaneMask above = margin * det - (p1 + p2) > 1e-12 * (spread * det + absolute);
+    bits.Add(b0, regular & ~above);
+  }
+  return bits.Bits() & ~((2u << a) - 1) & ((1u << n) - 1);
+}
+
+// Below this a double stays finite as a float.
+constexpr double kFloatOverflow = 0x1.ffffffp+127;
+
+// The kKept-th smallest Wss of all the two-term sums, each as Solve2 and the scalar path
+// compute it (the same operations in the same order, so the same value), counting only the
+// sums that the shortlist would take; infinite where there are fewer.
+[[gnu::always_inline]] inline double SumPairsCeiling(const Basis& basis, const RateRow& diagonal,
+                                                     const RateRow& projections, int n) {
+  for (int g = 0; g < n; ++g)
+    if (!std::isfinite(F(basis.Rate(g)))) return HUGE_VAL;
+  std::array<double, kMaxRates * (kMaxRates + kLanes)> found;
+  int count = 0;
+  const double data = basis.Data();
+  for (int a = 0; a < n; ++a) {
+    const double a22 = diagonal[a], b2 = projections[a];
+    const RateRow& gram_row = basis.GramRow(a);
+    for (int b0 = (a + 1) & ~(kLanes - 1); b0 < n; b0 += kLanes) {
+      Lanes a11, a12, b1;
+      Load(a11, &diagonal[b0]);
+      Load(a12, &gram_row[b0]);
+      Load(b1, &projections[b0]);
+      const Lanes det = a11 * a22 - a12 * a12;
+      const Lanes x1 = (b1 * a22 - b2 * a12) / det, x2 = (a11 * b2 - a12 * b1) / det;
+      const Lanes wss = data - x1 * b1 - x2 * b2;
+      const Lanes b = Lanes{0, 1, 2, 3} + b0;
+      const LaneMask taken = (det > 1e-12 * a11 * a22) & (a11 > 0) & (b > a) & (b < n) &
+                             ((wss < 0 ? -wss : wss) < HUGE_VAL) & ((x1 < 0 ? -x1 : x1) < kFloatOverflow) &
+                             ((x2 < 0 ? -x2 : x2) < kFloatOverflow);
+      const Lanes counted = taken ? wss : HUGE_VAL;
+      __builtin_memcpy(&found[count], &counted, sizeof counted);
+      count += kLanes;
+    }
+  }
+  if (count < kKept) return HUGE_VAL;
+  std::nth_element(found.begin(), found.begin() + (kKept - 1), found.begin() + count);
+  return found[kKept - 1];
+}
+
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void SearchSums(const Basis& basis, int terms, Shortlist& list) {
   const int n = basis.Count();
   Candidate c;
+  if (terms == 2) {
+    RateRow diagonal{}, projections{};
+    for (int a = 0; a < n; ++a) {
+      diagonal[a] = basis.G(a, a);
+      projections[a] = basis.H(a);
+    }
+    // Admitted in turn, most sums would be pushed out again by better ones: with the ceiling
+    // the bound is tight from the start, and only the kept ones are solved.
+    list.Cap(SumPairsCeiling(basis, diagonal, projections, n));
+    for (int a = 0; a < n; ++a) {  // the slower rate
+      for (unsigned bits = SumPairsToTry(basis.GramRow(a), diagonal, projections, a, n, basis.Data(), list.Bound());
+           bits != 0; bits &= bits - 1) {
+        const int b = __builtin_ctz(bits);  // the faster rate
+        double x1 = 0, x2 = 0;
+        if (!Solve2(basis.G(b, b), basis.G(a, b), basis.G(a, a), basis.H(b), basis.H(a), x1, x2)) continue;
+        c.Wss = basis.Data() - x1 * basis.H(b) - x2 * basis.H(a);
+        if (!list.Admits(c.Wss)) continue;
+        c.Rates = {a, b, -1};
+        c.Params = {0, F(x1), F(basis.Rate(b)), F(x2), F(basis.Rate(a))};
+        list.Add(c);
+      }
+    }
+    return;
+  }
   if (terms == 1) {
     for (int a = 0; a < n; ++a) {
       const double g = basis.G(a, a);
@@ -395,16 +486,6 @@ void SearchSums(const Basis& basis, int terms, Shortlist& list) {
   }
   for (int a = 0; a < n; ++a) {    // the slower rate
     for (int b = a + 1; b < n; ++b) {  // the faster rate
-      if (terms == 2) {
-        double x1 = 0, x2 = 0;
-        if (!Solve2(basis.G(b, b), basis.G(a, b), basis.G(a, a), basis.H(b), basis.H(a), x1, x2)) continue;
-        c.Wss = basis.Data() - x1 * basis.H(b) - x2 * basis.H(a);
-        if (!list.Admits(c.Wss)) continue;
-        c.Rates = {a, b, -1};
-        c.Params = {0, F(x1), F(basis.Rate(b)), F(x2), F(basis.Rate(a))};
-        list.Add(c);
-        continue;
-      }
       for (int d = b + 1; d < n; ++d) {  // the fastest rate
         // The 3 x 3 system over (d, b, a) by Cholesky.
         const std::array<int, 3> idx = {d, b, a};
