@@ -181,15 +181,21 @@ class RowBits {
   LaneMask bits_ = {};
 };
 
+// The points from From to To (none where From > To).
+struct PointRange {
+  int From = 1, To = 0;
+};
+using RowRanges = std::array<PointRange, kMaxRates / 2>;
+
 // Rows a and a + 1 of PairSums over the columns from c0, `Blocks` blocks of them side by side:
 // every sum is its own chain, so the additions of one point do not wait on one another.
 template <int Blocks>
 [[gnu::always_inline]] inline void RowPairSums(const Curves& weighted, const PaddedCurves& b,
-                                               int points, int n, int a, int c0, bool second,
-                                               Gram& out) {
+                                               const PointRange& range, int n, int a, int c0,
+                                               bool second, Gram& out) {
   constexpr int kVectors = kGramBlock * Blocks / kLanes;
   Lanes sums0[kVectors] = {}, sums1[kVectors] = {};
-  for (int i = 1; i <= points; ++i) {
+  for (int i = range.From; i <= range.To; ++i) {
     const double w0 = weighted[i][a];
     const double w1 = second ? weighted[i][a + 1] : 0.0;
     const Lanes v0 = {w0, w0, w0, w0}, v1 = {w1, w1, w1, w1};
@@ -207,20 +213,23 @@ template <int Blocks>
 }
 
 // out[a][c] = the sum over the points in order of weighted[i][a] b[i][c], for c >= a with
-// `upper` (and some c < a, below the diagonal), else for every c < n. Where the processor has
-// them, wider vectors take the blocks: the same products and sums, in the same order.
+// `upper` (and some c < a, below the diagonal), else for every c < n. Rows a and a + 1 run over
+// rows[a / 2] of the points: outside it both weighted curves are 0, and adding a product that
+// is 0 leaves a sum as it was. Where the processor has them, wider vectors take the blocks:
+// the same products and sums, in the same order.
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void PairSums(const Curves& weighted, const PaddedCurves& b, int points, int n, bool upper,
-              Gram& out) {
+void PairSums(const Curves& weighted, const PaddedCurves& b, const RowRanges& rows, int n,
+              bool upper, Gram& out) {
   for (int a = 0; a < n; a += 2) {
     const int c0 = upper ? a : 0;
     const bool second = a + 1 < n;
+    const PointRange& range = rows[a / 2];
     switch ((n - c0 + kGramBlock - 1) / kGramBlock) {
-      case 1: RowPairSums<1>(weighted, b, points, n, a, c0, second, out); break;
-      case 2: RowPairSums<2>(weighted, b, points, n, a, c0, second, out); break;
-      default: RowPairSums<3>(weighted, b, points, n, a, c0, second, out); break;
+      case 1: RowPairSums<1>(weighted, b, range, n, a, c0, second, out); break;
+      case 2: RowPairSums<2>(weighted, b, range, n, a, c0, second, out); break;
+      default: RowPairSums<3>(weighted, b, range, n, a, c0, second, out); break;
     }
   }
 }
@@ -246,6 +255,9 @@ class Basis {
   // does, e^(-r (t - lag)) > 1 there: a sum with coefficients of both signs may stay positive
   // before the lag and meet a concentration measured then. Only the rates whose terms stay
   // moderate there (r (lag - t) <= kLargestExtension) take part.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+  __attribute__((target_clones("avx2", "default")))
+#endif
   void Build(double lag, bool extended = false) {
     active_ = count_;
     if (extended) {
@@ -303,8 +315,19 @@ class Basis {
         weighted_curves[i][a] = a < nonzero[i] ? ws_.Weights[i] * b[i][a] : 0.0;
       for (int g = n; g < n + kGramBlock - 1; ++g) b[i][g] = 0;
     }
+    // Before the lag time every curve is 0, after it the faster ones fall to 0: each pair of
+    // rows is summed over the points where one of its curves is not. (With an infinite weight
+    // a product of 0 would not be 0: every point.)
+    RowRanges rows;
+    for (int a = 0; a < n; a += 2) {
+      PointRange& range = rows[a / 2];
+      range = {1, points};
+      if (!finite_weights_) continue;
+      while (range.From <= points && nonzero[range.From] <= a) ++range.From;
+      while (range.To >= range.From && nonzero[range.To] <= a) --range.To;
+    }
     if (finite_weights_) {
-      PairSums(weighted_curves, b, points, n, true, gram_);
+      PairSums(weighted_curves, b, rows, n, true, gram_);
     } else {
       // An infinite weight times a curve that is 0 would not add 0: only the nonzero pairs.
       for (int a = 0; a < n; ++a) gram_[a].fill(0);
@@ -312,9 +335,10 @@ class Basis {
         for (int a = 0; a < nonzero[i]; ++a)
           for (int c = a; c < nonzero[i]; ++c) gram_[a][c] += weighted_curves[i][a] * b[i][c];
     }
+    if (!merged_) return;
+    // Only the two-compartment search, the one with merged curves, reads below the diagonal.
     for (int a = 0; a < n; ++a)
       for (int c = a + 1; c < n; ++c) gram_[c][a] = gram_[a][c];
-    if (!merged_) return;
     // The curves tau e^(-r tau), the limit of two merging rates.
     for (int a = 0; a < n; ++a) {
       double th = 0, tt = 0;
@@ -329,7 +353,7 @@ class Basis {
       timed_projections_[a] = th;
       timed_squares_[a] = tt;
     }
-    PairSums(weighted_curves, b, points, n, false, timed_);
+    PairSums(weighted_curves, b, rows, n, false, timed_);
   }
 
   // With merged curves: each Build also gives the inner products of tau e^(-r tau).
