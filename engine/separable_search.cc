@@ -108,19 +108,21 @@ class Shortlist {
     std::array<int, kKept> order = heap_;
     std::sort(order.begin(), order.begin() + size_,
               [this](int a, int b) { return RanksBelow(b, a); });
-    std::vector<const Candidate*> chosen;
-    for (int k = 0; k < size_ && static_cast<int>(chosen.size()) < count; ++k) {
+    std::array<const Candidate*, kKept> chosen;
+    int chosen_count = 0;
+    for (int k = 0; k < size_ && chosen_count < count; ++k) {
       const Candidate& c = items_[order[k]];
       bool apart = true;
-      for (const Candidate* other : chosen) {
+      for (int j = 0; j < chosen_count; ++j) {
+        const Candidate* other = chosen[j];
         bool neighbour = std::abs(c.Lag - other->Lag) <= 1;
         for (int r = 0; r < 3; ++r) neighbour = neighbour && std::abs(c.Rates[r] - other->Rates[r]) <= 1;
         apart = apart && !neighbour;
       }
-      if (apart) chosen.push_back(&c);
+      if (apart) chosen[chosen_count++] = &c;
     }
-    std::vector<ParamArray> out;
-    for (const Candidate* c : chosen) out.push_back(c->Params);
+    std::vector<ParamArray> out(static_cast<std::size_t>(chosen_count));
+    for (int j = 0; j < chosen_count; ++j) out[static_cast<std::size_t>(j)] = chosen[j]->Params;
     return out;
   }
 
