@@ -13,8 +13,8 @@ namespace felk {
 namespace {
 
 constexpr int kMaxRates = 24;
-// The Gram sums of a rate are formed this many at a time.
-constexpr int kGramBlock = 8;
+// Room past the last rate of a row of curves for the last vector (4 lanes) of the Gram sums.
+constexpr int kCurvePadding = 3;
 constexpr int kLagSteps = 12;
 // How many of the best grid points are kept before the distinct ones are chosen.
 constexpr int kKept = 32;
@@ -147,7 +147,7 @@ class Shortlist {
 };
 
 using Curves = std::array<std::array<double, kMaxRates>, kMaxPoints + 1>;
-using PaddedCurves = std::array<std::array<double, kMaxRates + kGramBlock - 1>, kMaxPoints + 1>;
+using PaddedCurves = std::array<std::array<double, kMaxRates + kCurvePadding>, kMaxPoints + 1>;
 // Four sums side by side; the vector type only groups them, each lane is its own sum.
 typedef double Lanes __attribute__((vector_size(4 * sizeof(double))));
 // The outcome of a comparison of two Lanes: all bits set in a lane where it holds.
@@ -189,26 +189,25 @@ struct PointRange {
 };
 using RowRanges = std::array<PointRange, kMaxRates / 2>;
 
-// Rows a and a + 1 of PairSums over the columns from c0, `Blocks` blocks of them side by side:
-// every sum is its own chain, so the additions of one point do not wait on one another.
-template <int Blocks>
+// Rows a and a + 1 of PairSums over the columns from c0, `Vectors` vectors of them side by
+// side: every sum is its own chain, so the additions of one point do not wait on one another.
+template <int Vectors>
 [[gnu::always_inline]] inline void RowPairSums(const Curves& weighted, const PaddedCurves& b,
                                                const PointRange& range, int n, int a, int c0,
                                                bool second, Gram& out) {
-  constexpr int kVectors = kGramBlock * Blocks / kLanes;
-  Lanes sums0[kVectors] = {}, sums1[kVectors] = {};
+  Lanes sums0[Vectors] = {}, sums1[Vectors] = {};
   for (int i = range.From; i <= range.To; ++i) {
     const double w0 = weighted[i][a];
     const double w1 = second ? weighted[i][a + 1] : 0.0;
     const Lanes v0 = {w0, w0, w0, w0}, v1 = {w1, w1, w1, w1};
-    for (int k = 0; k < kVectors; ++k) {
+    for (int k = 0; k < Vectors; ++k) {
       Lanes curve;
       __builtin_memcpy(&curve, &b[i][c0 + kLanes * k], sizeof curve);
       sums0[k] += v0 * curve;
       sums1[k] += v1 * curve;
     }
   }
-  for (int k = 0; k < kGramBlock * Blocks && c0 + k < n; ++k) {
+  for (int k = 0; k < kLanes * Vectors && c0 + k < n; ++k) {
     out[a][c0 + k] = sums0[k / kLanes][k % kLanes];
     if (second) out[a + 1][c0 + k] = sums1[k / kLanes][k % kLanes];
   }
@@ -228,10 +227,14 @@ void PairSums(const Curves& weighted, const PaddedCurves& b, const RowRanges& ro
     const int c0 = upper ? a : 0;
     const bool second = a + 1 < n;
     const PointRange& range = rows[a / 2];
-    switch ((n - c0 + kGramBlock - 1) / kGramBlock) {
+    // As few vectors as hold the row: the row's sums need no more.
+    switch ((n - c0 + kLanes - 1) / kLanes) {
       case 1: RowPairSums<1>(weighted, b, range, n, a, c0, second, out); break;
       case 2: RowPairSums<2>(weighted, b, range, n, a, c0, second, out); break;
-      default: RowPairSums<3>(weighted, b, range, n, a, c0, second, out); break;
+      case 3: RowPairSums<3>(weighted, b, range, n, a, c0, second, out); break;
+      case 4: RowPairSums<4>(weighted, b, range, n, a, c0, second, out); break;
+      case 5: RowPairSums<5>(weighted, b, range, n, a, c0, second, out); break;
+      default: RowPairSums<6>(weighted, b, range, n, a, c0, second, out); break;
     }
   }
 }
@@ -315,7 +318,7 @@ class Basis {
       }
       for (int a = 0; a < n; ++a)
         weighted_curves[i][a] = a < nonzero[i] ? ws_.Weights[i] * b[i][a] : 0.0;
-      for (int g = n; g < n + kGramBlock - 1; ++g) b[i][g] = 0;
+      for (int g = n; g < n + kCurvePadding; ++g) b[i][g] = 0;
     }
     // Before the lag time every curve is 0, after it the faster ones fall to 0: each pair of
     // rows is summed over the points where one of its curves is not. (With an infinite weight
