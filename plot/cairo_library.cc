@@ -22,12 +22,12 @@ Status LoadCairoLibrary(const char* file, CairoLibrary& functions) {
   void* handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) return Status::Error(cannot + LoaderReason(), StatusKind::NotFound, file);
   CairoLibrary found;
-#define FELK_CAIRO_RESOLVE(name)                                                       \
+#define FELK_CAIRO_RESOLVE(name)                                                      \
   found.name = reinterpret_cast<decltype(found.name)>(dlsym(handle, "cairo_" #name)); \
-  if (found.name == nullptr) {                                                         \
-    const std::string reason = LoaderReason();                                         \
-    dlclose(handle);                                                                   \
-    return Status::Error(cannot + reason, StatusKind::NotFound, file);                 \
+  if (found.name == nullptr) {                                                        \
+    const std::string reason = LoaderReason();                                        \
+    dlclose(handle);                                                                  \
+    return Status::Error(cannot + reason, StatusKind::NotFound, file);                \
   }
   FELK_CAIRO_FUNCTIONS(FELK_CAIRO_RESOLVE)
 #undef FELK_CAIRO_RESOLVE

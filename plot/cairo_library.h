@@ -1,5 +1,5 @@
 // cairo, loaded when the first plot is drawn: a program that draws nothing (felktool compute,
-// export, show) never maps libcairo.so.2 and the nineteen libraries it pulls in, which would
+// export, show) never maps libcairo.so.2 and the eighteen libraries it pulls in, which would
 // cost about 1.35 ms at every start. cairo's headers give the types; the functions come from
 // the loaded library through a table of pointers.
 #pragma once
@@ -13,14 +13,16 @@
 namespace felk::plot {
 
 // The cairo functions the plots use, each named without its "cairo_" prefix.
-#define FELK_CAIRO_FUNCTIONS(X)                                                                \
-  X(arc) X(clip) X(close_path) X(create) X(destroy) X(fill) X(fill_preserve) X(get_source)     \
-  X(get_user_data) X(image_surface_create) X(line_to) X(move_to) X(new_sub_path)                \
-  X(pattern_get_rgba) X(pdf_surface_create_for_stream) X(rectangle) X(restore) X(rotate)       \
-  X(save) X(scale) X(select_font_face) X(set_dash) X(set_font_size) X(set_line_width)          \
-  X(set_source_rgba) X(set_user_data) X(show_text) X(status_to_string) X(stroke)               \
-  X(stroke_preserve) X(surface_destroy) X(surface_finish) X(surface_status)                    \
+// clang-format off
+#define FELK_CAIRO_FUNCTIONS(X)                                                                    \
+  X(arc) X(clip) X(close_path) X(create) X(destroy) X(fill) X(fill_preserve) X(get_source)         \
+  X(get_user_data) X(image_surface_create) X(line_to) X(move_to) X(new_sub_path)                   \
+  X(pattern_get_rgba) X(pdf_surface_create_for_stream) X(rectangle) X(restore) X(rotate)           \
+  X(save) X(scale) X(select_font_face) X(set_dash) X(set_font_size) X(set_line_width)              \
+  X(set_source_rgba) X(set_user_data) X(show_text) X(status_to_string) X(stroke)                   \
+  X(stroke_preserve) X(surface_destroy) X(surface_finish) X(surface_status)                        \
   X(surface_write_to_png_stream) X(svg_surface_create_for_stream) X(text_extents) X(translate)
+// clang-format on
 
 struct CairoLibrary {
 #define FELK_CAIRO_POINTER(name) decltype(&::cairo_##name) name = nullptr;

@@ -475,7 +475,8 @@ Status WriteFigure(const Figure& figure, Format format, const std::string& path)
   cairo_surface_t* surface = nullptr;
   double scale = 1;
   if (format == Format::Pdf) {
-    surface = cairo.pdf_surface_create_for_stream(AppendToString, &bytes, kFigureWidth, kFigureHeight);
+    surface =
+        cairo.pdf_surface_create_for_stream(AppendToString, &bytes, kFigureWidth, kFigureHeight);
   } else {
     scale = 2;  // 960 x 600 pixels: sharp enough for a slide
     surface = cairo.image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(kFigureWidth * scale),
@@ -486,7 +487,8 @@ Status WriteFigure(const Figure& figure, Format format, const std::string& path)
   DrawFigure(cr, figure, kFigureWidth, kFigureHeight);
   cairo.destroy(cr);
   cairo_status_t status = CAIRO_STATUS_SUCCESS;
-  if (format == Format::Png) status = cairo.surface_write_to_png_stream(surface, AppendToString, &bytes);
+  if (format == Format::Png)
+    status = cairo.surface_write_to_png_stream(surface, AppendToString, &bytes);
   cairo.surface_finish(surface);
   if (status == CAIRO_STATUS_SUCCESS) status = cairo.surface_status(surface);
   cairo.surface_destroy(surface);
