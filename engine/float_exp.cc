@@ -6,7 +6,11 @@
 #include <cstdint>
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// GCC 12 takes the AVX-512 conversions' undefined upper halves for uninitialised values.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #endif
 
 namespace felk::float_exp {
@@ -39,7 +43,7 @@ constexpr float kMainHigh = 0x1.62e42ep6f;
 
 // For i = 0..31 the bits of 2^(i/32) less i << 47, so that adding k << 47 for k = i mod 32
 // gives 2^(k/32).
-alignas(32) constexpr std::int64_t kTable[32] = {
+alignas(64) constexpr std::int64_t kTable[32] = {
     0x3ff0000000000000, 0x3fefd9b0d3158574, 0x3fefb5586cf9890f, 0x3fef9301d0125b51,
     0x3fef72b83c7d517b, 0x3fef54873168b9aa, 0x3fef387a6e756238, 0x3fef1e9df51fdee1,
     0x3fef06fe0a31b715, 0x3feef1a7373aa9cb, 0x3feedea64c123422, 0x3feece086061892d,
@@ -50,56 +54,48 @@ alignas(32) constexpr std::int64_t kTable[32] = {
     0x3fef5818dcfba487, 0x3fef7c97337b9b5f, 0x3fefa4afa2a490da, 0x3fefd0765b6e4540,
 };
 
-// Four arguments: x = (k + r) ln2 / 32 with k an integer, e^x = 2^(k/32) 2^(r/32). Each fused
-// multiply-add stands where the library has one, every other step is a single rounding, and
-// the double result is rounded to float once, as the library rounds it. Lanes outside the main
-// range get whatever these steps give there and are replaced by the caller.
-__attribute__((target("avx2,fma"))) inline __m128 MainSteps(__m128 x) {
-  const __m256d xd = _mm256_cvtps_pd(x);
-  const __m256d inv_ln2n = _mm256_set1_pd(kInvLn2N);
-  const __m256d shift = _mm256_set1_pd(kShift);
-  __m256d kd = _mm256_fmadd_pd(inv_ln2n, xd, shift);
-  const __m256i ki = _mm256_castpd_si256(kd);
-  kd = _mm256_sub_pd(kd, shift);
-  const __m256d r = _mm256_fmsub_pd(inv_ln2n, xd, kd);
-  const __m256i index = _mm256_and_si256(ki, _mm256_set1_epi64x(31));
-  const __m256i bits = _mm256_add_epi64(
-      _mm256_i64gather_epi64(reinterpret_cast<const long long*>(kTable), index, 8),
-      _mm256_slli_epi64(ki, 47));
-  const __m256d scale = _mm256_castsi256_pd(bits);
-  const __m256d z = _mm256_fmadd_pd(_mm256_set1_pd(kC0), r, _mm256_set1_pd(kC1));
-  const __m256d r2 = _mm256_mul_pd(r, r);
-  __m256d y = _mm256_fmadd_pd(_mm256_set1_pd(kC2), r, _mm256_set1_pd(1.0));
-  y = _mm256_fmadd_pd(z, r2, y);
-  return _mm256_cvtpd_ps(_mm256_mul_pd(y, scale));
-}
-
-// out[0..3] for x[0..3]: 0 below -104, the main steps inside the main range, the library in
-// between and beyond (and for NaN).
-__attribute__((target("avx2,fma"))) inline void FourAtOnce(const float* x, float* out) {
-  const __m128 v = _mm_loadu_ps(x);
-  const __m128 zero = _mm_cmp_ps(v, _mm_set1_ps(kZeroBelow), _CMP_LT_OQ);
-  const __m128 main = _mm_and_ps(_mm_cmp_ps(v, _mm_set1_ps(kMainLow), _CMP_GE_OQ),
-                                 _mm_cmp_ps(v, _mm_set1_ps(kMainHigh), _CMP_LE_OQ));
-  _mm_storeu_ps(out, _mm_andnot_ps(zero, MainSteps(v)));
-  const int settled = _mm_movemask_ps(_mm_or_ps(zero, main));
-  if (settled != 0xf) {
-    float args[4];
-    _mm_storeu_ps(args, v);
-    for (int lane = 0; lane < 4; ++lane)
-      if ((settled >> lane & 1) == 0) out[lane] = std::exp(args[lane]);
-  }
-}
-
-__attribute__((target("avx2,fma"))) void InlineExp(const float* x, float* out, int n) {
-  int k = 0;
-  for (; k + 4 <= n; k += 4) FourAtOnce(x + k, out + k);
-  if (k < n) {
-    float args[4] = {0, 0, 0, 0};
-    float values[4];
-    for (int j = k; j < n; ++j) args[j - k] = x[j];
-    FourAtOnce(args, values);
-    for (int j = k; j < n; ++j) out[j] = values[j - k];
+// Eight arguments at once, the last ones masked off when fewer are left: x = (k + r) ln2 / 32
+// with k an integer, e^x = 2^(k/32) 2^(r/32). Each fused multiply-add stands where the library
+// has one, every other step is a single rounding, and the double result is rounded to float
+// once, as the library rounds it. The table lookup is two permutes of 16 entries. Arguments
+// outside the main range go to the library one by one (0 below -104).
+__attribute__((target("avx512f,avx512vl,fma"))) void InlineExp(const float* x, float* out, int n) {
+  const __m512i entries_0_7 = _mm512_load_si512(kTable);
+  const __m512i entries_8_15 = _mm512_load_si512(kTable + 8);
+  const __m512i entries_16_23 = _mm512_load_si512(kTable + 16);
+  const __m512i entries_24_31 = _mm512_load_si512(kTable + 24);
+  const __m512d inv_ln2n = _mm512_set1_pd(kInvLn2N);
+  const __m512d shift = _mm512_set1_pd(kShift);
+  for (int k = 0; k < n; k += 8) {
+    const __mmask8 live = n - k >= 8 ? 0xff : static_cast<__mmask8>((1u << (n - k)) - 1);
+    const __m256 v = _mm256_maskz_loadu_ps(live, x + k);
+    const __m512d xd = _mm512_cvtps_pd(v);
+    __m512d kd = _mm512_fmadd_pd(inv_ln2n, xd, shift);
+    const __m512i ki = _mm512_castpd_si512(kd);
+    kd = _mm512_sub_pd(kd, shift);
+    const __m512d r = _mm512_fmsub_pd(inv_ln2n, xd, kd);
+    // Entry ki mod 32: bits 0-3 pick one of 16 in each half, bit 4 the half.
+    const __m512i first = _mm512_permutex2var_epi64(entries_0_7, ki, entries_8_15);
+    const __m512i second = _mm512_permutex2var_epi64(entries_16_23, ki, entries_24_31);
+    const __mmask8 upper = _mm512_test_epi64_mask(ki, _mm512_set1_epi64(16));
+    const __m512i entry = _mm512_mask_blend_epi64(upper, first, second);
+    const __m512d scale = _mm512_castsi512_pd(_mm512_add_epi64(entry, _mm512_slli_epi64(ki, 47)));
+    const __m512d z = _mm512_fmadd_pd(_mm512_set1_pd(kC0), r, _mm512_set1_pd(kC1));
+    const __m512d r2 = _mm512_mul_pd(r, r);
+    __m512d y = _mm512_fmadd_pd(_mm512_set1_pd(kC2), r, _mm512_set1_pd(1.0));
+    y = _mm512_fmadd_pd(z, r2, y);
+    const __m256 value = _mm512_cvtpd_ps(_mm512_mul_pd(y, scale));
+    const __mmask8 zero = _mm256_cmp_ps_mask(v, _mm256_set1_ps(kZeroBelow), _CMP_LT_OQ);
+    const __mmask8 main = _mm256_cmp_ps_mask(v, _mm256_set1_ps(kMainLow), _CMP_GE_OQ) &
+                          _mm256_cmp_ps_mask(v, _mm256_set1_ps(kMainHigh), _CMP_LE_OQ);
+    _mm256_mask_storeu_ps(out + k, live, _mm256_maskz_mov_ps(static_cast<__mmask8>(~zero), value));
+    const unsigned library = live & ~(zero | main) & 0xffu;
+    if (library != 0) {
+      float args[8];
+      _mm256_storeu_ps(args, v);
+      for (int lane = 0; lane < 8; ++lane)
+        if ((library >> lane & 1) != 0) out[k + lane] = std::exp(args[lane]);
+    }
   }
 }
 
@@ -132,10 +128,12 @@ bool AgreesWithLibrary() {
   return same;
 }
 
-// The library takes the steps above when the processor has FMA and AVX2.
+// The library takes the steps above when the processor has FMA; they run eight at a time where
+// it also has AVX-512 (with its 256-bit forms). Elsewhere each argument goes to the library.
 const bool kInline = [] {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx2") && AgreesWithLibrary();
+  return __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx512f") &&
+         __builtin_cpu_supports("avx512vl") && AgreesWithLibrary();
 }();
 
 #else
