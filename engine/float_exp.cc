@@ -37,12 +37,12 @@ constexpr double kC1 = 0x1.ebfce50fac4f3p-3 / 32 / 32;
 constexpr double kC2 = 0x1.62e42ff0c52d6p-1 / 32;
 
 // The library's main steps hold from its underflow threshold up to its overflow threshold
-// (both included); beyond them it sets errno and rounds to a subnormal or to infinity.
+// (both included); beyond them it sets errno and gives a subnormal, 0 or infinity.
 constexpr float kMainLow = -0x1.9d1d9ep6f;
 constexpr float kMainHigh = 0x1.62e42ep6f;
 
-// For i = 0..31 the bits of 2^(i/32) less i << 47, so that adding k << 47 for k = i mod 32
-// gives 2^(k/32).
+// For i = 0..31 the bits of 2^(i/32) less i << 47: entry k mod 32 plus k << 47 gives the bits
+// of 2^(k/32) for any integer k of the main range.
 alignas(64) constexpr std::int64_t kTable[32] = {
     0x3ff0000000000000, 0x3fefd9b0d3158574, 0x3fefb5586cf9890f, 0x3fef9301d0125b51,
     0x3fef72b83c7d517b, 0x3fef54873168b9aa, 0x3fef387a6e756238, 0x3fef1e9df51fdee1,
