@@ -174,8 +174,8 @@ class RowBits {
     bits_ |= holds & (lane_bits << b0);
   }
   [[gnu::always_inline]] unsigned Bits() const {
-    LaneMask bits = bits_ | __builtin_shuffle(bits_, LaneMask{2, 3, 0, 1});
-    bits |= __builtin_shuffle(bits, LaneMask{1, 0, 3, 2});
+    LaneMask bits = bits_ | __builtin_shufflevector(bits_, bits_, 2, 3, 0, 1);
+    bits |= __builtin_shufflevector(bits, bits, 1, 0, 3, 2);
     return static_cast<unsigned>(bits[0]);
   }
 
@@ -408,7 +408,7 @@ float F(double v) { return static_cast<float>(v); }
 
 // The faster rates b > a whose two-term sum with rate a the shortlist may admit, as bits. A
 // lane is dropped only where the Wss that Solve2 and the scalar path would compute surely
-// stays at or above the bound: the numerators and det are Solve2's own, and the slack covers,
+// lies above the bound: the numerators and det are Solve2's own, and the slack covers,
 // many times over, the round-off of the divisions and sums that the lanes leave out. A lane
 // that Solve2 would find singular is dropped too; a lane with anything not finite is kept.
 [[gnu::always_inline]] inline unsigned SumPairsToTry(const RateRow& gram_row, const RateRow& diagonal,
@@ -558,8 +558,10 @@ void SearchSums(const Basis& basis, int terms, Shortlist& list) {
 // admit, as bits. Each lane makes the checks of the scalar path with the same operations in
 // the same order, with the bound as the row begins: the bound only falls, so the lanes pass
 // every pair that the scalar path, with the bound of its turn, passes.
-[[gnu::always_inline]] inline unsigned AbsorptionPairsToTry(const RateRow& gram_row, const RateRow& diagonal,
-                              const RateRow& projections, int a, int n, double margin) {
+[[gnu::always_inline]] inline unsigned AbsorptionPairsToTry(const RateRow& gram_row,
+                                                            const RateRow& diagonal,
+                                                            const RateRow& projections, int a,
+                                                            int n, double margin) {
   const double gaa = diagonal[a], ha = projections[a];
   RowBits bits;
   for (int b0 = (a + 1) & ~(kLanes - 1); b0 < n; b0 += kLanes) {
@@ -578,8 +580,9 @@ void SearchSums(const Basis& basis, int terms, Shortlist& list) {
 // The alphas b > a (b != ka) of a two-compartment row (ka = k, beta = a) that the shortlist
 // may admit, as bits: the lanes make the scalar path's first checks (a singular system, a Wss
 // reduction short of the bound) with the same operations in the same order.
-[[gnu::always_inline]] inline unsigned AlphasToTry(const RateRow& gram_row, const RateRow& to_ka, const RateRow& width,
-                     const RateRow& height, double gkk, int k, int a, int n, double margin) {
+[[gnu::always_inline]] inline unsigned AlphasToTry(const RateRow& gram_row, const RateRow& to_ka,
+                                                   const RateRow& width, const RateRow& height,
+                                                   double gkk, int k, int a, int n, double margin) {
   const double a22 = width[a], b2 = height[a], to_beta = to_ka[a];
   RowBits bits;
   for (int b0 = (a + 1) & ~(kLanes - 1); b0 < n; b0 += kLanes) {
