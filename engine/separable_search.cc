@@ -703,21 +703,23 @@ constexpr int kCeilingReach = 1;
 
 // The kKept-th smallest Wss of the two-compartment grid points near `at`; infinite where fewer
 // are found. Three rates span the same curves whichever of them is ka, so each set of three
-// rates near those of `at` gives three grid points.
+// rates near those of `at` gives three grid points. The fastest rate runs on to the end of the
+// grid: many of the best points hold a term that has died out by the first sample, whatever
+// its rate.
 double CeilingAround(const Basis& basis, int n, float lag_param, std::array<int, 3> at) {
   if (at[0] < 0 || !std::isfinite(lag_param)) return HUGE_VAL;
   for (int g = 0; g < n; ++g)
     if (!std::isfinite(F(basis.Rate(g)))) return HUGE_VAL;
   std::sort(at.begin(), at.end());
   constexpr int kSpan = 2 * kCeilingReach + 1;
-  std::array<double, 3 * kSpan * kSpan * kSpan> found;
+  std::array<double, 3 * kSpan * kSpan * kMaxRates> found;
   int count = 0;
   auto near = [&](int centre, int from) {
     return std::pair{std::max(from, centre - kCeilingReach), std::min(n - 1, centre + kCeilingReach)};
   };
   for (auto [r1, r1_end] = near(at[0], 0); r1 <= r1_end; ++r1) {
     for (auto [r2, r2_end] = near(at[1], r1 + 1); r2 <= r2_end; ++r2) {
-      for (auto [r3, r3_end] = near(at[2], r2 + 1); r3 <= r3_end; ++r3) {
+      for (int r3 = std::max(r2 + 1, at[2] - kCeilingReach); r3 < n; ++r3) {
         for (const std::array<int, 3>& point : {std::array{r1, r2, r3}, std::array{r2, r1, r3},
                                                  std::array{r3, r1, r2}}) {
           double wss = 0;
