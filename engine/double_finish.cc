@@ -50,9 +50,7 @@ class DoubleLm {
   double Evaluate(const DoubleParams& p, Point& point, double bound = HUGE_VAL) const;
   // Normal equations at the accepted point.
   void BuildNormal(const DoubleParams& p);
-  bool SolveDamped(double lambda, DoubleParams& delta) const;
-  // 2 delta' g - delta' A delta: the drop in Wss that the linearised curve predicts.
-  double PredictedDrop(const DoubleParams& delta) const;
+  bool SolveDamped(double lambda, DoubleParams& delta, double& drop) const;
 
   const FitWorkspace& data_;
   const DoubleFitOptions& options_;
@@ -138,17 +136,20 @@ void DoubleLm<Model>::BuildNormal(const DoubleParams& p) {
 }
 
 // (A + lambda diag(A)) delta = g by Cholesky; a parameter the curve does not depend on (a zero
-// diagonal) keeps its value.
+// diagonal) keeps its value. drop: 2 delta' g - delta' A delta, the drop in Wss that the
+// linearised curve predicts, which the damped system gives as delta' g + delta' (lambda D) delta.
 template <int Model>
-bool DoubleLm<Model>::SolveDamped(double lambda, DoubleParams& delta) const {
+bool DoubleLm<Model>::SolveDamped(double lambda, DoubleParams& delta, double& drop) const {
   std::array<std::array<double, N + 1>, N + 1> m;
+  std::array<double, N + 1> damping;
   double largest = 0;
   for (int j = 1; j <= N; ++j) largest = std::max(largest, normal_[j][j]);
   if (!(largest > 0)) return false;
   for (int j = 1; j <= N; ++j) {
-    for (int l = 1; l <= N; ++l) m[j][l] = normal_[j][l];
+    for (int l = 1; l < j; ++l) m[j][l] = normal_[j][l];
     const double diagonal = std::max(normal_[j][j], largest * 1e-15);
-    m[j][j] = normal_[j][j] + lambda * diagonal + (normal_[j][j] > 0 ? 0 : diagonal);
+    damping[j] = lambda * diagonal + (normal_[j][j] > 0 ? 0 : diagonal);
+    m[j][j] = normal_[j][j] + damping[j];
   }
   for (int j = 1; j <= N; ++j) {
     double d = m[j][j];
@@ -173,18 +174,9 @@ bool DoubleLm<Model>::SolveDamped(double lambda, DoubleParams& delta) const {
     for (int k = j + 1; k <= N; ++k) s -= m[k][j] * delta[k];
     delta[j] = s / m[j][j];
   }
+  drop = 0;
+  for (int j = 1; j <= N; ++j) drop += delta[j] * (gradient_[j] + damping[j] * delta[j]);
   return true;
-}
-
-template <int Model>
-double DoubleLm<Model>::PredictedDrop(const DoubleParams& delta) const {
-  double drop = 0;
-  for (int j = 1; j <= N; ++j) {
-    double a_delta = 0;
-    for (int l = 1; l <= N; ++l) a_delta += normal_[j][l] * delta[l];
-    drop += delta[j] * (2 * gradient_[j] - a_delta);
-  }
-  return drop;
 }
 
 template <int Model>
@@ -222,10 +214,11 @@ DoubleFit DoubleLm<Model>::Run(const DoubleParams& start) {
     bool ended = false;
     while (!accepted && !ended && lambda <= kLargestLambda) {
       DoubleParams delta{};
-      if (SolveDamped(lambda, delta)) {
+      double predicted = 0;
+      if (SolveDamped(lambda, delta, predicted)) {
         // A step whose linear model lowers Wss by less than the tolerance ends the fit: a
         // larger damping only shortens it, and an accepted step would end the fit as well.
-        if (PredictedDrop(delta) <= options_.RelativeWssTolerance * wss) {
+        if (predicted <= options_.RelativeWssTolerance * wss) {
           ended = true;
           break;
         }
