@@ -630,8 +630,18 @@ std::optional<FinishOutcome> TakeSmallestInSinglePrecision(FitWorkspace& ws, std
   if (fits.empty()) return std::nullopt;
   SinglePrecisionWss single(ws);
   std::vector<std::pair<float, std::size_t>> order;
-  for (std::size_t k = 0; k < fits.size(); ++k)
-    order.push_back({single.At(fits[k].ModelNo, ToFloatParams(fits[k].Params)), k});
+  for (std::size_t k = 0; k < fits.size(); ++k) {
+    // Fits that round to the same point share its evaluation.
+    const ParamArray p = ToFloatParams(fits[k].Params);
+    auto same = std::find_if(order.begin(), order.end(), [&](const std::pair<float, std::size_t>& other) {
+      const DoubleFit& o = fits[other.second];
+      if (o.ModelNo != fits[k].ModelNo) return false;
+      for (int j = 1; j <= o.ParamCount; ++j)
+        if (static_cast<float>(o.Params[j]) != p[j]) return false;
+      return true;
+    });
+    order.push_back({same != order.end() ? same->first : single.At(fits[k].ModelNo, p), k});
+  }
   std::stable_sort(order.begin(), order.end());
   DoubleFit& best = fits[order.front().second];
   ParamArray p = ToFloatParams(best.Params);
