@@ -633,7 +633,7 @@ std::optional<FinishOutcome> TakeSmallestInSinglePrecision(FitWorkspace& ws, std
   for (std::size_t k = 0; k < fits.size(); ++k) {
     // Fits that round to the same point share its evaluation.
     const ParamArray p = ToFloatParams(fits[k].Params);
-    auto same = std::find_if(order.begin(), order.end(), [&](const std::pair<float, std::size_t>& other) {
+    const auto same = std::find_if(order.begin(), order.end(), [&](const auto& other) {
       const DoubleFit& o = fits[other.second];
       if (o.ModelNo != fits[k].ModelNo) return false;
       for (int j = 1; j <= o.ParamCount; ++j)

@@ -140,9 +140,10 @@ void DoubleLm<Model>::BuildNormal(const DoubleParams& p) {
 
 // (A + lambda diag(A)) delta = g by Cholesky for two values of lambda at once; a parameter the
 // curve does not depend on (a zero diagonal) keeps its value. drop: 2 delta' g - delta' A delta,
-// the drop in Wss that the linearised curve predicts, which the damped system gives as
-// delta' g + delta' (lambda D) delta. The two solves run side by side, each operation as a
-// single solve does it: a chain of divisions and square roots costs little more for two.
+// the drop in Wss that the linearised curve predicts; with L the damping added to the diagonal,
+// (A + L) delta = g gives it as delta' g + delta' L delta. The two solves run side by side, each
+// operation as a single solve does it: a chain of divisions and square roots costs little more
+// for two.
 template <int Model>
 void DoubleLm<Model>::SolveDamped(const Lanes<double>& lambda, Lanes<DoubleParams>& delta,
                                   Lanes<double>& drop, Lanes<bool>& solved) const {
@@ -195,7 +196,8 @@ void DoubleLm<Model>::SolveDamped(const Lanes<double>& lambda, Lanes<DoubleParam
   }
   for (int s = 0; s < 2; ++s) {
     drop[s] = 0;
-    for (int j = 1; j <= N; ++j) drop[s] += delta[s][j] * (gradient_[j] + damping[j][s] * delta[s][j]);
+    for (int j = 1; j <= N; ++j)
+      drop[s] += delta[s][j] * (gradient_[j] + damping[j][s] * delta[s][j]);
   }
   solved = positive;
 }
