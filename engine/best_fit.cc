@@ -425,27 +425,32 @@ Taken TakeIfBetter(FitWorkspace& ws, const DoubleFit& fit) {
 // Where the smallest Wss lies at a limit (a rate running to infinity, a coefficient beyond
 // single precision) the best fits of the search may be unusable; the next ones, each fitted to
 // the end, are tried in order of their Wss.
-constexpr int kFitsTried = 4;
-constexpr std::size_t kEndedFirst = 1;
+constexpr std::size_t kFitsTried = 4;
+// Near such a limit the fits explored on the way to it lie in the same valley, a little above
+// it, with coefficients single precision still carries: while the fits tried are unusable or
+// lost to round-off, further ones are tried as they stand, up to this many in all.
+constexpr std::size_t kFitsTriedAtALimit = 16;
+// A fit whose double-precision Wss lies this much below the fitter's result and whose
+// single-precision Wss does not is lost to round-off (a difference of huge coefficients).
+constexpr double kLostToRoundOff = 1e-4;
 
 FinishOutcome TakeBest(FitWorkspace& ws, const StartSearch& search, int model, bool lag_at_least_zero) {
   std::vector<const DoubleFit*> fits = search.All(model, lag_at_least_zero);
   std::sort(fits.begin(), fits.end(), [](const DoubleFit* a, const DoubleFit* b) { return a->Wss < b->Wss; });
-  // One that creeps along a valley towards a limit may pass the best explored point: the best
-  // two are fitted to the end before they are ordered.
-  std::vector<std::pair<DoubleFit, const DoubleFit*>> ended;
-  for (std::size_t k = 0; k < fits.size() && k < kFitsTried; ++k)
-    ended.push_back({k < kEndedFirst ? FittedToTheEnd(ws, *fits[k], kStoredFit) : *fits[k], fits[k]});
-  std::stable_sort(ended.begin(), ended.begin() + static_cast<std::ptrdiff_t>(std::min(ended.size(), kEndedFirst)),
-                   [](const auto& a, const auto& b) { return a.first.Wss < b.first.Wss; });
-  for (std::size_t k = 0; k < ended.size(); ++k) {
-    const DoubleFit& explored = *ended[k].second;
-    const DoubleFit end = k < kEndedFirst ? ended[k].first : FittedToTheEnd(ws, explored, kStoredFit);
+  for (std::size_t k = 0; k < fits.size() && k < kFitsTriedAtALimit; ++k) {
+    const DoubleFit& explored = *fits[k];
+    // One that creeps along a valley towards a limit may pass the best explored point.
+    const std::size_t tried = k < kFitsTried ? 2 : 1;
+    const DoubleFit end = k < kFitsTried ? FittedToTheEnd(ws, explored, kStoredFit) : explored;
     // A fit run to a limit may be unusable where the explored point before it is not.
-    for (const DoubleFit& fit : {end, explored}) {
+    const DoubleFit* candidates[] = {&end, &explored};
+    for (std::size_t c = 0; c < tried; ++c) {
+      const DoubleFit& fit = *candidates[c];
       switch (TakeIfBetter(ws, fit)) {
         case Taken::Yes: return FinishOutcome::Improved;
-        case Taken::NotBetter: return FinishOutcome::Kept;
+        case Taken::NotBetter:
+          if (!(fit.Wss < (1 - kLostToRoundOff) * ws.Wss)) return FinishOutcome::Kept;
+          break;
         case Taken::Unusable: break;
       }
     }
@@ -724,6 +729,20 @@ std::optional<FinishOutcome> FinishAfterTheSwitch(FitWorkspace& ws, const Finish
   return TakeBest(ws, search, chosen.ModelNo, chosen.ModelNo == requested);
 }
 
+// The double-precision fit of a model with lag cannot go on where its lag time has come down to
+// 0 and the data ask for less: every such step leaves the domain, and the fit stalls with the
+// other parameters short of their best at lag time 0. There the model without lag has the same
+// curve: the best fit so stalled goes on as that model and joins the search at lag time 0.
+constexpr double kStalledAtZeroLag = 1e-3;  // of the first sampling time
+
+void FreeAtZeroLag(const FitWorkspace& ws, StartSearch& search, int lag_model) {
+  const DoubleFit* best = search.Best(lag_model, true);
+  if (best == nullptr || !(best->Params[best->ParamCount] <= kStalledAtZeroLag * FirstPositiveTime(ws))) return;
+  const DoubleFit without = WithoutLag(*best);
+  const DoubleFit fit = FitInDouble(ws, without.ModelNo, without.Params, kExploration);
+  if (fit.Ok && fit.Wss < best->Wss) search.Add(AtZeroLag(fit, lag_model));
+}
+
 }  // namespace
 
 FinishOutcome FinishFit(FitWorkspace& ws, const FinishRequest& request) {
@@ -751,6 +770,7 @@ FinishOutcome FinishFit(FitWorkspace& ws, const FinishRequest& request) {
   }
   nested.AddStarts(requested, search, 0, &grid);
   search.Explore();
+  if (lag && IsTwoCompartmentAbsorption(requested)) FreeAtZeroLag(ws, search, requested);
 
   // The model with lag stands whenever one of its fits keeps a lag time above 0, or at 0 when
   // the fitter kept the lag; otherwise the model the fitter ended with, searched only then.
