@@ -215,6 +215,9 @@ constexpr int kNestedSeparableStarts = 2;
 constexpr int kProjectedKept = 2;
 constexpr int kNestedProjectedKept = 0;
 constexpr std::size_t kMergedStarts = 3;
+constexpr int kMergedGridStarts = 3;
+// The slower rate of a start at the limit where it runs to 0, times t(N).
+constexpr double kSlowLimitTimesLastSample = 0.01;
 constexpr std::size_t kFastAbsorptionStarts = 1;
 // ka t(1) of such a start: e^(-50) at the first sample.
 constexpr double kFastAbsorptionTimesFirstSample = 50;
@@ -313,6 +316,12 @@ class NestedFits {
         if (merged.Ok) search.Queue(model, ToFloatParams(merged.Params));
       }
     }
+    // Near the best three grid points the merged pair may be neither neighbouring pair: the
+    // merged curve searched on its own grid gives its best basins.
+    if (CompartmentCount(model) == 3) {
+      search.QueueAll(model, MergedGridStarts(data_, kMergedGridStarts));
+      search.QueueAll(model, FirstSampleTermStarts(data_));
+    }
     if (IsTwoCompartmentAbsorption(model)) QueueFastAbsorption(model, starts, search);
     const int smaller = NestedSmallerModel(model);
     if (smaller != 0) {
@@ -329,7 +338,10 @@ class NestedFits {
         }
       }
     }
-    if (projected) search.QueueAll(model, ProjectedBest(data_, model, starts, kept));
+    if (!projected) return;
+    const std::vector<ParamArray> best = ProjectedBest(data_, model, starts, kept);
+    search.QueueAll(model, best);
+    if (IsTwoCompartmentAbsorption(model)) QueueSlowLimit(model, best, search);
   }
 
  private:
@@ -370,6 +382,20 @@ class NestedFits {
       ParamArray p = ToFloatParams(sum.Params);
       p[5] = static_cast<float>(kFastAbsorptionTimesFirstSample / first);
       search.Queue(model, p);
+    }
+  }
+
+  // Where the slower disposition rate runs to 0 its term is a constant after the absorption,
+  // a limit the grid, whose rates stop at 0.1 / t(N), only comes near: the projected fits with
+  // that rate put far below it go on over their rates from there.
+  void QueueSlowLimit(int model, const std::vector<ParamArray>& projected, StartSearch& search) {
+    const double slow = kSlowLimitTimesLastSample / data_.Times[data_.PairCount];
+    for (ParamArray start : projected) {
+      float& slower = start[2] < start[4] ? start[2] : start[4];
+      if (!(slower > slow)) continue;
+      slower = static_cast<float>(slow);
+      const DoubleFit fit = FitProjected(data_, model, start);
+      if (fit.Ok) search.Queue(model, ToFloatParams(fit.Params));
     }
   }
 

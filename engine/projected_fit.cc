@@ -11,6 +11,7 @@
 #include "engine/model_domain.h"
 #include "engine/model_formulas.h"
 #include "engine/models.h"
+#include "engine/separable_search.h"
 
 namespace felk {
 namespace {
@@ -380,6 +381,122 @@ DoubleFit FitProjected(const FitWorkspace& data, int model_no, const ParamArray&
     case 9: return ProjectedLm<9, false>(data).Run(start, iteration_limit);
     default: return {};
   }
+}
+
+namespace {
+
+constexpr double kMergedGridFactor = 1.4142135623730951;
+constexpr int kMergedGridLevels = 48;
+
+// Wss of the merged curve (C + D t) e^(-r t) + E e^(-s t) with its coefficients solved, from the
+// exponentials of r and s at every point; infinite when the terms cannot be solved for.
+double MergedGridWss(const FitWorkspace& data, const double* er, const double* es) {
+  double g[3][3] = {}, h[3] = {}, cc = 0;
+  for (int i = 1; i <= data.PairCount; ++i) {
+    const double b[3] = {er[i], data.Times[i] * er[i], es[i]};
+    const double w = data.Weights[i], c = data.Concentrations[i];
+    cc += w * c * c;
+    for (int k = 0; k < 3; ++k) {
+      h[k] += w * b[k] * c;
+      for (int l = k; l < 3; ++l) g[k][l] += w * b[k] * b[l];
+    }
+  }
+  double m[3][3] = {};
+  for (int k = 0; k < 3; ++k) {
+    for (int l = 0; l <= k; ++l) {
+      double v = g[l][k];
+      for (int q = 0; q < l; ++q) v -= m[k][q] * m[l][q];
+      if (k == l) {
+        if (!(v > 1e-13 * g[k][k]) || !(g[k][k] > 0)) return HUGE_VAL;
+        m[k][k] = std::sqrt(v);
+      } else {
+        m[k][l] = v / m[l][l];
+      }
+    }
+  }
+  // Wss = c'Wc - |L^-1 h|^2.
+  double y[3] = {}, explained = 0;
+  for (int k = 0; k < 3; ++k) {
+    double v = h[k];
+    for (int q = 0; q < k; ++q) v -= m[k][q] * y[q];
+    y[k] = v / m[k][k];
+    explained += y[k] * y[k];
+  }
+  return std::max(cc - explained, 0.0);
+}
+
+}  // namespace
+
+std::vector<ParamArray> MergedGridStarts(const FitWorkspace& data, int count) {
+  std::vector<ParamArray> out;
+  const double first = FirstPositiveTime(data), last = data.Times[data.PairCount];
+  if (!(first > 0) || !(last > first) || data.PairCount < 4) return out;
+  const double slowest = 0.1 / last, fastest = 100 / first;
+  int levels = 0;
+  std::array<double, kMergedGridLevels> rates{};
+  for (double r = slowest; r <= fastest * 1.0001 && levels < kMergedGridLevels; r *= kMergedGridFactor) rates[levels++] = r;
+  std::vector<double> exps(static_cast<std::size_t>(levels) * (kMaxPoints + 1));
+  for (int k = 0; k < levels; ++k)
+    for (int i = 1; i <= data.PairCount; ++i)
+      exps[static_cast<std::size_t>(k) * (kMaxPoints + 1) + i] = std::exp(-rates[k] * data.Times[i]);
+  struct Point {
+    double Wss;
+    int R, S;
+  };
+  std::vector<Point> points;
+  for (int r = 0; r < levels; ++r)
+    for (int s = 0; s < levels; ++s)
+      if (s != r)
+        points.push_back({MergedGridWss(data, &exps[static_cast<std::size_t>(r) * (kMaxPoints + 1)],
+                                        &exps[static_cast<std::size_t>(s) * (kMaxPoints + 1)]),
+                          r, s});
+  std::sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.Wss < b.Wss; });
+  std::vector<Point> chosen;
+  for (const Point& point : points) {
+    if (static_cast<int>(chosen.size()) >= count || !(point.Wss < HUGE_VAL)) break;
+    bool apart = true;
+    for (const Point& other : chosen) apart = apart && (std::abs(point.R - other.R) > 2 || std::abs(point.S - other.S) > 2);
+    if (!apart) continue;
+    chosen.push_back(point);
+    ParamArray start{};
+    start[2] = start[4] = static_cast<float>(rates[point.R]);
+    start[6] = static_cast<float>(rates[point.S]);
+    const DoubleFit merged = FitProjectedMerged(data, 3, start);
+    if (merged.Ok) out.push_back(ToFloatParams(merged.Params));
+  }
+  return out;
+}
+
+std::vector<ParamArray> FirstSampleTermStarts(const FitWorkspace& data) {
+  constexpr double kFallenBySecondSample = 10;
+  constexpr int kLaterStarts = 2;
+  std::vector<ParamArray> out;
+  if (data.PairCount < 5) return out;
+  FitWorkspace later = data;
+  later.PairCount = data.PairCount - 1;
+  for (int i = 1; i <= later.PairCount; ++i) {
+    later.Times[i] = data.Times[i + 1];
+    later.Concentrations[i] = data.Concentrations[i + 1];
+    later.Weights[i] = data.Weights[i + 1];
+  }
+  DoubleFit best;
+  for (const ParamArray& start : SeparableStarts(later, 2, kLaterStarts)) {
+    const DoubleFit fit = FitProjected(later, 2, start);
+    if (fit.Ok && (!best.Ok || fit.Wss < best.Wss)) best = fit;
+  }
+  if (!best.Ok) return out;
+  const DoubleParams& p = best.Params;
+  const double t1 = data.Times[1], t2 = data.Times[2];
+  const double rate = kFallenBySecondSample / (t2 - t1);
+  if (!(t2 > t1) || !(rate > 3 * std::max(p[2], p[4]))) return out;
+  const double left = data.Concentrations[1] - p[1] * std::exp(-p[2] * t1) - p[3] * std::exp(-p[4] * t1);
+  const double coefficient = left * std::exp(rate * t1);
+  if (!(std::fabs(coefficient) > 0) || !(std::fabs(coefficient) < 1e30)) return out;
+  ParamArray start = ToFloatParams(p);
+  start[5] = static_cast<float>(coefficient);
+  start[6] = static_cast<float>(rate);
+  out.push_back(start);
+  return out;
 }
 
 DoubleFit FitProjectedMerged(const FitWorkspace& data, int model_no, const ParamArray& start,
