@@ -460,9 +460,41 @@ constexpr std::size_t kFitsTriedAtALimit = 16;
 // single-precision Wss does not is lost to round-off (a difference of huge coefficients).
 constexpr double kLostToRoundOff = 1e-4;
 
+// The single-precision Wss of a fit on the curve and weights of ws; infinite where it cannot
+// be evaluated.
+float SinglePrecisionWssOf(const FitWorkspace& ws, const DoubleFit& fit) {
+  FitWorkspace trial = ws;
+  trial.ModelNo = fit.ModelNo;
+  trial.ParamCount = fit.ParamCount;
+  trial.Params = ToFloatParams(fit.Params);
+  for (int j = fit.ParamCount + 1; j <= kMaxParams; ++j) trial.Params[j] = 0;
+  trial.OverflowFlag = false;
+  return EvaluateFit(trial) ? trial.Wss : HUGE_VALF;
+}
+
+// Single precision carries a fit whose Wss it gives within this of the double-precision one.
+constexpr double kCarried = 1e-3;
+
 FinishOutcome TakeBest(FitWorkspace& ws, const StartSearch& search, int model, bool lag_at_least_zero) {
   std::vector<const DoubleFit*> fits = search.All(model, lag_at_least_zero);
   std::sort(fits.begin(), fits.end(), [](const DoubleFit* a, const DoubleFit* b) { return a->Wss < b->Wss; });
+  // The candidates up to the first that single precision carries are tried in the order of
+  // their single-precision Wss: one lost to round-off may come out above a fit after it.
+  std::vector<std::pair<float, DoubleFit>> pending;
+  const auto try_pending = [&]() -> std::optional<FinishOutcome> {
+    std::stable_sort(pending.begin(), pending.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [at, fit] : pending) {
+      switch (TakeIfBetter(ws, fit)) {
+        case Taken::Yes: return FinishOutcome::Improved;
+        case Taken::NotBetter:
+          if (!(fit.Wss < (1 - kLostToRoundOff) * ws.Wss)) return FinishOutcome::Kept;
+          break;
+        case Taken::Unusable: break;
+      }
+    }
+    pending.clear();
+    return std::nullopt;
+  };
   for (std::size_t k = 0; k < fits.size() && k < kFitsTriedAtALimit; ++k) {
     const DoubleFit& explored = *fits[k];
     // One that creeps along a valley towards a limit may pass the best explored point.
@@ -472,15 +504,13 @@ FinishOutcome TakeBest(FitWorkspace& ws, const StartSearch& search, int model, b
     const DoubleFit* candidates[] = {&end, &explored};
     for (std::size_t c = 0; c < tried; ++c) {
       const DoubleFit& fit = *candidates[c];
-      switch (TakeIfBetter(ws, fit)) {
-        case Taken::Yes: return FinishOutcome::Improved;
-        case Taken::NotBetter:
-          if (!(fit.Wss < (1 - kLostToRoundOff) * ws.Wss)) return FinishOutcome::Kept;
-          break;
-        case Taken::Unusable: break;
-      }
+      const float at = SinglePrecisionWssOf(ws, fit);
+      pending.push_back({at, fit});
+      if (!(at <= (1 + kCarried) * fit.Wss)) continue;
+      if (const std::optional<FinishOutcome> outcome = try_pending()) return *outcome;
     }
   }
+  if (const std::optional<FinishOutcome> outcome = try_pending()) return *outcome;
   return FinishOutcome::Kept;
 }
 

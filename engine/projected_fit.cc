@@ -467,35 +467,68 @@ std::vector<ParamArray> MergedGridStarts(const FitWorkspace& data, int count) {
   return out;
 }
 
-std::vector<ParamArray> FirstSampleTermStarts(const FitWorkspace& data) {
-  constexpr double kFallenBySecondSample = 10;
+namespace {
+
+// The best projected fit of `model` (1 or 2) to the samples after the first `skipped`.
+DoubleFit FitToLaterSamples(const FitWorkspace& data, int model, int skipped) {
   constexpr int kLaterStarts = 2;
-  std::vector<ParamArray> out;
-  if (data.PairCount < 5) return out;
   FitWorkspace later = data;
-  later.PairCount = data.PairCount - 1;
+  later.PairCount = data.PairCount - skipped;
   for (int i = 1; i <= later.PairCount; ++i) {
-    later.Times[i] = data.Times[i + 1];
-    later.Concentrations[i] = data.Concentrations[i + 1];
-    later.Weights[i] = data.Weights[i + 1];
+    later.Times[i] = data.Times[i + skipped];
+    later.Concentrations[i] = data.Concentrations[i + skipped];
+    later.Weights[i] = data.Weights[i + skipped];
   }
   DoubleFit best;
-  for (const ParamArray& start : SeparableStarts(later, 2, kLaterStarts)) {
-    const DoubleFit fit = FitProjected(later, 2, start);
+  for (const ParamArray& start : SeparableStarts(later, model, kLaterStarts)) {
+    const DoubleFit fit = FitProjected(later, model, start);
     if (fit.Ok && (!best.Ok || fit.Wss < best.Wss)) best = fit;
   }
-  if (!best.Ok) return out;
-  const DoubleParams& p = best.Params;
-  const double t1 = data.Times[1], t2 = data.Times[2];
-  const double rate = kFallenBySecondSample / (t2 - t1);
-  if (!(t2 > t1) || !(rate > 3 * std::max(p[2], p[4]))) return out;
-  const double left = data.Concentrations[1] - p[1] * std::exp(-p[2] * t1) - p[3] * std::exp(-p[4] * t1);
-  const double coefficient = left * std::exp(rate * t1);
-  if (!(std::fabs(coefficient) > 0) || !(std::fabs(coefficient) < 1e30)) return out;
-  ParamArray start = ToFloatParams(p);
-  start[5] = static_cast<float>(coefficient);
-  start[6] = static_cast<float>(rate);
-  out.push_back(start);
+  return best;
+}
+
+}  // namespace
+
+std::vector<ParamArray> FirstSampleTermStarts(const FitWorkspace& data) {
+  // A term has fallen by e^(-10) at the next sample; of two, the faster is three times as fast.
+  constexpr double kFallenByNextSample = 10;
+  constexpr double kFasterTerm = 3;
+  std::vector<ParamArray> out;
+  for (int skipped = 1; skipped <= 2; ++skipped) {
+    if (data.PairCount < skipped + 4 || !(data.Times[skipped + 1] > data.Times[skipped])) continue;
+    const int smaller = 3 - skipped;
+    const DoubleFit fit = FitToLaterSamples(data, smaller, skipped);
+    if (!fit.Ok) continue;
+    const DoubleParams& p = fit.Params;
+    double slowest_fast = 0;
+    for (int j = 2; j <= 2 * smaller; j += 2) slowest_fast = std::max(slowest_fast, p[j]);
+    // What the later samples' curve leaves at the skipped ones.
+    double left[3] = {};
+    for (int i = 1; i <= skipped; ++i) {
+      left[i] = data.Concentrations[i];
+      for (int j = 1; j < 2 * smaller; j += 2) left[i] -= p[j] * std::exp(-p[j + 1] * data.Times[i]);
+    }
+    ParamArray start = ToFloatParams(p);
+    // The last skipped sample's term, gone by the next sample; then the first's, faster.
+    const double t_last = data.Times[skipped], t_next = data.Times[skipped + 1];
+    const double rate = kFallenByNextSample / (t_next - t_last);
+    if (!(rate > kFasterTerm * slowest_fast)) continue;
+    const double c_last = left[skipped] * std::exp(rate * t_last);
+    int slot = 2 * smaller + 1;
+    start[slot] = static_cast<float>(c_last);
+    start[slot + 1] = static_cast<float>(rate);
+    if (skipped == 2) {
+      const double t1 = data.Times[1];
+      const double faster = std::max(kFallenByNextSample / (t_last - t1), kFasterTerm * rate);
+      const double c_first = (left[1] - c_last * std::exp(-rate * t1)) * std::exp(faster * t1);
+      slot += 2;
+      start[slot] = static_cast<float>(c_first);
+      start[slot + 1] = static_cast<float>(faster);
+    }
+    bool usable = true;
+    for (int j = 1; j <= 6; ++j) usable = usable && std::isfinite(start[j]) && std::fabs(start[j]) < 1e30f;
+    if (usable) out.push_back(start);
+  }
   return out;
 }
 

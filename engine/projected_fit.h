@@ -30,10 +30,11 @@ DoubleFit FitProjectedMerged(const FitWorkspace& data, int model_no, const Param
 // slower; the neighbouring grid points of the best rates miss either.
 std::vector<ParamArray> MergedGridStarts(const FitWorkspace& data, int count);
 
-// A start of model 3 at its limit where one rate runs to infinity with its coefficient, the term
-// seen at the first sample only: model 2 fitted to the later samples, and a third term that
-// meets the first sample and has fallen by e^(-10) at the second. Empty where model 2 cannot be
-// fitted or the term would not be the fastest.
+// Starts of model 3 at its limits where rates run to infinity with their coefficients, their
+// terms seen at the first samples only: model 2 fitted to the samples after the first and a
+// term that meets the first sample and has fallen by e^(-10) at the second; model 1 fitted to
+// the samples after the second and two such terms that meet the first two. A start is left out
+// where a model cannot be fitted or its new terms would not be the fastest.
 std::vector<ParamArray> FirstSampleTermStarts(const FitWorkspace& data);
 
 }  // namespace felk
