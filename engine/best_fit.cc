@@ -412,6 +412,11 @@ constexpr float kClearlyBetter = 0.99f;
 // A fit at most this much above a fitter's result without finite statistics goes in its place.
 constexpr float kInPlaceOfAFailure = 1.01f;
 
+// The results file keeps numbers in Microsoft Binary Format, whose largest magnitude is
+// (1 - 2^-24) 2^127: a fit with a coefficient beyond it (one at a limit, whose term is seen at
+// the first sample only) would be stored as another curve.
+constexpr float kLargestStored = 1.701411e38f;
+
 // ws takes `fit` when its single-precision evaluation has a smaller Wss, or whenever ws lies
 // outside the model's domain, with the matrices of an undamped solve at its parameters for the
 // standard errors. Unusable: single precision gives no finite statistics there.
@@ -423,6 +428,8 @@ Taken TakeIfBetter(FitWorkspace& ws, const DoubleFit& fit) {
   trial.Params = ToFloatParams(fit.Params);
   for (int j = fit.ParamCount + 1; j <= kMaxParams; ++j) trial.Params[j] = 0;
   trial.OverflowFlag = false;
+  for (int j = 1; j <= fit.ParamCount; ++j)
+    if (!(std::fabs(trial.Params[j]) <= kLargestStored)) return Taken::Unusable;
   if (!EvaluateFit(trial) || !InModelDomain(trial, trial.ModelNo, trial.Params)) return Taken::Unusable;
   // A fitter's result at a limit may have a Wss below every fit of the search by round-off and
   // yet no finite statistics: it would be stored as a failure, so a usable fit goes in its place.
@@ -826,7 +833,13 @@ FinishOutcome FinishFit(FitWorkspace& ws, const FinishRequest& request) {
   }
   nested.AddStarts(requested, search, 0, &grid);
   search.Explore();
-  if (lag && IsTwoCompartmentAbsorption(requested)) FreeAtZeroLag(ws, search, requested);
+  if (lag && IsTwoCompartmentAbsorption(requested)) {
+    // The model without lag is the model with lag at lag time 0, a limit its fits, held at
+    // lag time 0 or more, reach only from within its basin: its own best joins them.
+    if (fitted == requested)
+      if (const DoubleFit* without = nested.Best(WithoutLagOf(requested))) search.Add(AtZeroLag(*without, requested));
+    FreeAtZeroLag(ws, search, requested);
+  }
 
   // The model with lag stands whenever one of its fits keeps a lag time above 0, or at 0 when
   // the fitter kept the lag; otherwise the model the fitter ended with, searched only then.
