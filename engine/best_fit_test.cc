@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,18 @@ const LimitCase kLimitCases[] = {
      {0.05f, 0.167f, 0.5f, 1, 2, 4, 8, 24, 48},
      {1.306f, 1.624f, 1.178f, 1.463f, 0.7523f, 0.4577f, 0.2718f, 0.05562f, 0.005406f},
      0.08565757, 1e-2},
+    {"two terms seen at the first two samples only", 3, 0,
+     {0.083f, 0.25f, 0.5f, 1.25f, 2.5f, 4, 8, 24, 48},
+     {5.304f, 4.921f, 5.152f, 4.339f, 3.476f, 2.86f, 1.422f, 0.2203f, 0.0179f},
+     0.05755397, 1e-2},
+    {"the best double fit lost to round-off in single precision", 3, 0,
+     {0.033f, 0.167f, 0.5f, 1.5f, 3, 8, 24, 48},
+     {4.269f, 2.225f, 3.983f, 2.448f, 1.466f, 0.7471f, 0.1156f, 0.01187f},
+     0.3350251, 1e-2},
+    {"a coefficient at the limit beyond what the results file holds", 3, 0,
+     {0.083f, 0.25f, 0.75f, 2, 4, 8, 12, 48},
+     {0.9081f, 0.7371f, 0.7618f, 0.5417f, 0.3992f, 0.2357f, 0.1563f, 0.005886f},
+     0.005152928, 1e-2},
     {"a fast pair merging, away from the best grid points", 3, 0,
      {0.05f, 0.167f, 0.75f, 1.5f, 4, 8, 24, 48},
      {9.611f, 8.729f, 7.696f, 7.327f, 4.402f, 2.286f, 0.4045f, 0.04055f},
@@ -196,6 +209,10 @@ const LimitCase kLimitCases[] = {
      {1.374f, 2.936f, 34.13f, 36.25f, 32.17f, 20.34f, 13.65f, 10.32f, 8.488f, 6.159f, 2.719f, 0.9588f,
       0.04524f},
      1.037398, 1e-3},
+    {"the best at lag time 0 in the basin of model 9 alone", 8, 1,
+     {0.167f, 1.25f, 3, 4, 4.5f, 6, 8, 9, 11, 12, 48},
+     {0.4806f, 6.778f, 8.184f, 7.96f, 6.652f, 6.375f, 5.642f, 4.56f, 4.028f, 4.003f, 0.1668f},
+     0.1294105, 1e-3},
     {"the slower rate running to 0", 8, 2,
      {0, 0.5f, 1, 2.5f, 3.5f, 4, 5, 6, 8, 9, 11, 12, 24},
      {0, 0.01927f, 0.4715f, 0.697f, 0.4871f, 0.6734f, 0.5101f, 0.5926f, 0.5291f, 0.3566f, 0.3716f,
@@ -221,6 +238,8 @@ TEST(FinishFit, ReachesTheLimitsAndBasinsOfModelsThreeAndEight) {
     EXPECT_EQ(ws.ModelNo, c.ModelNo);
     EXPECT_LE(ws.Wss, (1 + c.Within) * c.BestWss);
     EXPECT_TRUE(InModelDomain(ws, ws.ModelNo, ws.Params));
+    // The results file holds magnitudes up to 1.701411E+38 (Microsoft Binary Format).
+    for (int j = 1; j <= ws.ParamCount; ++j) EXPECT_LE(std::fabs(ws.Params[j]), 1.701411e38f) << j;
     FitWorkspace checked = ws;
     EXPECT_EQ(FitStatistics(checked), FitOutcome::Finished);
   }
