@@ -175,13 +175,15 @@ constexpr int ExponentialCount(int model) {
 inline constexpr int kMostExponentials = 4;
 
 // Models 4 and 5 before the end of the infusion need one exponential per term, after it two.
+// Before it the second argument is 0, a placeholder whose exponential nothing reads.
 template <class S>
-void InfusionExponentials(S rate, S t, S infusion_time, S* e) {
+void InfusionArguments(S rate, S t, S infusion_time, S* x) {
   if (t < infusion_time) {
-    e[0] = Exp<S>(-rate * t);
+    x[0] = -rate * t;
+    x[1] = S(0);
   } else {
-    e[0] = Exp<S>(-rate * (t - infusion_time));
-    e[1] = Exp<S>(-rate * t);
+    x[0] = -rate * (t - infusion_time);
+    x[1] = -rate * t;
   }
 }
 
@@ -202,28 +204,37 @@ void InfusionGradientOf(S amplitude, S t, S infusion_time, const S* e, S& d_amp,
   }
 }
 
+// The arguments x[0..ExponentialCount(M) - 1] of the exponentials at time t, each written as
+// the closed forms write it: Exp<S>() of each gives Exponentials<M>(). A caller with many times
+// gathers them and works out the exponentials together.
 template <int M, class S, class Params>
-[[gnu::always_inline]] inline void Exponentials(const Params& p, S t, S infusion_time, S* e) {
+[[gnu::always_inline]] inline void ExponentArguments(const Params& p, S t, S infusion_time, S* x) {
   if constexpr (M >= 1 && M <= 3) {
-    for (int k = 0; k < M; ++k) e[k] = Exp<S>(-p[2 * k + 2] * t);
+    for (int k = 0; k < M; ++k) x[k] = -p[2 * k + 2] * t;
   } else if constexpr (M == 4) {
-    InfusionExponentials<S>(p[2], t, infusion_time, e);
+    InfusionArguments<S>(p[2], t, infusion_time, x);
   } else if constexpr (M == 5) {
-    InfusionExponentials<S>(p[2], t, infusion_time, e);
-    InfusionExponentials<S>(p[4], t, infusion_time, e + 2);
+    InfusionArguments<S>(p[2], t, infusion_time, x);
+    InfusionArguments<S>(p[4], t, infusion_time, x + 2);
   } else if constexpr (M == 6) {
     const S tau = t - p[4];
-    e[0] = Exp<S>(-p[2] * tau);
-    e[1] = Exp<S>(-p[3] * tau);
+    x[0] = -p[2] * tau;
+    x[1] = -p[3] * tau;
   } else if constexpr (M == 7) {
-    e[0] = Exp<S>(-p[2] * t);
-    e[1] = Exp<S>(-p[3] * t);
+    x[0] = -p[2] * t;
+    x[1] = -p[3] * t;
   } else if constexpr (M == 8 || M == 9) {
     const S tau = M == 8 ? t - p[6] : t;
-    e[0] = Exp<S>(-p[2] * tau);
-    e[1] = Exp<S>(-p[4] * tau);
-    e[2] = Exp<S>(-p[5] * tau);
+    x[0] = -p[2] * tau;
+    x[1] = -p[4] * tau;
+    x[2] = -p[5] * tau;
   }
+}
+
+template <int M, class S, class Params>
+[[gnu::always_inline]] inline void Exponentials(const Params& p, S t, S infusion_time, S* e) {
+  ExponentArguments<M, S>(p, t, infusion_time, e);
+  for (int k = 0; k < ExponentialCount(M); ++k) e[k] = Exp<S>(e[k]);
 }
 
 template <int M, class S, class Params>

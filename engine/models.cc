@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "codes/study_codes.h"
+#include "engine/float_exp.h"
 #include "engine/michaelis_menten.h"
 #include "engine/model_domain.h"
 #include "engine/model_formulas.h"
@@ -15,17 +16,30 @@ namespace {
 constexpr float kExponentLimit = -30.0f;
 
 using formulas::WithLinearModel;
+using ExponentialArray = decltype(CurveExponentials::Values);
+
+// The exponentials of model M's curve at every sampling time, worked out together: point i's
+// from e[(i - 1) * ExponentialCount(M)] on.
+template <int M>
+void CurveExponentialsOf(const FitWorkspace& ws, float* e) {
+  constexpr int kTerms = formulas::ExponentialCount(M);
+  for (int i = 1; i <= ws.PairCount; ++i)
+    formulas::ExponentArguments<M, float>(ws.Params, ws.Times[i], ws.InfusionTime, e + (i - 1) * kTerms);
+  float_exp::ExpEach(e, e, ws.PairCount * kTerms);
+}
 
 template <int M>
 void PredictModel(FitWorkspace& ws, CurveExponentials* keep) {
+  constexpr int kTerms = formulas::ExponentialCount(M);
   const ParamArray& p = ws.Params;
   const float infusion = ws.InfusionTime;
+  ExponentialArray local;
+  float* const all = keep != nullptr ? keep->Values.data() : local.data();
+  CurveExponentialsOf<M>(ws, all);
   float wss = 0;
   for (int i = 1; i <= ws.PairCount; ++i) {
-    std::array<float, formulas::kMostExponentials> local;
-    float* e = keep != nullptr ? keep->Values[i].data() : local.data();
+    const float* e = all + (i - 1) * kTerms;
     const float t = ws.Times[i];
-    formulas::Exponentials<M, float>(p, t, infusion, e);
     const float c = formulas::ValueOf<M, float>(p, t, infusion, e);
     if (keep != nullptr) keep->Unclipped[i] = c;
     // As ModelConcentration() clips the curve.
@@ -48,22 +62,22 @@ void PredictModel(FitWorkspace& ws, CurveExponentials* keep) {
 
 template <int M>
 void ModelJacobian(FitWorkspace& ws, const CurveExponentials* known) {
+  constexpr int kTerms = formulas::ExponentialCount(M);
   const bool reuse = known != nullptr && known->BelongTo(ws);
   const ParamArray& p = ws.Params;
   const float infusion = ws.InfusionTime;
+  ExponentialArray local;
+  const float* all = local.data();
+  if (reuse) {
+    all = known->Values.data();
+  } else {
+    CurveExponentialsOf<M>(ws, local.data());
+  }
   for (int i = 1; i <= ws.PairCount; ++i) {
     ParamArray& row = ws.Jacobian[i];
     const float t = ws.Times[i];
-    std::array<float, formulas::kMostExponentials> local;
-    const float* e = local.data();
-    float c = 0;
-    if (reuse) {
-      e = known->Values[i].data();
-      c = known->Unclipped[i];
-    } else {
-      formulas::Exponentials<M, float>(p, t, infusion, local.data());
-      c = formulas::ValueOf<M, float>(p, t, infusion, e);
-    }
+    const float* e = all + (i - 1) * kTerms;
+    const float c = reuse ? known->Unclipped[i] : formulas::ValueOf<M, float>(p, t, infusion, e);
     // Where the curve was clipped to 0 (before the lag time, or wherever the formula went
     // negative) the fitted curve is flat in every parameter: its row is 0.
     if (c < 0) {

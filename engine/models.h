@@ -52,7 +52,8 @@ struct CurveExponentials {
   ParamArray Params{};
   PointArray Times{};
   PointArray Unclipped{};  // the curve before the clip of negative values
-  std::array<std::array<float, formulas::kMostExponentials>, kMaxPoints + 1> Values{};
+  // Point i's exponentials from Values[(i - 1) * formulas::ExponentialCount(ModelNo)] on.
+  std::array<float, kMaxPoints * formulas::kMostExponentials> Values{};
 
   // Worked out for ws.ModelNo, ws.Params (bit for bit) and ws's sampling times.
   bool BelongTo(const FitWorkspace& ws) const;

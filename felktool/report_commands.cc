@@ -9,6 +9,7 @@
 #include "felktool/simulate_command.h"
 #include "felktool/tool_args.h"
 #include "felktool/tool_main.h"
+#include "plot/cairo_library.h"
 #include "plot/render.h"
 #include "report/figures.h"
 #include "report/report_html.h"
@@ -111,6 +112,8 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
       return kExitUsage;
     }
   }
+  // The page is drawn as it is written: without cairo no page is begun.
+  if (Status s = plot::LoadCairo(); !s) return Failed(s, err);
   report::ReportModel model;
   int pages = 0;
   if (Status s = WriteReportFile(base, range, regimen ? &*regimen : nullptr, path, model, pages);

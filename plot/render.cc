@@ -1,9 +1,5 @@
 #include "plot/render.h"
 
-#include <cairo-pdf.h>
-#include <cairo-svg.h>
-#include <cairo.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -12,6 +8,7 @@
 #include <thread>
 
 #include "plot/axis.h"
+#include "plot/cairo_library.h"
 #include "plot/markup.h"
 #include "platform/output_file.h"
 
@@ -28,7 +25,8 @@ constexpr int kPaletteSize = sizeof kPalette / sizeof kPalette[0];
 static_assert(kPaletteSize == kPaletteColours);
 
 void SetColour(cairo_t* cr, unsigned rgb, double alpha = 1) {
-  cairo_set_source_rgba(cr, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0,
+  const CairoLibrary& cairo = Cairo();
+  cairo.set_source_rgba(cr, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0,
                         (rgb & 255) / 255.0, alpha);
 }
 
@@ -55,26 +53,27 @@ const cairo_user_data_key_t kSvgTextKey{};
 
 void Text(cairo_t* cr, const std::string& text, double x, double y, Align align,
           double size = kTextSize, bool bold = false, bool vertical = false) {
-  if (auto* items = static_cast<std::vector<TextItem>*>(cairo_get_user_data(cr, &kSvgTextKey))) {
+  const CairoLibrary& cairo = Cairo();
+  if (auto* items = static_cast<std::vector<TextItem>*>(cairo.get_user_data(cr, &kSvgTextKey))) {
     double r = 0, g = 0, b = 0, a = 1;
-    cairo_pattern_get_rgba(cairo_get_source(cr), &r, &g, &b, &a);
+    cairo.pattern_get_rgba(cairo.get_source(cr), &r, &g, &b, &a);
     items->push_back({text, x, y, size, r, g, b, align, bold, vertical});
     return;
   }
-  cairo_save(cr);
-  cairo_translate(cr, x, y);
-  if (vertical) cairo_rotate(cr, -M_PI / 2);
-  cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL,
+  cairo.save(cr);
+  cairo.translate(cr, x, y);
+  if (vertical) cairo.rotate(cr, -M_PI / 2);
+  cairo.select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL,
                          bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, size);
+  cairo.set_font_size(cr, size);
   cairo_text_extents_t e;
-  cairo_text_extents(cr, text.c_str(), &e);
+  cairo.text_extents(cr, text.c_str(), &e);
   const double dx = align == Align::Left     ? 0
                     : align == Align::Centre ? e.x_advance / 2
                                              : e.x_advance;
-  cairo_move_to(cr, -dx, 0);
-  cairo_show_text(cr, text.c_str());
-  cairo_restore(cr);
+  cairo.move_to(cr, -dx, 0);
+  cairo.show_text(cr, text.c_str());
+  cairo.restore(cr);
 }
 
 std::string SvgText(const std::vector<TextItem>& items) {
@@ -150,70 +149,72 @@ struct Frame {
 };
 
 void DrawMarker(cairo_t* cr, Marker m, double x, double y, unsigned colour, bool filled) {
+  const CairoLibrary& cairo = Cairo();
   if (m == Marker::None) return;
   const double r = kMarkerRadius;
   switch (m) {
     case Marker::Circle:
-      cairo_new_sub_path(cr);
-      cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+      cairo.new_sub_path(cr);
+      cairo.arc(cr, x, y, r, 0, 2 * M_PI);
       break;
     case Marker::Square:
-      cairo_rectangle(cr, x - r * 0.9, y - r * 0.9, 1.8 * r, 1.8 * r);
+      cairo.rectangle(cr, x - r * 0.9, y - r * 0.9, 1.8 * r, 1.8 * r);
       break;
     case Marker::Triangle:
-      cairo_move_to(cr, x, y - 1.2 * r);
-      cairo_line_to(cr, x + 1.1 * r, y + 0.8 * r);
-      cairo_line_to(cr, x - 1.1 * r, y + 0.8 * r);
-      cairo_close_path(cr);
+      cairo.move_to(cr, x, y - 1.2 * r);
+      cairo.line_to(cr, x + 1.1 * r, y + 0.8 * r);
+      cairo.line_to(cr, x - 1.1 * r, y + 0.8 * r);
+      cairo.close_path(cr);
       break;
     case Marker::Diamond:
-      cairo_move_to(cr, x, y - 1.3 * r);
-      cairo_line_to(cr, x + 1.1 * r, y);
-      cairo_line_to(cr, x, y + 1.3 * r);
-      cairo_line_to(cr, x - 1.1 * r, y);
-      cairo_close_path(cr);
+      cairo.move_to(cr, x, y - 1.3 * r);
+      cairo.line_to(cr, x + 1.1 * r, y);
+      cairo.line_to(cr, x, y + 1.3 * r);
+      cairo.line_to(cr, x - 1.1 * r, y);
+      cairo.close_path(cr);
       break;
     case Marker::None:
       break;
   }
   // A white rim first, so that a point stays visible where lines of other series cross it.
   SetColour(cr, 0xFFFFFF);
-  cairo_set_line_width(cr, 3);
-  cairo_stroke_preserve(cr);
+  cairo.set_line_width(cr, 3);
+  cairo.stroke_preserve(cr);
   SetColour(cr, filled ? colour : 0xFFFFFF);
-  cairo_fill_preserve(cr);
+  cairo.fill_preserve(cr);
   SetColour(cr, colour);
-  cairo_set_line_width(cr, 1.2);
-  cairo_stroke(cr);
+  cairo.set_line_width(cr, 1.2);
+  cairo.stroke(cr);
 }
 
 void DrawAxes(cairo_t* cr, const Frame& fr, const Figure& f) {
+  const CairoLibrary& cairo = Cairo();
   // Grid lines and tick marks of one kind go into one path each: fewer, shorter SVG elements.
-  cairo_set_line_width(cr, 0.6);
+  cairo.set_line_width(cr, 0.6);
   for (bool major : {false, true}) {
     for (const Tick& t : fr.x.ticks) {
       if (t.major != major) continue;
-      cairo_move_to(cr, fr.X(t.value), fr.top);
-      cairo_line_to(cr, fr.X(t.value), fr.bottom);
+      cairo.move_to(cr, fr.X(t.value), fr.top);
+      cairo.line_to(cr, fr.X(t.value), fr.bottom);
     }
     for (const Tick& t : fr.y.ticks) {
       if (t.major != major) continue;
-      cairo_move_to(cr, fr.left, fr.Y(t.value));
-      cairo_line_to(cr, fr.right, fr.Y(t.value));
+      cairo.move_to(cr, fr.left, fr.Y(t.value));
+      cairo.line_to(cr, fr.right, fr.Y(t.value));
     }
     SetColour(cr, major ? 0xE4E4E4 : 0xF2F2F2);
-    cairo_stroke(cr);
+    cairo.stroke(cr);
   }
   for (const Tick& t : fr.x.ticks) {
-    cairo_move_to(cr, fr.X(t.value), fr.bottom);
-    cairo_line_to(cr, fr.X(t.value), fr.bottom + 5);
+    cairo.move_to(cr, fr.X(t.value), fr.bottom);
+    cairo.line_to(cr, fr.X(t.value), fr.bottom + 5);
   }
   for (const Tick& t : fr.y.ticks) {
-    cairo_move_to(cr, fr.left - (t.major ? 5 : 3), fr.Y(t.value));
-    cairo_line_to(cr, fr.left, fr.Y(t.value));
+    cairo.move_to(cr, fr.left - (t.major ? 5 : 3), fr.Y(t.value));
+    cairo.line_to(cr, fr.left, fr.Y(t.value));
   }
   SetColour(cr, 0x000000);
-  cairo_stroke(cr);
+  cairo.stroke(cr);
   for (const Tick& t : fr.x.ticks) Text(cr, t.label, fr.X(t.value), fr.bottom + 17, Align::Centre);
   for (const Tick& t : fr.y.ticks) {
     if (!t.label.empty())
@@ -221,32 +222,33 @@ void DrawAxes(cairo_t* cr, const Frame& fr, const Figure& f) {
   }
   if (f.zero_line && !fr.y.log && fr.y.low < 0 && fr.y.high > 0) {
     SetColour(cr, 0x555555);
-    cairo_set_line_width(cr, 1);
-    cairo_move_to(cr, fr.left, fr.Y(0));
-    cairo_line_to(cr, fr.right, fr.Y(0));
-    cairo_stroke(cr);
+    cairo.set_line_width(cr, 1);
+    cairo.move_to(cr, fr.left, fr.Y(0));
+    cairo.line_to(cr, fr.right, fr.Y(0));
+    cairo.stroke(cr);
   }
   SetColour(cr, 0x000000);
-  cairo_set_line_width(cr, 1);
-  cairo_rectangle(cr, fr.left, fr.top, fr.right - fr.left, fr.bottom - fr.top);
-  cairo_stroke(cr);
+  cairo.set_line_width(cr, 1);
+  cairo.rectangle(cr, fr.left, fr.top, fr.right - fr.left, fr.bottom - fr.top);
+  cairo.stroke(cr);
   Text(cr, AxisTitle(f.x_title, f.x_unit), (fr.left + fr.right) / 2, fr.bottom + 36, Align::Centre);
   Text(cr, AxisTitle(f.y_title, f.y_unit) + (f.log_y ? ", log scale" : ""), fr.left - 52,
        (fr.top + fr.bottom) / 2, Align::Centre, kTextSize, false, true);
 }
 
 void DrawSeries(cairo_t* cr, const Frame& fr, const Figure& f) {
-  cairo_save(cr);
-  cairo_rectangle(cr, fr.left, fr.top, fr.right - fr.left, fr.bottom - fr.top);
-  cairo_clip(cr);
+  const CairoLibrary& cairo = Cairo();
+  cairo.save(cr);
+  cairo.rectangle(cr, fr.left, fr.top, fr.right - fr.left, fr.bottom - fr.top);
+  cairo.clip(cr);
   // Lines and error bars of every series first, then every marker on top of them.
   for (std::size_t k = 0; k < f.series.size(); ++k) {
     const Series& s = f.series[k];
     SetColour(cr, ColourOf(s, k));
-    cairo_set_line_width(cr, 1.4);
+    cairo.set_line_width(cr, 1.4);
     if (s.dashed) {
       const double dash[] = {5, 3};
-      cairo_set_dash(cr, dash, 2, 0);
+      cairo.set_dash(cr, dash, 2, 0);
     }
     bool open = false;  // a line is broken where a value is not shown
     for (std::size_t i = 0; s.line && i < s.x.size() && i < s.y.size(); ++i) {
@@ -255,15 +257,15 @@ void DrawSeries(cairo_t* cr, const Frame& fr, const Figure& f) {
         continue;
       }
       if (open) {
-        cairo_line_to(cr, fr.X(s.x[i]), fr.Y(s.y[i]));
+        cairo.line_to(cr, fr.X(s.x[i]), fr.Y(s.y[i]));
       } else {
-        cairo_move_to(cr, fr.X(s.x[i]), fr.Y(s.y[i]));
+        cairo.move_to(cr, fr.X(s.x[i]), fr.Y(s.y[i]));
         open = true;
       }
     }
-    cairo_stroke(cr);
-    cairo_set_dash(cr, nullptr, 0, 0);
-    cairo_set_line_width(cr, 1);
+    cairo.stroke(cr);
+    cairo.set_dash(cr, nullptr, 0, 0);
+    cairo.set_line_width(cr, 1);
     for (std::size_t i = 0; i < s.y_error.size() && i < s.x.size() && i < s.y.size(); ++i) {
       if (!std::isfinite(s.x[i]) || !Shown(f, s.y[i]) || !(s.y_error[i] > 0)) continue;
       double lo = s.y[i] - s.y_error[i];
@@ -271,17 +273,17 @@ void DrawSeries(cairo_t* cr, const Frame& fr, const Figure& f) {
       if (!f.log_y && f.y_from_zero) lo = std::max(lo, 0.0);
       const double x = fr.X(s.x[i]);
       const double ylo = Shown(f, lo) ? fr.Y(lo) : fr.bottom, yhi = fr.Y(hi);
-      cairo_move_to(cr, x, ylo);
-      cairo_line_to(cr, x, yhi);
+      cairo.move_to(cr, x, ylo);
+      cairo.line_to(cr, x, yhi);
       for (double y : {ylo, yhi}) {
-        cairo_move_to(cr, x - 3, y);
-        cairo_line_to(cr, x + 3, y);
+        cairo.move_to(cr, x - 3, y);
+        cairo.line_to(cr, x + 3, y);
       }
-      cairo_stroke(cr);
+      cairo.stroke(cr);
     }
   }
   // Markers are not clipped: a point on the frame is drawn whole.
-  cairo_restore(cr);
+  cairo.restore(cr);
   for (std::size_t k = 0; k < f.series.size(); ++k) {
     const Series& s = f.series[k];
     for (std::size_t i = 0; i < s.x.size() && i < s.y.size(); ++i) {
@@ -292,6 +294,7 @@ void DrawSeries(cairo_t* cr, const Frame& fr, const Figure& f) {
 }
 
 void DrawLegend(cairo_t* cr, const Figure& f, double x, double top, double bottom) {
+  const CairoLibrary& cairo = Cairo();
   double y = top + 10;
   std::size_t shown = 0, more = 0;
   const std::size_t named = static_cast<std::size_t>(std::count_if(
@@ -309,15 +312,15 @@ void DrawLegend(cairo_t* cr, const Figure& f, double x, double top, double botto
     const unsigned colour = ColourOf(s, k);
     if (s.line) {
       SetColour(cr, colour);
-      cairo_set_line_width(cr, 1.4);
+      cairo.set_line_width(cr, 1.4);
       if (s.dashed) {
         const double dash[] = {5, 3};
-        cairo_set_dash(cr, dash, 2, 0);
+        cairo.set_dash(cr, dash, 2, 0);
       }
-      cairo_move_to(cr, x, y);
-      cairo_line_to(cr, x + 24, y);
-      cairo_stroke(cr);
-      cairo_set_dash(cr, nullptr, 0, 0);
+      cairo.move_to(cr, x, y);
+      cairo.line_to(cr, x + 24, y);
+      cairo.stroke(cr);
+      cairo.set_dash(cr, nullptr, 0, 0);
     }
     DrawMarker(cr, s.marker, x + 12, y, colour, s.filled);
     SetColour(cr, 0x000000);
@@ -376,10 +379,14 @@ std::string FigureNote(const Figure& f) {
          " left out of the log scale.";
 }
 
+namespace {
+
+// Draws the whole figure into the rectangle (0, 0)-(width, height) of `cr`.
 void DrawFigure(cairo_t* cr, const Figure& f, double width, double height) {
+  const CairoLibrary& cairo = Cairo();
   SetColour(cr, 0xFFFFFF);
-  cairo_rectangle(cr, 0, 0, width, height);
-  cairo_fill(cr);
+  cairo.rectangle(cr, 0, 0, width, height);
+  cairo.fill(cr);
 
   const Ranges r = FindRanges(f);
   const std::string note = FigureNote(f);
@@ -418,17 +425,21 @@ void DrawFigure(cairo_t* cr, const Figure& f, double width, double height) {
   }
 }
 
+}  // namespace
+
 std::string FigureSvg(const Figure& figure) {
+  if (!LoadCairo()) return "";
+  const CairoLibrary& cairo = Cairo();
   std::string svg;
   std::vector<TextItem> texts;
   cairo_surface_t* surface =
-      cairo_svg_surface_create_for_stream(AppendToString, &svg, kFigureWidth, kFigureHeight);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_user_data(cr, &kSvgTextKey, &texts, nullptr);
+      cairo.svg_surface_create_for_stream(AppendToString, &svg, kFigureWidth, kFigureHeight);
+  cairo_t* cr = cairo.create(surface);
+  cairo.set_user_data(cr, &kSvgTextKey, &texts, nullptr);
   DrawFigure(cr, figure, kFigureWidth, kFigureHeight);
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  cairo_surface_destroy(surface);
+  cairo.destroy(cr);
+  cairo.surface_finish(surface);
+  cairo.surface_destroy(surface);
   const std::size_t start = svg.find("<svg");
   if (start != std::string::npos) svg.erase(0, start);
   const std::size_t end = svg.rfind("</svg>");
@@ -454,6 +465,8 @@ std::vector<std::string> FigureSvgs(const std::vector<Figure>& figures) {
 }
 
 Status WriteFigure(const Figure& figure, Format format, const std::string& path) {
+  if (Status loaded = LoadCairo(); !loaded) return loaded;
+  const CairoLibrary& cairo = Cairo();
   if (format == Format::Svg) {
     return WriteOutputFile(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + FigureSvg(figure));
   }
@@ -462,23 +475,25 @@ Status WriteFigure(const Figure& figure, Format format, const std::string& path)
   cairo_surface_t* surface = nullptr;
   double scale = 1;
   if (format == Format::Pdf) {
-    surface = cairo_pdf_surface_create_for_stream(AppendToString, &bytes, kFigureWidth, kFigureHeight);
+    surface =
+        cairo.pdf_surface_create_for_stream(AppendToString, &bytes, kFigureWidth, kFigureHeight);
   } else {
     scale = 2;  // 960 x 600 pixels: sharp enough for a slide
-    surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(kFigureWidth * scale),
+    surface = cairo.image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(kFigureWidth * scale),
                                          static_cast<int>(kFigureHeight * scale));
   }
-  cairo_t* cr = cairo_create(surface);
-  cairo_scale(cr, scale, scale);
+  cairo_t* cr = cairo.create(surface);
+  cairo.scale(cr, scale, scale);
   DrawFigure(cr, figure, kFigureWidth, kFigureHeight);
-  cairo_destroy(cr);
+  cairo.destroy(cr);
   cairo_status_t status = CAIRO_STATUS_SUCCESS;
-  if (format == Format::Png) status = cairo_surface_write_to_png_stream(surface, AppendToString, &bytes);
-  cairo_surface_finish(surface);
-  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
+  if (format == Format::Png)
+    status = cairo.surface_write_to_png_stream(surface, AppendToString, &bytes);
+  cairo.surface_finish(surface);
+  if (status == CAIRO_STATUS_SUCCESS) status = cairo.surface_status(surface);
+  cairo.surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS) {
-    return Status::Error("cannot draw " + path + ": " + cairo_status_to_string(status));
+    return Status::Error("cannot draw " + path + ": " + cairo.status_to_string(status));
   }
   return WriteOutputFile(path, bytes);
 }
