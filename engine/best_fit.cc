@@ -479,8 +479,19 @@ float SinglePrecisionWssOf(const FitWorkspace& ws, const DoubleFit& fit) {
   return EvaluateFit(trial) ? trial.Wss : HUGE_VALF;
 }
 
-// Single precision carries a fit whose Wss it gives within this of the double-precision one.
+// Single precision carries a fit whose Wss it gives within this of the double-precision one,
+// or within its own round-off: a relative error of 1e-6 in every residual.
 constexpr double kCarried = 1e-3;
+constexpr double kSinglePrecisionFloor = 1e-12;
+
+// The Wss that round-off in single precision alone may give: kSinglePrecisionFloor times the
+// weighted sum of the squared concentrations.
+double RoundOffWss(const FitWorkspace& ws) {
+  double sum = 0;
+  for (int i = 1; i <= ws.PairCount; ++i)
+    sum += double(ws.Weights[i]) * ws.Concentrations[i] * ws.Concentrations[i];
+  return kSinglePrecisionFloor * sum;
+}
 
 FinishOutcome TakeBest(FitWorkspace& ws, const StartSearch& search, int model, bool lag_at_least_zero) {
   std::vector<const DoubleFit*> fits = search.All(model, lag_at_least_zero);
@@ -488,13 +499,14 @@ FinishOutcome TakeBest(FitWorkspace& ws, const StartSearch& search, int model, b
   // The candidates up to the first that single precision carries are tried in the order of
   // their single-precision Wss: one lost to round-off may come out above a fit after it.
   std::vector<std::pair<float, DoubleFit>> pending;
+  const double round_off = RoundOffWss(ws);
   const auto try_pending = [&]() -> std::optional<FinishOutcome> {
     std::stable_sort(pending.begin(), pending.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [at, fit] : pending) {
       switch (TakeIfBetter(ws, fit)) {
         case Taken::Yes: return FinishOutcome::Improved;
         case Taken::NotBetter:
-          if (!(fit.Wss < (1 - kLostToRoundOff) * ws.Wss)) return FinishOutcome::Kept;
+          if (!(fit.Wss + round_off < (1 - kLostToRoundOff) * ws.Wss)) return FinishOutcome::Kept;
           break;
         case Taken::Unusable: break;
       }
@@ -513,7 +525,7 @@ FinishOutcome TakeBest(FitWorkspace& ws, const StartSearch& search, int model, b
       const DoubleFit& fit = *candidates[c];
       const float at = SinglePrecisionWssOf(ws, fit);
       pending.push_back({at, fit});
-      if (!(at <= (1 + kCarried) * fit.Wss)) continue;
+      if (!(at <= (1 + kCarried) * fit.Wss + round_off)) continue;
       if (const std::optional<FinishOutcome> outcome = try_pending()) return *outcome;
     }
   }

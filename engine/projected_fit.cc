@@ -388,19 +388,24 @@ namespace {
 constexpr double kMergedGridFactor = 1.4142135623730951;
 constexpr int kMergedGridLevels = 48;
 
-// Wss of the merged curve (C + D t) e^(-r t) + E e^(-s t) with its coefficients solved, from the
-// exponentials of r and s at every point; infinite when the terms cannot be solved for.
-double MergedGridWss(const FitWorkspace& data, const double* er, const double* es) {
-  double g[3][3] = {}, h[3] = {}, cc = 0;
-  for (int i = 1; i <= data.PairCount; ++i) {
-    const double b[3] = {er[i], data.Times[i] * er[i], es[i]};
-    const double w = data.Weights[i], c = data.Concentrations[i];
-    cc += w * c * c;
-    for (int k = 0; k < 3; ++k) {
-      h[k] += w * b[k] * c;
-      for (int l = k; l < 3; ++l) g[k][l] += w * b[k] * b[l];
-    }
+// The sums over the points of one rate of the grid that the merged curve's normal equations
+// take, and the weighted exponentials for those that pair it with another rate.
+struct MergedGridLevel {
+  std::array<double, kMaxPoints + 1> E{}, WE{}, WTE{};  // e^(-r t), w e^(-r t), w t e^(-r t)
+  double EE = 0, TEE = 0, TTEE = 0, EC = 0, TEC = 0;     // sums of w e^2, w t e^2, w t^2 e^2, w e c, w t e c
+};
+
+// Wss of the merged curve (C + D t) e^(-r t) + E e^(-s t) with its coefficients solved, of
+// grid levels r and s (cc: the weighted sum of the squared concentrations); infinite when the
+// terms cannot be solved for.
+double MergedGridWss(int points, const MergedGridLevel& r, const MergedGridLevel& s, double cc) {
+  double cross = 0, t_cross = 0;
+  for (int i = 1; i <= points; ++i) {
+    cross += r.WE[i] * s.E[i];
+    t_cross += r.WTE[i] * s.E[i];
   }
+  const double g[3][3] = {{r.EE, r.TEE, cross}, {r.TEE, r.TTEE, t_cross}, {cross, t_cross, s.EE}};
+  const double h[3] = {r.EC, r.TEC, s.EC};
   double m[3][3] = {};
   for (int k = 0; k < 3; ++k) {
     for (int l = 0; l <= k; ++l) {
@@ -425,42 +430,60 @@ double MergedGridWss(const FitWorkspace& data, const double* er, const double* e
   return std::max(cc - explained, 0.0);
 }
 
+// The grid points looked at for distinct basins, best first.
+constexpr std::size_t kMergedGridCandidates = 64;
+
 }  // namespace
 
 std::vector<ParamArray> MergedGridStarts(const FitWorkspace& data, int count) {
   std::vector<ParamArray> out;
   const double first = FirstPositiveTime(data), last = data.Times[data.PairCount];
-  if (!(first > 0) || !(last > first) || data.PairCount < 4) return out;
+  const int n = data.PairCount;
+  if (!(first > 0) || !(last > first) || n < 4) return out;
   const double slowest = 0.1 / last, fastest = 100 / first;
   int levels = 0;
   std::array<double, kMergedGridLevels> rates{};
   for (double r = slowest; r <= fastest * 1.0001 && levels < kMergedGridLevels; r *= kMergedGridFactor) rates[levels++] = r;
-  std::vector<double> exps(static_cast<std::size_t>(levels) * (kMaxPoints + 1));
-  for (int k = 0; k < levels; ++k)
-    for (int i = 1; i <= data.PairCount; ++i)
-      exps[static_cast<std::size_t>(k) * (kMaxPoints + 1) + i] = std::exp(-rates[k] * data.Times[i]);
+  std::vector<MergedGridLevel> grid(static_cast<std::size_t>(levels));
+  double cc = 0;
+  for (int i = 1; i <= n; ++i) cc += double(data.Weights[i]) * data.Concentrations[i] * data.Concentrations[i];
+  for (int k = 0; k < levels; ++k) {
+    MergedGridLevel& level = grid[static_cast<std::size_t>(k)];
+    for (int i = 1; i <= n; ++i) {
+      const double t = data.Times[i], w = data.Weights[i], c = data.Concentrations[i];
+      const double e = std::exp(-rates[k] * t);
+      level.E[i] = e;
+      level.WE[i] = w * e;
+      level.WTE[i] = w * t * e;
+      level.EE += w * e * e;
+      level.TEE += w * t * e * e;
+      level.TTEE += w * t * t * e * e;
+      level.EC += w * e * c;
+      level.TEC += w * t * e * c;
+    }
+  }
   struct Point {
     double Wss;
     int R, S;
   };
   std::vector<Point> points;
+  points.reserve(static_cast<std::size_t>(levels * levels));
   for (int r = 0; r < levels; ++r)
     for (int s = 0; s < levels; ++s)
       if (s != r)
-        points.push_back({MergedGridWss(data, &exps[static_cast<std::size_t>(r) * (kMaxPoints + 1)],
-                                        &exps[static_cast<std::size_t>(s) * (kMaxPoints + 1)]),
-                          r, s});
-  std::sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.Wss < b.Wss; });
+        points.push_back({MergedGridWss(n, grid[static_cast<std::size_t>(r)], grid[static_cast<std::size_t>(s)], cc), r, s});
+  const auto looked_at = points.begin() + static_cast<std::ptrdiff_t>(std::min(points.size(), kMergedGridCandidates));
+  std::partial_sort(points.begin(), looked_at, points.end(), [](const Point& a, const Point& b) { return a.Wss < b.Wss; });
   std::vector<Point> chosen;
-  for (const Point& point : points) {
-    if (static_cast<int>(chosen.size()) >= count || !(point.Wss < HUGE_VAL)) break;
+  for (auto point = points.begin(); point != looked_at; ++point) {
+    if (static_cast<int>(chosen.size()) >= count || !(point->Wss < HUGE_VAL)) break;
     bool apart = true;
-    for (const Point& other : chosen) apart = apart && (std::abs(point.R - other.R) > 2 || std::abs(point.S - other.S) > 2);
+    for (const Point& other : chosen) apart = apart && (std::abs(point->R - other.R) > 2 || std::abs(point->S - other.S) > 2);
     if (!apart) continue;
-    chosen.push_back(point);
+    chosen.push_back(*point);
     ParamArray start{};
-    start[2] = start[4] = static_cast<float>(rates[point.R]);
-    start[6] = static_cast<float>(rates[point.S]);
+    start[2] = start[4] = static_cast<float>(rates[point->R]);
+    start[6] = static_cast<float>(rates[point->S]);
     const DoubleFit merged = FitProjectedMerged(data, 3, start);
     if (merged.Ok) out.push_back(ToFloatParams(merged.Params));
   }
