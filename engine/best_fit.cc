@@ -341,7 +341,7 @@ class NestedFits {
     if (!projected) return;
     const std::vector<ParamArray> best = ProjectedBest(data_, model, starts, kept);
     search.QueueAll(model, best);
-    if (IsTwoCompartmentAbsorption(model)) QueueSlowLimit(model, best, search);
+    if (IsTwoCompartmentAbsorption(model)) FitSlowLimit(model, best, search);
   }
 
  private:
@@ -387,15 +387,16 @@ class NestedFits {
 
   // Where the slower disposition rate runs to 0 its term is a constant after the absorption,
   // a limit the grid, whose rates stop at 0.1 / t(N), only comes near: the projected fits with
-  // that rate put far below it go on over their rates from there.
-  void QueueSlowLimit(int model, const std::vector<ParamArray>& projected, StartSearch& search) {
+  // that rate put far below it go on over their rates from there, and then in all parameters
+  // at once, apart from the rounds, whose other looks they would crowd out.
+  void FitSlowLimit(int model, const std::vector<ParamArray>& projected, StartSearch& search) {
     const double slow = kSlowLimitTimesLastSample / data_.Times[data_.PairCount];
     for (ParamArray start : projected) {
       float& slower = start[2] < start[4] ? start[2] : start[4];
       if (!(slower > slow)) continue;
       slower = static_cast<float>(slow);
       const DoubleFit fit = FitProjected(data_, model, start);
-      if (fit.Ok) search.Queue(model, ToFloatParams(fit.Params));
+      if (fit.Ok) search.Fit(model, ToFloatParams(fit.Params), kExploration);
     }
   }
 
@@ -809,6 +810,8 @@ std::optional<FinishOutcome> FinishAfterTheSwitch(FitWorkspace& ws, const Finish
 // other parameters short of their best at lag time 0. There the model without lag has the same
 // curve: the best fit so stalled goes on as that model and joins the search at lag time 0.
 constexpr double kStalledAtZeroLag = 1e-3;  // of the first sampling time
+// Two fits whose Wss differ by less than this share are as good.
+constexpr double kSameWss = 1e-6;
 
 void FreeAtZeroLag(const FitWorkspace& ws, StartSearch& search, int lag_model) {
   const DoubleFit* best = search.Best(lag_model, true);
@@ -856,7 +859,14 @@ FinishOutcome FinishFit(FitWorkspace& ws, const FinishRequest& request) {
   // The model with lag stands whenever one of its fits keeps a lag time above 0, or at 0 when
   // the fitter kept the lag; otherwise the model the fitter ended with, searched only then.
   const DoubleFit* best = lag ? search.Best(requested, true) : nullptr;
-  if (best != nullptr && fitted != requested && !(best->Params[best->ParamCount] > 0)) best = nullptr;
+  if (best != nullptr && fitted != requested && !(best->Params[best->ParamCount] > 0)) {
+    // A fit at lag time 0 may tie by round-off with one of the same curve after a lag time (the
+    // absorption gone by the first sample either way): that one keeps the lag.
+    const DoubleFit* after_a_lag = nullptr;
+    for (const DoubleFit* fit : search.All(requested, true))
+      if (fit->Params[fit->ParamCount] > 0 && (after_a_lag == nullptr || fit->Wss < after_a_lag->Wss)) after_a_lag = fit;
+    best = after_a_lag != nullptr && after_a_lag->Wss <= (1 + kSameWss) * best->Wss ? after_a_lag : nullptr;
+  }
   if (best == nullptr && fitted != requested) {
     nested.AddStarts(fitted, search);
     if (const DoubleFit* own = nested.Best(fitted)) search.Queue(fitted, ToFloatParams(own->Params));
