@@ -245,5 +245,41 @@ TEST(FinishFit, ReachesTheLimitsAndBasinsOfModelsThreeAndEight) {
   }
 }
 
+// The estimate of model 8 switched to model 9 (its lag time came out negative); the best of
+// model 8 lets ka run to infinity after a lag time, a curve that model 8 at lag time 0 (model 9
+// with ka running to infinity) ties with by round-off: model 8 keeps its lag.
+TEST(FinishFit, AfterTheSwitchAFitAfterALagTimeThatTiesWithLagZeroKeepsTheLag) {
+  const float times[] = {0.5f, 0.75f, 1.25f, 1.5f, 2, 3, 4, 6, 8, 10, 16, 24};
+  const float concentrations[] = {2.304f, 1.178f, 1.382f, 0.9821f, 1.015f, 0.801f,
+                                  0.6194f, 0.4084f, 0.5291f, 0.6574f, 0.3455f, 0.1598f};
+  FitWorkspace ws;
+  ws.RouteCode = 2;
+  ws.Dose = 50;
+  SelectModel(ws, 9);
+  ws.PairCount = 12;
+  for (int i = 1; i <= 12; ++i) {
+    ws.Times[i] = times[i - 1];
+    ws.Concentrations[i] = concentrations[i - 1];
+  }
+  ws.WeightCode = 1;
+  ASSERT_FALSE(EstimateInitialValues(ws).Failed());
+  const ParamArray estimate = ws.Params;
+  SetWeights(ws);
+  ASSERT_TRUE(EvaluateFit(ws));
+  ws.ConvergentPrecision = 0.001f;
+  if (!MarquardtFit(ws).Finished()) {
+    FitOptions simplex;
+    simplex.ResetPrecisionOnEntry = true;
+    simplex.ReloadSavedEstimates = true;
+    simplex.SavedEstimates = estimate;
+    SelectModel(ws, 9);
+    ASSERT_TRUE(SimplexFit(ws, simplex).Finished());
+  }
+  FinishFit(ws, {8, 9, estimate});
+  EXPECT_EQ(ws.ModelNo, 8);
+  EXPECT_LE(ws.Wss, 1.001 * 0.3852025);
+  EXPECT_TRUE(InModelDomain(ws, ws.ModelNo, ws.Params));
+}
+
 }  // namespace
 }  // namespace felk
