@@ -673,18 +673,26 @@ class SinglePrecisionWss {
   // parameter go down to it. p and wss (its Wss) move there.
   void StepDown(int model, ParamArray& p, float& wss) {
     const int n = ModelParamCount(model, scratch_.RouteCode);
+    // The steps from the present p known not to lower wss: those tried since it was reached,
+    // and the one back to where it came from. They are not evaluated again.
+    std::array<std::array<bool, 2>, kMaxParams + 1> not_lower{};
     bool moved = true;
     for (int pass = 0; pass < kFloatSteps && moved; ++pass) {
       moved = false;
       for (int j = 1; j <= n; ++j) {
-        for (float toward : {-HUGE_VALF, HUGE_VALF}) {
+        for (int way = 0; way < 2; ++way) {
+          if (not_lower[j][way]) continue;
           ParamArray step = p;
-          step[j] = std::nextafter(p[j], toward);
+          step[j] = std::nextafter(p[j], way == 0 ? -HUGE_VALF : HUGE_VALF);
           const float at = At(model, step);
           if (at < wss) {
             wss = at;
             p = step;
             moved = true;
+            not_lower = {};
+            not_lower[j][1 - way] = true;
+          } else {
+            not_lower[j][way] = true;
           }
         }
       }
@@ -703,8 +711,18 @@ std::optional<FinishOutcome> TakeSmallestInSinglePrecision(FitWorkspace& ws, std
   if (fits.empty()) return std::nullopt;
   SinglePrecisionWss single(ws);
   std::vector<std::pair<float, std::size_t>> order;
-  for (std::size_t k = 0; k < fits.size(); ++k)
-    order.push_back({single.At(fits[k].ModelNo, ToFloatParams(fits[k].Params)), k});
+  for (std::size_t k = 0; k < fits.size(); ++k) {
+    // Fits that round to the same point share its evaluation.
+    const ParamArray p = ToFloatParams(fits[k].Params);
+    const auto same = std::find_if(order.begin(), order.end(), [&](const auto& other) {
+      const DoubleFit& o = fits[other.second];
+      if (o.ModelNo != fits[k].ModelNo) return false;
+      for (int j = 1; j <= o.ParamCount; ++j)
+        if (static_cast<float>(o.Params[j]) != p[j]) return false;
+      return true;
+    });
+    order.push_back({same != order.end() ? same->first : single.At(fits[k].ModelNo, p), k});
+  }
   std::stable_sort(order.begin(), order.end());
   DoubleFit& best = fits[order.front().second];
   ParamArray p = ToFloatParams(best.Params);

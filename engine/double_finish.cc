@@ -50,9 +50,10 @@ class DoubleLm {
   double Evaluate(const DoubleParams& p, Point& point, double bound = HUGE_VAL) const;
   // Normal equations at the accepted point.
   void BuildNormal(const DoubleParams& p);
-  bool SolveDamped(double lambda, DoubleParams& delta) const;
-  // 2 delta' g - delta' A delta: the drop in Wss that the linearised curve predicts.
-  double PredictedDrop(const DoubleParams& delta) const;
+  template <class T>
+  using Lanes = std::array<T, 2>;
+  void SolveDamped(const Lanes<double>& lambda, Lanes<DoubleParams>& delta, Lanes<double>& drop,
+                   Lanes<bool>& solved) const;
 
   const FitWorkspace& data_;
   const DoubleFitOptions& options_;
@@ -137,54 +138,68 @@ void DoubleLm<Model>::BuildNormal(const DoubleParams& p) {
   }
 }
 
-// (A + lambda diag(A)) delta = g by Cholesky; a parameter the curve does not depend on (a zero
-// diagonal) keeps its value.
+// (A + lambda diag(A)) delta = g by Cholesky for two values of lambda at once; a parameter the
+// curve does not depend on (a zero diagonal) keeps its value. drop: 2 delta' g - delta' A delta,
+// the drop in Wss that the linearised curve predicts; with L the damping added to the diagonal,
+// (A + L) delta = g gives it as delta' g + delta' L delta. The two solves run side by side, each
+// operation as a single solve does it: a chain of divisions and square roots costs little more
+// for two.
 template <int Model>
-bool DoubleLm<Model>::SolveDamped(double lambda, DoubleParams& delta) const {
-  std::array<std::array<double, N + 1>, N + 1> m;
+void DoubleLm<Model>::SolveDamped(const Lanes<double>& lambda, Lanes<DoubleParams>& delta,
+                                  Lanes<double>& drop, Lanes<bool>& solved) const {
+  solved = {false, false};
   double largest = 0;
   for (int j = 1; j <= N; ++j) largest = std::max(largest, normal_[j][j]);
-  if (!(largest > 0)) return false;
+  if (!(largest > 0)) return;
+  std::array<std::array<Lanes<double>, N + 1>, N + 1> m;
+  std::array<Lanes<double>, N + 1> damping;
   for (int j = 1; j <= N; ++j) {
-    for (int l = 1; l <= N; ++l) m[j][l] = normal_[j][l];
     const double diagonal = std::max(normal_[j][j], largest * 1e-15);
-    m[j][j] = normal_[j][j] + lambda * diagonal + (normal_[j][j] > 0 ? 0 : diagonal);
-  }
-  for (int j = 1; j <= N; ++j) {
-    double d = m[j][j];
-    for (int k = 1; k < j; ++k) d -= m[j][k] * m[j][k];
-    if (!(d > 0)) return false;
-    d = std::sqrt(d);
-    m[j][j] = d;
-    for (int i = j + 1; i <= N; ++i) {
-      double v = m[i][j];
-      for (int k = 1; k < j; ++k) v -= m[i][k] * m[j][k];
-      m[i][j] = v / d;
+    for (int s = 0; s < 2; ++s) {
+      for (int l = 1; l < j; ++l) m[j][l][s] = normal_[j][l];
+      damping[j][s] = lambda[s] * diagonal + (normal_[j][j] > 0 ? 0 : diagonal);
+      m[j][j][s] = normal_[j][j] + damping[j][s];
     }
   }
-  std::array<double, N + 1> y;
+  Lanes<bool> positive = {true, true};
   for (int j = 1; j <= N; ++j) {
-    double s = gradient_[j];
-    for (int k = 1; k < j; ++k) s -= m[j][k] * y[k];
-    y[j] = s / m[j][j];
+    Lanes<double> d;
+    for (int s = 0; s < 2; ++s) {
+      d[s] = m[j][j][s];
+      for (int k = 1; k < j; ++k) d[s] -= m[j][k][s] * m[j][k][s];
+      positive[s] = positive[s] && d[s] > 0;
+      d[s] = std::sqrt(positive[s] ? d[s] : 1.0);
+      m[j][j][s] = d[s];
+    }
+    for (int i = j + 1; i <= N; ++i) {
+      for (int s = 0; s < 2; ++s) {
+        double v = m[i][j][s];
+        for (int k = 1; k < j; ++k) v -= m[i][k][s] * m[j][k][s];
+        m[i][j][s] = v / d[s];
+      }
+    }
+  }
+  std::array<Lanes<double>, N + 1> y;
+  for (int j = 1; j <= N; ++j) {
+    for (int s = 0; s < 2; ++s) {
+      double v = gradient_[j];
+      for (int k = 1; k < j; ++k) v -= m[j][k][s] * y[k][s];
+      y[j][s] = v / m[j][j][s];
+    }
   }
   for (int j = N; j >= 1; --j) {
-    double s = y[j];
-    for (int k = j + 1; k <= N; ++k) s -= m[k][j] * delta[k];
-    delta[j] = s / m[j][j];
+    for (int s = 0; s < 2; ++s) {
+      double v = y[j][s];
+      for (int k = j + 1; k <= N; ++k) v -= m[k][j][s] * delta[s][k];
+      delta[s][j] = v / m[j][j][s];
+    }
   }
-  return true;
-}
-
-template <int Model>
-double DoubleLm<Model>::PredictedDrop(const DoubleParams& delta) const {
-  double drop = 0;
-  for (int j = 1; j <= N; ++j) {
-    double a_delta = 0;
-    for (int l = 1; l <= N; ++l) a_delta += normal_[j][l] * delta[l];
-    drop += delta[j] * (2 * gradient_[j] - a_delta);
+  for (int s = 0; s < 2; ++s) {
+    drop[s] = 0;
+    for (int j = 1; j <= N; ++j)
+      drop[s] += delta[s][j] * (gradient_[j] + damping[j][s] * delta[s][j]);
   }
-  return drop;
+  solved = positive;
 }
 
 template <int Model>
@@ -220,12 +235,26 @@ DoubleFit DoubleLm<Model>::Run(const DoubleParams& start) {
     double trial_wss = 0;
     DoubleParams trial{};
     bool ended = false;
+    // Each solve also gives the step for ten times the damping, the one a failed step tries next.
+    Lanes<double> lambdas{};
+    Lanes<DoubleParams> deltas{};
+    Lanes<double> drops{};
+    Lanes<bool> solved{};
+    bool second_ready = false;
     while (!accepted && !ended && lambda <= kLargestLambda) {
-      DoubleParams delta{};
-      if (SolveDamped(lambda, delta)) {
+      int at = 1;
+      if (!second_ready || lambdas[1] != lambda) {
+        lambdas = {lambda, lambda * 10};
+        SolveDamped(lambdas, deltas, drops, solved);
+        at = 0;
+      }
+      second_ready = at == 0;
+      const DoubleParams& delta = deltas[at];
+      const double predicted = drops[at];
+      if (solved[at]) {
         // A step whose linear model lowers Wss by less than the tolerance ends the fit: a
         // larger damping only shortens it, and an accepted step would end the fit as well.
-        if (PredictedDrop(delta) <= options_.RelativeWssTolerance * wss) {
+        if (predicted <= options_.RelativeWssTolerance * wss) {
           ended = true;
           break;
         }
