@@ -164,6 +164,15 @@ using Gram = std::array<RateRow, kMaxRates>;
   __builtin_memcpy(&v, from, sizeof v);
 }
 
+// The Wss of the kKept-th best of the first `count` values found, which the shortlist's bound
+// never rises above; infinite when fewer were found. Reorders them.
+template <std::size_t Size>
+double KeptCeiling(std::array<double, Size>& found, int count) {
+  if (count < kKept) return HUGE_VAL;
+  std::nth_element(found.begin(), found.begin() + (kKept - 1), found.begin() + count);
+  return found[kKept - 1];
+}
+
 // The grid indices of a row gathered as bits: the lanes of the block from b0 add their bits
 // where `holds`, and one sum at the end of the row gives them all (a lane-by-lane test of
 // every block would cost more than the block's checks).
@@ -465,9 +474,7 @@ constexpr double kFloatOverflow = 0x1.ffffffp+127;
       count += kLanes;
     }
   }
-  if (count < kKept) return HUGE_VAL;
-  std::nth_element(found.begin(), found.begin() + (kKept - 1), found.begin() + count);
-  return found[kKept - 1];
+  return KeptCeiling(found, count);
 }
 
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
@@ -736,9 +743,7 @@ double CeilingAround(const Basis& basis, int n, float lag_param, std::array<int,
       }
     }
   }
-  if (count < kKept) return HUGE_VAL;
-  std::nth_element(found.begin(), found.begin() + (kKept - 1), found.begin() + count);
-  return found[kKept - 1];
+  return KeptCeiling(found, count);
 }
 
 // A (e^(-k tau) - e^(-ka tau)) with ka > k, or for two compartments
