@@ -4,6 +4,7 @@
 // counters give the starts and the iterations per run; time per start is the figure to read.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <vector>
 
 #include "bench/bench_subjects.h"
@@ -39,6 +40,39 @@ void BM_SeparableStarts(benchmark::State& state, const Design& d) {
 BENCHMARK_CAPTURE(BM_SeparableStarts, model2, kModel2);
 BENCHMARK_CAPTURE(BM_SeparableStarts, model6, kModel6);
 BENCHMARK_CAPTURE(BM_SeparableStarts, model9, kModel9);
+
+// The grid search on the subjects of the felktool compute batch over two-compartment oral
+// subjects (bench/batch_bench.sh: twelve points up to 24 h, weight 1/C^2, every subject a
+// little different), as models 6 and 9. The search runs on the 50 kinds of subject in turn,
+// so that the branches it takes are not learnt from one subject repeated.
+std::vector<FitWorkspace> OralBatchSubjects() {
+  std::vector<FitWorkspace> subjects;
+  for (int subject = 0; subject < 50; ++subject) {
+    FitWorkspace ws = bench::StudyData(bench::kModel9Oral);
+    const float vary = 1 + 0.004f * static_cast<float>(subject);
+    const float a = 8, alpha = 1.2f * vary, b = 2, beta = 0.15f / vary, ka = 3 / vary;
+    for (int i = 1; i <= ws.PairCount; ++i) {
+      const float t = ws.Times[i];
+      const float c = a * std::exp(-alpha * t) + b * std::exp(-beta * t) - (a + b) * std::exp(-ka * t);
+      ws.Concentrations[i] = c * (1 + 0.06f * std::sin(static_cast<float>(7 * subject + 3 * (i - 1))));
+    }
+    ws.WeightCode = 2;
+    SetWeights(ws);
+    subjects.push_back(ws);
+  }
+  return subjects;
+}
+
+void BM_SeparableStartsOralBatch(benchmark::State& state, int model) {
+  const std::vector<FitWorkspace> subjects = OralBatchSubjects();
+  std::size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(SeparableStarts(subjects[next], model, kStarts));
+    next = (next + 1) % subjects.size();
+  }
+}
+BENCHMARK_CAPTURE(BM_SeparableStartsOralBatch, model6, 6);
+BENCHMARK_CAPTURE(BM_SeparableStartsOralBatch, model9, 9);
 
 // Four iterations from each start, the finish's first look.
 void BM_ProjectedFirstLooks(benchmark::State& state, const Design& d) {

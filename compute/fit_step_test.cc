@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
+#include "compute/results_writer.h"
 #include "engine/models.h"
+#include "study_files/results_file.h"
 
 namespace felk::compute {
 namespace {
@@ -61,6 +64,47 @@ TEST(FitStep, AFitCarriesHowItEndedAndAFailureWhy) {
   EXPECT_FALSE(refused.Ok);
   EXPECT_EQ(refused.Termination, FitTermination::Overflow);
   EXPECT_EQ(refused.Reason, "the initial estimates overflow an exponential");
+}
+
+// One oral subject of a batch study at three doses, each curve as the study holds it. The
+// fitter gives up model 6 for model 7, and the smallest Wss lies where ka runs to infinity:
+// there single precision has no standard errors. At the higher doses every fit of model 7 near
+// the limit is of that kind; a usable fit of model 6 near it is stored, not a failure.
+TEST(FitStep, ABatchFitAtTheAbsorptionLimitIsStoredUsable) {
+  const float times[] = {0.25f, 0.5f, 1, 1.5f, 2, 3, 4, 6, 8, 12, 16, 24};
+  struct Dose {
+    float Dose;
+    std::array<float, 12> C;
+  };
+  const Dose doses[] = {
+      {100, {2.51060534f, 3.10778713f, 3.12468815f, 2.43130422f, 2.0123024f, 1.47904098f,
+             1.20358741f, 0.929947436f, 0.682074547f, 0.428751826f, 0.235461637f, 0.0899663791f}},
+      {300, {7.53181601f, 9.3233614f, 9.37406445f, 7.29391289f, 6.0369072f, 4.43712234f,
+             3.61076236f, 2.78984237f, 2.04622364f, 1.28625548f, 0.706384897f, 0.26989913f}},
+      {600, {15.063632f, 18.6467228f, 18.7481289f, 14.5878258f, 12.0738144f, 8.87424469f,
+             7.22152472f, 5.57968473f, 4.09244728f, 2.57251096f, 1.41276979f, 0.53979826f}},
+  };
+  for (const Dose& dose : doses) {
+    SCOPED_TRACE(dose.Dose);
+    FitWorkspace ws;
+    ws.RouteCode = 2;
+    ws.Dose = dose.Dose;
+    ws.PairCount = 12;
+    for (int i = 1; i <= 12; ++i) {
+      ws.Times[i] = times[i - 1];
+      ws.Concentrations[i] = dose.C[static_cast<std::size_t>(i - 1)];
+    }
+    SelectModel(ws, 6);
+    ws.WeightCode = kWeightInverseCSquared;
+    SilentWatch watch;
+    ParamArray stripping{};
+    ASSERT_EQ(EstimateLinearModel(ws, stripping), "");
+    const FitRun fit = RunFitStep(ws, ProgramVariant::Batch, stripping, 6, watch);
+    ASSERT_TRUE(fit.Ok) << fit.Reason;
+    EXPECT_NE(FitResultsRecord(ws, 1, fit.AlgorithmCode).AlgorithmCode, kAlgorithmFailed);
+    // Within 1 % of the limit's Wss, 0.2863164 at dose 100 (it scales with nothing: 1/C^2).
+    EXPECT_LE(ws.Wss, 1.01f * 0.2863164f);
+  }
 }
 
 TEST(FitStep, MomentsFailuresAreSaidInWords) {

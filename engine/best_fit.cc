@@ -820,7 +820,15 @@ std::optional<FinishOutcome> FinishAfterTheSwitch(FitWorkspace& ws, const Finish
           TakeSmallestInSinglePrecision(ws, {FittedToTheEnd(ws, chosen, kStoredFit), chosen}))
     return outcome;
   // Where neither is usable (the smallest Wss at a limit), the search's other fits are.
-  return TakeBest(ws, search, chosen.ModelNo, chosen.ModelNo == requested);
+  const FinishOutcome taken = TakeBest(ws, search, chosen.ModelNo, chosen.ModelNo == requested);
+  // At a limit such as ka running to infinity every fit of the model without lag may be as
+  // unusable as the fitter's result: rather than a failure, a usable fit of the model with lag
+  // near it (TakeIfBetter's bounds) is stored, the model asked for.
+  if (taken == FinishOutcome::Kept && chosen.ModelNo != requested) {
+    FitWorkspace stored = ws;
+    if (FitStatistics(stored) != FitOutcome::Finished) return TakeBest(ws, search, requested, true);
+  }
+  return taken;
 }
 
 // The double-precision fit of a model with lag cannot go on where its lag time has come down to

@@ -13,8 +13,8 @@ namespace felk {
 namespace {
 
 constexpr int kMaxRates = 24;
-// The Gram sums of a rate are formed this many at a time.
-constexpr int kGramBlock = 8;
+// Room past the last rate of a row of curves for the last vector (4 lanes) of the Gram sums.
+constexpr int kCurvePadding = 3;
 constexpr int kLagSteps = 12;
 // How many of the best grid points are kept before the distinct ones are chosen.
 constexpr int kKept = 32;
@@ -67,9 +67,15 @@ struct Candidate {
 // few indices, and they are sorted once at the end.
 class Shortlist {
  public:
-  bool Admits(double wss) const { return std::isfinite(wss) && wss < bound_; }
-  // The Wss a grid point must stay below to be admitted; infinite while the list is not full.
-  double Bound() const { return bound_; }
+  bool Admits(double wss) const { return std::isfinite(wss) && wss < bound_ && wss <= ceiling_; }
+  // The Wss a grid point must stay below to be admitted; infinite while the list is not full
+  // and no ceiling is known.
+  double Bound() const { return std::min(bound_, ceiling_); }
+  // At least kKept grid points that the search visits, and would admit, have a Wss at or below
+  // `ceiling`: a point above it can never be kept, so it is neither admitted nor solved. The
+  // points kept, and their order, stay the same; the bound is tight from the start.
+  void Cap(double ceiling) { ceiling_ = std::min(ceiling_, ceiling); }
+  bool Capped() const { return ceiling_ < HUGE_VAL; }
   void Add(const Candidate& c) {
     for (float v : c.Params)
       if (!std::isfinite(v)) return;
@@ -102,19 +108,21 @@ class Shortlist {
     std::array<int, kKept> order = heap_;
     std::sort(order.begin(), order.begin() + size_,
               [this](int a, int b) { return RanksBelow(b, a); });
-    std::vector<const Candidate*> chosen;
-    for (int k = 0; k < size_ && static_cast<int>(chosen.size()) < count; ++k) {
+    std::array<const Candidate*, kKept> chosen;
+    int chosen_count = 0;
+    for (int k = 0; k < size_ && chosen_count < count; ++k) {
       const Candidate& c = items_[order[k]];
       bool apart = true;
-      for (const Candidate* other : chosen) {
+      for (int j = 0; j < chosen_count; ++j) {
+        const Candidate* other = chosen[j];
         bool neighbour = std::abs(c.Lag - other->Lag) <= 1;
         for (int r = 0; r < 3; ++r) neighbour = neighbour && std::abs(c.Rates[r] - other->Rates[r]) <= 1;
         apart = apart && !neighbour;
       }
-      if (apart) chosen.push_back(&c);
+      if (apart) chosen[chosen_count++] = &c;
     }
-    std::vector<ParamArray> out;
-    for (const Candidate* c : chosen) out.push_back(c->Params);
+    std::vector<ParamArray> out(static_cast<std::size_t>(chosen_count));
+    for (int j = 0; j < chosen_count; ++j) out[static_cast<std::size_t>(j)] = chosen[j]->Params;
     return out;
   }
 
@@ -135,56 +143,107 @@ class Shortlist {
   std::array<int, kKept> heap_{};
   int size_ = 0;
   double bound_ = HUGE_VAL;
+  double ceiling_ = HUGE_VAL;
 };
 
 using Curves = std::array<std::array<double, kMaxRates>, kMaxPoints + 1>;
-using PaddedCurves = std::array<std::array<double, kMaxRates + kGramBlock - 1>, kMaxPoints + 1>;
-using Gram = std::array<std::array<double, kMaxRates>, kMaxRates>;
-
+using PaddedCurves = std::array<std::array<double, kMaxRates + kCurvePadding>, kMaxPoints + 1>;
 // Four sums side by side; the vector type only groups them, each lane is its own sum.
 typedef double Lanes __attribute__((vector_size(4 * sizeof(double))));
+// The outcome of a comparison of two Lanes: all bits set in a lane where it holds.
+typedef long LaneMask __attribute__((vector_size(4 * sizeof(long))));
 constexpr int kLanes = 4;
 
-// Rows a and a + 1 of PairSums over the columns from c0, `Blocks` blocks of them side by side:
-// every sum is its own chain, so the additions of one point do not wait on one another.
-template <int Blocks>
+// A row of rates with room for a last block of kLanes read past its end.
+using RateRow = std::array<double, kMaxRates + kLanes>;
+using Gram = std::array<RateRow, kMaxRates>;
+
+// Four doubles from `from` on. (Given back through a reference: a vector returned by value
+// would depend on the instruction set of the caller.)
+[[gnu::always_inline]] inline void Load(Lanes& v, const double* from) {
+  __builtin_memcpy(&v, from, sizeof v);
+}
+
+// The Wss of the kKept-th best of the first `count` values found, which the shortlist's bound
+// never rises above; infinite when fewer were found. Reorders them.
+template <std::size_t Size>
+double KeptCeiling(std::array<double, Size>& found, int count) {
+  if (count < kKept) return HUGE_VAL;
+  std::nth_element(found.begin(), found.begin() + (kKept - 1), found.begin() + count);
+  return found[kKept - 1];
+}
+
+// The grid indices of a row gathered as bits: the lanes of the block from b0 add their bits
+// where `holds`, and one sum at the end of the row gives them all (a lane-by-lane test of
+// every block would cost more than the block's checks).
+class RowBits {
+ public:
+  [[gnu::always_inline]] void Add(int b0, const LaneMask& holds) {
+    const LaneMask lane_bits = {1, 2, 4, 8};
+    bits_ |= holds & (lane_bits << b0);
+  }
+  [[gnu::always_inline]] unsigned Bits() const {
+    LaneMask bits = bits_ | __builtin_shufflevector(bits_, bits_, 2, 3, 0, 1);
+    bits |= __builtin_shufflevector(bits, bits, 1, 0, 3, 2);
+    return static_cast<unsigned>(bits[0]);
+  }
+
+ private:
+  LaneMask bits_ = {};
+};
+
+// The points from From to To (none where From > To).
+struct PointRange {
+  int From = 1, To = 0;
+};
+using RowRanges = std::array<PointRange, kMaxRates / 2>;
+
+// Rows a and a + 1 of PairSums over the columns from c0, `Vectors` vectors of them side by
+// side: every sum is its own chain, so the additions of one point do not wait on one another.
+template <int Vectors>
 [[gnu::always_inline]] inline void RowPairSums(const Curves& weighted, const PaddedCurves& b,
-                                               int points, int n, int a, int c0, bool second,
-                                               Gram& out) {
-  constexpr int kVectors = kGramBlock * Blocks / kLanes;
-  Lanes sums0[kVectors] = {}, sums1[kVectors] = {};
-  for (int i = 1; i <= points; ++i) {
+                                               const PointRange& range, int n, int a, int c0,
+                                               bool second, Gram& out) {
+  Lanes sums0[Vectors] = {}, sums1[Vectors] = {};
+  for (int i = range.From; i <= range.To; ++i) {
     const double w0 = weighted[i][a];
     const double w1 = second ? weighted[i][a + 1] : 0.0;
     const Lanes v0 = {w0, w0, w0, w0}, v1 = {w1, w1, w1, w1};
-    for (int k = 0; k < kVectors; ++k) {
+    for (int k = 0; k < Vectors; ++k) {
       Lanes curve;
       __builtin_memcpy(&curve, &b[i][c0 + kLanes * k], sizeof curve);
       sums0[k] += v0 * curve;
       sums1[k] += v1 * curve;
     }
   }
-  for (int k = 0; k < kGramBlock * Blocks && c0 + k < n; ++k) {
+  for (int k = 0; k < kLanes * Vectors && c0 + k < n; ++k) {
     out[a][c0 + k] = sums0[k / kLanes][k % kLanes];
     if (second) out[a + 1][c0 + k] = sums1[k / kLanes][k % kLanes];
   }
 }
 
 // out[a][c] = the sum over the points in order of weighted[i][a] b[i][c], for c >= a with
-// `upper` (and some c < a, below the diagonal), else for every c < n. Where the processor has
-// them, wider vectors take the blocks: the same products and sums, in the same order.
+// `upper` (and some c < a, below the diagonal), else for every c < n. Rows a and a + 1 run over
+// rows[a / 2] of the points: outside it both weighted curves are 0, and adding a product that
+// is 0 leaves a sum as it was. Where the processor has them, wider vectors take the blocks:
+// the same products and sums, in the same order.
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void PairSums(const Curves& weighted, const PaddedCurves& b, int points, int n, bool upper,
-              Gram& out) {
+void PairSums(const Curves& weighted, const PaddedCurves& b, const RowRanges& rows, int n,
+              bool upper, Gram& out) {
   for (int a = 0; a < n; a += 2) {
     const int c0 = upper ? a : 0;
     const bool second = a + 1 < n;
-    switch ((n - c0 + kGramBlock - 1) / kGramBlock) {
-      case 1: RowPairSums<1>(weighted, b, points, n, a, c0, second, out); break;
-      case 2: RowPairSums<2>(weighted, b, points, n, a, c0, second, out); break;
-      default: RowPairSums<3>(weighted, b, points, n, a, c0, second, out); break;
+    const PointRange& range = rows[a / 2];
+    // As few vectors as hold the row: the row's sums need no more.
+    switch ((n - c0 + kLanes - 1) / kLanes) {
+      case 1: RowPairSums<1>(weighted, b, range, n, a, c0, second, out); break;
+      case 2: RowPairSums<2>(weighted, b, range, n, a, c0, second, out); break;
+      case 3: RowPairSums<3>(weighted, b, range, n, a, c0, second, out); break;
+      case 4: RowPairSums<4>(weighted, b, range, n, a, c0, second, out); break;
+      case 5: RowPairSums<5>(weighted, b, range, n, a, c0, second, out); break;
+      default: RowPairSums<6>(weighted, b, range, n, a, c0, second, out); break;
     }
   }
 }
@@ -210,6 +269,9 @@ class Basis {
   // does, e^(-r (t - lag)) > 1 there: a sum with coefficients of both signs may stay positive
   // before the lag and meet a concentration measured then. Only the rates whose terms stay
   // moderate there (r (lag - t) <= kLargestExtension) take part.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+  __attribute__((target_clones("avx2", "default")))
+#endif
   void Build(double lag, bool extended = false) {
     active_ = count_;
     if (extended) {
@@ -265,10 +327,21 @@ class Basis {
       }
       for (int a = 0; a < n; ++a)
         weighted_curves[i][a] = a < nonzero[i] ? ws_.Weights[i] * b[i][a] : 0.0;
-      for (int g = n; g < n + kGramBlock - 1; ++g) b[i][g] = 0;
+      for (int g = n; g < n + kCurvePadding; ++g) b[i][g] = 0;
+    }
+    // Before the lag time every curve is 0, after it the faster ones fall to 0: each pair of
+    // rows is summed over the points where one of its curves is not. (With an infinite weight
+    // a product of 0 would not be 0: every point.)
+    RowRanges rows;
+    for (int a = 0; a < n; a += 2) {
+      PointRange& range = rows[a / 2];
+      range = {1, points};
+      if (!finite_weights_) continue;
+      while (range.From <= points && nonzero[range.From] <= a) ++range.From;
+      while (range.To >= range.From && nonzero[range.To] <= a) --range.To;
     }
     if (finite_weights_) {
-      PairSums(weighted_curves, b, points, n, true, gram_);
+      PairSums(weighted_curves, b, rows, n, true, gram_);
     } else {
       // An infinite weight times a curve that is 0 would not add 0: only the nonzero pairs.
       for (int a = 0; a < n; ++a) gram_[a].fill(0);
@@ -276,9 +349,10 @@ class Basis {
         for (int a = 0; a < nonzero[i]; ++a)
           for (int c = a; c < nonzero[i]; ++c) gram_[a][c] += weighted_curves[i][a] * b[i][c];
     }
+    if (!merged_) return;
+    // Only the two-compartment search, the one with merged curves, reads below the diagonal.
     for (int a = 0; a < n; ++a)
       for (int c = a + 1; c < n; ++c) gram_[c][a] = gram_[a][c];
-    if (!merged_) return;
     // The curves tau e^(-r tau), the limit of two merging rates.
     for (int a = 0; a < n; ++a) {
       double th = 0, tt = 0;
@@ -293,11 +367,12 @@ class Basis {
       timed_projections_[a] = th;
       timed_squares_[a] = tt;
     }
-    PairSums(weighted_curves, b, points, n, false, timed_);
+    PairSums(weighted_curves, b, rows, n, false, timed_);
   }
 
   // With merged curves: each Build also gives the inner products of tau e^(-r tau).
   void WithMergedCurves() { merged_ = true; }
+  bool Merged() const { return merged_; }
   double T(int a, int c) const { return timed_[a][c]; }  // (tau e^(-a tau), e^(-c tau))
   double TT(int a) const { return timed_squares_[a]; }
   double TH(int a) const { return timed_projections_[a]; }
@@ -305,7 +380,7 @@ class Basis {
   int Count() const { return active_; }
   double Rate(int g) const { return rates_[g]; }
   double G(int a, int c) const { return gram_[a][c]; }
-  const std::array<double, kMaxRates>& GramRow(int a) const { return gram_[a]; }
+  const RateRow& GramRow(int a) const { return gram_[a]; }
   double H(int a) const { return projections_[a]; }
   double Data() const { return data_; }
 
@@ -340,9 +415,98 @@ bool Solve2(double a11, double a12, double a22, double b1, double b2, double& x1
 
 float F(double v) { return static_cast<float>(v); }
 
+// The faster rates b > a whose two-term sum with rate a the shortlist may admit, as bits. A
+// lane is dropped only where the Wss that Solve2 and the scalar path would compute surely
+// lies above the bound: the numerators and det are Solve2's own, and the slack covers,
+// many times over, the round-off of the divisions and sums that the lanes leave out. A lane
+// that Solve2 would find singular is dropped too; a lane with anything not finite is kept.
+[[gnu::always_inline]] inline unsigned SumPairsToTry(const RateRow& gram_row, const RateRow& diagonal,
+                                                     const RateRow& projections, int a, int n,
+                                                     double data, double bound) {
+  const double a22 = diagonal[a], b2 = projections[a];
+  const double margin = data - bound, spread = data + std::fabs(bound);
+  RowBits bits;
+  for (int b0 = (a + 1) & ~(kLanes - 1); b0 < n; b0 += kLanes) {
+    Lanes a11, a12, b1;
+    Load(a11, &diagonal[b0]);
+    Load(a12, &gram_row[b0]);
+    Load(b1, &projections[b0]);
+    const Lanes det = a11 * a22 - a12 * a12;
+    const LaneMask regular = (det > 1e-12 * a11 * a22) & (a11 > 0);
+    const Lanes p1 = (b1 * a22 - b2 * a12) * b1, p2 = (a11 * b2 - a12 * b1) * b2;
+    const Lanes absolute = (p1 < 0 ? -p1 : p1) + (p2 < 0 ? -p2 : p2);
+    const LaneMask above = margin * det - (p1 + p2) > 1e-12 * (spread * det + absolute);
+    bits.Add(b0, regular & ~above);
+  }
+  return bits.Bits() & ~((2u << a) - 1) & ((1u << n) - 1);
+}
+
+// Below this a double stays finite as a float.
+constexpr double kFloatOverflow = 0x1.ffffffp+127;
+
+// The kKept-th smallest Wss of all the two-term sums, each as Solve2 and the scalar path
+// compute it (the same operations in the same order, so the same value), counting only the
+// sums that the shortlist would take; infinite where there are fewer.
+[[gnu::always_inline]] inline double SumPairsCeiling(const Basis& basis, const RateRow& diagonal,
+                                                     const RateRow& projections, int n) {
+  for (int g = 0; g < n; ++g)
+    if (!std::isfinite(F(basis.Rate(g)))) return HUGE_VAL;
+  std::array<double, kMaxRates * (kMaxRates + kLanes)> found;
+  int count = 0;
+  const double data = basis.Data();
+  for (int a = 0; a < n; ++a) {
+    const double a22 = diagonal[a], b2 = projections[a];
+    const RateRow& gram_row = basis.GramRow(a);
+    for (int b0 = (a + 1) & ~(kLanes - 1); b0 < n; b0 += kLanes) {
+      Lanes a11, a12, b1;
+      Load(a11, &diagonal[b0]);
+      Load(a12, &gram_row[b0]);
+      Load(b1, &projections[b0]);
+      const Lanes det = a11 * a22 - a12 * a12;
+      const Lanes x1 = (b1 * a22 - b2 * a12) / det, x2 = (a11 * b2 - a12 * b1) / det;
+      const Lanes wss = data - x1 * b1 - x2 * b2;
+      const Lanes b = Lanes{0, 1, 2, 3} + b0;
+      const LaneMask taken = (det > 1e-12 * a11 * a22) & (a11 > 0) & (b > a) & (b < n) &
+                             ((wss < 0 ? -wss : wss) < HUGE_VAL) & ((x1 < 0 ? -x1 : x1) < kFloatOverflow) &
+                             ((x2 < 0 ? -x2 : x2) < kFloatOverflow);
+      const Lanes counted = taken ? wss : HUGE_VAL;
+      __builtin_memcpy(&found[count], &counted, sizeof counted);
+      count += kLanes;
+    }
+  }
+  return KeptCeiling(found, count);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void SearchSums(const Basis& basis, int terms, Shortlist& list) {
   const int n = basis.Count();
   Candidate c;
+  if (terms == 2) {
+    RateRow diagonal{}, projections{};
+    for (int a = 0; a < n; ++a) {
+      diagonal[a] = basis.G(a, a);
+      projections[a] = basis.H(a);
+    }
+    // Admitted in turn, most sums would be pushed out again by better ones: with the ceiling
+    // the bound is tight from the start, and only the kept ones are solved.
+    list.Cap(SumPairsCeiling(basis, diagonal, projections, n));
+    for (int a = 0; a < n; ++a) {  // the slower rate
+      for (unsigned bits = SumPairsToTry(basis.GramRow(a), diagonal, projections, a, n, basis.Data(), list.Bound());
+           bits != 0; bits &= bits - 1) {
+        const int b = __builtin_ctz(bits);  // the faster rate
+        double x1 = 0, x2 = 0;
+        if (!Solve2(basis.G(b, b), basis.G(a, b), basis.G(a, a), basis.H(b), basis.H(a), x1, x2)) continue;
+        c.Wss = basis.Data() - x1 * basis.H(b) - x2 * basis.H(a);
+        if (!list.Admits(c.Wss)) continue;
+        c.Rates = {a, b, -1};
+        c.Params = {0, F(x1), F(basis.Rate(b)), F(x2), F(basis.Rate(a))};
+        list.Add(c);
+      }
+    }
+    return;
+  }
   if (terms == 1) {
     for (int a = 0; a < n; ++a) {
       const double g = basis.G(a, a);
@@ -358,16 +522,6 @@ void SearchSums(const Basis& basis, int terms, Shortlist& list) {
   }
   for (int a = 0; a < n; ++a) {    // the slower rate
     for (int b = a + 1; b < n; ++b) {  // the faster rate
-      if (terms == 2) {
-        double x1 = 0, x2 = 0;
-        if (!Solve2(basis.G(b, b), basis.G(a, b), basis.G(a, a), basis.H(b), basis.H(a), x1, x2)) continue;
-        c.Wss = basis.Data() - x1 * basis.H(b) - x2 * basis.H(a);
-        if (!list.Admits(c.Wss)) continue;
-        c.Rates = {a, b, -1};
-        c.Params = {0, F(x1), F(basis.Rate(b)), F(x2), F(basis.Rate(a))};
-        list.Add(c);
-        continue;
-      }
       for (int d = b + 1; d < n; ++d) {  // the fastest rate
         // The 3 x 3 system over (d, b, a) by Cholesky.
         const std::array<int, 3> idx = {d, b, a};
@@ -407,8 +561,197 @@ void SearchSums(const Basis& basis, int terms, Shortlist& list) {
   }
 }
 
+// The faster rates b > a of a one-compartment row (ka = b, k = a) whose pair the shortlist may
+// admit, as bits. Each lane makes the checks of the scalar path with the same operations in
+// the same order, with the bound as the row begins: the bound only falls, so the lanes pass
+// every pair that the scalar path, with the bound of its turn, passes.
+[[gnu::always_inline]] inline unsigned AbsorptionPairsToTry(const RateRow& gram_row,
+                                                            const RateRow& diagonal,
+                                                            const RateRow& projections, int a,
+                                                            int n, double margin) {
+  const double gaa = diagonal[a], ha = projections[a];
+  RowBits bits;
+  for (int b0 = (a + 1) & ~(kLanes - 1); b0 < n; b0 += kLanes) {
+    Lanes gab, gbb, hb;
+    Load(gab, &gram_row[b0]);
+    Load(gbb, &diagonal[b0]);
+    Load(hb, &projections[b0]);
+    const Lanes g = gaa - 2 * gab + gbb;
+    const Lanes h = ha - hb;
+    const LaneMask short_of_bound = h * h < margin * g * (1 - 1e-9);
+    bits.Add(b0, (g > 0) & (h > 0) & ~short_of_bound);
+  }
+  return bits.Bits() & ~((2u << a) - 1) & ((1u << n) - 1);
+}
+
+// The 2 x 2 systems of alphas b0 .. b0 + 3 in a two-compartment row (ka = k, beta = a): the
+// Gram diagonal of alpha's term, the determinant and the Wss reduction times the determinant,
+// with the scalar path's operations in its order.
+struct AlphaLanes {
+  Lanes A11, Det, Reduction;
+  double A22;
+};
+[[gnu::always_inline]] inline AlphaLanes AlphaLanesAt(const RateRow& gram_row, const RateRow& to_ka,
+                                                      const RateRow& width, const RateRow& height,
+                                                      double gkk, int a, int b0) {
+  const double a22 = width[a], b2 = height[a], to_beta = to_ka[a];
+  Lanes a11, gab, to_alpha, b1;
+  Load(a11, &width[b0]);
+  Load(gab, &gram_row[b0]);
+  Load(to_alpha, &to_ka[b0]);
+  Load(b1, &height[b0]);
+  const Lanes a12 = gab - to_alpha - to_beta + gkk;
+  const Lanes det = a11 * a22 - a12 * a12;
+  const Lanes reduction = a22 * b1 * b1 - 2 * a12 * b1 * b2 + a11 * b2 * b2;
+  return {a11, det, reduction, a22};
+}
+
+// The alphas b > a (b != ka) of a two-compartment row (ka = k, beta = a) that the shortlist
+// may admit, as bits: the lanes make the scalar path's first checks (a singular system, a Wss
+// reduction short of the bound) with the same operations in the same order.
+[[gnu::always_inline]] inline unsigned AlphasToTry(const RateRow& gram_row, const RateRow& to_ka,
+                                                   const RateRow& width, const RateRow& height,
+                                                   double gkk, int k, int a, int n, double margin) {
+  RowBits bits;
+  for (int b0 = (a + 1) & ~(kLanes - 1); b0 < n; b0 += kLanes) {
+    const AlphaLanes l = AlphaLanesAt(gram_row, to_ka, width, height, gkk, a, b0);
+    const LaneMask regular = (l.Det > 1e-12 * l.A11 * l.A22) & (l.A11 > 0);
+    const LaneMask short_of_bound = (l.Det > 0) & (l.Reduction < margin * l.Det * (1 - 1e-9));
+    bits.Add(b0, regular & ~short_of_bound);
+  }
+  return bits.Bits() & ~((2u << a) - 1) & ~(1u << k) & ((1u << n) - 1);
+}
+
+// The Gram sums of the curves tau e^(-r tau) that do not depend on ka, with room for the last
+// block of a row.
+struct MergedTerms {
+  RateRow Diagonal{};     // (tau e^(-r tau), e^(-r tau))
+  RateRow Squares{};      // (tau e^(-r tau), tau e^(-r tau))
+  RateRow Projections{};  // (tau e^(-r tau), data)
+};
+
+// The betas a != ka of the merged fits with ka = k that the shortlist may admit, as bits: the
+// lanes make the scalar path's first check with the same operations in the same order.
+[[gnu::always_inline]] inline unsigned MergedToTry(const MergedTerms& timed, const RateRow& timed_to_ka,
+                                                   const RateRow& width, const RateRow& height, int k,
+                                                   int n, double margin) {
+  RowBits bits;
+  for (int a0 = 0; a0 < n; a0 += kLanes) {
+    Lanes a11, diagonal, to_ka, a22, b1, b2;
+    Load(a11, &width[a0]);
+    Load(diagonal, &timed.Diagonal[a0]);
+    Load(to_ka, &timed_to_ka[a0]);
+    Load(a22, &timed.Squares[a0]);
+    Load(b1, &height[a0]);
+    Load(b2, &timed.Projections[a0]);
+    const Lanes a12 = diagonal - to_ka;
+    const Lanes det = a11 * a22 - a12 * a12;
+    const Lanes reduction = a22 * b1 * b1 - 2 * a12 * b1 * b2 + a11 * b2 * b2;
+    bits.Add(a0, ~((det > 0) & (reduction < margin * det * (1 - 1e-9))));
+  }
+  return bits.Bits() & ~(1u << k) & ((1u << n) - 1);
+}
+
+// The terms e^(-r tau) - e^(-ka tau) of every rate r with ka = rate k: their Gram sums with
+// e^(-ka tau), their Gram diagonal and their projections on the data.
+[[gnu::always_inline]] inline void TermsWithKa(const Basis& basis, int k, int n, RateRow& to_ka,
+                                                RateRow& width, RateRow& height) {
+  const double gkk = basis.G(k, k), hk = basis.H(k);
+  for (int r = 0; r < n; ++r) {
+    to_ka[r] = basis.G(r, k);
+    width[r] = basis.G(r, r) - 2 * to_ka[r] + gkk;
+    height[r] = basis.H(r) - hk;
+  }
+}
+
+// Roughly where the best two-compartment grid points lie: the (ka, beta, alpha) of the largest
+// Wss reduction over every second ka and beta and every alpha, {-1, -1, -1} if none. The
+// reductions are divided in lanes without care for round-off: they only choose a place. Each
+// lane keeps its own best, with the place coded as one number.
+[[gnu::always_inline]] inline std::array<int, 3> RoughlyBest(const Basis& basis, int n) {
+  RateRow to_ka{}, width{}, height{};
+  Lanes best = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  Lanes best_at = {-1, -1, -1, -1};
+  for (int k = 0; k < n; k += 2) {
+    TermsWithKa(basis, k, n, to_ka, width, height);
+    const double gkk = basis.G(k, k);
+    for (int a = 0; a < n; a += 2) {
+      if (a == k) continue;
+      const RateRow& gram_row = basis.GramRow(a);
+      const double row_at = (k * kMaxRates + a) * kMaxRates;
+      for (int b0 = (a + 1) & ~(kLanes - 1); b0 < n; b0 += kLanes) {
+        const AlphaLanes l = AlphaLanesAt(gram_row, to_ka, width, height, gkk, a, b0);
+        const Lanes a11 = l.A11, det = l.Det, reduction = l.Reduction;
+        const double a22 = l.A22;
+        const Lanes b = Lanes{0, 1, 2, 3} + b0;
+        const LaneMask better = (det > 1e-12 * a11 * a22) & (a11 > 0) & (b > a) & (b != k) &
+                                (b < n) & (reduction / det > best);
+        best = better ? reduction / det : best;
+        best_at = better ? row_at + b : best_at;
+      }
+    }
+  }
+  int lane = 0;
+  for (int l = 1; l < kLanes; ++l)
+    if (best[l] > best[lane]) lane = l;
+  if (!(best_at[lane] >= 0)) return {-1, -1, -1};
+  const int at = static_cast<int>(best_at[lane]);
+  return {at / (kMaxRates * kMaxRates), at / kMaxRates % kMaxRates, at % kMaxRates};
+}
+
+// The Wss of the two-compartment grid point (ka = k, beta = a, alpha = b) as the search
+// solves it (the same operations, so the same value); false where the search would not solve
+// it or the shortlist would not take it.
+bool TwoCompartmentWss(const Basis& basis, int k, int a, int b, double& wss) {
+  const double gkk = basis.G(k, k), to_alpha = basis.G(b, k), to_beta = basis.G(a, k);
+  const double a11 = basis.G(b, b) - 2 * to_alpha + gkk, a22 = basis.G(a, a) - 2 * to_beta + gkk;
+  const double a12 = basis.G(a, b) - to_alpha - to_beta + gkk;
+  const double b1 = basis.H(b) - basis.H(k), b2 = basis.H(a) - basis.H(k);
+  double x1 = 0, x2 = 0;
+  if (!Solve2(a11, a12, a22, b1, b2, x1, x2)) return false;
+  wss = basis.Data() - x1 * b1 - x2 * b2;
+  return std::isfinite(wss) && std::isfinite(F(x1)) && std::isfinite(F(x2));
+}
+
+// How far from the rough best, in grid steps of each rate, the ceiling's points lie.
+constexpr int kCeilingReach = 1;
+
+// The kKept-th smallest Wss of the two-compartment grid points near `at`; infinite where fewer
+// are found. Three rates span the same curves whichever of them is ka, so each set of three
+// rates near those of `at` gives three grid points. The fastest rate runs on to the end of the
+// grid: many of the best points hold a term that has died out by the first sample, whatever
+// its rate.
+double CeilingAround(const Basis& basis, int n, float lag_param, std::array<int, 3> at) {
+  if (at[0] < 0 || !std::isfinite(lag_param)) return HUGE_VAL;
+  for (int g = 0; g < n; ++g)
+    if (!std::isfinite(F(basis.Rate(g)))) return HUGE_VAL;
+  std::sort(at.begin(), at.end());
+  constexpr int kSpan = 2 * kCeilingReach + 1;
+  std::array<double, 3 * kSpan * kSpan * kMaxRates> found;
+  int count = 0;
+  auto near = [&](int centre, int from) {
+    return std::pair{std::max(from, centre - kCeilingReach), std::min(n - 1, centre + kCeilingReach)};
+  };
+  for (auto [r1, r1_end] = near(at[0], 0); r1 <= r1_end; ++r1) {
+    for (auto [r2, r2_end] = near(at[1], r1 + 1); r2 <= r2_end; ++r2) {
+      for (int r3 = std::max(r2 + 1, at[2] - kCeilingReach); r3 < n; ++r3) {
+        for (const std::array<int, 3>& point : {std::array{r1, r2, r3}, std::array{r2, r1, r3},
+                                                 std::array{r3, r1, r2}}) {
+          double wss = 0;
+          if (TwoCompartmentWss(basis, point[0], point[1], point[2], wss)) found[count++] = wss;
+        }
+      }
+    }
+  }
+  return KeptCeiling(found, count);
+}
+
 // A (e^(-k tau) - e^(-ka tau)) with ka > k, or for two compartments
 // A (e^(-alpha tau) - e^(-ka tau)) + B (e^(-beta tau) - e^(-ka tau)), every rate distinct.
+//
+// Most grid points fall short of the shortlist. A vectorised pre-check over each row picks
+// the few that may not; only those are solved, in the order of the grid, with the checks
+// against the bound of their turn.
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif
@@ -417,9 +760,19 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
   const int n = basis.Count();
   Candidate c;
   c.Lag = lag_index;
+  const float lag_param = HasLagTime(model) ? F(lag) : 0.0f;
   if (!two) {
+    // The Gram diagonal and the projections with room for the last block of a row.
+    RateRow diagonal{}, projections{};
     for (int a = 0; a < n; ++a) {
-      for (int b = a + 1; b < n; ++b) {
+      diagonal[a] = basis.G(a, a);
+      projections[a] = basis.H(a);
+    }
+    for (int a = 0; a < n; ++a) {
+      const double margin = basis.Data() - list.Bound();
+      for (unsigned bits = AbsorptionPairsToTry(basis.GramRow(a), diagonal, projections, a, n, margin);
+           bits != 0; bits &= bits - 1) {
+        const int b = __builtin_ctz(bits);
         const double g = basis.G(a, a) - 2 * basis.G(a, b) + basis.G(b, b);
         const double h = basis.H(a) - basis.H(b);
         if (!(g > 0) || !(h > 0)) continue;
@@ -429,48 +782,46 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
         c.Wss = basis.Data() - h * h / g;
         if (!list.Admits(c.Wss)) continue;
         c.Rates = {a, b, -1};
-        c.Params = {0, F(h / g), F(basis.Rate(a)), F(basis.Rate(b)), HasLagTime(model) ? F(lag) : 0.0f};
+        c.Params = {0, F(h / g), F(basis.Rate(a)), F(basis.Rate(b)), lag_param};
         list.Add(c);
       }
     }
     return;
   }
-  std::array<double, kMaxRates> to_ka{}, width{}, height{};
-  for (int k = 0; k < n; ++k) {  // ka
-    const double gkk = basis.G(k, k), hk = basis.H(k);
-    // The terms e^(-r tau) - e^(-ka tau) of every rate r: their Gram diagonal and projection.
-    for (int r = 0; r < n; ++r) {
-      to_ka[r] = basis.G(r, k);
-      width[r] = basis.G(r, r) - 2 * to_ka[r] + gkk;
-      height[r] = basis.H(r) - hk;
+  // Most of the grid points admitted while the list fills with the slowest ka would be pushed
+  // out again: a ceiling from the points around the rough best spares those solves.
+  if (!list.Capped()) list.Cap(CeilingAround(basis, n, lag_param, RoughlyBest(basis, n)));
+  // Zero past the last rate: a lane there has no positive width and is never tried.
+  RateRow to_ka{}, width{}, height{};
+  // Of the merged rates: (tau e^(-r tau), e^(-ka tau)) of every r, and what does not depend on
+  // ka.
+  RateRow timed_to_ka{};
+  MergedTerms timed;
+  if (basis.Merged()) {
+    for (int a = 0; a < n; ++a) {
+      timed.Diagonal[a] = basis.T(a, a);
+      timed.Squares[a] = basis.TT(a);
+      timed.Projections[a] = basis.TH(a);
     }
+  }
+  for (int k = 0; k < n; ++k) {  // ka
+    const double gkk = basis.G(k, k);
+    TermsWithKa(basis, k, n, to_ka, width, height);
     for (int a = 0; a < n; ++a) {  // beta
       if (a == k) continue;
       const double a22 = width[a];
       const double b2 = height[a];
-      // The two checks below, side by side over the row with the bound as the row begins:
-      // the bound only falls, and with det > 0 a point short of it is short of any lower one.
+      // With the bound as the row begins: it only falls, and with det > 0 a point short of it
+      // is short of any lower one.
       const double margin = basis.Data() - list.Bound();
-      const double to_beta = to_ka[a];
-      const std::array<double, kMaxRates>& gram_row = basis.GramRow(a);
-      std::array<double, kMaxRates> dropped;
-      for (int b = a + 1; b < n; ++b) {
-        const double a11 = width[b];
-        const double a12 = gram_row[b] - to_ka[b] - to_beta + gkk;
-        const double b1 = height[b];
-        const double det = a11 * a22 - a12 * a12;
-        const double reduction = a22 * b1 * b1 - 2 * a12 * b1 * b2 + a11 * b2 * b2;
-        const bool singular = !(det > 1e-12 * a11 * a22) | !(a11 > 0);
-        const bool short_of_bound = (det > 0) & (reduction < margin * det * (1 - 1e-9));
-        dropped[b] = singular | short_of_bound ? 1.0 : 0.0;
-      }
-      for (int b = a + 1; b < n; ++b) {  // alpha
-        if (b == k || dropped[b] != 0) continue;
+      for (unsigned bits = AlphasToTry(basis.GramRow(a), to_ka, width, height, gkk, k, a, n, margin);
+           bits != 0; bits &= bits - 1) {
+        const int b = __builtin_ctz(bits);  // alpha
         const double a11 = width[b];
         const double a12 = basis.G(a, b) - to_ka[b] - to_ka[a] + gkk;
         const double b1 = height[b];
-        // Most grid points fall short of the shortlist: the Wss reduction b' A^-1 b, times
-        // det A, is compared before anything is divided (with a margin for round-off).
+        // The Wss reduction b' A^-1 b, times det A, is compared with the bound of this turn
+        // before anything is divided (with a margin for round-off).
         const double det = a11 * a22 - a12 * a12;
         if (!(det > 1e-12 * a11 * a22) || !(a11 > 0)) continue;
         const double reduction = a22 * b1 * b1 - 2 * a12 * b1 * b2 + a11 * b2 * b2;
@@ -480,15 +831,17 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
         c.Wss = basis.Data() - x1 * b1 - x2 * b2;
         if (!list.Admits(c.Wss)) continue;
         c.Rates = {k, a, b};
-        c.Params = {0, F(x1), F(basis.Rate(b)), F(x2), F(basis.Rate(a)), F(basis.Rate(k)),
-                    HasLagTime(model) ? F(lag) : 0.0f};
+        c.Params = {0, F(x1), F(basis.Rate(b)), F(x2), F(basis.Rate(a)), F(basis.Rate(k)), lag_param};
         list.Add(c);
       }
     }
     // alpha and beta merged: C (e^(-beta tau) - e^(-ka tau)) + D tau e^(-beta tau), taken as
     // alpha = beta (1 + d) with A = -D / (beta d) and B = C - A, the same curve to first order.
-    for (int a = 0; a < n; ++a) {
-      if (a == k) continue;
+    for (int a = 0; a < n; ++a) timed_to_ka[a] = basis.T(a, k);
+    const double margin = basis.Data() - list.Bound();
+    for (unsigned bits = MergedToTry(timed, timed_to_ka, width, height, k, n, margin); bits != 0;
+         bits &= bits - 1) {
+      const int a = __builtin_ctz(bits);
       const double a11 = width[a];
       const double a12 = basis.T(a, a) - basis.T(a, k);
       const double a22 = basis.TT(a);
@@ -505,7 +858,7 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
       const double coefficient_a = -x2 / (beta * kMergedSpread);
       c.Rates = {k, a, a};
       c.Params = {0, F(coefficient_a), F(beta * (1 + kMergedSpread)), F(x1 - coefficient_a), F(beta),
-                  F(basis.Rate(k)), HasLagTime(model) ? F(lag) : 0.0f};
+                  F(basis.Rate(k)), lag_param};
       list.Add(c);
     }
   }

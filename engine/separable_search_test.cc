@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "engine/best_fit.h"
@@ -66,6 +67,96 @@ TEST(SeparableSearch, ThreeTermLagCurveThatRisesBeforeItsLagTime) {
   EXPECT_TRUE(InModelDomain(ws, 8, ws.Params));
   EXPECT_FALSE(InModelDomain(ws, 8, std::array<float, 7>{0, 1.147f, 46.97f, 2.879f, 0.0832f, 35.86f, 0.112f}));
   EXPECT_LE(ws.Wss, without_lag.Wss * 1.001f);
+}
+
+// The Wss, in long double, of the weighted least-squares fit of ws's data by the given curves
+// with free coefficients (one or two curves); infinite where they are (nearly) dependent, and
+// with `positive` also where the one coefficient comes out negative.
+using CurveOf = std::function<long double(double t)>;
+long double LinearFitWss(const FitWorkspace& ws, const std::vector<CurveOf>& curves, bool positive = false) {
+  long double g[2][2] = {}, h[2] = {}, data = 0;
+  const std::size_t m = curves.size();
+  for (int i = 1; i <= ws.PairCount; ++i) {
+    const long double w = ws.Weights[i], c = ws.Concentrations[i];
+    long double v[2] = {curves[0](ws.Times[i]), m > 1 ? curves[1](ws.Times[i]) : 0};
+    data += w * c * c;
+    for (std::size_t r = 0; r < m; ++r) {
+      h[r] += w * v[r] * c;
+      for (std::size_t s = 0; s < m; ++s) g[r][s] += w * v[r] * v[s];
+    }
+  }
+  if (m == 1) return g[0][0] > 0 && (!positive || h[0] > 0) ? data - h[0] * h[0] / g[0][0] : HUGE_VALL;
+  const long double det = g[0][0] * g[1][1] - g[0][1] * g[0][1];
+  if (!(det > 1e-9L * g[0][0] * g[1][1])) return HUGE_VALL;
+  return data - (g[1][1] * h[0] * h[0] - 2 * g[0][1] * h[0] * h[1] + g[0][0] * h[1] * h[1]) / det;
+}
+
+CurveOf Exponential(double rate) {
+  return [rate](double t) { return std::exp(-static_cast<long double>(rate) * t); };
+}
+CurveOf Absorbed(double rate, double ka) {
+  return [rate, ka](double t) { return std::exp(-static_cast<long double>(rate) * t) - std::exp(-static_cast<long double>(ka) * t); };
+}
+CurveOf Timed(double rate) {
+  return [rate](double t) { return t * std::exp(-static_cast<long double>(rate) * t); };
+}
+
+// Every grid point, solved here without any shortcut: the best start of the search is the best
+// grid point (a pre-check or a ceiling that dropped it would show). Models 2, 7 and 9 on curves
+// with scatter; the merged fits of model 9 count as grid points too.
+TEST(SeparableSearch, BestStartIsTheBestGridPoint) {
+  struct Case {
+    int model, route;
+    std::vector<float> params;
+  };
+  const std::vector<float> times = {0.25f, 0.5f, 1, 1.5f, 2, 3, 4, 6, 8, 12, 16, 24};
+  const std::vector<Case> cases = {
+      {2, 0, {8, 1.2f, 2, 0.15f}},
+      {7, 2, {10, 0.2f, 1.5f}},
+      {9, 2, {8, 1.2f, 2, 0.15f, 3}},
+      {9, 2, {1, 3, 4, 0.1f, 0.8f}},  // distribution faster than absorption
+  };
+  constexpr float kScatter[] = {0.03f, -0.04f, 0.02f, 0.05f, -0.03f, -0.02f, 0.04f, -0.05f, 0.02f, -0.03f, 0.04f, 0.01f};
+  for (const Case& c : cases) {
+    for (int weight : {0, 2}) {
+      SCOPED_TRACE(::testing::Message() << "model " << c.model << " weight " << weight);
+      FitWorkspace ws = MakeCurve({c.model, c.route, c.params, times});
+      for (int i = 1; i <= ws.PairCount; ++i) ws.Concentrations[i] *= 1 + kScatter[i - 1];
+      ws.WeightCode = weight;
+      SetWeights(ws);
+      // The grid as the search lays it out.
+      const double slowest = 0.1 / ws.Times[ws.PairCount], fastest = 100 / ws.Times[1];
+      const int n = std::clamp(static_cast<int>(std::ceil(std::log2(fastest / slowest))) + 1, 3, 24);
+      std::vector<double> rates;
+      for (int g = 0; g < n; ++g) rates.push_back(slowest * std::ldexp(1.0, g));
+      long double best = HUGE_VALL;
+      for (int a = 0; a < n; ++a) {
+        for (int b = a + 1; b < n; ++b) {
+          if (c.model == 2) best = std::min(best, LinearFitWss(ws, {Exponential(rates[a]), Exponential(rates[b])}));
+          if (c.model == 7) best = std::min(best, LinearFitWss(ws, {Absorbed(rates[a], rates[b])}, true));
+          if (c.model != 9) continue;
+          for (int k = 0; k < n; ++k)
+            if (k != a && k != b)
+              best = std::min(best, LinearFitWss(ws, {Absorbed(rates[a], rates[k]), Absorbed(rates[b], rates[k])}));
+        }
+        for (int k = 0; k < n && c.model == 9; ++k)
+          if (k != a) best = std::min(best, LinearFitWss(ws, {Absorbed(rates[a], rates[k]), Timed(rates[a])}));
+      }
+      const std::vector<ParamArray> starts = SeparableStarts(ws, c.model, 3);
+      ASSERT_FALSE(starts.empty());
+      const ParamArray& p = starts[0];
+      long double found = 0;
+      if (c.model == 2) found = LinearFitWss(ws, {Exponential(p[4]), Exponential(p[2])});
+      if (c.model == 7) found = LinearFitWss(ws, {Absorbed(p[2], p[3])}, true);
+      if (c.model == 9) {
+        const bool merged = std::fabs(p[2] / p[4] - 1.05f) < 1e-4f;
+        found = merged ? LinearFitWss(ws, {Absorbed(p[4], p[5]), Timed(p[4])})
+                       : LinearFitWss(ws, {Absorbed(p[4], p[5]), Absorbed(p[2], p[5])});
+      }
+      ASSERT_LT(best, HUGE_VALL);
+      EXPECT_LE(found, best * (1 + 1e-5L));
+    }
+  }
 }
 
 // Each larger model holds its smaller one; fitted to the same data it never ends above it, so no
