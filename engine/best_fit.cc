@@ -218,9 +218,15 @@ constexpr std::size_t kMergedStarts = 3;
 constexpr int kMergedGridStarts = 3;
 // The slower rate of a start at the limit where it runs to 0, times t(N).
 constexpr double kSlowLimitTimesLastSample = 0.01;
-constexpr std::size_t kFastAbsorptionStarts = 1;
+// The grid's best points may include one whose huge coefficients cancel: the best three each
+// give such starts.
+constexpr std::size_t kFastAbsorptionStarts = 3;
 // ka t(1) of such a start: e^(-50) at the first sample.
 constexpr double kFastAbsorptionTimesFirstSample = 50;
+// The sum of two exponentials may lie beside a basin where ka is finite, the absorption just
+// seen at the first samples: a start with ka t(1) this small, its term e^(-5) there, can still
+// move ka either way, where one with e^(-50) cannot.
+constexpr double kSeenAbsorptionTimesFirstSample = 5;
 // Two projected fits whose rates and lag time agree to this are one.
 constexpr double kSameProjectedFit = 1e-3;
 
@@ -380,8 +386,10 @@ class NestedFits {
       const DoubleFit sum = FitProjected(data_, 2, {0, grid[1], grid[2], grid[3], grid[4]});
       if (!sum.Ok) continue;
       ParamArray p = ToFloatParams(sum.Params);
-      p[5] = static_cast<float>(kFastAbsorptionTimesFirstSample / first);
-      search.Queue(model, p);
+      for (const double ka_first : {kFastAbsorptionTimesFirstSample, kSeenAbsorptionTimesFirstSample}) {
+        p[5] = static_cast<float>(ka_first / first);
+        search.Queue(model, p);
+      }
     }
   }
 
