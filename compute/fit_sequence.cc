@@ -1,5 +1,7 @@
 #include "compute/fit_sequence.h"
 
+#include <cmath>
+
 #include "engine/best_fit.h"
 #include "engine/fit_statistics.h"
 #include "engine/fitters.h"
@@ -80,6 +82,22 @@ FitRun FinishMichaelisMenten(FitWorkspace& ws, const FitResult& marquardt, FitPr
   return run;
 }
 
+// A linear fit that both fitters gave up on, finished from the saved values of the start
+// model: true when the finish stored a fit in ws.
+bool RescueWithTheFinish(FitWorkspace& ws, int requested_model, int start_model,
+                         int start_param_count, const ParamArray& saved) {
+  FitWorkspace start = ws;
+  start.ModelNo = start_model;
+  start.ParamCount = start_param_count;
+  start.Params = saved;
+  // Values whose exponentials overflow have no Wss: any usable fit of the finish is better.
+  if (!FirstEvaluation(start)) start.Wss = HUGE_VALF;
+  start.LastFitter = FitterKind::Simplex;
+  if (FinishFit(start, {requested_model, start_model, saved}) != FinishOutcome::Improved) return false;
+  ws = start;
+  return true;
+}
+
 }  // namespace
 
 FitRun FitMarquardtThenSimplex(FitWorkspace& ws, ProgramVariant variant, FitProgress& progress,
@@ -119,10 +137,21 @@ FitRun FitMarquardtThenSimplex(FitWorkspace& ws, ProgramVariant variant, FitProg
     simplex.StrippingEstimates = stripping;
     const FitResult second = SimplexFit(ws, simplex);
     if (!second.Finished()) {
-      return Failed(run, second.Termination,
-                    std::string("no converged fit (Marquardt: ") +
-                        TerminationName(first.Termination) +
-                        ", Simplex: " + TerminationName(second.Termination) + ")");
+      // Both fitters gave up: the finish may still find a fit from the estimates and its own
+      // starts. It starts from the saved values of the model asked for, which it replaces
+      // whenever they lie outside the model's domain.
+      if (!RescueWithTheFinish(ws, requested_model, start_model, start_param_count, saved)) {
+        return Failed(run, second.Termination,
+                      std::string("no converged fit (Marquardt: ") +
+                          TerminationName(first.Termination) +
+                          ", Simplex: " + TerminationName(second.Termination) +
+                          ", and no start of the double-precision finish gave one)");
+      }
+      run.AlgorithmCode = ws.LastFitter == FitterKind::Simplex ? 0 : 1;
+      run.Termination = FitTermination::ParamsConverged;
+      run.Ok = FitStatistics(ws) == FitOutcome::Finished;
+      if (!run.Ok) return Failed(run, FitTermination::NotFinite, "the fit's statistics are not finite");
+      return run;
     }
     run.AlgorithmCode = 0;
     run.Termination = second.Termination;

@@ -107,6 +107,35 @@ TEST(FitStep, ABatchFitAtTheAbsorptionLimitIsStoredUsable) {
   }
 }
 
+// An oral curve on which both fitters give up, from an estimate with a negative rate: the
+// Marquardt fitter at a non-positive diagonal, the Simplex fitter at an exponent overflow. The
+// smallest Wss (0.2173839) lies where alpha and beta merge; the finish still stores a fit in the
+// model's domain within 1 % of it, not a failure.
+TEST(FitStep, AFitBothFittersGiveUpOnIsFinishedFromTheEstimates) {
+  const std::vector<float> t = {0.117f, 0.167f, 0.333f, 0.875f, 2, 3.5f, 7, 11, 12, 48};
+  const std::vector<float> c = {1.48f,  1.338f, 2.226f, 1.619f,  1.316f,
+                                1.141f, 1.146f, 0.8356f, 1.132f, 0.09978f};
+  FitWorkspace ws;
+  ws.RouteCode = 2;
+  ws.Dose = 100;
+  ws.PairCount = 10;
+  for (int i = 1; i <= 10; ++i) {
+    ws.Times[i] = t[static_cast<std::size_t>(i - 1)];
+    ws.Concentrations[i] = c[static_cast<std::size_t>(i - 1)];
+  }
+  SelectModel(ws, 9);
+  ws.WeightCode = kWeightInverseC;
+  SilentWatch watch;
+  ParamArray stripping{};
+  ASSERT_EQ(EstimateLinearModel(ws, stripping), "");
+  const FitRun fit = RunFitStep(ws, ProgramVariant::Batch, stripping, 9, watch);
+  ASSERT_TRUE(fit.Ok) << fit.Reason;
+  EXPECT_EQ(ws.ModelNo, 9);
+  for (int j : {2, 4, 5}) EXPECT_GT(ws.Params[j], 0) << "rate " << j;
+  EXPECT_LE(ws.Wss, 1.01f * 0.2173839f);
+  EXPECT_NE(FitResultsRecord(ws, 1, fit.AlgorithmCode).AlgorithmCode, kAlgorithmFailed);
+}
+
 TEST(FitStep, MomentsFailuresAreSaidInWords) {
   MomentsResult moments;
   moments.failure = MomentsFailure::kNoTerminalRate;

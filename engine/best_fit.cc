@@ -217,6 +217,9 @@ constexpr int kNestedSeparableStarts = 2;
 constexpr int kProjectedKept = 2;
 constexpr int kNestedProjectedKept = 0;
 constexpr std::size_t kMergedStarts = 3;
+constexpr int kMergedGridStarts = 3;
+// The slower rate of a start at the limit where it runs to 0, times t(N).
+constexpr double kSlowLimitTimesLastSample = 0.01;
 constexpr std::size_t kFastAbsorptionStarts = 1;
 // ka t(1) of such a start: e^(-50) at the first sample.
 constexpr double kFastAbsorptionTimesFirstSample = 50;
@@ -315,6 +318,12 @@ class NestedFits {
         if (merged.Ok) search.Queue(model, ToFloatParams(merged.Params));
       }
     }
+    // Near the best three grid points the merged pair may be neither neighbouring pair: the
+    // merged curve searched on its own grid gives its best basins.
+    if (CompartmentCount(model) == 3) {
+      search.QueueAll(model, MergedGridStarts(data_, kMergedGridStarts));
+      search.QueueAll(model, FirstSampleTermStarts(data_));
+    }
     if (IsTwoCompartmentAbsorption(model)) QueueFastAbsorption(model, starts, search);
     const int smaller = NestedSmallerModel(model);
     if (smaller != 0) {
@@ -331,7 +340,10 @@ class NestedFits {
         }
       }
     }
-    if (projected) search.QueueAll(model, ProjectedBest(data_, model, starts, kept));
+    if (!projected) return;
+    const std::vector<ParamArray> best = ProjectedBest(data_, model, starts, kept);
+    search.QueueAll(model, best);
+    if (IsTwoCompartmentAbsorption(model)) FitSlowLimit(model, best, search);
   }
 
  private:
@@ -375,6 +387,21 @@ class NestedFits {
     }
   }
 
+  // Where the slower disposition rate runs to 0 its term is a constant after the absorption,
+  // a limit the grid, whose rates stop at 0.1 / t(N), only comes near: the projected fits with
+  // that rate put far below it go on over their rates from there, and then in all parameters
+  // at once, apart from the rounds, whose other looks they would crowd out.
+  void FitSlowLimit(int model, const std::vector<ParamArray>& projected, StartSearch& search) {
+    const double slow = kSlowLimitTimesLastSample / data_.Times[data_.PairCount];
+    for (ParamArray start : projected) {
+      float& slower = start[2] < start[4] ? start[2] : start[4];
+      if (!(slower > slow)) continue;
+      slower = static_cast<float>(slow);
+      const DoubleFit fit = FitProjected(data_, model, start);
+      if (fit.Ok) search.Fit(model, ToFloatParams(fit.Params), kExploration);
+    }
+  }
+
   const FitWorkspace& data_;
   std::map<int, DoubleFit> best_;
 };
@@ -388,6 +415,11 @@ constexpr float kClearlyBetter = 0.99f;
 // A fit at most this much above a fitter's result without finite statistics goes in its place.
 constexpr float kInPlaceOfAFailure = 1.01f;
 
+// The results file keeps numbers in Microsoft Binary Format, whose largest magnitude is
+// (1 - 2^-24) 2^127: a fit with a coefficient beyond it (one at a limit, whose term is seen at
+// the first sample only) would be stored as another curve.
+constexpr float kLargestStored = 1.701411e38f;
+
 // ws takes `fit` when its single-precision evaluation has a smaller Wss, or whenever ws lies
 // outside the model's domain, with the matrices of an undamped solve at its parameters for the
 // standard errors. Unusable: single precision gives no finite statistics there.
@@ -399,6 +431,8 @@ Taken TakeIfBetter(FitWorkspace& ws, const DoubleFit& fit) {
   trial.Params = ToFloatParams(fit.Params);
   for (int j = fit.ParamCount + 1; j <= kMaxParams; ++j) trial.Params[j] = 0;
   trial.OverflowFlag = false;
+  for (int j = 1; j <= fit.ParamCount; ++j)
+    if (!(std::fabs(trial.Params[j]) <= kLargestStored)) return Taken::Unusable;
   if (!EvaluateFit(trial) || !InModelDomain(trial, trial.ModelNo, trial.Params)) return Taken::Unusable;
   // A fitter's result at a limit may have a Wss below every fit of the search by round-off and
   // yet no finite statistics: it would be stored as a failure, so a usable fit goes in its place.
@@ -427,31 +461,78 @@ Taken TakeIfBetter(FitWorkspace& ws, const DoubleFit& fit) {
 // Where the smallest Wss lies at a limit (a rate running to infinity, a coefficient beyond
 // single precision) the best fits of the search may be unusable; the next ones, each fitted to
 // the end, are tried in order of their Wss.
-constexpr int kFitsTried = 4;
-constexpr std::size_t kEndedFirst = 1;
+constexpr std::size_t kFitsTried = 4;
+// Near such a limit the fits explored on the way to it lie in the same valley, a little above
+// it, with coefficients single precision still carries: while the fits tried are unusable or
+// lost to round-off, further ones are tried as they stand, up to this many in all.
+constexpr std::size_t kFitsTriedAtALimit = 16;
+// A fit whose double-precision Wss lies this much below the fitter's result and whose
+// single-precision Wss does not is lost to round-off (a difference of huge coefficients).
+constexpr double kLostToRoundOff = 1e-4;
+
+// The single-precision Wss of a fit on the curve and weights of ws; infinite where it cannot
+// be evaluated.
+float SinglePrecisionWssOf(const FitWorkspace& ws, const DoubleFit& fit) {
+  FitWorkspace trial = ws;
+  trial.ModelNo = fit.ModelNo;
+  trial.ParamCount = fit.ParamCount;
+  trial.Params = ToFloatParams(fit.Params);
+  for (int j = fit.ParamCount + 1; j <= kMaxParams; ++j) trial.Params[j] = 0;
+  trial.OverflowFlag = false;
+  return EvaluateFit(trial) ? trial.Wss : HUGE_VALF;
+}
+
+// Single precision carries a fit whose Wss it gives within this of the double-precision one,
+// or within its own round-off: a relative error of 1e-6 in every residual.
+constexpr double kCarried = 1e-3;
+constexpr double kSinglePrecisionFloor = 1e-12;
+
+// The Wss that round-off in single precision alone may give: kSinglePrecisionFloor times the
+// weighted sum of the squared concentrations.
+double RoundOffWss(const FitWorkspace& ws) {
+  double sum = 0;
+  for (int i = 1; i <= ws.PairCount; ++i)
+    sum += double(ws.Weights[i]) * ws.Concentrations[i] * ws.Concentrations[i];
+  return kSinglePrecisionFloor * sum;
+}
 
 FinishOutcome TakeBest(FitWorkspace& ws, const StartSearch& search, int model, bool lag_at_least_zero) {
   std::vector<const DoubleFit*> fits = search.All(model, lag_at_least_zero);
   std::sort(fits.begin(), fits.end(), [](const DoubleFit* a, const DoubleFit* b) { return a->Wss < b->Wss; });
-  // One that creeps along a valley towards a limit may pass the best explored point: the best
-  // two are fitted to the end before they are ordered.
-  std::vector<std::pair<DoubleFit, const DoubleFit*>> ended;
-  for (std::size_t k = 0; k < fits.size() && k < kFitsTried; ++k)
-    ended.push_back({k < kEndedFirst ? FittedToTheEnd(ws, *fits[k], kStoredFit) : *fits[k], fits[k]});
-  std::stable_sort(ended.begin(), ended.begin() + static_cast<std::ptrdiff_t>(std::min(ended.size(), kEndedFirst)),
-                   [](const auto& a, const auto& b) { return a.first.Wss < b.first.Wss; });
-  for (std::size_t k = 0; k < ended.size(); ++k) {
-    const DoubleFit& explored = *ended[k].second;
-    const DoubleFit end = k < kEndedFirst ? ended[k].first : FittedToTheEnd(ws, explored, kStoredFit);
-    // A fit run to a limit may be unusable where the explored point before it is not.
-    for (const DoubleFit& fit : {end, explored}) {
+  // The candidates up to the first that single precision carries are tried in the order of
+  // their single-precision Wss: one lost to round-off may come out above a fit after it.
+  std::vector<std::pair<float, DoubleFit>> pending;
+  const double round_off = RoundOffWss(ws);
+  const auto try_pending = [&]() -> std::optional<FinishOutcome> {
+    std::stable_sort(pending.begin(), pending.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [at, fit] : pending) {
       switch (TakeIfBetter(ws, fit)) {
         case Taken::Yes: return FinishOutcome::Improved;
-        case Taken::NotBetter: return FinishOutcome::Kept;
+        case Taken::NotBetter:
+          if (!(fit.Wss + round_off < (1 - kLostToRoundOff) * ws.Wss)) return FinishOutcome::Kept;
+          break;
         case Taken::Unusable: break;
       }
     }
+    pending.clear();
+    return std::nullopt;
+  };
+  for (std::size_t k = 0; k < fits.size() && k < kFitsTriedAtALimit; ++k) {
+    const DoubleFit& explored = *fits[k];
+    // One that creeps along a valley towards a limit may pass the best explored point.
+    const std::size_t tried = k < kFitsTried ? 2 : 1;
+    const DoubleFit end = k < kFitsTried ? FittedToTheEnd(ws, explored, kStoredFit) : explored;
+    // A fit run to a limit may be unusable where the explored point before it is not.
+    const DoubleFit* candidates[] = {&end, &explored};
+    for (std::size_t c = 0; c < tried; ++c) {
+      const DoubleFit& fit = *candidates[c];
+      const float at = SinglePrecisionWssOf(ws, fit);
+      pending.push_back({at, fit});
+      if (!(at <= (1 + kCarried) * fit.Wss + round_off)) continue;
+      if (const std::optional<FinishOutcome> outcome = try_pending()) return *outcome;
+    }
   }
+  if (const std::optional<FinishOutcome> outcome = try_pending()) return *outcome;
   return FinishOutcome::Kept;
 }
 
@@ -776,6 +857,22 @@ std::optional<FinishOutcome> FinishAfterTheSwitch(FitWorkspace& ws, const Finish
   return taken;
 }
 
+// The double-precision fit of a model with lag cannot go on where its lag time has come down to
+// 0 and the data ask for less: every such step leaves the domain, and the fit stalls with the
+// other parameters short of their best at lag time 0. There the model without lag has the same
+// curve: the best fit so stalled goes on as that model and joins the search at lag time 0.
+constexpr double kStalledAtZeroLag = 1e-3;  // of the first sampling time
+// Two fits whose Wss differ by less than this share are as good.
+constexpr double kSameWss = 1e-6;
+
+void FreeAtZeroLag(const FitWorkspace& ws, StartSearch& search, int lag_model) {
+  const DoubleFit* best = search.Best(lag_model, true);
+  if (best == nullptr || !(best->Params[best->ParamCount] <= kStalledAtZeroLag * FirstPositiveTime(ws))) return;
+  const DoubleFit without = WithoutLag(*best);
+  const DoubleFit fit = FitInDouble(ws, without.ModelNo, without.Params, kExploration);
+  if (fit.Ok && fit.Wss < best->Wss) search.Add(AtZeroLag(fit, lag_model));
+}
+
 }  // namespace
 
 FinishOutcome FinishFit(FitWorkspace& ws, const FinishRequest& request) {
@@ -803,11 +900,25 @@ FinishOutcome FinishFit(FitWorkspace& ws, const FinishRequest& request) {
   }
   nested.AddStarts(requested, search, 0, &grid);
   search.Explore();
+  if (lag && IsTwoCompartmentAbsorption(requested)) {
+    // The model without lag is the model with lag at lag time 0, a limit its fits, held at
+    // lag time 0 or more, reach only from within its basin: its own best joins them.
+    if (fitted == requested)
+      if (const DoubleFit* without = nested.Best(WithoutLagOf(requested))) search.Add(AtZeroLag(*without, requested));
+    FreeAtZeroLag(ws, search, requested);
+  }
 
   // The model with lag stands whenever one of its fits keeps a lag time above 0, or at 0 when
   // the fitter kept the lag; otherwise the model the fitter ended with, searched only then.
   const DoubleFit* best = lag ? search.Best(requested, true) : nullptr;
-  if (best != nullptr && fitted != requested && !(best->Params[best->ParamCount] > 0)) best = nullptr;
+  if (best != nullptr && fitted != requested && !(best->Params[best->ParamCount] > 0)) {
+    // A fit at lag time 0 may tie by round-off with one of the same curve after a lag time (the
+    // absorption gone by the first sample either way): that one keeps the lag.
+    const DoubleFit* after_a_lag = nullptr;
+    for (const DoubleFit* fit : search.All(requested, true))
+      if (fit->Params[fit->ParamCount] > 0 && (after_a_lag == nullptr || fit->Wss < after_a_lag->Wss)) after_a_lag = fit;
+    best = after_a_lag != nullptr && after_a_lag->Wss <= (1 + kSameWss) * best->Wss ? after_a_lag : nullptr;
+  }
   if (best == nullptr && fitted != requested) {
     nested.AddStarts(fitted, search);
     if (const DoubleFit* own = nested.Best(fitted)) search.Queue(fitted, ToFloatParams(own->Params));

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/fitters.h"
 #include "engine/initial_estimate.h"
+#include "engine/model_domain.h"
 #include "engine/models.h"
 #include "engine/objective.h"
 #include "engine/fit_statistics.h"
@@ -154,6 +157,128 @@ TEST(FinishFit, AlphaAndKaRunningToInfinityAfterALagTime) {
   EXPECT_GE(ws.Params[6], 0);
   EXPECT_LT(ws.Params[6], times[0]);
   for (int j : {2, 4, 5}) EXPECT_GT(ws.Params[j], 0) << j;
+}
+
+// Models 3 and 8 at the limits and basins their grids miss, each reached by one kind of start.
+// The best Wss known comes from a reference fit in double precision; an attained optimum is
+// reached within 0.1 %, a limit within 1 %.
+struct LimitCase {
+  const char* Name;
+  int ModelNo;
+  int WeightCode;
+  std::vector<float> Times, Concentrations;
+  double BestWss, Within;
+};
+
+const LimitCase kLimitCases[] = {
+    {"a term seen at the first sample only, its limit without standard errors in single precision", 3, 0,
+     {0.05f, 0.117f, 0.25f, 0.5f, 1, 1.5f, 2, 3, 5, 8, 12, 24},
+     {6.912f, 4.506f, 4.821f, 5.024f, 3.24f, 4.091f, 2.767f, 2.432f, 1.653f, 1.512f, 0.8897f, 0.365f},
+     1.548177, 1e-3},
+    {"a term seen at the first sample only", 3, 2,
+     {0.05f, 0.167f, 0.5f, 1, 2, 4, 8, 24, 48},
+     {1.306f, 1.624f, 1.178f, 1.463f, 0.7523f, 0.4577f, 0.2718f, 0.05562f, 0.005406f},
+     0.08565757, 1e-2},
+    {"two terms seen at the first two samples only", 3, 0,
+     {0.083f, 0.25f, 0.5f, 1.25f, 2.5f, 4, 8, 24, 48},
+     {5.304f, 4.921f, 5.152f, 4.339f, 3.476f, 2.86f, 1.422f, 0.2203f, 0.0179f},
+     0.05755397, 1e-2},
+    {"the best double fit lost to round-off in single precision", 3, 0,
+     {0.033f, 0.167f, 0.5f, 1.5f, 3, 8, 24, 48},
+     {4.269f, 2.225f, 3.983f, 2.448f, 1.466f, 0.7471f, 0.1156f, 0.01187f},
+     0.3350251, 1e-2},
+    {"a coefficient at the limit beyond what the results file holds", 3, 0,
+     {0.083f, 0.25f, 0.75f, 2, 4, 8, 12, 48},
+     {0.9081f, 0.7371f, 0.7618f, 0.5417f, 0.3992f, 0.2357f, 0.1563f, 0.005886f},
+     0.005152928, 1e-2},
+    {"a fast pair merging, away from the best grid points", 3, 0,
+     {0.05f, 0.167f, 0.75f, 1.5f, 4, 8, 24, 48},
+     {9.611f, 8.729f, 7.696f, 7.327f, 4.402f, 2.286f, 0.4045f, 0.04055f},
+     0.1582954, 1e-2},
+    {"alpha and beta merging, beyond single precision at the limit", 8, 0,
+     {0.25f, 0.5f, 0.75f, 1.25f, 2, 3, 4, 6, 10, 16, 24, 36},
+     {0.1963f, 0.4003f, 0.641f, 0.9049f, 1.16f, 1.186f, 1.217f, 1.169f, 0.9706f, 0.477f, 0.2249f, 0.06005f},
+     0.01148088, 1e-2},
+    {"the best at lag time 0", 8, 2,
+     {0.5f, 0.75f, 1, 1.5f, 2, 2.5f, 3, 4, 6, 8, 10, 12, 16, 30, 36, 48},
+     {5.337f, 5.084f, 4.531f, 3.664f, 2.87f, 2.166f, 1.874f, 1.442f, 1.248f, 0.9125f, 0.7776f, 0.6482f,
+      0.4172f, 0.08392f, 0.04759f, 0.01519f},
+     0.03547605, 1e-3},
+    {"a lag time after a positive concentration at time 0", 8, 2,
+     {0, 0.333f, 0.5f, 0.625f, 1, 1.75f, 2.5f, 4.5f, 7, 10, 16, 24, 48},
+     {1.374f, 2.936f, 34.13f, 36.25f, 32.17f, 20.34f, 13.65f, 10.32f, 8.488f, 6.159f, 2.719f, 0.9588f,
+      0.04524f},
+     1.037398, 1e-3},
+    {"the best at lag time 0 in the basin of model 9 alone", 8, 1,
+     {0.167f, 1.25f, 3, 4, 4.5f, 6, 8, 9, 11, 12, 48},
+     {0.4806f, 6.778f, 8.184f, 7.96f, 6.652f, 6.375f, 5.642f, 4.56f, 4.028f, 4.003f, 0.1668f},
+     0.1294105, 1e-3},
+    {"the slower rate running to 0", 8, 2,
+     {0, 0.5f, 1, 2.5f, 3.5f, 4, 5, 6, 8, 9, 11, 12, 24},
+     {0, 0.01927f, 0.4715f, 0.697f, 0.4871f, 0.6734f, 0.5101f, 0.5926f, 0.5291f, 0.3566f, 0.3716f,
+      0.2659f, 0.141f},
+     0.1993662, 1e-3},
+};
+
+TEST(FinishFit, ReachesTheLimitsAndBasinsOfModelsThreeAndEight) {
+  for (const LimitCase& c : kLimitCases) {
+    SCOPED_TRACE(c.Name);
+    FitWorkspace ws;
+    ws.RouteCode = c.ModelNo == 3 ? 0 : 2;
+    ws.Dose = 100;
+    ws.InitialAmount = ws.RouteCode == 0 ? ws.Dose : 0;
+    SelectModel(ws, c.ModelNo);
+    ws.PairCount = static_cast<int>(c.Times.size());
+    for (int i = 1; i <= ws.PairCount; ++i) {
+      ws.Times[i] = c.Times[static_cast<std::size_t>(i - 1)];
+      ws.Concentrations[i] = c.Concentrations[static_cast<std::size_t>(i - 1)];
+    }
+    ws.WeightCode = c.WeightCode;
+    ASSERT_TRUE(FitModelToCurve(ws));
+    EXPECT_EQ(ws.ModelNo, c.ModelNo);
+    EXPECT_LE(ws.Wss, (1 + c.Within) * c.BestWss);
+    EXPECT_TRUE(InModelDomain(ws, ws.ModelNo, ws.Params));
+    // The results file holds magnitudes up to 1.701411E+38 (Microsoft Binary Format).
+    for (int j = 1; j <= ws.ParamCount; ++j) EXPECT_LE(std::fabs(ws.Params[j]), 1.701411e38f) << j;
+    FitWorkspace checked = ws;
+    EXPECT_EQ(FitStatistics(checked), FitOutcome::Finished);
+  }
+}
+
+// The estimate of model 8 switched to model 9 (its lag time came out negative); the best of
+// model 8 lets ka run to infinity after a lag time, a curve that model 8 at lag time 0 (model 9
+// with ka running to infinity) ties with by round-off: model 8 keeps its lag.
+TEST(FinishFit, AfterTheSwitchAFitAfterALagTimeThatTiesWithLagZeroKeepsTheLag) {
+  const float times[] = {0.5f, 0.75f, 1.25f, 1.5f, 2, 3, 4, 6, 8, 10, 16, 24};
+  const float concentrations[] = {2.304f, 1.178f, 1.382f, 0.9821f, 1.015f, 0.801f,
+                                  0.6194f, 0.4084f, 0.5291f, 0.6574f, 0.3455f, 0.1598f};
+  FitWorkspace ws;
+  ws.RouteCode = 2;
+  ws.Dose = 50;
+  SelectModel(ws, 9);
+  ws.PairCount = 12;
+  for (int i = 1; i <= 12; ++i) {
+    ws.Times[i] = times[i - 1];
+    ws.Concentrations[i] = concentrations[i - 1];
+  }
+  ws.WeightCode = 1;
+  ASSERT_FALSE(EstimateInitialValues(ws).Failed());
+  const ParamArray estimate = ws.Params;
+  SetWeights(ws);
+  ASSERT_TRUE(EvaluateFit(ws));
+  ws.ConvergentPrecision = 0.001f;
+  if (!MarquardtFit(ws).Finished()) {
+    FitOptions simplex;
+    simplex.ResetPrecisionOnEntry = true;
+    simplex.ReloadSavedEstimates = true;
+    simplex.SavedEstimates = estimate;
+    SelectModel(ws, 9);
+    ASSERT_TRUE(SimplexFit(ws, simplex).Finished());
+  }
+  FinishFit(ws, {8, 9, estimate});
+  EXPECT_EQ(ws.ModelNo, 8);
+  EXPECT_LE(ws.Wss, 1.001 * 0.3852025);
+  EXPECT_TRUE(InModelDomain(ws, ws.ModelNo, ws.Params));
 }
 
 }  // namespace

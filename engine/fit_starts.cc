@@ -10,6 +10,8 @@ namespace {
 
 // Fractions of the span from the earliest possible lag time to the first positive sample.
 constexpr float kLagFractions[] = {0.0f, 1.0f / 3, 2.0f / 3, 0.9f};
+// Fractions of each later sampling interval up to the highest sample.
+constexpr float kLagFractionsAfterPositiveSamples[] = {0.5f, 0.9f};
 // The further term of a two-compartment start: its share of the coefficient and its rate
 // relative to k.
 constexpr float kThirdTermShare = 0.1f;
@@ -63,12 +65,10 @@ std::vector<ParamArray> LagTimeStarts(const FitWorkspace& ws, int lag_model) {
     return 0;
   }();
   if (first_positive == 0) return starts;
-  const float latest = ws.Times[first_positive];
-  const float earliest = first_positive > 1 ? std::max(ws.Times[first_positive - 1], 0.0f) : 0.0f;
   const int without_lag = WithoutLagOf(lag_model);
-  for (float fraction : kLagFractions) {
-    const float lag = earliest + (latest - earliest) * fraction;
-    // The positive points after the lag time, on times counted from it.
+  const int lag_slot = ModelParamCount(lag_model, 2);
+  // The start at `lag`: the positive points after it stripped on times counted from it.
+  const auto start_at = [&](float lag) {
     FitWorkspace shifted = ws;
     int n = 0;
     for (int i = 1; i <= ws.PairCount; ++i) {
@@ -78,16 +78,28 @@ std::vector<ParamArray> LagTimeStarts(const FitWorkspace& ws, int lag_model) {
       shifted.Concentrations[n] = ws.Concentrations[i];
     }
     shifted.PairCount = n;
-    if (n < MinimumEstimatePoints(without_lag)) continue;
+    if (n < MinimumEstimatePoints(without_lag)) return;
     SelectModel(shifted, without_lag);
-    if (EstimateInitialValues(shifted).Failed()) continue;
+    if (EstimateInitialValues(shifted).Failed()) return;
     ParamArray p{};
     for (int j = 1; j <= ModelParamCount(without_lag, 2); ++j) p[j] = shifted.Params[j];
-    const int lag_slot = ModelParamCount(lag_model, 2);
     p[lag_slot] = lag;
     SolveCoefficients(ws, lag_model, lag, p);
     if (AllFinite(p, lag_slot)) starts.push_back(p);
-  }
+  };
+  const float latest = ws.Times[first_positive];
+  const float earliest = first_positive > 1 ? std::max(ws.Times[first_positive - 1], 0.0f) : 0.0f;
+  for (float fraction : kLagFractions) start_at(earliest + (latest - earliest) * fraction);
+  // Two compartments with absorption: the lag time may also lie after low positive samples (a
+  // concentration measured before the dose took effect), up to the highest sample, the rise
+  // then steep right after it.
+  if (CompartmentsOf(lag_model) != 2) return starts;
+  int highest = first_positive;
+  for (int i = first_positive; i <= ws.PairCount; ++i)
+    if (ws.Concentrations[i] > ws.Concentrations[highest]) highest = i;
+  for (int i = first_positive + 1; i <= highest; ++i)
+    for (float fraction : kLagFractionsAfterPositiveSamples)
+      start_at(ws.Times[i - 1] + (ws.Times[i] - ws.Times[i - 1]) * fraction);
   return starts;
 }
 

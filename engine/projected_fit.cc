@@ -11,6 +11,7 @@
 #include "engine/model_domain.h"
 #include "engine/model_formulas.h"
 #include "engine/models.h"
+#include "engine/separable_search.h"
 
 namespace felk {
 namespace {
@@ -380,6 +381,178 @@ DoubleFit FitProjected(const FitWorkspace& data, int model_no, const ParamArray&
     case 9: return ProjectedLm<9, false>(data).Run(start, iteration_limit);
     default: return {};
   }
+}
+
+namespace {
+
+constexpr double kMergedGridFactor = 1.4142135623730951;
+constexpr int kMergedGridLevels = 48;
+
+// The sums over the points of one rate of the grid that the merged curve's normal equations
+// take, and the weighted exponentials for those that pair it with another rate.
+struct MergedGridLevel {
+  std::array<double, kMaxPoints + 1> E{}, WE{}, WTE{};  // e^(-r t), w e^(-r t), w t e^(-r t)
+  double EE = 0, TEE = 0, TTEE = 0, EC = 0, TEC = 0;     // sums of w e^2, w t e^2, w t^2 e^2, w e c, w t e c
+};
+
+// Wss of the merged curve (C + D t) e^(-r t) + E e^(-s t) with its coefficients solved, of
+// grid levels r and s (cc: the weighted sum of the squared concentrations); infinite when the
+// terms cannot be solved for.
+double MergedGridWss(int points, const MergedGridLevel& r, const MergedGridLevel& s, double cc) {
+  double cross = 0, t_cross = 0;
+  for (int i = 1; i <= points; ++i) {
+    cross += r.WE[i] * s.E[i];
+    t_cross += r.WTE[i] * s.E[i];
+  }
+  const double g[3][3] = {{r.EE, r.TEE, cross}, {r.TEE, r.TTEE, t_cross}, {cross, t_cross, s.EE}};
+  const double h[3] = {r.EC, r.TEC, s.EC};
+  double m[3][3] = {};
+  for (int k = 0; k < 3; ++k) {
+    for (int l = 0; l <= k; ++l) {
+      double v = g[l][k];
+      for (int q = 0; q < l; ++q) v -= m[k][q] * m[l][q];
+      if (k == l) {
+        if (!(v > 1e-13 * g[k][k]) || !(g[k][k] > 0)) return HUGE_VAL;
+        m[k][k] = std::sqrt(v);
+      } else {
+        m[k][l] = v / m[l][l];
+      }
+    }
+  }
+  // Wss = c'Wc - |L^-1 h|^2.
+  double y[3] = {}, explained = 0;
+  for (int k = 0; k < 3; ++k) {
+    double v = h[k];
+    for (int q = 0; q < k; ++q) v -= m[k][q] * y[q];
+    y[k] = v / m[k][k];
+    explained += y[k] * y[k];
+  }
+  return std::max(cc - explained, 0.0);
+}
+
+// The grid points looked at for distinct basins, best first.
+constexpr std::size_t kMergedGridCandidates = 64;
+
+}  // namespace
+
+std::vector<ParamArray> MergedGridStarts(const FitWorkspace& data, int count) {
+  std::vector<ParamArray> out;
+  const double first = FirstPositiveTime(data), last = data.Times[data.PairCount];
+  const int n = data.PairCount;
+  if (!(first > 0) || !(last > first) || n < 4) return out;
+  const double slowest = 0.1 / last, fastest = 100 / first;
+  int levels = 0;
+  std::array<double, kMergedGridLevels> rates{};
+  for (double r = slowest; r <= fastest * 1.0001 && levels < kMergedGridLevels; r *= kMergedGridFactor) rates[levels++] = r;
+  std::vector<MergedGridLevel> grid(static_cast<std::size_t>(levels));
+  double cc = 0;
+  for (int i = 1; i <= n; ++i) cc += double(data.Weights[i]) * data.Concentrations[i] * data.Concentrations[i];
+  for (int k = 0; k < levels; ++k) {
+    MergedGridLevel& level = grid[static_cast<std::size_t>(k)];
+    for (int i = 1; i <= n; ++i) {
+      const double t = data.Times[i], w = data.Weights[i], c = data.Concentrations[i];
+      const double e = std::exp(-rates[k] * t);
+      level.E[i] = e;
+      level.WE[i] = w * e;
+      level.WTE[i] = w * t * e;
+      level.EE += w * e * e;
+      level.TEE += w * t * e * e;
+      level.TTEE += w * t * t * e * e;
+      level.EC += w * e * c;
+      level.TEC += w * t * e * c;
+    }
+  }
+  struct Point {
+    double Wss;
+    int R, S;
+  };
+  std::vector<Point> points;
+  points.reserve(static_cast<std::size_t>(levels * levels));
+  for (int r = 0; r < levels; ++r)
+    for (int s = 0; s < levels; ++s)
+      if (s != r)
+        points.push_back({MergedGridWss(n, grid[static_cast<std::size_t>(r)], grid[static_cast<std::size_t>(s)], cc), r, s});
+  const auto looked_at = points.begin() + static_cast<std::ptrdiff_t>(std::min(points.size(), kMergedGridCandidates));
+  std::partial_sort(points.begin(), looked_at, points.end(), [](const Point& a, const Point& b) { return a.Wss < b.Wss; });
+  std::vector<Point> chosen;
+  for (auto point = points.begin(); point != looked_at; ++point) {
+    if (static_cast<int>(chosen.size()) >= count || !(point->Wss < HUGE_VAL)) break;
+    bool apart = true;
+    for (const Point& other : chosen) apart = apart && (std::abs(point->R - other.R) > 2 || std::abs(point->S - other.S) > 2);
+    if (!apart) continue;
+    chosen.push_back(*point);
+    ParamArray start{};
+    start[2] = start[4] = static_cast<float>(rates[point->R]);
+    start[6] = static_cast<float>(rates[point->S]);
+    const DoubleFit merged = FitProjectedMerged(data, 3, start);
+    if (merged.Ok) out.push_back(ToFloatParams(merged.Params));
+  }
+  return out;
+}
+
+namespace {
+
+// The best projected fit of `model` (1 or 2) to the samples after the first `skipped`.
+DoubleFit FitToLaterSamples(const FitWorkspace& data, int model, int skipped) {
+  constexpr int kLaterStarts = 2;
+  FitWorkspace later = data;
+  later.PairCount = data.PairCount - skipped;
+  for (int i = 1; i <= later.PairCount; ++i) {
+    later.Times[i] = data.Times[i + skipped];
+    later.Concentrations[i] = data.Concentrations[i + skipped];
+    later.Weights[i] = data.Weights[i + skipped];
+  }
+  DoubleFit best;
+  for (const ParamArray& start : SeparableStarts(later, model, kLaterStarts)) {
+    const DoubleFit fit = FitProjected(later, model, start);
+    if (fit.Ok && (!best.Ok || fit.Wss < best.Wss)) best = fit;
+  }
+  return best;
+}
+
+}  // namespace
+
+std::vector<ParamArray> FirstSampleTermStarts(const FitWorkspace& data) {
+  // A term has fallen by e^(-10) at the next sample; of two, the faster is three times as fast.
+  constexpr double kFallenByNextSample = 10;
+  constexpr double kFasterTerm = 3;
+  std::vector<ParamArray> out;
+  for (int skipped = 1; skipped <= 2; ++skipped) {
+    if (data.PairCount < skipped + 4 || !(data.Times[skipped + 1] > data.Times[skipped])) continue;
+    const int smaller = 3 - skipped;
+    const DoubleFit fit = FitToLaterSamples(data, smaller, skipped);
+    if (!fit.Ok) continue;
+    const DoubleParams& p = fit.Params;
+    double slowest_fast = 0;
+    for (int j = 2; j <= 2 * smaller; j += 2) slowest_fast = std::max(slowest_fast, p[j]);
+    // What the later samples' curve leaves at the skipped ones.
+    double left[3] = {};
+    for (int i = 1; i <= skipped; ++i) {
+      left[i] = data.Concentrations[i];
+      for (int j = 1; j < 2 * smaller; j += 2) left[i] -= p[j] * std::exp(-p[j + 1] * data.Times[i]);
+    }
+    ParamArray start = ToFloatParams(p);
+    // The last skipped sample's term, gone by the next sample; then the first's, faster.
+    const double t_last = data.Times[skipped], t_next = data.Times[skipped + 1];
+    const double rate = kFallenByNextSample / (t_next - t_last);
+    if (!(rate > kFasterTerm * slowest_fast)) continue;
+    const double c_last = left[skipped] * std::exp(rate * t_last);
+    int slot = 2 * smaller + 1;
+    start[slot] = static_cast<float>(c_last);
+    start[slot + 1] = static_cast<float>(rate);
+    if (skipped == 2) {
+      const double t1 = data.Times[1];
+      const double faster = std::max(kFallenByNextSample / (t_last - t1), kFasterTerm * rate);
+      const double c_first = (left[1] - c_last * std::exp(-rate * t1)) * std::exp(faster * t1);
+      slot += 2;
+      start[slot] = static_cast<float>(c_first);
+      start[slot + 1] = static_cast<float>(faster);
+    }
+    bool usable = true;
+    for (int j = 1; j <= 6; ++j) usable = usable && std::isfinite(start[j]) && std::fabs(start[j]) < 1e30f;
+    if (usable) out.push_back(start);
+  }
+  return out;
 }
 
 DoubleFit FitProjectedMerged(const FitWorkspace& data, int model_no, const ParamArray& start,

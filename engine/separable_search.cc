@@ -164,6 +164,15 @@ using Gram = std::array<RateRow, kMaxRates>;
   __builtin_memcpy(&v, from, sizeof v);
 }
 
+// The Wss of the kKept-th best of the first `count` values found, which the shortlist's bound
+// never rises above; infinite when fewer were found. Reorders them.
+template <std::size_t Size>
+double KeptCeiling(std::array<double, Size>& found, int count) {
+  if (count < kKept) return HUGE_VAL;
+  std::nth_element(found.begin(), found.begin() + (kKept - 1), found.begin() + count);
+  return found[kKept - 1];
+}
+
 // The grid indices of a row gathered as bits: the lanes of the block from b0 add their bits
 // where `holds`, and one sum at the end of the row gives them all (a lane-by-lane test of
 // every block would cost more than the block's checks).
@@ -465,9 +474,7 @@ constexpr double kFloatOverflow = 0x1.ffffffp+127;
       count += kLanes;
     }
   }
-  if (count < kKept) return HUGE_VAL;
-  std::nth_element(found.begin(), found.begin() + (kKept - 1), found.begin() + count);
-  return found[kKept - 1];
+  return KeptCeiling(found, count);
 }
 
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
@@ -577,25 +584,39 @@ void SearchSums(const Basis& basis, int terms, Shortlist& list) {
   return bits.Bits() & ~((2u << a) - 1) & ((1u << n) - 1);
 }
 
+// The 2 x 2 systems of alphas b0 .. b0 + 3 in a two-compartment row (ka = k, beta = a): the
+// Gram diagonal of alpha's term, the determinant and the Wss reduction times the determinant,
+// with the scalar path's operations in its order.
+struct AlphaLanes {
+  Lanes A11, Det, Reduction;
+  double A22;
+};
+[[gnu::always_inline]] inline AlphaLanes AlphaLanesAt(const RateRow& gram_row, const RateRow& to_ka,
+                                                      const RateRow& width, const RateRow& height,
+                                                      double gkk, int a, int b0) {
+  const double a22 = width[a], b2 = height[a], to_beta = to_ka[a];
+  Lanes a11, gab, to_alpha, b1;
+  Load(a11, &width[b0]);
+  Load(gab, &gram_row[b0]);
+  Load(to_alpha, &to_ka[b0]);
+  Load(b1, &height[b0]);
+  const Lanes a12 = gab - to_alpha - to_beta + gkk;
+  const Lanes det = a11 * a22 - a12 * a12;
+  const Lanes reduction = a22 * b1 * b1 - 2 * a12 * b1 * b2 + a11 * b2 * b2;
+  return {a11, det, reduction, a22};
+}
+
 // The alphas b > a (b != ka) of a two-compartment row (ka = k, beta = a) that the shortlist
 // may admit, as bits: the lanes make the scalar path's first checks (a singular system, a Wss
 // reduction short of the bound) with the same operations in the same order.
 [[gnu::always_inline]] inline unsigned AlphasToTry(const RateRow& gram_row, const RateRow& to_ka,
                                                    const RateRow& width, const RateRow& height,
                                                    double gkk, int k, int a, int n, double margin) {
-  const double a22 = width[a], b2 = height[a], to_beta = to_ka[a];
   RowBits bits;
   for (int b0 = (a + 1) & ~(kLanes - 1); b0 < n; b0 += kLanes) {
-    Lanes a11, gab, to_alpha, b1;
-    Load(a11, &width[b0]);
-    Load(gab, &gram_row[b0]);
-    Load(to_alpha, &to_ka[b0]);
-    Load(b1, &height[b0]);
-    const Lanes a12 = gab - to_alpha - to_beta + gkk;
-    const Lanes det = a11 * a22 - a12 * a12;
-    const Lanes reduction = a22 * b1 * b1 - 2 * a12 * b1 * b2 + a11 * b2 * b2;
-    const LaneMask regular = (det > 1e-12 * a11 * a22) & (a11 > 0);
-    const LaneMask short_of_bound = (det > 0) & (reduction < margin * det * (1 - 1e-9));
+    const AlphaLanes l = AlphaLanesAt(gram_row, to_ka, width, height, gkk, a, b0);
+    const LaneMask regular = (l.Det > 1e-12 * l.A11 * l.A22) & (l.A11 > 0);
+    const LaneMask short_of_bound = (l.Det > 0) & (l.Reduction < margin * l.Det * (1 - 1e-9));
     bits.Add(b0, regular & ~short_of_bound);
   }
   return bits.Bits() & ~((2u << a) - 1) & ~(1u << k) & ((1u << n) - 1);
@@ -656,18 +677,12 @@ struct MergedTerms {
     const double gkk = basis.G(k, k);
     for (int a = 0; a < n; a += 2) {
       if (a == k) continue;
-      const double a22 = width[a], b2 = height[a], to_beta = to_ka[a];
       const RateRow& gram_row = basis.GramRow(a);
       const double row_at = (k * kMaxRates + a) * kMaxRates;
       for (int b0 = (a + 1) & ~(kLanes - 1); b0 < n; b0 += kLanes) {
-        Lanes a11, gab, to_alpha, b1;
-        Load(a11, &width[b0]);
-        Load(gab, &gram_row[b0]);
-        Load(to_alpha, &to_ka[b0]);
-        Load(b1, &height[b0]);
-        const Lanes a12 = gab - to_alpha - to_beta + gkk;
-        const Lanes det = a11 * a22 - a12 * a12;
-        const Lanes reduction = a22 * b1 * b1 - 2 * a12 * b1 * b2 + a11 * b2 * b2;
+        const AlphaLanes l = AlphaLanesAt(gram_row, to_ka, width, height, gkk, a, b0);
+        const Lanes a11 = l.A11, det = l.Det, reduction = l.Reduction;
+        const double a22 = l.A22;
         const Lanes b = Lanes{0, 1, 2, 3} + b0;
         const LaneMask better = (det > 1e-12 * a11 * a22) & (a11 > 0) & (b > a) & (b != k) &
                                 (b < n) & (reduction / det > best);
@@ -728,9 +743,7 @@ double CeilingAround(const Basis& basis, int n, float lag_param, std::array<int,
       }
     }
   }
-  if (count < kKept) return HUGE_VAL;
-  std::nth_element(found.begin(), found.begin() + (kKept - 1), found.begin() + count);
-  return found[kKept - 1];
+  return KeptCeiling(found, count);
 }
 
 // A (e^(-k tau) - e^(-ka tau)) with ka > k, or for two compartments
