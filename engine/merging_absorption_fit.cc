@@ -122,8 +122,9 @@ class MergingFit {
  private:
   // (A + lambda diag(A)) delta = g by Cholesky (A given by its lower triangle); predicted: the
   // drop in Wss that the linearised curve gives for delta.
-  static bool SolveDamped(const std::array<std::array<double, kUnknowns>, kUnknowns>& a, const Unknowns& g,
-                          double lambda, double largest, Unknowns& delta, double& predicted) {
+  static bool SolveDamped(const std::array<std::array<double, kUnknowns>, kUnknowns>& a,
+                          const Unknowns& g, double lambda, double largest, Unknowns& delta,
+                          double& predicted) {
     std::array<std::array<double, kUnknowns>, kUnknowns> m{};
     Unknowns damping{};
     for (int k = 0; k < kUnknowns; ++k) {
@@ -168,7 +169,8 @@ class MergingFit {
 }  // namespace
 
 std::vector<DoubleFit> FitAcrossMergingAbsorption(const FitWorkspace& data, const DoubleFit& from,
-                                                  std::span<const double> largest_coefficients, int iteration_limit) {
+                                                  std::span<const double> largest_coefficients,
+                                                  int iteration_limit) {
   std::vector<DoubleFit> out;
   if (!from.Ok || from.ModelNo != 9) return out;
   DoubleParams p = from.Params;
@@ -185,7 +187,8 @@ std::vector<DoubleFit> FitAcrossMergingAbsorption(const FitWorkspace& data, cons
   double wss = 0;
   if (!fit.Run(bottom, wss, iteration_limit)) return out;
   double highest = 0;
-  for (int i = 1; i <= data.PairCount; ++i) highest = std::max(highest, double(data.Concentrations[i]));
+  for (int i = 1; i <= data.PairCount; ++i)
+    highest = std::max(highest, double(data.Concentrations[i]));
   for (const double largest : largest_coefficients) {
     // Where the bottom's |A| exceeds the bound, single precision may not carry the curve: d is
     // held where |A| is at the bound and the rest fitted again. The Wss rises only by the

@@ -17,9 +17,10 @@ namespace felk {
 // The model-9 fit from `from` (a fit of model 9) in the coordinates above, the disposition rate
 // closest to ka taken as the one that merges with it. Where the bottom's |A| exceeds a bound
 // (each of largest_coefficients times the highest concentration), the best point with |A| at
-// that bound (to within the refit's last move of D) stands in for it. Returned as points of model 9 with their Wss (the clipped curve,
-// as FitInDouble has it), one per bound in their order, or the bottom alone where it lies
-// within the first; each is no worse than `from`, and points outside the domain are left out.
+// that bound (to within the refit's last move of D) stands in for it. Returned as points of
+// model 9 with their Wss (the clipped curve, as FitInDouble has it), one per bound in their
+// order, or the bottom alone where it lies within the first; each is no worse than `from`, and
+// points outside the domain are left out.
 std::vector<DoubleFit> FitAcrossMergingAbsorption(const FitWorkspace& data, const DoubleFit& from,
                                                   std::span<const double> largest_coefficients,
                                                   int iteration_limit = 100);
