@@ -826,7 +826,11 @@ std::optional<FinishOutcome> FinishAfterTheSwitch(FitWorkspace& ws, const Finish
   StartSearch search(ws);
   search.Add(own);
   search.Queue(requested, ToFloatParams(at_zero_lag.Params));
-  if (IsLinearModel(request.EstimateModel)) search.Queue(request.EstimateModel, request.Estimate);
+  // An estimate of another model than the one with lag counts only where the model without lag
+  // stands: it is explored only then. Explore decides each model's looks by that model's own,
+  // so the fits come out the same as when all are explored at once.
+  const bool estimate_usable = IsLinearModel(request.EstimateModel);
+  if (estimate_usable && request.EstimateModel == requested) search.Queue(requested, request.Estimate);
   for (const ParamArray& point : grid)
     if (!InOneBasin(ws, requested, point, at_zero_lag.Params)) search.Queue(requested, point);
   search.Explore(true);
@@ -836,6 +840,10 @@ std::optional<FinishOutcome> FinishAfterTheSwitch(FitWorkspace& ws, const Finish
   if (best != nullptr && best->Params[best->ParamCount] > 0) {
     chosen = *best;
   } else {
+    if (estimate_usable && request.EstimateModel != requested) {
+      search.Queue(request.EstimateModel, request.Estimate);
+      search.Explore(true);
+    }
     // The model without lag, whose fits include those of the model with lag at lag time 0.
     std::vector<DoubleFit> without;
     for (const DoubleFit* fit : search.All(requested, true)) without.push_back(WithoutLag(*fit));
