@@ -1,6 +1,7 @@
 #include "engine/best_fit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "engine/fit_statistics.h"
 #include "engine/fitters.h"
 #include "engine/initial_estimate.h"
+#include "engine/merging_absorption_fit.h"
 #include "engine/model_domain.h"
 #include "engine/models.h"
 #include "engine/normal_equations.h"
@@ -765,6 +767,29 @@ DoubleFit AtZeroLag(const DoubleFit& fit, int lag_model) {
   return out;
 }
 
+// Where the bottom lies at coefficients beyond what single precision carries, the points with
+// |A| at these multiples of the highest concentration stand in, the nearer one first (the
+// other where single precision gives the first no statistics).
+constexpr std::array<double, 2> kLargestCoefficients = {1000, 100};
+// A short polish of the nearer one in the model's own coordinates.
+constexpr DoubleFitOptions kPolish = {.IterationLimit = 5};
+
+// The explored fit of the fitter's result fitted to the end: the fits to be stored, best first.
+// A fit of model 9 whose exploration has not ended may be creeping along the valley where a
+// disposition rate merges with ka, for hundreds of iterations more: the fit across the merge
+// (merging_absorption_fit.h) reaches the valley's bottom in a few.
+std::vector<DoubleFit> EndedFrom(const FitWorkspace& ws, const DoubleFit& explored) {
+  if (explored.ModelNo == 9 && explored.Iterations >= kExploration.IterationLimit) {
+    std::vector<DoubleFit> across = FitAcrossMergingAbsorption(ws, explored, kLargestCoefficients);
+    if (!across.empty()) {
+      const DoubleFit polished = FitInDouble(ws, explored.ModelNo, across.front().Params, kPolish);
+      if (polished.Ok) across.front() = polished;
+      return across;
+    }
+  }
+  return {FittedToTheEnd(ws, explored, kStoredFit)};
+}
+
 // The fitter's result fitted on, and where the grid shows no basin besides its own that could
 // hold a smaller Wss, stored: nothing when the grid cannot tell or shows another basin.
 std::optional<FinishOutcome> SettleByTheGrid(FitWorkspace& ws, const std::vector<ParamArray>& grid) {
@@ -772,12 +797,13 @@ std::optional<FinishOutcome> SettleByTheGrid(FitWorkspace& ws, const std::vector
   if (!GridCanSettle(model) || grid.empty()) return std::nullopt;
   const DoubleFit explored = FitInDouble(ws, model, ws.Params, kExploration);
   if (!explored.Ok || !GridShowsNoOtherBasin(ws, model, grid, explored.Params, explored.Wss)) return std::nullopt;
-  const DoubleFit own = FittedToTheEnd(ws, explored, kStoredFit);
+  std::vector<DoubleFit> candidates = EndedFrom(ws, explored);
+  const DoubleFit own = candidates.front();
+  candidates.push_back(explored);
   // Where the fit lies next to the nested smaller model (a coefficient near 0, lag time near 0)
   // the two may differ by round-off only: the smaller model fitted from this fit's main term,
   // embedded, goes on as well, so that the larger model never stores a larger Wss than the
   // smaller.
-  std::vector<DoubleFit> candidates = {own, explored};
   const int smaller = NestedSmallerModel(model);
   if (smaller != kNoModel && NearTheNestedModel(ws, own)) {
     const DoubleFit small = FitInDouble(ws, smaller, MainTermOf(own, smaller), kNestedEnd);
