@@ -220,9 +220,10 @@ constexpr std::size_t kMergedStarts = 3;
 constexpr int kMergedGridStarts = 3;
 // The slower rate of a start at the limit where it runs to 0, times t(N).
 constexpr double kSlowLimitTimesLastSample = 0.01;
-// The grid's best points may include one whose huge coefficients cancel: the best three each
-// give such starts.
-constexpr std::size_t kFastAbsorptionStarts = 3;
+constexpr std::size_t kFastAbsorptionStarts = 1;
+// A grid point whose coefficients exceed the highest concentration this many times over is a
+// difference of huge terms whose rates lie beyond the sampling: its rates start no such sum.
+constexpr double kCancellingCoefficients = 1e3;
 // ka t(1) of such a start: e^(-50) at the first sample.
 constexpr double kFastAbsorptionTimesFirstSample = 50;
 // The sum of two exponentials may lie beside a basin where ka is finite, the absorption just
@@ -359,8 +360,14 @@ class NestedFits {
   void QueueFastAbsorption(int model, const std::vector<ParamArray>& starts, StartSearch& search) {
     const double first = FirstPositiveTime(data_);
     if (!(first > 0)) return;
-    for (std::size_t k = 0; k < starts.size() && k < kFastAbsorptionStarts; ++k) {
+    double highest = 0;
+    for (int i = 1; i <= data_.PairCount; ++i) highest = std::max(highest, double(data_.Concentrations[i]));
+    std::size_t queued = 0;
+    for (std::size_t k = 0; k < starts.size() && queued < kFastAbsorptionStarts; ++k) {
       const ParamArray& grid = starts[k];
+      if (std::fabs(grid[1]) > kCancellingCoefficients * highest || std::fabs(grid[3]) > kCancellingCoefficients * highest)
+        continue;
+      ++queued;
       // With a lag time alpha runs to infinity instead: its term is gone by the first sample
       // after the lag, and the curve is beta's and ka's terms with free coefficients, fitted
       // over their rates from the grid point's.
