@@ -797,6 +797,47 @@ std::vector<DoubleFit> EndedFrom(const FitWorkspace& ws, const DoubleFit& explor
   return {FittedToTheEnd(ws, explored, kStoredFit)};
 }
 
+// Model 9 where ka merges with one disposition rate while the other term stays (a plateau, the
+// other rate running to 0): the search's best may end in a basin beside that limit, its merging
+// pair too far apart for the fit across the merge to join them. A start on the merge itself
+// (the pair put at their geometric mean, 1 % apart, the curve D t e^(-k t) + B (e^(-beta t) -
+// e^(-k t)) solved for D and B by weighted least squares) fitted across it joins the search.
+constexpr double kMergedApart = 0.01;
+// Only a pair this close is taken for merging: the others keep their basins.
+constexpr double kMergingPairWithin = 2;
+
+void AddMergedWithKa(const FitWorkspace& ws, StartSearch& search) {
+  const DoubleFit* best = search.Best(9);
+  if (best == nullptr) return;
+  const DoubleParams& p = best->Params;
+  if (!(p[2] > 0 && p[4] > 0 && p[5] > 0)) return;
+  const int near = std::fabs(std::log(p[2] / p[5])) <= std::fabs(std::log(p[4] / p[5])) ? 2 : 4;
+  if (std::fabs(std::log(p[near] / p[5])) > std::log(kMergingPairWithin)) return;
+  const double k = std::sqrt(p[near] * p[5]), beta = p[near == 2 ? 4 : 2];
+  double s11 = 0, s12 = 0, s22 = 0, r1 = 0, r2 = 0;
+  for (int i = 1; i <= ws.PairCount; ++i) {
+    const double t = ws.Times[i], w = ws.Weights[i], c = ws.Concentrations[i];
+    const double f1 = t * std::exp(-k * t), f2 = std::exp(-beta * t) - std::exp(-k * t);
+    s11 += w * f1 * f1;
+    s12 += w * f1 * f2;
+    s22 += w * f2 * f2;
+    r1 += w * f1 * c;
+    r2 += w * f2 * c;
+  }
+  const double det = s11 * s22 - s12 * s12;
+  if (!(std::fabs(det) > 0)) return;
+  const double d = kMergedApart * k;
+  ParamArray start{};
+  start[1] = static_cast<float>(-(r1 * s22 - r2 * s12) / det / d);
+  start[2] = static_cast<float>(k + d);
+  start[3] = static_cast<float>((s11 * r2 - s12 * r1) / det);
+  start[4] = static_cast<float>(beta);
+  start[5] = static_cast<float>(k);
+  const DoubleFit on_the_merge = FitInDouble(ws, 9, start, {.IterationLimit = 0});
+  if (!on_the_merge.Ok) return;
+  for (const DoubleFit& fit : FitAcrossMergingAbsorption(ws, on_the_merge, kLargestCoefficients)) search.Add(fit);
+}
+
 // The fitter's result fitted on, and where the grid shows no basin besides its own that could
 // hold a smaller Wss, stored: nothing when the grid cannot tell or shows another basin.
 std::optional<FinishOutcome> SettleByTheGrid(FitWorkspace& ws, const std::vector<ParamArray>& grid) {
@@ -930,6 +971,7 @@ FinishOutcome FinishFit(FitWorkspace& ws, const FinishRequest& request) {
       if (const DoubleFit* without = nested.Best(WithoutLagOf(requested))) search.Add(AtZeroLag(*without, requested));
     FreeAtZeroLag(ws, search, requested);
   }
+  if (requested == 9 && fitted == 9) AddMergedWithKa(ws, search);
 
   // The model with lag stands whenever one of its fits keeps a lag time above 0, or at 0 when
   // the fitter kept the lag; otherwise the model the fitter ended with, searched only then.

@@ -245,9 +245,10 @@ TEST(FinishFit, ReachesTheLimitsAndBasinsOfModelsThreeAndEight) {
   }
 }
 
-// Model 9 beside the limit where ka runs to infinity (the curve a sum of two exponentials from
-// time 0), each reached by one kind of start; best Wss and tolerance as above.
-const LimitCase kFastAbsorptionCases[] = {
+// Model 9 beside its limits where ka runs to infinity (the curve a sum of two exponentials from
+// time 0) or merges with a disposition rate, each reached by one kind of start; best Wss and
+// tolerance as above.
+const LimitCase kModelNineCases[] = {
     {"a finite ka just seen at the first samples, beside the sum of two exponentials", 9, 0,
      {0.5f, 0.75f, 1.25f, 1.5f, 2, 3, 4, 6, 8, 10, 16, 24},
      {0.5216f, 0.9118f, 1.345f, 1.43f, 1.441f, 1.927f, 2.49f, 3.286f, 2.811f, 3.26f, 2.159f, 1.692f},
@@ -256,10 +257,15 @@ const LimitCase kFastAbsorptionCases[] = {
      {0, 0.25f, 4, 6, 7, 8, 9, 10, 11, 12, 48},
      {0, 0.04061f, 0.3252f, 0.2946f, 0.2942f, 0.3051f, 0.2172f, 0.2154f, 0.2033f, 0.2182f, 0.003111f},
      0.01458128, 1e-2},
+    {"ka merging with a disposition rate while the other runs to 0, a plateau", 9, 0,
+     {0.5f, 0.75f, 1, 1.25f, 2, 2.5f, 3, 4, 5, 6, 8, 10, 16, 24, 30, 36},
+     {0.7023f, 1.058f, 1.472f, 1.045f, 2.342f, 2.126f, 1.731f, 3.614f, 3.727f, 3.056f, 4.412f, 4.182f,
+      1.891f, 1.807f, 1.601f, 1.441f},
+     3.681842, 1e-2},
 };
 
-TEST(FinishFit, ReachesTheBasinsBesideFastAbsorptionOfModelNine) {
-  for (const LimitCase& c : kFastAbsorptionCases) {
+TEST(FinishFit, ReachesTheBasinsAndLimitsOfModelNine) {
+  for (const LimitCase& c : kModelNineCases) {
     SCOPED_TRACE(c.Name);
     FitWorkspace ws;
     ws.RouteCode = 2;
