@@ -221,8 +221,9 @@ constexpr int kMergedGridStarts = 3;
 // The slower rate of a start at the limit where it runs to 0, times t(N).
 constexpr double kSlowLimitTimesLastSample = 0.01;
 constexpr std::size_t kFastAbsorptionStarts = 1;
-// A grid point whose coefficients exceed the highest concentration this many times over is a
-// difference of huge terms whose rates lie beyond the sampling: its rates start no such sum.
+// A grid point of model 9 whose coefficients exceed the highest concentration this many times
+// over is a difference of huge terms whose rates lie beyond the sampling: its rates start no
+// such sum.
 constexpr double kCancellingCoefficients = 1e3;
 // ka t(1) of such a start: e^(-50) at the first sample.
 constexpr double kFastAbsorptionTimesFirstSample = 50;
@@ -300,7 +301,8 @@ class NestedFits {
   // model. separable_starts 0: SeparableStartsOf(model).
   void AddStarts(int model, StartSearch& search, int separable_starts = 0,
                  const std::vector<ParamArray>* grid = nullptr) {
-    const int kept = separable_starts == 0 ? kProjectedKept : kNestedProjectedKept;
+    const bool asked = separable_starts == 0;
+    const int kept = asked ? kProjectedKept : kNestedProjectedKept;
     if (separable_starts == 0) separable_starts = SeparableStartsOf(model);
     std::vector<ParamArray> starts = grid != nullptr ? *grid : SeparableStarts(data_, model, separable_starts);
     // The grid points go on in all parameters as well: where two rates merge or a coefficient
@@ -331,7 +333,7 @@ class NestedFits {
       search.QueueAll(model, MergedGridStarts(data_, kMergedGridStarts));
       search.QueueAll(model, FirstSampleTermStarts(data_));
     }
-    if (IsTwoCompartmentAbsorption(model)) QueueFastAbsorption(model, starts, search);
+    if (IsTwoCompartmentAbsorption(model)) QueueFastAbsorption(model, starts, search, asked);
     const int smaller = NestedSmallerModel(model);
     if (smaller != 0) {
       if (const DoubleFit* small = Best(smaller)) {
@@ -357,7 +359,9 @@ class NestedFits {
   // Where ka runs to infinity the curve after time 0 is a sum of two exponentials: that sum,
   // fitted over its rates from the grid points' alpha and beta, starts the model with ka far
   // above the sampling (its term gone by the first sample).
-  void QueueFastAbsorption(int model, const std::vector<ParamArray>& starts, StartSearch& search) {
+  // The model asked for (`asked`) also takes the starts below for a finite ka, from a grid point
+  // whose coefficients do not cancel; a nested model only the first.
+  void QueueFastAbsorption(int model, const std::vector<ParamArray>& starts, StartSearch& search, bool asked) {
     const double first = FirstPositiveTime(data_);
     if (!(first > 0)) return;
     double highest = 0;
@@ -365,7 +369,8 @@ class NestedFits {
     std::size_t queued = 0;
     for (std::size_t k = 0; k < starts.size() && queued < kFastAbsorptionStarts; ++k) {
       const ParamArray& grid = starts[k];
-      if (std::fabs(grid[1]) > kCancellingCoefficients * highest || std::fabs(grid[3]) > kCancellingCoefficients * highest)
+      if (asked && !HasLagTime(model) && (std::fabs(grid[1]) > kCancellingCoefficients * highest ||
+                                 std::fabs(grid[3]) > kCancellingCoefficients * highest))
         continue;
       ++queued;
       // With a lag time alpha runs to infinity instead: its term is gone by the first sample
@@ -395,8 +400,10 @@ class NestedFits {
       const DoubleFit sum = FitProjected(data_, 2, {0, grid[1], grid[2], grid[3], grid[4]});
       if (!sum.Ok) continue;
       ParamArray p = ToFloatParams(sum.Params);
-      for (const double ka_first : {kFastAbsorptionTimesFirstSample, kSeenAbsorptionTimesFirstSample}) {
-        p[5] = static_cast<float>(ka_first / first);
+      p[5] = static_cast<float>(kFastAbsorptionTimesFirstSample / first);
+      search.Queue(model, p);
+      if (asked) {
+        p[5] = static_cast<float>(kSeenAbsorptionTimesFirstSample / first);
         search.Queue(model, p);
       }
     }
