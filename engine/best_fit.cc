@@ -845,6 +845,33 @@ void AddMergedWithKa(const FitWorkspace& ws, StartSearch& search) {
   for (const DoubleFit& fit : FitAcrossMergingAbsorption(ws, on_the_merge, kLargestCoefficients)) search.Add(fit);
 }
 
+// Model 9 where the last sampling interval is longer than all the time before it: the curve may
+// fall to 0 within it, clipped there, a limit with a terminal coefficient below 0 (the two
+// slower rates running to 0, their terms a straight fall). A start with the search's fastest
+// rate, -Cmax its coefficient, the slower two at 0.01 and 0.02 / t(N) and a fall from Cmax to
+// 0 by t(N), fitted at once: the rounds' first looks are too short for it.
+constexpr double kSlowPairTimesLastSample[] = {0.01, 0.02};
+
+void AddFallWithinTheLastInterval(const FitWorkspace& ws, StartSearch& search) {
+  const int n = ws.PairCount;
+  if (n < 3 || !(ws.Times[n] - ws.Times[n - 1] > ws.Times[n - 1])) return;
+  const DoubleFit* best = search.Best(9);
+  if (best == nullptr) return;
+  double highest = 0;
+  for (int i = 1; i <= n; ++i) highest = std::max(highest, double(ws.Concentrations[i]));
+  const double last = ws.Times[n];
+  const double fastest = std::max({best->Params[2], best->Params[4], best->Params[5]});
+  if (!(highest > 0 && last > 0 && fastest > 0)) return;
+  ParamArray start{};
+  start[1] = static_cast<float>(-highest);
+  start[2] = static_cast<float>(fastest);
+  start[4] = static_cast<float>(kSlowPairTimesLastSample[0] / last);
+  start[5] = static_cast<float>(kSlowPairTimesLastSample[1] / last);
+  // B (e^(-beta t) - e^(-ka t)) falls by B (ka - beta) per unit of time.
+  start[3] = static_cast<float>(-highest / last / (start[5] - start[4]));
+  search.Fit(9, start, kExploration);
+}
+
 // The fitter's result fitted on, and where the grid shows no basin besides its own that could
 // hold a smaller Wss, stored: nothing when the grid cannot tell or shows another basin.
 std::optional<FinishOutcome> SettleByTheGrid(FitWorkspace& ws, const std::vector<ParamArray>& grid) {
@@ -978,7 +1005,10 @@ FinishOutcome FinishFit(FitWorkspace& ws, const FinishRequest& request) {
       if (const DoubleFit* without = nested.Best(WithoutLagOf(requested))) search.Add(AtZeroLag(*without, requested));
     FreeAtZeroLag(ws, search, requested);
   }
-  if (requested == 9 && fitted == 9) AddMergedWithKa(ws, search);
+  if (requested == 9 && fitted == 9) {
+    AddMergedWithKa(ws, search);
+    AddFallWithinTheLastInterval(ws, search);
+  }
 
   // The model with lag stands whenever one of its fits keeps a lag time above 0, or at 0 when
   // the fitter kept the lag; otherwise the model the fitter ended with, searched only then.

@@ -246,8 +246,8 @@ TEST(FinishFit, ReachesTheLimitsAndBasinsOfModelsThreeAndEight) {
 }
 
 // Model 9 beside its limits where ka runs to infinity (the curve a sum of two exponentials from
-// time 0) or merges with a disposition rate, each reached by one kind of start; best Wss and
-// tolerance as above.
+// time 0), merges with a disposition rate, or the curve falls to 0 before the last sample, each
+// reached by one kind of start; best Wss and tolerance as above.
 const LimitCase kModelNineCases[] = {
     {"a finite ka just seen at the first samples, beside the sum of two exponentials", 9, 0,
      {0.5f, 0.75f, 1.25f, 1.5f, 2, 3, 4, 6, 8, 10, 16, 24},
@@ -262,6 +262,10 @@ const LimitCase kModelNineCases[] = {
      {0.7023f, 1.058f, 1.472f, 1.045f, 2.342f, 2.126f, 1.731f, 3.614f, 3.727f, 3.056f, 4.412f, 4.182f,
       1.891f, 1.807f, 1.601f, 1.441f},
      3.681842, 1e-2},
+    {"a fall to 0 within a long last interval, clipped there", 9, 0,
+     {0, 0.117f, 0.5f, 3.5f, 4.5f, 6, 7, 9, 11, 12, 48},
+     {0, 0.0332f, 0.1331f, 0.343f, 0.2361f, 0.2915f, 0.2715f, 0.1981f, 0.1561f, 0.133f, 0.006335f},
+     0.006056173, 1e-2},
 };
 
 TEST(FinishFit, ReachesTheBasinsAndLimitsOfModelNine) {
