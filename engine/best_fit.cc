@@ -369,9 +369,9 @@ class NestedFits {
     std::size_t queued = 0;
     for (std::size_t k = 0; k < starts.size() && queued < kFastAbsorptionStarts; ++k) {
       const ParamArray& grid = starts[k];
-      if (asked && !HasLagTime(model) && (std::fabs(grid[1]) > kCancellingCoefficients * highest ||
-                                 std::fabs(grid[3]) > kCancellingCoefficients * highest))
-        continue;
+      const bool cancelling = std::fabs(grid[1]) > kCancellingCoefficients * highest ||
+                              std::fabs(grid[3]) > kCancellingCoefficients * highest;
+      if (asked && !HasLagTime(model) && cancelling) continue;
       ++queued;
       // With a lag time alpha runs to infinity instead: its term is gone by the first sample
       // after the lag, and the curve is beta's and ka's terms with free coefficients, fitted
