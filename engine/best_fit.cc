@@ -221,8 +221,16 @@ constexpr int kMergedGridStarts = 3;
 // The slower rate of a start at the limit where it runs to 0, times t(N).
 constexpr double kSlowLimitTimesLastSample = 0.01;
 constexpr std::size_t kFastAbsorptionStarts = 1;
+// A grid point of model 9 whose coefficients exceed the highest concentration this many times
+// over is a difference of huge terms whose rates lie beyond the sampling: its rates start no
+// such sum.
+constexpr double kCancellingCoefficients = 1e3;
 // ka t(1) of such a start: e^(-50) at the first sample.
 constexpr double kFastAbsorptionTimesFirstSample = 50;
+// The sum of two exponentials may lie beside a basin where ka is finite, the absorption just
+// seen at the first samples: a start with ka t(1) this small, its term e^(-5) there, can still
+// move ka either way, where one with e^(-50) cannot.
+constexpr double kSeenAbsorptionTimesFirstSample = 5;
 // Two projected fits whose rates and lag time agree to this are one.
 constexpr double kSameProjectedFit = 1e-3;
 
@@ -293,7 +301,8 @@ class NestedFits {
   // model. separable_starts 0: SeparableStartsOf(model).
   void AddStarts(int model, StartSearch& search, int separable_starts = 0,
                  const std::vector<ParamArray>* grid = nullptr) {
-    const int kept = separable_starts == 0 ? kProjectedKept : kNestedProjectedKept;
+    const bool asked = separable_starts == 0;
+    const int kept = asked ? kProjectedKept : kNestedProjectedKept;
     if (separable_starts == 0) separable_starts = SeparableStartsOf(model);
     std::vector<ParamArray> starts = grid != nullptr ? *grid : SeparableStarts(data_, model, separable_starts);
     // The grid points go on in all parameters as well: where two rates merge or a coefficient
@@ -324,7 +333,7 @@ class NestedFits {
       search.QueueAll(model, MergedGridStarts(data_, kMergedGridStarts));
       search.QueueAll(model, FirstSampleTermStarts(data_));
     }
-    if (IsTwoCompartmentAbsorption(model)) QueueFastAbsorption(model, starts, search);
+    if (IsTwoCompartmentAbsorption(model)) QueueFastAbsorption(model, starts, search, asked);
     const int smaller = NestedSmallerModel(model);
     if (smaller != 0) {
       if (const DoubleFit* small = Best(smaller)) {
@@ -350,11 +359,20 @@ class NestedFits {
   // Where ka runs to infinity the curve after time 0 is a sum of two exponentials: that sum,
   // fitted over its rates from the grid points' alpha and beta, starts the model with ka far
   // above the sampling (its term gone by the first sample).
-  void QueueFastAbsorption(int model, const std::vector<ParamArray>& starts, StartSearch& search) {
+  // The model asked for (`asked`) also takes the starts below for a finite ka, from a grid point
+  // whose coefficients do not cancel; a nested model only the first.
+  void QueueFastAbsorption(int model, const std::vector<ParamArray>& starts, StartSearch& search, bool asked) {
     const double first = FirstPositiveTime(data_);
     if (!(first > 0)) return;
-    for (std::size_t k = 0; k < starts.size() && k < kFastAbsorptionStarts; ++k) {
+    double highest = 0;
+    for (int i = 1; i <= data_.PairCount; ++i) highest = std::max(highest, double(data_.Concentrations[i]));
+    std::size_t queued = 0;
+    for (std::size_t k = 0; k < starts.size() && queued < kFastAbsorptionStarts; ++k) {
       const ParamArray& grid = starts[k];
+      const bool cancelling = std::fabs(grid[1]) > kCancellingCoefficients * highest ||
+                              std::fabs(grid[3]) > kCancellingCoefficients * highest;
+      if (asked && !HasLagTime(model) && cancelling) continue;
+      ++queued;
       // With a lag time alpha runs to infinity instead: its term is gone by the first sample
       // after the lag, and the curve is beta's and ka's terms with free coefficients, fitted
       // over their rates from the grid point's.
@@ -384,6 +402,10 @@ class NestedFits {
       ParamArray p = ToFloatParams(sum.Params);
       p[5] = static_cast<float>(kFastAbsorptionTimesFirstSample / first);
       search.Queue(model, p);
+      if (asked) {
+        p[5] = static_cast<float>(kSeenAbsorptionTimesFirstSample / first);
+        search.Queue(model, p);
+      }
     }
   }
 
@@ -782,6 +804,74 @@ std::vector<DoubleFit> EndedFrom(const FitWorkspace& ws, const DoubleFit& explor
   return {FittedToTheEnd(ws, explored, kStoredFit)};
 }
 
+// Model 9 where ka merges with one disposition rate while the other term stays (a plateau, the
+// other rate running to 0): the search's best may end in a basin beside that limit, its merging
+// pair too far apart for the fit across the merge to join them. A start on the merge itself
+// (the pair put at their geometric mean, 1 % apart, the curve D t e^(-k t) + B (e^(-beta t) -
+// e^(-k t)) solved for D and B by weighted least squares) fitted across it joins the search.
+constexpr double kMergedApart = 0.01;
+// Only a pair this close is taken for merging: the others keep their basins.
+constexpr double kMergingPairWithin = 2;
+
+void AddMergedWithKa(const FitWorkspace& ws, StartSearch& search) {
+  const DoubleFit* best = search.Best(9);
+  if (best == nullptr) return;
+  const DoubleParams& p = best->Params;
+  if (!(p[2] > 0 && p[4] > 0 && p[5] > 0)) return;
+  const int near = std::fabs(std::log(p[2] / p[5])) <= std::fabs(std::log(p[4] / p[5])) ? 2 : 4;
+  if (std::fabs(std::log(p[near] / p[5])) > std::log(kMergingPairWithin)) return;
+  const double k = std::sqrt(p[near] * p[5]), beta = p[near == 2 ? 4 : 2];
+  double s11 = 0, s12 = 0, s22 = 0, r1 = 0, r2 = 0;
+  for (int i = 1; i <= ws.PairCount; ++i) {
+    const double t = ws.Times[i], w = ws.Weights[i], c = ws.Concentrations[i];
+    const double f1 = t * std::exp(-k * t), f2 = std::exp(-beta * t) - std::exp(-k * t);
+    s11 += w * f1 * f1;
+    s12 += w * f1 * f2;
+    s22 += w * f2 * f2;
+    r1 += w * f1 * c;
+    r2 += w * f2 * c;
+  }
+  const double det = s11 * s22 - s12 * s12;
+  if (!(std::fabs(det) > 0)) return;
+  const double d = kMergedApart * k;
+  ParamArray start{};
+  start[1] = static_cast<float>(-(r1 * s22 - r2 * s12) / det / d);
+  start[2] = static_cast<float>(k + d);
+  start[3] = static_cast<float>((s11 * r2 - s12 * r1) / det);
+  start[4] = static_cast<float>(beta);
+  start[5] = static_cast<float>(k);
+  const DoubleFit on_the_merge = FitInDouble(ws, 9, start, {.IterationLimit = 0});
+  if (!on_the_merge.Ok) return;
+  for (const DoubleFit& fit : FitAcrossMergingAbsorption(ws, on_the_merge, kLargestCoefficients)) search.Add(fit);
+}
+
+// Model 9 where the last sampling interval is longer than all the time before it: the curve may
+// fall to 0 within it, clipped there, a limit with a terminal coefficient below 0 (the two
+// slower rates running to 0, their terms a straight fall). A start with the search's fastest
+// rate, -Cmax its coefficient, the slower two at 0.01 and 0.02 / t(N) and a fall from Cmax to
+// 0 by t(N), fitted at once: the rounds' first looks are too short for it.
+constexpr double kSlowPairTimesLastSample[] = {0.01, 0.02};
+
+void AddFallWithinTheLastInterval(const FitWorkspace& ws, StartSearch& search) {
+  const int n = ws.PairCount;
+  if (n < 3 || !(ws.Times[n] - ws.Times[n - 1] > ws.Times[n - 1])) return;
+  const DoubleFit* best = search.Best(9);
+  if (best == nullptr) return;
+  double highest = 0;
+  for (int i = 1; i <= n; ++i) highest = std::max(highest, double(ws.Concentrations[i]));
+  const double last = ws.Times[n];
+  const double fastest = std::max({best->Params[2], best->Params[4], best->Params[5]});
+  if (!(highest > 0 && last > 0 && fastest > 0)) return;
+  ParamArray start{};
+  start[1] = static_cast<float>(-highest);
+  start[2] = static_cast<float>(fastest);
+  start[4] = static_cast<float>(kSlowPairTimesLastSample[0] / last);
+  start[5] = static_cast<float>(kSlowPairTimesLastSample[1] / last);
+  // B (e^(-beta t) - e^(-ka t)) falls by B (ka - beta) per unit of time.
+  start[3] = static_cast<float>(-highest / last / (start[5] - start[4]));
+  search.Fit(9, start, kExploration);
+}
+
 // The fitter's result fitted on, and where the grid shows no basin besides its own that could
 // hold a smaller Wss, stored: nothing when the grid cannot tell or shows another basin.
 std::optional<FinishOutcome> SettleByTheGrid(FitWorkspace& ws, const std::vector<ParamArray>& grid) {
@@ -914,6 +1004,10 @@ FinishOutcome FinishFit(FitWorkspace& ws, const FinishRequest& request) {
     if (fitted == requested)
       if (const DoubleFit* without = nested.Best(WithoutLagOf(requested))) search.Add(AtZeroLag(*without, requested));
     FreeAtZeroLag(ws, search, requested);
+  }
+  if (requested == 9 && fitted == 9) {
+    AddMergedWithKa(ws, search);
+    AddFallWithinTheLastInterval(ws, search);
   }
 
   // The model with lag stands whenever one of its fits keeps a lag time above 0, or at 0 when

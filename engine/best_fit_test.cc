@@ -245,6 +245,51 @@ TEST(FinishFit, ReachesTheLimitsAndBasinsOfModelsThreeAndEight) {
   }
 }
 
+// Model 9 beside its limits where ka runs to infinity (the curve a sum of two exponentials from
+// time 0), merges with a disposition rate, or the curve falls to 0 before the last sample, each
+// reached by one kind of start; best Wss and tolerance as above.
+const LimitCase kModelNineCases[] = {
+    {"a finite ka just seen at the first samples, beside the sum of two exponentials", 9, 0,
+     {0.5f, 0.75f, 1.25f, 1.5f, 2, 3, 4, 6, 8, 10, 16, 24},
+     {0.5216f, 0.9118f, 1.345f, 1.43f, 1.441f, 1.927f, 2.49f, 3.286f, 2.811f, 3.26f, 2.159f, 1.692f},
+     0.4952415, 1e-3},
+    {"a rate running to infinity where the best grid point's coefficients cancel", 9, 1,
+     {0, 0.25f, 4, 6, 7, 8, 9, 10, 11, 12, 48},
+     {0, 0.04061f, 0.3252f, 0.2946f, 0.2942f, 0.3051f, 0.2172f, 0.2154f, 0.2033f, 0.2182f, 0.003111f},
+     0.01458128, 1e-2},
+    {"ka merging with a disposition rate while the other runs to 0, a plateau", 9, 0,
+     {0.5f, 0.75f, 1, 1.25f, 2, 2.5f, 3, 4, 5, 6, 8, 10, 16, 24, 30, 36},
+     {0.7023f, 1.058f, 1.472f, 1.045f, 2.342f, 2.126f, 1.731f, 3.614f, 3.727f, 3.056f, 4.412f, 4.182f,
+      1.891f, 1.807f, 1.601f, 1.441f},
+     3.681842, 1e-2},
+    {"a fall to 0 within a long last interval, clipped there", 9, 0,
+     {0, 0.117f, 0.5f, 3.5f, 4.5f, 6, 7, 9, 11, 12, 48},
+     {0, 0.0332f, 0.1331f, 0.343f, 0.2361f, 0.2915f, 0.2715f, 0.1981f, 0.1561f, 0.133f, 0.006335f},
+     0.006056173, 1e-2},
+};
+
+TEST(FinishFit, ReachesTheBasinsAndLimitsOfModelNine) {
+  for (const LimitCase& c : kModelNineCases) {
+    SCOPED_TRACE(c.Name);
+    FitWorkspace ws;
+    ws.RouteCode = 2;
+    ws.Dose = 100;
+    SelectModel(ws, c.ModelNo);
+    ws.PairCount = static_cast<int>(c.Times.size());
+    for (int i = 1; i <= ws.PairCount; ++i) {
+      ws.Times[i] = c.Times[static_cast<std::size_t>(i - 1)];
+      ws.Concentrations[i] = c.Concentrations[static_cast<std::size_t>(i - 1)];
+    }
+    ws.WeightCode = c.WeightCode;
+    ASSERT_TRUE(FitModelToCurve(ws));
+    EXPECT_EQ(ws.ModelNo, 9);
+    EXPECT_LE(ws.Wss, (1 + c.Within) * c.BestWss);
+    EXPECT_TRUE(InModelDomain(ws, ws.ModelNo, ws.Params));
+    FitWorkspace checked = ws;
+    EXPECT_EQ(FitStatistics(checked), FitOutcome::Finished);
+  }
+}
+
 // The estimate of model 8 switched to model 9 (its lag time came out negative); the best of
 // model 8 lets ka run to infinity after a lag time, a curve that model 8 at lag time 0 (model 9
 // with ka running to infinity) ties with by round-off: model 8 keeps its lag.
