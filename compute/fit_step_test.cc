@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "compute/results_writer.h"
+#include "engine/engine_test_util.h"
 #include "engine/models.h"
 #include "study_files/results_file.h"
 
@@ -36,6 +38,17 @@ FitWorkspace Curve(int model, const std::vector<float>& times) {
   }
   SelectModel(ws, model);
   return ws;
+}
+
+// The batch fit of the model in ws under weight `weight_code`: the estimates, then the fit step
+// with that model asked for; a fit whose estimates fail is returned as failed.
+FitRun BatchFit(FitWorkspace& ws, int weight_code) {
+  ws.WeightCode = weight_code;
+  const int requested_model = ws.ModelNo;  // the estimates may switch to the model without lag
+  SilentWatch watch;
+  ParamArray stripping{};
+  if (std::string why = EstimateLinearModel(ws, stripping); !why.empty()) return NotFitted(why);
+  return RunFitStep(ws, ProgramVariant::Batch, stripping, requested_model, watch);
 }
 
 TEST(FitStep, AFitCarriesHowItEndedAndAFailureWhy) {
@@ -86,20 +99,8 @@ TEST(FitStep, ABatchFitAtTheAbsorptionLimitIsStoredUsable) {
   };
   for (const Dose& dose : doses) {
     SCOPED_TRACE(dose.Dose);
-    FitWorkspace ws;
-    ws.RouteCode = 2;
-    ws.Dose = dose.Dose;
-    ws.PairCount = 12;
-    for (int i = 1; i <= 12; ++i) {
-      ws.Times[i] = times[i - 1];
-      ws.Concentrations[i] = dose.C[static_cast<std::size_t>(i - 1)];
-    }
-    SelectModel(ws, 6);
-    ws.WeightCode = kWeightInverseCSquared;
-    SilentWatch watch;
-    ParamArray stripping{};
-    ASSERT_EQ(EstimateLinearModel(ws, stripping), "");
-    const FitRun fit = RunFitStep(ws, ProgramVariant::Batch, stripping, 6, watch);
+    FitWorkspace ws = testing::MeasuredCurve(6, kExtravascular, dose.Dose, times, dose.C);
+    const FitRun fit = BatchFit(ws, kWeightInverseCSquared);
     ASSERT_TRUE(fit.Ok) << fit.Reason;
     EXPECT_NE(FitResultsRecord(ws, 1, fit.AlgorithmCode).AlgorithmCode, kAlgorithmFailed);
     // Within 1 % of the limit's Wss, 0.2863164 at dose 100 (it scales with nothing: 1/C^2).
@@ -115,20 +116,8 @@ TEST(FitStep, AFitBothFittersGiveUpOnIsFinishedFromTheEstimates) {
   const std::vector<float> t = {0.117f, 0.167f, 0.333f, 0.875f, 2, 3.5f, 7, 11, 12, 48};
   const std::vector<float> c = {1.48f,  1.338f, 2.226f, 1.619f,  1.316f,
                                 1.141f, 1.146f, 0.8356f, 1.132f, 0.09978f};
-  FitWorkspace ws;
-  ws.RouteCode = 2;
-  ws.Dose = 100;
-  ws.PairCount = 10;
-  for (int i = 1; i <= 10; ++i) {
-    ws.Times[i] = t[static_cast<std::size_t>(i - 1)];
-    ws.Concentrations[i] = c[static_cast<std::size_t>(i - 1)];
-  }
-  SelectModel(ws, 9);
-  ws.WeightCode = kWeightInverseC;
-  SilentWatch watch;
-  ParamArray stripping{};
-  ASSERT_EQ(EstimateLinearModel(ws, stripping), "");
-  const FitRun fit = RunFitStep(ws, ProgramVariant::Batch, stripping, 9, watch);
+  FitWorkspace ws = testing::MeasuredCurve(9, kExtravascular, 100, t, c);
+  const FitRun fit = BatchFit(ws, kWeightInverseC);
   ASSERT_TRUE(fit.Ok) << fit.Reason;
   EXPECT_EQ(ws.ModelNo, 9);
   for (int j : {2, 4, 5}) EXPECT_GT(ws.Params[j], 0) << "rate " << j;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_test_util.h"
 #include "engine/fitters.h"
 #include "engine/initial_estimate.h"
 #include "engine/model_domain.h"
@@ -106,15 +107,7 @@ TEST(FinishFit, AResultWithoutFiniteStatisticsGivesWayToAUsableFit) {
   const float times[] = {0.25f, 0.5f, 1, 1.5f, 2, 3, 4, 6, 8, 12, 16, 24};
   const float c[] = {2.51060534f, 3.10778713f, 3.12468815f, 2.43130422f, 2.0123024f, 1.47904098f,
                      1.20358741f, 0.929947436f, 0.682074547f, 0.428751826f, 0.235461637f, 0.0899663791f};
-  FitWorkspace ws;
-  ws.RouteCode = 2;
-  ws.Dose = 100;
-  ws.PairCount = 12;
-  for (int i = 1; i <= 12; ++i) {
-    ws.Times[i] = times[i - 1];
-    ws.Concentrations[i] = c[i - 1];
-  }
-  SelectModel(ws, 7);
+  FitWorkspace ws = testing::MeasuredCurve(7, kExtravascular, 100, times, c);
   ws.WeightCode = kWeightInverseCSquared;
   SetWeights(ws);
   // The limit's A and k; ka far beyond the sampling, as the fitter leaves it.
@@ -141,15 +134,7 @@ TEST(FinishFit, AlphaAndKaRunningToInfinityAfterALagTime) {
   const float times[] = {0.5f, 1, 1.25f, 2, 3, 4, 6, 8, 12, 24, 30, 48};
   const float concentrations[] = {2.626f, 2.251f, 2.442f, 2.133f, 1.963f, 1.941f,
                                   1.64f,  1.303f, 0.9469f, 0.4197f, 0.2999f, 0.09152f};
-  FitWorkspace ws;
-  ws.RouteCode = 2;
-  ws.Dose = 100;
-  SelectModel(ws, 8);
-  ws.PairCount = 12;
-  for (int i = 1; i <= 12; ++i) {
-    ws.Times[i] = times[i - 1];
-    ws.Concentrations[i] = concentrations[i - 1];
-  }
+  FitWorkspace ws = testing::MeasuredCurve(8, kExtravascular, 100, times, concentrations);
   ws.WeightCode = 0;
   ASSERT_TRUE(FitModelToCurve(ws));
   EXPECT_EQ(ws.ModelNo, 8);
@@ -223,16 +208,8 @@ const LimitCase kLimitCases[] = {
 TEST(FinishFit, ReachesTheLimitsAndBasinsOfModelsThreeAndEight) {
   for (const LimitCase& c : kLimitCases) {
     SCOPED_TRACE(c.Name);
-    FitWorkspace ws;
-    ws.RouteCode = c.ModelNo == 3 ? 0 : 2;
-    ws.Dose = 100;
-    ws.InitialAmount = ws.RouteCode == 0 ? ws.Dose : 0;
-    SelectModel(ws, c.ModelNo);
-    ws.PairCount = static_cast<int>(c.Times.size());
-    for (int i = 1; i <= ws.PairCount; ++i) {
-      ws.Times[i] = c.Times[static_cast<std::size_t>(i - 1)];
-      ws.Concentrations[i] = c.Concentrations[static_cast<std::size_t>(i - 1)];
-    }
+    FitWorkspace ws = testing::MeasuredCurve(c.ModelNo, c.ModelNo == 3 ? kIntravenous : kExtravascular,
+                                             100, c.Times, c.Concentrations);
     ws.WeightCode = c.WeightCode;
     ASSERT_TRUE(FitModelToCurve(ws));
     EXPECT_EQ(ws.ModelNo, c.ModelNo);
@@ -271,15 +248,7 @@ const LimitCase kModelNineCases[] = {
 TEST(FinishFit, ReachesTheBasinsAndLimitsOfModelNine) {
   for (const LimitCase& c : kModelNineCases) {
     SCOPED_TRACE(c.Name);
-    FitWorkspace ws;
-    ws.RouteCode = 2;
-    ws.Dose = 100;
-    SelectModel(ws, c.ModelNo);
-    ws.PairCount = static_cast<int>(c.Times.size());
-    for (int i = 1; i <= ws.PairCount; ++i) {
-      ws.Times[i] = c.Times[static_cast<std::size_t>(i - 1)];
-      ws.Concentrations[i] = c.Concentrations[static_cast<std::size_t>(i - 1)];
-    }
+    FitWorkspace ws = testing::MeasuredCurve(c.ModelNo, kExtravascular, 100, c.Times, c.Concentrations);
     ws.WeightCode = c.WeightCode;
     ASSERT_TRUE(FitModelToCurve(ws));
     EXPECT_EQ(ws.ModelNo, 9);
@@ -297,15 +266,7 @@ TEST(FinishFit, AfterTheSwitchAFitAfterALagTimeThatTiesWithLagZeroKeepsTheLag) {
   const float times[] = {0.5f, 0.75f, 1.25f, 1.5f, 2, 3, 4, 6, 8, 10, 16, 24};
   const float concentrations[] = {2.304f, 1.178f, 1.382f, 0.9821f, 1.015f, 0.801f,
                                   0.6194f, 0.4084f, 0.5291f, 0.6574f, 0.3455f, 0.1598f};
-  FitWorkspace ws;
-  ws.RouteCode = 2;
-  ws.Dose = 50;
-  SelectModel(ws, 9);
-  ws.PairCount = 12;
-  for (int i = 1; i <= 12; ++i) {
-    ws.Times[i] = times[i - 1];
-    ws.Concentrations[i] = concentrations[i - 1];
-  }
+  FitWorkspace ws = testing::MeasuredCurve(9, kExtravascular, 50, times, concentrations);
   ws.WeightCode = 1;
   ASSERT_FALSE(EstimateInitialValues(ws).Failed());
   const ParamArray estimate = ws.Params;

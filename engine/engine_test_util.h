@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "codes/study_codes.h"
@@ -67,6 +68,23 @@ inline void FillWithModelCurve(FitWorkspace& ws) {
 inline FitWorkspace MakeCurve(const CurveSetup& setup) {
   FitWorkspace ws = MakeWorkspace(setup);
   FillWithModelCurve(ws);
+  return ws;
+}
+
+// A workspace holding measured concentrations at `times`, for model `model_no` of `route` at
+// `dose` (the initial amount of an i.v. dose as the programs set it); no weights yet.
+inline FitWorkspace MeasuredCurve(int model_no, int route, float dose, std::span<const float> times,
+                                  std::span<const float> concentrations) {
+  FitWorkspace ws;
+  ws.RouteCode = route;
+  ws.Dose = dose;
+  ws.InitialAmount = route == kIntravenous ? dose : 0;
+  SelectModel(ws, model_no);
+  ws.PairCount = static_cast<int>(times.size());
+  for (int i = 1; i <= ws.PairCount; ++i) {
+    ws.Times[i] = times[static_cast<std::size_t>(i - 1)];
+    ws.Concentrations[i] = concentrations[static_cast<std::size_t>(i - 1)];
+  }
   return ws;
 }
 
