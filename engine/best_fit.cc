@@ -442,17 +442,23 @@ constexpr float kInPlaceOfAFailure = 1.01f;
 // the first sample only) would be stored as another curve.
 constexpr float kLargestStored = 1.701411e38f;
 
-// ws takes `fit` when its single-precision evaluation has a smaller Wss, or whenever ws lies
-// outside the model's domain, with the matrices of an undamped solve at its parameters for the
-// standard errors. Unusable: single precision gives no finite statistics there.
-Taken TakeIfBetter(FitWorkspace& ws, const DoubleFit& fit) {
-  const bool outside = !InModelDomain(ws, ws.ModelNo, ws.Params);
+// ws with `fit`'s model and parameters in single precision, not yet evaluated.
+FitWorkspace TrialOf(const FitWorkspace& ws, const DoubleFit& fit) {
   FitWorkspace trial = ws;
   trial.ModelNo = fit.ModelNo;
   trial.ParamCount = fit.ParamCount;
   trial.Params = ToFloatParams(fit.Params);
   for (int j = fit.ParamCount + 1; j <= kMaxParams; ++j) trial.Params[j] = 0;
   trial.OverflowFlag = false;
+  return trial;
+}
+
+// ws takes `fit` when its single-precision evaluation has a smaller Wss, or whenever ws lies
+// outside the model's domain, with the matrices of an undamped solve at its parameters for the
+// standard errors. Unusable: single precision gives no finite statistics there.
+Taken TakeIfBetter(FitWorkspace& ws, const DoubleFit& fit) {
+  const bool outside = !InModelDomain(ws, ws.ModelNo, ws.Params);
+  FitWorkspace trial = TrialOf(ws, fit);
   for (int j = 1; j <= fit.ParamCount; ++j)
     if (!(std::fabs(trial.Params[j]) <= kLargestStored)) return Taken::Unusable;
   if (!EvaluateFit(trial) || !InModelDomain(trial, trial.ModelNo, trial.Params)) return Taken::Unusable;
@@ -495,12 +501,7 @@ constexpr double kLostToRoundOff = 1e-4;
 // The single-precision Wss of a fit on the curve and weights of ws; infinite where it cannot
 // be evaluated.
 float SinglePrecisionWssOf(const FitWorkspace& ws, const DoubleFit& fit) {
-  FitWorkspace trial = ws;
-  trial.ModelNo = fit.ModelNo;
-  trial.ParamCount = fit.ParamCount;
-  trial.Params = ToFloatParams(fit.Params);
-  for (int j = fit.ParamCount + 1; j <= kMaxParams; ++j) trial.Params[j] = 0;
-  trial.OverflowFlag = false;
+  FitWorkspace trial = TrialOf(ws, fit);
   return EvaluateFit(trial) ? trial.Wss : HUGE_VALF;
 }
 
