@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/cholesky_solve.h"
+
 namespace felk {
 namespace {
 
@@ -145,16 +147,7 @@ class MergingFit {
       }
     }
     Unknowns y{};
-    for (int k = 0; k < kUnknowns; ++k) {
-      double v = g[k];
-      for (int q = 0; q < k; ++q) v -= m[k][q] * y[q];
-      y[k] = v / m[k][k];
-    }
-    for (int k = kUnknowns - 1; k >= 0; --k) {
-      double v = y[k];
-      for (int q = k + 1; q < kUnknowns; ++q) v -= m[q][k] * delta[q];
-      delta[k] = v / m[k][k];
-    }
+    SolveByCholesky(m, kUnknowns, g, y, delta);
     predicted = 0;
     for (int k = 0; k < kUnknowns; ++k) predicted += delta[k] * (g[k] + damping[k] * delta[k]);
     return true;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <span>
 
+#include "engine/cholesky_solve.h"
 #include "engine/double_curves.h"
 #include "engine/double_exp.h"
 #include "engine/model_catalog.h"
@@ -29,21 +30,6 @@ constexpr double kMergedSpread = 0.01;
 using Residuals = std::array<double, kMaxPoints + 1>;
 using Unknowns = std::array<double, kMaxUnknowns>;
 using Terms = std::array<double, kMaxTerms>;
-
-// x of L L' x = b for the lower triangle L of m (n by n), by way of y = L^-1 b.
-template <class Matrix, class Vector>
-void SolveByCholesky(const Matrix& m, int n, const Vector& b, Vector& y, Vector& x) {
-  for (int k = 0; k < n; ++k) {
-    double sum = b[k];
-    for (int q = 0; q < k; ++q) sum -= m[k][q] * y[q];
-    y[k] = sum / m[k][k];
-  }
-  for (int k = n - 1; k >= 0; --k) {
-    double sum = y[k];
-    for (int q = k + 1; q < n; ++q) sum -= m[q][k] * x[q];
-    x[k] = sum / m[k][k];
-  }
-}
 
 // One evaluated point of the unknowns: the terms, their solve and the weighted residuals.
 struct State {
