@@ -426,7 +426,7 @@ float F(double v) { return static_cast<float>(v); }
   const double a22 = diagonal[a], b2 = projections[a];
   const double margin = data - bound, spread = data + std::fabs(bound);
   RowBits bits;
-  for (int b0 = (a + 1) & ~(kLanes - 1); b0 < n; b0 += kLanes) {
+  for (int b0 = a + 1; b0 < n; b0 += kLanes) {
     Lanes a11, a12, b1;
     Load(a11, &diagonal[b0]);
     Load(a12, &gram_row[b0]);
@@ -457,7 +457,7 @@ constexpr double kFloatOverflow = 0x1.ffffffp+127;
   for (int a = 0; a < n; ++a) {
     const double a22 = diagonal[a], b2 = projections[a];
     const RateRow& gram_row = basis.GramRow(a);
-    for (int b0 = (a + 1) & ~(kLanes - 1); b0 < n; b0 += kLanes) {
+    for (int b0 = a + 1; b0 < n; b0 += kLanes) {
       Lanes a11, a12, b1;
       Load(a11, &diagonal[b0]);
       Load(a12, &gram_row[b0]);
@@ -571,7 +571,7 @@ void SearchSums(const Basis& basis, int terms, Shortlist& list) {
                                                             int n, double margin) {
   const double gaa = diagonal[a], ha = projections[a];
   RowBits bits;
-  for (int b0 = (a + 1) & ~(kLanes - 1); b0 < n; b0 += kLanes) {
+  for (int b0 = a + 1; b0 < n; b0 += kLanes) {
     Lanes gab, gbb, hb;
     Load(gab, &gram_row[b0]);
     Load(gbb, &diagonal[b0]);
@@ -613,7 +613,7 @@ struct AlphaLanes {
                                                    const RateRow& width, const RateRow& height,
                                                    double gkk, int k, int a, int n, double margin) {
   RowBits bits;
-  for (int b0 = (a + 1) & ~(kLanes - 1); b0 < n; b0 += kLanes) {
+  for (int b0 = a + 1; b0 < n; b0 += kLanes) {
     const AlphaLanes l = AlphaLanesAt(gram_row, to_ka, width, height, gkk, a, b0);
     const LaneMask regular = (l.Det > 1e-12 * l.A11 * l.A22) & (l.A11 > 0);
     const LaneMask short_of_bound = (l.Det > 0) & (l.Reduction < margin * l.Det * (1 - 1e-9));
