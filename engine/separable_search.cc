@@ -699,18 +699,24 @@ struct MergedTerms {
   return {at / (kMaxRates * kMaxRates), at / kMaxRates % kMaxRates, at % kMaxRates};
 }
 
-// The Wss of the two-compartment grid point (ka = k, beta = a, alpha = b) as the search
-// solves it (the same operations, so the same value); false where the search would not solve
-// it or the shortlist would not take it.
-bool TwoCompartmentWss(const Basis& basis, int k, int a, int b, double& wss) {
-  const double gkk = basis.G(k, k), to_alpha = basis.G(b, k), to_beta = basis.G(a, k);
-  const double a11 = basis.G(b, b) - 2 * to_alpha + gkk, a22 = basis.G(a, a) - 2 * to_beta + gkk;
-  const double a12 = basis.G(a, b) - to_alpha - to_beta + gkk;
-  const double b1 = basis.H(b) - basis.H(k), b2 = basis.H(a) - basis.H(k);
-  double x1 = 0, x2 = 0;
-  if (!Solve2(a11, a12, a22, b1, b2, x1, x2)) return false;
-  wss = basis.Data() - x1 * b1 - x2 * b2;
-  return std::isfinite(wss) && std::isfinite(F(x1)) && std::isfinite(F(x2));
+// The Gram sums of the two-compartment grid points of four lanes: ka's own (Gkk), its sums with
+// alpha's and beta's terms (ToAlpha, ToBeta), and the others as named.
+struct PointLanes {
+  Lanes Gkk, ToAlpha, ToBeta, AlphaAlpha, BetaBeta, AlphaBeta, HAlpha, HBeta, HKa;
+};
+
+// The Wss of each lane's point as the search solves it (the same operations, so the same
+// values), HUGE_VAL in a lane that the search would not solve or the shortlist would not take.
+[[gnu::always_inline]] inline void TwoCompartmentLanes(double data, const PointLanes& p, Lanes& wss) {
+  const Lanes a11 = p.AlphaAlpha - 2 * p.ToAlpha + p.Gkk, a22 = p.BetaBeta - 2 * p.ToBeta + p.Gkk;
+  const Lanes a12 = p.AlphaBeta - p.ToAlpha - p.ToBeta + p.Gkk;
+  const Lanes b1 = p.HAlpha - p.HKa, b2 = p.HBeta - p.HKa;
+  const Lanes det = a11 * a22 - a12 * a12;
+  const Lanes x1 = (b1 * a22 - b2 * a12) / det, x2 = (a11 * b2 - a12 * b1) / det;
+  wss = data - x1 * b1 - x2 * b2;
+  const LaneMask taken = (det > 1e-12 * a11 * a22) & (a11 > 0) & ((wss < 0 ? -wss : wss) < HUGE_VAL) &
+                         ((x1 < 0 ? -x1 : x1) < kFloatOverflow) & ((x2 < 0 ? -x2 : x2) < kFloatOverflow);
+  wss = taken ? wss : HUGE_VAL;
 }
 
 // How far from the rough best, in grid steps of each rate, the ceiling's points lie.
@@ -720,26 +726,53 @@ constexpr int kCeilingReach = 1;
 // are found. Three rates span the same curves whichever of them is ka, so each set of three
 // rates near those of `at` gives three grid points. The fastest rate runs on to the end of the
 // grid: many of the best points hold a term that has died out by the first sample, whatever
-// its rate.
-double CeilingAround(const Basis& basis, int n, float lag_param, std::array<int, 3> at) {
+// its rate. The lanes take four fastest rates at a time (the Gram sums are symmetric, so a
+// column is read as a row).
+[[gnu::always_inline]] inline double CeilingAround(const Basis& basis, int n, float lag_param,
+                                                   std::array<int, 3> at) {
   if (at[0] < 0 || !std::isfinite(lag_param)) return HUGE_VAL;
   for (int g = 0; g < n; ++g)
     if (!std::isfinite(F(basis.Rate(g)))) return HUGE_VAL;
   std::sort(at.begin(), at.end());
+  RateRow diagonal{}, projections{};
+  for (int g = 0; g < n; ++g) {
+    diagonal[g] = basis.G(g, g);
+    projections[g] = basis.H(g);
+  }
   constexpr int kSpan = 2 * kCeilingReach + 1;
-  std::array<double, 3 * kSpan * kSpan * kMaxRates> found;
+  std::array<double, 3 * kSpan * kSpan * (kMaxRates + kLanes)> found;
   int count = 0;
+  const double data = basis.Data();
   auto near = [&](int centre, int from) {
     return std::pair{std::max(from, centre - kCeilingReach), std::min(n - 1, centre + kCeilingReach)};
   };
+  auto keep = [&](const PointLanes& point, int r30) {
+    Lanes wss;
+    TwoCompartmentLanes(data, point, wss);
+    const Lanes r3 = Lanes{0, 1, 2, 3} + r30;
+    const Lanes counted = r3 < n ? wss : HUGE_VAL;
+    __builtin_memcpy(&found[count], &counted, sizeof counted);
+    count += kLanes;
+  };
   for (auto [r1, r1_end] = near(at[0], 0); r1 <= r1_end; ++r1) {
+    const RateRow& row1 = basis.GramRow(r1);
     for (auto [r2, r2_end] = near(at[1], r1 + 1); r2 <= r2_end; ++r2) {
-      for (int r3 = std::max(r2 + 1, at[2] - kCeilingReach); r3 < n; ++r3) {
-        for (const std::array<int, 3>& point : {std::array{r1, r2, r3}, std::array{r2, r1, r3},
-                                                 std::array{r3, r1, r2}}) {
-          double wss = 0;
-          if (TwoCompartmentWss(basis, point[0], point[1], point[2], wss)) found[count++] = wss;
-        }
+      const RateRow& row2 = basis.GramRow(r2);
+      const double g11 = diagonal[r1], g22 = diagonal[r2], g12 = basis.G(r1, r2), g21 = basis.G(r2, r1);
+      const double h1 = projections[r1], h2 = projections[r2];
+      const Lanes s11 = {g11, g11, g11, g11}, s22 = {g22, g22, g22, g22};
+      const Lanes s12 = {g12, g12, g12, g12}, s21 = {g21, g21, g21, g21};
+      const Lanes sh1 = {h1, h1, h1, h1}, sh2 = {h2, h2, h2, h2};
+      for (int r30 = std::max(r2 + 1, at[2] - kCeilingReach); r30 < n; r30 += kLanes) {
+        Lanes g33, g13, g23, h3;
+        Load(g33, &diagonal[r30]);
+        Load(g13, &row1[r30]);
+        Load(g23, &row2[r30]);
+        Load(h3, &projections[r30]);
+        // (ka, beta, alpha) = (r1, r2, r3), (r2, r1, r3) and (r3, r1, r2).
+        keep({s11, g13, s21, g33, s22, g23, h3, sh2, sh1}, r30);
+        keep({s22, g23, s12, g33, s11, g13, h3, sh1, sh2}, r30);
+        keep({g33, g23, g13, s22, s11, s12, sh2, sh1, h3}, r30);
       }
     }
   }
