@@ -146,13 +146,15 @@ class Shortlist {
   double ceiling_ = HUGE_VAL;
 };
 
-using Curves = std::array<std::array<double, kMaxRates>, kMaxPoints + 1>;
-using PaddedCurves = std::array<std::array<double, kMaxRates + kCurvePadding>, kMaxPoints + 1>;
 // Four sums side by side; the vector type only groups them, each lane is its own sum.
 typedef double Lanes __attribute__((vector_size(4 * sizeof(double))));
 // The outcome of a comparison of two Lanes: all bits set in a lane where it holds.
 typedef long LaneMask __attribute__((vector_size(4 * sizeof(long))));
 constexpr int kLanes = 4;
+
+using Curves = std::array<std::array<double, kMaxRates>, kMaxPoints + 1>;
+// With room for the rows of a last block of points, which are written and never read.
+using PaddedCurves = std::array<std::array<double, kMaxRates + kCurvePadding>, kMaxPoints + kLanes>;
 
 // A row of rates with room for a last block of kLanes read past its end.
 using RateRow = std::array<double, kMaxRates + kLanes>;
@@ -202,7 +204,7 @@ using RowRanges = std::array<PointRange, kMaxRates / 2>;
 // side: every sum is its own chain, so the additions of one point do not wait on one another.
 template <int Vectors>
 [[gnu::always_inline]] inline void RowPairSums(const Curves& weighted, const PaddedCurves& b,
-                                               const PointRange& range, int n, int a, int c0,
+                                               const PointRange& range, int a, int c0,
                                                bool second, Gram& out) {
   Lanes sums0[Vectors] = {}, sums1[Vectors] = {};
   for (int i = range.From; i <= range.To; ++i) {
@@ -216,9 +218,10 @@ template <int Vectors>
       sums1[k] += v1 * curve;
     }
   }
-  for (int k = 0; k < kLanes * Vectors && c0 + k < n; ++k) {
-    out[a][c0 + k] = sums0[k / kLanes][k % kLanes];
-    if (second) out[a + 1][c0 + k] = sums1[k / kLanes][k % kLanes];
+  // Whole vectors: the columns from n on that they also fill are never read.
+  for (int k = 0; k < Vectors; ++k) {
+    __builtin_memcpy(&out[a][c0 + kLanes * k], &sums0[k], sizeof sums0[k]);
+    if (second) __builtin_memcpy(&out[a + 1][c0 + kLanes * k], &sums1[k], sizeof sums1[k]);
   }
 }
 
@@ -238,12 +241,12 @@ void PairSums(const Curves& weighted, const PaddedCurves& b, const RowRanges& ro
     const PointRange& range = rows[a / 2];
     // As few vectors as hold the row: the row's sums need no more.
     switch ((n - c0 + kLanes - 1) / kLanes) {
-      case 1: RowPairSums<1>(weighted, b, range, n, a, c0, second, out); break;
-      case 2: RowPairSums<2>(weighted, b, range, n, a, c0, second, out); break;
-      case 3: RowPairSums<3>(weighted, b, range, n, a, c0, second, out); break;
-      case 4: RowPairSums<4>(weighted, b, range, n, a, c0, second, out); break;
-      case 5: RowPairSums<5>(weighted, b, range, n, a, c0, second, out); break;
-      default: RowPairSums<6>(weighted, b, range, n, a, c0, second, out); break;
+      case 1: RowPairSums<1>(weighted, b, range, a, c0, second, out); break;
+      case 2: RowPairSums<2>(weighted, b, range, a, c0, second, out); break;
+      case 3: RowPairSums<3>(weighted, b, range, a, c0, second, out); break;
+      case 4: RowPairSums<4>(weighted, b, range, a, c0, second, out); break;
+      case 5: RowPairSums<5>(weighted, b, range, a, c0, second, out); break;
+      default: RowPairSums<6>(weighted, b, range, a, c0, second, out); break;
     }
   }
 }
@@ -295,40 +298,58 @@ class Basis {
       // The rates double from one to the next: each exponential is the square of the last.
       // The points side by side, each squared in turn; a point before the lag time is 0 at
       // every rate.
-      std::array<double, kMaxPoints + 1> e{};
+      std::array<double, kMaxPoints + kLanes> e{};
       for (int i = 1; i <= points; ++i) e[i] = -slowest_ * (ws_.Times[i] - lag);
       double_exp::ExpEach(&e[1], &e[1], points);
       for (int i = 1; i <= points; ++i)
         if (ws_.Times[i] - lag < 0 && !extended) e[i] = 0;
-      for (int g = 0; g < n; ++g) {
-        for (int i = 1; i <= points; ++i) {
-          b[i][g] = e[i];
-          e[i] *= e[i];
+      // Four points at a time, four rates at a time: the squares of the four points side by
+      // side, turned into the four points' rows.
+      for (int i = 1; i <= points; i += kLanes) {
+        Lanes v;
+        Load(v, &e[i]);
+        for (int g = 0; g < n; g += kLanes) {
+          const Lanes r0 = v, r1 = r0 * r0, r2 = r1 * r1, r3 = r2 * r2;
+          v = r3 * r3;
+          const Lanes t0 = __builtin_shufflevector(r0, r1, 0, 4, 2, 6);
+          const Lanes t1 = __builtin_shufflevector(r0, r1, 1, 5, 3, 7);
+          const Lanes t2 = __builtin_shufflevector(r2, r3, 0, 4, 2, 6);
+          const Lanes t3 = __builtin_shufflevector(r2, r3, 1, 5, 3, 7);
+          const Lanes p0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+          const Lanes p1 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+          const Lanes p2 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+          const Lanes p3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+          __builtin_memcpy(&b[i][g], &p0, sizeof p0);
+          __builtin_memcpy(&b[i + 1][g], &p1, sizeof p1);
+          __builtin_memcpy(&b[i + 2][g], &p2, sizeof p2);
+          __builtin_memcpy(&b[i + 3][g], &p3, sizeof p3);
         }
       }
     }
-    // The inner products summed point by point, every pair at once: each sum keeps the order
-    // of the points, and the pairs side by side make a loop the compiler can vectorise.
-    for (int a = 0; a < n; ++a) projections_[a] = 0;
-    for (int i = 1; i <= points; ++i) {
-      const double weighted_data = ws_.Weights[i] * ws_.Concentrations[i];
-      for (int a = 0; a < n; ++a) projections_[a] += weighted_data * b[i][a];
-    }
+    // The inner products with the data summed point by point, every rate at once: each sum
+    // keeps the order of the points.
+    //
     // After the lag time the curves of the faster rates fall to exactly 0 and stay there (each
     // is the square of the last): their products add nothing. Each sum keeps the order of the
     // points; four pairs of a rate are summed side by side, and a point adds to the pairs of
     // its nonzero curves only.
     Curves& weighted_curves = weighted_curves_;
     std::array<int, kMaxPoints + 1> nonzero;
+    std::array<double, kMaxRates> projections{};
     for (int i = 1; i <= points; ++i) {
+      const double weight = ws_.Weights[i];
+      const double weighted_data = ws_.Weights[i] * ws_.Concentrations[i];
       nonzero[i] = n;
       if (!extended) {
         while (nonzero[i] > 0 && b[i][nonzero[i] - 1] == 0) --nonzero[i];
       }
-      for (int a = 0; a < n; ++a)
-        weighted_curves[i][a] = a < nonzero[i] ? ws_.Weights[i] * b[i][a] : 0.0;
+      for (int a = 0; a < n; ++a) {
+        projections[a] += weighted_data * b[i][a];
+        weighted_curves[i][a] = a < nonzero[i] ? weight * b[i][a] : 0.0;
+      }
       for (int g = n; g < n + kCurvePadding; ++g) b[i][g] = 0;
     }
+    projections_ = projections;
     // Before the lag time every curve is 0, after it the faster ones fall to 0: each pair of
     // rows is summed over the points where one of its curves is not. (With an infinite weight
     // a product of 0 would not be 0: every point.)
@@ -354,19 +375,21 @@ class Basis {
     for (int a = 0; a < n; ++a)
       for (int c = a + 1; c < n; ++c) gram_[c][a] = gram_[a][c];
     // The curves tau e^(-r tau), the limit of two merging rates.
-    for (int a = 0; a < n; ++a) {
-      double th = 0, tt = 0;
-      for (int i = 1; i <= points; ++i) {
-        double& weighted = weighted_curves[i][a];
-        weighted = ws_.Weights[i] * b[i][a];
-        const double tau = ws_.Times[i] - lag;
+    // Point by point, every rate at once: each sum keeps the order of the points.
+    std::array<double, kMaxRates> th{}, tt{};
+    for (int i = 1; i <= points; ++i) {
+      const double weight = ws_.Weights[i], concentration = ws_.Concentrations[i];
+      const double tau = ws_.Times[i] - lag;
+      for (int a = 0; a < n; ++a) {
+        double weighted = weight * b[i][a];
         weighted *= tau;
-        th += weighted * ws_.Concentrations[i];
-        tt += weighted * tau * b[i][a];
+        weighted_curves[i][a] = weighted;
+        th[a] += weighted * concentration;
+        tt[a] += weighted * tau * b[i][a];
       }
-      timed_projections_[a] = th;
-      timed_squares_[a] = tt;
     }
+    timed_projections_ = th;
+    timed_squares_ = tt;
     PairSums(weighted_curves, b, rows, n, false, timed_);
   }
 
