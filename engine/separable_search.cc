@@ -12,6 +12,15 @@
 namespace felk {
 namespace {
 
+// The inner loops come in versions for AVX-512 and AVX2 processors beside the plain one, chosen
+// when the program loads: the same operations in the same order (the build keeps fused
+// multiply-adds out of this file), in wider vectors and more registers.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+#define FELK_SEARCH_VERSIONS __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#else
+#define FELK_SEARCH_VERSIONS
+#endif
+
 constexpr int kMaxRates = 24;
 // Room past the last rate of a row of curves for the last vector (4 lanes) of the Gram sums.
 constexpr int kCurvePadding = 3;
@@ -228,11 +237,8 @@ template <int Vectors>
 // out[a][c] = the sum over the points in order of weighted[i][a] b[i][c], for c >= a with
 // `upper` (and some c < a, below the diagonal), else for every c < n. Rows a and a + 1 run over
 // rows[a / 2] of the points: outside it both weighted curves are 0, and adding a product that
-// is 0 leaves a sum as it was. Where the processor has them, wider vectors take the blocks:
-// the same products and sums, in the same order.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+// is 0 leaves a sum as it was.
+FELK_SEARCH_VERSIONS
 void PairSums(const Curves& weighted, const PaddedCurves& b, const RowRanges& rows, int n,
               bool upper, Gram& out) {
   for (int a = 0; a < n; a += 2) {
@@ -272,9 +278,7 @@ class Basis {
   // does, e^(-r (t - lag)) > 1 there: a sum with coefficients of both signs may stay positive
   // before the lag and meet a concentration measured then. Only the rates whose terms stay
   // moderate there (r (lag - t) <= kLargestExtension) take part.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-  __attribute__((target_clones("avx2", "default")))
-#endif
+  FELK_SEARCH_VERSIONS
   void Build(double lag, bool extended = false) {
     active_ = count_;
     if (extended) {
@@ -500,9 +504,7 @@ constexpr double kFloatOverflow = 0x1.ffffffp+127;
   return KeptCeiling(found, count);
 }
 
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+FELK_SEARCH_VERSIONS
 void SearchSums(const Basis& basis, int terms, Shortlist& list) {
   const int n = basis.Count();
   Candidate c;
@@ -808,9 +810,7 @@ constexpr int kCeilingReach = 1;
 // Most grid points fall short of the shortlist. A vectorised pre-check over each row picks
 // the few that may not; only those are solved, in the order of the grid, with the checks
 // against the bound of their turn.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+FELK_SEARCH_VERSIONS
 void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, int model,
                       Shortlist& list) {
   const int n = basis.Count();
