@@ -367,6 +367,8 @@ class Basis {
     }
     if (finite_weights_) {
       PairSums(weighted_curves, b, rows, n, true, gram_);
+      // The vectors of the searches read a row a few columns past its end; they never take them.
+      for (int a = 0; a < n; ++a) std::fill_n(&gram_[a][n], kLanes, 0.0);
     } else {
       // An infinite weight times a curve that is 0 would not add 0: only the nonzero pairs.
       for (int a = 0; a < n; ++a) gram_[a].fill(0);
@@ -420,12 +422,14 @@ class Basis {
   std::array<double, kMaxRates> rates_{};
   // curves_[i][g]: the curve of rate g at point i, with room for a last block of the sums;
   // weighted_curves_ the same times the weight of the point, where it is not 0.
-  PaddedCurves curves_{};
-  Curves weighted_curves_{};
-  Gram gram_{};
+  // Each Build writes what it reads of these (left as they are here: clearing them would cost
+  // more than a small search).
+  PaddedCurves curves_;
+  Curves weighted_curves_;
+  Gram gram_;
   std::array<double, kMaxRates> projections_{};
   bool merged_ = false;
-  Gram timed_{};
+  Gram timed_;
   std::array<double, kMaxRates> timed_squares_{}, timed_projections_{};
   double data_ = 0;
   bool finite_weights_ = true;
