@@ -209,51 +209,69 @@ struct PointRange {
 };
 using RowRanges = std::array<PointRange, kMaxRates / 2>;
 
-// Rows a and a + 1 of PairSums over the columns from c0, `Vectors` vectors of them side by
-// side: every sum is its own chain, so the additions of one point do not wait on one another.
-template <int Vectors>
-[[gnu::always_inline]] inline void RowPairSums(const Curves& weighted, const PaddedCurves& b,
-                                               const PointRange& range, int a, int c0,
-                                               bool second, Gram& out) {
-  Lanes sums0[Vectors] = {}, sums1[Vectors] = {};
+// Rows a to a + Rows - 1 of PairSums (those below `count`) over the columns from c0, `Vectors`
+// vectors of them side by side: every sum is its own chain, so the additions of one point do
+// not wait on one another.
+template <int Rows, int Vectors>
+[[gnu::always_inline]] inline void RowSums(const Curves& weighted, const PaddedCurves& b,
+                                           const PointRange& range, int a, int c0, int count,
+                                           Gram& out) {
+  Lanes sums[Rows][Vectors] = {};
   for (int i = range.From; i <= range.To; ++i) {
-    const double w0 = weighted[i][a];
-    const double w1 = second ? weighted[i][a + 1] : 0.0;
-    const Lanes v0 = {w0, w0, w0, w0}, v1 = {w1, w1, w1, w1};
+    double w[Rows];
+    for (int r = 0; r < Rows; ++r) w[r] = r < count ? weighted[i][a + r] : 0.0;
     for (int k = 0; k < Vectors; ++k) {
       Lanes curve;
       __builtin_memcpy(&curve, &b[i][c0 + kLanes * k], sizeof curve);
-      sums0[k] += v0 * curve;
-      sums1[k] += v1 * curve;
+      for (int r = 0; r < Rows; ++r) sums[r][k] += w[r] * curve;
     }
   }
   // Whole vectors: the columns from n on that they also fill are never read.
-  for (int k = 0; k < Vectors; ++k) {
-    __builtin_memcpy(&out[a][c0 + kLanes * k], &sums0[k], sizeof sums0[k]);
-    if (second) __builtin_memcpy(&out[a + 1][c0 + kLanes * k], &sums1[k], sizeof sums1[k]);
-  }
+  for (int r = 0; r < Rows && r < count; ++r)
+    for (int k = 0; k < Vectors; ++k)
+      __builtin_memcpy(&out[a + r][c0 + kLanes * k], &sums[r][k], sizeof sums[r][k]);
 }
 
 // out[a][c] = the sum over the points in order of weighted[i][a] b[i][c], for c >= a with
 // `upper` (and some c < a, below the diagonal), else for every c < n. Rows a and a + 1 run over
 // rows[a / 2] of the points: outside it both weighted curves are 0, and adding a product that
-// is 0 leaves a sum as it was.
+// is 0 leaves a sum as it was. The short rows at the end of the upper sums go four at a time,
+// over the points of either pair, so that enough sums run side by side.
 FELK_SEARCH_VERSIONS
 void PairSums(const Curves& weighted, const PaddedCurves& b, const RowRanges& rows, int n,
               bool upper, Gram& out) {
-  for (int a = 0; a < n; a += 2) {
+  for (int a = 0; a < n;) {
     const int c0 = upper ? a : 0;
-    const bool second = a + 1 < n;
-    const PointRange& range = rows[a / 2];
     // As few vectors as hold the row: the row's sums need no more.
-    switch ((n - c0 + kLanes - 1) / kLanes) {
-      case 1: RowPairSums<1>(weighted, b, range, a, c0, second, out); break;
-      case 2: RowPairSums<2>(weighted, b, range, a, c0, second, out); break;
-      case 3: RowPairSums<3>(weighted, b, range, a, c0, second, out); break;
-      case 4: RowPairSums<4>(weighted, b, range, a, c0, second, out); break;
-      case 5: RowPairSums<5>(weighted, b, range, a, c0, second, out); break;
-      default: RowPairSums<6>(weighted, b, range, a, c0, second, out); break;
+    const int vectors = (n - c0 + kLanes - 1) / kLanes;
+    if (upper && vectors <= 3 && a + 2 < n) {
+      PointRange range = rows[a / 2];
+      const PointRange& next = rows[a / 2 + 1];
+      if (range.From > range.To) {
+        range = next;
+      } else if (next.From <= next.To) {
+        range = {std::min(range.From, next.From), std::max(range.To, next.To)};
+      }
+      const int count = std::min(4, n - a);
+      switch (vectors) {
+        case 1: RowSums<4, 1>(weighted, b, range, a, c0, count, out); break;
+        case 2: RowSums<4, 2>(weighted, b, range, a, c0, count, out); break;
+        default: RowSums<4, 3>(weighted, b, range, a, c0, count, out); break;
+      }
+      a += 4;
+      continue;
     }
+    const PointRange& range = rows[a / 2];
+    const int count = std::min(2, n - a);
+    switch (vectors) {
+      case 1: RowSums<2, 1>(weighted, b, range, a, c0, count, out); break;
+      case 2: RowSums<2, 2>(weighted, b, range, a, c0, count, out); break;
+      case 3: RowSums<2, 3>(weighted, b, range, a, c0, count, out); break;
+      case 4: RowSums<2, 4>(weighted, b, range, a, c0, count, out); break;
+      case 5: RowSums<2, 5>(weighted, b, range, a, c0, count, out); break;
+      default: RowSums<2, 6>(weighted, b, range, a, c0, count, out); break;
+    }
+    a += 2;
   }
 }
 
