@@ -327,12 +327,16 @@ class Basis {
         if (ws_.Times[i] - lag < 0 && !extended) e[i] = 0;
       // Four points at a time, four rates at a time: the squares of the four points side by
       // side, turned into the four points' rows.
-      for (int i = 1; i <= points; i += kLanes) {
-        Lanes v;
-        Load(v, &e[i]);
-        for (int g = 0; g < n; g += kLanes) {
-          const Lanes r0 = v, r1 = r0 * r0, r2 = r1 * r1, r3 = r2 * r2;
-          v = r3 * r3;
+      // The blocks of points side by side, so that their chains of squares overlap.
+      constexpr int kPointBlocks = (kMaxPoints + kLanes - 1) / kLanes;
+      Lanes chains[kPointBlocks];
+      const int blocks = (points + kLanes - 1) / kLanes;
+      for (int block = 0; block < blocks; ++block) Load(chains[block], &e[1 + kLanes * block]);
+      for (int g = 0; g < n; g += kLanes) {
+        for (int block = 0; block < blocks; ++block) {
+          const int i = 1 + kLanes * block;
+          const Lanes r0 = chains[block], r1 = r0 * r0, r2 = r1 * r1, r3 = r2 * r2;
+          chains[block] = r3 * r3;
           const Lanes t0 = __builtin_shufflevector(r0, r1, 0, 4, 2, 6);
           const Lanes t1 = __builtin_shufflevector(r0, r1, 1, 5, 3, 7);
           const Lanes t2 = __builtin_shufflevector(r2, r3, 0, 4, 2, 6);
