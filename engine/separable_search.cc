@@ -635,6 +635,41 @@ void SearchSums(const Basis& basis, int terms, Shortlist& list) {
   return bits.Bits() & ~((2u << a) - 1) & ((1u << n) - 1);
 }
 
+// The kKept-th smallest Wss of all the one-compartment pairs (k = a, ka = b > a), each as the
+// scalar path computes it (the same operations in the same order, so the same value), counting
+// only the pairs that the shortlist would take; infinite where there are fewer.
+[[gnu::always_inline]] inline double AbsorptionPairsCeiling(const Basis& basis, const RateRow& diagonal,
+                                                            const RateRow& projections, int n,
+                                                            float lag_param) {
+  if (!std::isfinite(lag_param)) return HUGE_VAL;
+  for (int g = 0; g < n; ++g)
+    if (!std::isfinite(F(basis.Rate(g)))) return HUGE_VAL;
+  std::array<double, kMaxRates * (kMaxRates + kLanes)> found;
+  int count = 0;
+  const double data = basis.Data();
+  for (int a = 0; a < n; ++a) {
+    const double gaa = diagonal[a], ha = projections[a];
+    const RateRow& gram_row = basis.GramRow(a);
+    for (int b0 = a + 1; b0 < n; b0 += kLanes) {
+      Lanes gab, gbb, hb;
+      Load(gab, &gram_row[b0]);
+      Load(gbb, &diagonal[b0]);
+      Load(hb, &projections[b0]);
+      const Lanes g = gaa - 2 * gab + gbb;
+      const Lanes h = ha - hb;
+      const Lanes x = h / g;
+      const Lanes wss = data - h * h / g;
+      const Lanes b = Lanes{0, 1, 2, 3} + b0;
+      const LaneMask taken = (g > 0) & (h > 0) & (b < n) & ((wss < 0 ? -wss : wss) < HUGE_VAL) &
+                             ((x < 0 ? -x : x) < kFloatOverflow);
+      const Lanes counted = taken ? wss : HUGE_VAL;
+      __builtin_memcpy(&found[count], &counted, sizeof counted);
+      count += kLanes;
+    }
+  }
+  return KeptCeiling(found, count);
+}
+
 // The 2 x 2 systems of alphas b0 .. b0 + 3 in a two-compartment row (ka = k, beta = a): the
 // Gram diagonal of alpha's term, the determinant and the Wss reduction times the determinant,
 // with the scalar path's operations in its order.
@@ -850,6 +885,9 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
       diagonal[a] = basis.G(a, a);
       projections[a] = basis.H(a);
     }
+    // Admitted in turn while the list fills, most pairs would be pushed out again: with the
+    // ceiling the bound is tight from the start.
+    if (!list.Capped()) list.Cap(AbsorptionPairsCeiling(basis, diagonal, projections, n, lag_param));
     for (int a = 0; a < n; ++a) {
       const double margin = basis.Data() - list.Bound();
       for (unsigned bits = AbsorptionPairsToTry(basis.GramRow(a), diagonal, projections, a, n, margin);
