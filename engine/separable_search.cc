@@ -161,7 +161,8 @@ typedef double Lanes __attribute__((vector_size(4 * sizeof(double))));
 typedef long LaneMask __attribute__((vector_size(4 * sizeof(long))));
 constexpr int kLanes = 4;
 
-using Curves = std::array<std::array<double, kMaxRates>, kMaxPoints + 1>;
+// With room past the last rate for the last vector of a row.
+using Curves = std::array<std::array<double, kMaxRates + kCurvePadding>, kMaxPoints + 1>;
 // With room for the rows of a last block of points, which are written and never read.
 using PaddedCurves = std::array<std::array<double, kMaxRates + kCurvePadding>, kMaxPoints + kLanes>;
 
@@ -361,21 +362,25 @@ class Basis {
     // its nonzero curves only.
     Curves& weighted_curves = weighted_curves_;
     std::array<int, kMaxPoints + 1> nonzero;
-    std::array<double, kMaxRates> projections{};
+    Lanes projections[(kMaxRates + kLanes - 1) / kLanes] = {};
     for (int i = 1; i <= points; ++i) {
       const double weight = ws_.Weights[i];
       const double weighted_data = ws_.Weights[i] * ws_.Concentrations[i];
+      for (int g = n; g < n + kCurvePadding; ++g) b[i][g] = 0;
       nonzero[i] = n;
       if (!extended) {
         while (nonzero[i] > 0 && b[i][nonzero[i] - 1] == 0) --nonzero[i];
       }
-      for (int a = 0; a < n; ++a) {
-        projections[a] += weighted_data * b[i][a];
-        weighted_curves[i][a] = a < nonzero[i] ? weight * b[i][a] : 0.0;
+      const int count = nonzero[i];
+      for (int g = 0; g < n; g += kLanes) {
+        Lanes curve;
+        Load(curve, &b[i][g]);
+        projections[g / kLanes] += weighted_data * curve;
+        const Lanes weighted = Lanes{0, 1, 2, 3} + g < count ? weight * curve : 0.0;
+        __builtin_memcpy(&weighted_curves[i][g], &weighted, sizeof weighted);
       }
-      for (int g = n; g < n + kCurvePadding; ++g) b[i][g] = 0;
     }
-    projections_ = projections;
+    for (int a = 0; a < n; ++a) projections_[a] = projections[a / kLanes][a % kLanes];
     // Before the lag time every curve is 0, after it the faster ones fall to 0: each pair of
     // rows is summed over the points where one of its curves is not. (With an infinite weight
     // a product of 0 would not be 0: every point.)
