@@ -85,21 +85,27 @@ class Shortlist {
   // points kept, and their order, stay the same; the bound is tight from the start.
   void Cap(double ceiling) { ceiling_ = std::min(ceiling_, ceiling); }
   bool Capped() const { return ceiling_ < HUGE_VAL; }
-  void Add(const Candidate& c) {
-    for (float v : c.Params)
+  // The slot that the next grid point is written into, in place, before Add offers it.
+  Candidate& Next() { return items_[spare_]; }
+  // Offers the grid point written into Next(): admitted, it takes that slot, and the slot of
+  // the point it pushes out (if any) becomes the next one.
+  void Add() {
+    const int slot = spare_;
+    for (float v : items_[slot].Params)
       if (!std::isfinite(v)) return;
+    found_[slot] = found_count_++;
     if (size_ < kKept) {
-      const int slot = size_++;
-      Store(slot, c);
-      int at = slot;
+      int at = size_++;
+      spare_ = size_;
       heap_[at] = slot;
       while (at > 0 && RanksBelow(heap_[at], heap_[(at - 1) / 2])) {
         std::swap(heap_[at], heap_[(at - 1) / 2]);
         at = (at - 1) / 2;
       }
     } else {
-      // A full list gives the slot of its worst point to the new one.
-      Store(heap_[0], c);
+      // A full list gives the place of its worst point to the new one.
+      spare_ = heap_[0];
+      heap_[0] = slot;
       int at = 0;
       for (;;) {
         int worst = at;
@@ -136,21 +142,19 @@ class Shortlist {
   }
 
  private:
-  void Store(int slot, const Candidate& c) {
-    items_[slot] = c;
-    found_[slot] = found_count_++;
-  }
   // The point in slot a ranks below (after) the one in slot b.
   bool RanksBelow(int a, int b) const {
     const double wa = items_[a].Wss, wb = items_[b].Wss;
     return wa > wb || (wa == wb && found_[a] > found_[b]);
   }
 
-  std::array<Candidate, kKept> items_{};
-  std::array<long, kKept> found_{};  // when each slot's point was found
+  // The points in their slots (one more than are kept: the next point's), the list as slots.
+  std::array<Candidate, kKept + 1> items_{};
+  std::array<long, kKept + 1> found_{};  // when each slot's point was found
   long found_count_ = 0;
   std::array<int, kKept> heap_{};
   int size_ = 0;
+  int spare_ = 0;
   double bound_ = HUGE_VAL;
   double ceiling_ = HUGE_VAL;
 };
@@ -538,7 +542,6 @@ constexpr double kFloatOverflow = 0x1.ffffffp+127;
 FELK_SEARCH_VERSIONS
 void SearchSums(const Basis& basis, int terms, Shortlist& list) {
   const int n = basis.Count();
-  Candidate c;
   if (terms == 2) {
     RateRow diagonal{}, projections{};
     for (int a = 0; a < n; ++a) {
@@ -554,11 +557,13 @@ void SearchSums(const Basis& basis, int terms, Shortlist& list) {
         const int b = __builtin_ctz(bits);  // the faster rate
         double x1 = 0, x2 = 0;
         if (!Solve2(basis.G(b, b), basis.G(a, b), basis.G(a, a), basis.H(b), basis.H(a), x1, x2)) continue;
+        Candidate& c = list.Next();
         c.Wss = basis.Data() - x1 * basis.H(b) - x2 * basis.H(a);
         if (!list.Admits(c.Wss)) continue;
         c.Rates = {a, b, -1};
+        c.Lag = 0;
         c.Params = {0, F(x1), F(basis.Rate(b)), F(x2), F(basis.Rate(a))};
-        list.Add(c);
+        list.Add();
       }
     }
     return;
@@ -568,11 +573,13 @@ void SearchSums(const Basis& basis, int terms, Shortlist& list) {
       const double g = basis.G(a, a);
       if (!(g > 0)) continue;
       const double x = basis.H(a) / g;
+      Candidate& c = list.Next();
       c.Wss = basis.Data() - x * basis.H(a);
       if (!list.Admits(c.Wss)) continue;
       c.Rates = {a, -1, -1};
+      c.Lag = 0;
       c.Params = {0, F(x), F(basis.Rate(a))};
-      list.Add(c);
+      list.Add();
     }
     return;
   }
@@ -601,6 +608,7 @@ void SearchSums(const Basis& basis, int terms, Shortlist& list) {
           for (int k = 0; k < r; ++k) v -= m[r][k] * y[k];
           y[r] = v / m[r][r];
         }
+        Candidate& c = list.Next();
         c.Wss = basis.Data() - (y[0] * y[0] + y[1] * y[1] + y[2] * y[2]);
         if (!list.Admits(c.Wss)) continue;
         double x[3];
@@ -610,8 +618,9 @@ void SearchSums(const Basis& basis, int terms, Shortlist& list) {
           x[r] = v / m[r][r];
         }
         c.Rates = {a, b, d};
+        c.Lag = 0;
         c.Params = {0, F(x[0]), F(basis.Rate(d)), F(x[1]), F(basis.Rate(b)), F(x[2]), F(basis.Rate(a))};
-        list.Add(c);
+        list.Add();
       }
     }
   }
@@ -880,8 +889,6 @@ FELK_SEARCH_VERSIONS
 void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, int model,
                       Shortlist& list) {
   const int n = basis.Count();
-  Candidate c;
-  c.Lag = lag_index;
   const float lag_param = HasLagTime(model) ? F(lag) : 0.0f;
   if (!two) {
     // The Gram diagonal and the projections with room for the last block of a row.
@@ -904,11 +911,13 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
         // Wss < Bound needs h^2 > (Data - Bound) g; falling short of that with a margin, the
         // point cannot be admitted, and nothing is divided.
         if (h * h < (basis.Data() - list.Bound()) * g * (1 - 1e-9)) continue;
+        Candidate& c = list.Next();
         c.Wss = basis.Data() - h * h / g;
         if (!list.Admits(c.Wss)) continue;
         c.Rates = {a, b, -1};
+        c.Lag = lag_index;
         c.Params = {0, F(h / g), F(basis.Rate(a)), F(basis.Rate(b)), lag_param};
-        list.Add(c);
+        list.Add();
       }
     }
     return;
@@ -953,11 +962,13 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
         if (reduction < (basis.Data() - list.Bound()) * det * (1 - 1e-9)) continue;
         double x1 = 0, x2 = 0;
         if (!Solve2(a11, a12, a22, b1, b2, x1, x2)) continue;
+        Candidate& c = list.Next();
         c.Wss = basis.Data() - x1 * b1 - x2 * b2;
         if (!list.Admits(c.Wss)) continue;
         c.Rates = {k, a, b};
+        c.Lag = lag_index;
         c.Params = {0, F(x1), F(basis.Rate(b)), F(x2), F(basis.Rate(a)), F(basis.Rate(k)), lag_param};
-        list.Add(c);
+        list.Add();
       }
     }
     // alpha and beta merged: C (e^(-beta tau) - e^(-ka tau)) + D tau e^(-beta tau), taken as
@@ -977,14 +988,16 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
       if (det > 0 && reduction < (basis.Data() - list.Bound()) * det * (1 - 1e-9)) continue;
       double x1 = 0, x2 = 0;
       if (!Solve2(a11, a12, a22, b1, b2, x1, x2)) continue;
+      Candidate& c = list.Next();
       c.Wss = basis.Data() - x1 * b1 - x2 * b2;
       if (!list.Admits(c.Wss)) continue;
       const double beta = basis.Rate(a);
       const double coefficient_a = -x2 / (beta * kMergedSpread);
       c.Rates = {k, a, a};
+      c.Lag = lag_index;
       c.Params = {0, F(coefficient_a), F(beta * (1 + kMergedSpread)), F(x1 - coefficient_a), F(beta),
                   F(basis.Rate(k)), lag_param};
-      list.Add(c);
+      list.Add();
     }
   }
 }
