@@ -286,7 +286,7 @@ class Basis {
  public:
   Basis(const FitWorkspace& ws, int rate_count, double slowest, bool infusion)
       : ws_(ws), count_(rate_count), slowest_(slowest), infusion_(infusion) {
-    for (int g = 0; g < count_; ++g) rates_[g] = slowest_ * std::ldexp(1.0, g);
+    for (int g = 0; g < count_; ++g) rates_[g] = slowest_ * static_cast<double>(1L << g);
     for (int i = 1; i <= ws_.PairCount; ++i) {
       const double c = ws_.Concentrations[i];
       data_ += ws_.Weights[i] * c * c;
