@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/double_exp.h"
 #include "engine/model_catalog.h"
@@ -189,14 +190,16 @@ double KeptCeiling(std::array<double, Size>& found, int count) {
   return found[kKept - 1];
 }
 
-// The grid indices of a row gathered as bits: the lanes of the block from b0 add their bits
+// The grid indices of a row gathered as bits: the lanes of each block in turn add their bits
 // where `holds`, and one sum at the end of the row gives them all (a lane-by-lane test of
 // every block would cost more than the block's checks).
 class RowBits {
  public:
-  [[gnu::always_inline]] void Add(int b0, const LaneMask& holds) {
-    const LaneMask lane_bits = {1, 2, 4, 8};
-    bits_ |= holds & (lane_bits << b0);
+  // The first block of the row starts at b0; each Add takes the next block.
+  [[gnu::always_inline]] explicit RowBits(int b0) : lane_bits_(LaneMask{1, 2, 4, 8} << b0) {}
+  [[gnu::always_inline]] void Add(const LaneMask& holds) {
+    bits_ |= holds & lane_bits_;
+    lane_bits_ <<= kLanes;
   }
   [[gnu::always_inline]] unsigned Bits() const {
     LaneMask bits = bits_ | __builtin_shufflevector(bits_, bits_, 2, 3, 0, 1);
@@ -205,6 +208,7 @@ class RowBits {
   }
 
  private:
+  LaneMask lane_bits_;
   LaneMask bits_ = {};
 };
 
@@ -487,7 +491,7 @@ float F(double v) { return static_cast<float>(v); }
                                                      double data, double bound) {
   const double a22 = diagonal[a], b2 = projections[a];
   const double margin = data - bound, spread = data + std::fabs(bound);
-  RowBits bits;
+  RowBits bits(a + 1);
   for (int b0 = a + 1; b0 < n; b0 += kLanes) {
     Lanes a11, a12, b1;
     Load(a11, &diagonal[b0]);
@@ -498,7 +502,7 @@ float F(double v) { return static_cast<float>(v); }
     const Lanes p1 = (b1 * a22 - b2 * a12) * b1, p2 = (a11 * b2 - a12 * b1) * b2;
     const Lanes absolute = (p1 < 0 ? -p1 : p1) + (p2 < 0 ? -p2 : p2);
     const LaneMask above = margin * det - (p1 + p2) > 1e-12 * (spread * det + absolute);
-    bits.Add(b0, regular & ~above);
+    bits.Add(regular & ~above);
   }
   return bits.Bits() & ~((2u << a) - 1) & ((1u << n) - 1);
 }
@@ -635,7 +639,7 @@ void SearchSums(const Basis& basis, int terms, Shortlist& list) {
                                                             const RateRow& projections, int a,
                                                             int n, double margin) {
   const double gaa = diagonal[a], ha = projections[a];
-  RowBits bits;
+  RowBits bits(a + 1);
   for (int b0 = a + 1; b0 < n; b0 += kLanes) {
     Lanes gab, gbb, hb;
     Load(gab, &gram_row[b0]);
@@ -644,7 +648,7 @@ void SearchSums(const Basis& basis, int terms, Shortlist& list) {
     const Lanes g = gaa - 2 * gab + gbb;
     const Lanes h = ha - hb;
     const LaneMask short_of_bound = h * h < margin * g * (1 - 1e-9);
-    bits.Add(b0, (g > 0) & (h > 0) & ~short_of_bound);
+    bits.Add((g > 0) & (h > 0) & ~short_of_bound);
   }
   return bits.Bits() & ~((2u << a) - 1) & ((1u << n) - 1);
 }
@@ -709,15 +713,21 @@ struct AlphaLanes {
 // The alphas b > a (b != ka) of a two-compartment row (ka = k, beta = a) that the shortlist
 // may admit, as bits: the lanes make the scalar path's first checks (a singular system, a Wss
 // reduction short of the bound) with the same operations in the same order.
+//
+// regular_scale[b] is 1e-12 width[b] where width[b] > 0, else NaN: det > regular_scale a22 is
+// then Solve2's test det > 1e-12 a11 a22 && a11 > 0, the same product compared.
 [[gnu::always_inline]] inline unsigned AlphasToTry(const RateRow& gram_row, const RateRow& to_ka,
                                                    const RateRow& width, const RateRow& height,
-                                                   double gkk, int k, int a, int n, double margin) {
-  RowBits bits;
+                                                   const RateRow& regular_scale, double gkk, int k,
+                                                   int a, int n, double margin) {
+  RowBits bits(a + 1);
   for (int b0 = a + 1; b0 < n; b0 += kLanes) {
     const AlphaLanes l = AlphaLanesAt(gram_row, to_ka, width, height, gkk, a, b0);
-    const LaneMask regular = (l.Det > 1e-12 * l.A11 * l.A22) & (l.A11 > 0);
+    Lanes scale;
+    Load(scale, &regular_scale[b0]);
+    const LaneMask regular = l.Det > scale * l.A22;
     const LaneMask short_of_bound = (l.Det > 0) & (l.Reduction < margin * l.Det * (1 - 1e-9));
-    bits.Add(b0, regular & ~short_of_bound);
+    bits.Add(regular & ~short_of_bound);
   }
   return bits.Bits() & ~((2u << a) - 1) & ~(1u << k) & ((1u << n) - 1);
 }
@@ -735,7 +745,7 @@ struct MergedTerms {
 [[gnu::always_inline]] inline unsigned MergedToTry(const MergedTerms& timed, const RateRow& timed_to_ka,
                                                    const RateRow& width, const RateRow& height, int k,
                                                    int n, double margin) {
-  RowBits bits;
+  RowBits bits(0);
   for (int a0 = 0; a0 < n; a0 += kLanes) {
     Lanes a11, diagonal, to_ka, a22, b1, b2;
     Load(a11, &width[a0]);
@@ -747,7 +757,7 @@ struct MergedTerms {
     const Lanes a12 = diagonal - to_ka;
     const Lanes det = a11 * a22 - a12 * a12;
     const Lanes reduction = a22 * b1 * b1 - 2 * a12 * b1 * b2 + a11 * b2 * b2;
-    bits.Add(a0, ~((det > 0) & (reduction < margin * det * (1 - 1e-9))));
+    bits.Add(~((det > 0) & (reduction < margin * det * (1 - 1e-9))));
   }
   return bits.Bits() & ~(1u << k) & ((1u << n) - 1);
 }
@@ -938,9 +948,12 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
       timed.Projections[a] = basis.TH(a);
     }
   }
+  RateRow regular_scale{};
   for (int k = 0; k < n; ++k) {  // ka
     const double gkk = basis.G(k, k);
     TermsWithKa(basis, k, n, to_ka, width, height);
+    for (int r = 0; r < n; ++r)
+      regular_scale[r] = width[r] > 0 ? 1e-12 * width[r] : std::numeric_limits<double>::quiet_NaN();
     for (int a = 0; a < n; ++a) {  // beta
       if (a == k) continue;
       const double a22 = width[a];
@@ -948,7 +961,7 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
       // With the bound as the row begins: it only falls, and with det > 0 a point short of it
       // is short of any lower one.
       const double margin = basis.Data() - list.Bound();
-      for (unsigned bits = AlphasToTry(basis.GramRow(a), to_ka, width, height, gkk, k, a, n, margin);
+      for (unsigned bits = AlphasToTry(basis.GramRow(a), to_ka, width, height, regular_scale, gkk, k, a, n, margin);
            bits != 0; bits &= bits - 1) {
         const int b = __builtin_ctz(bits);  // alpha
         const double a11 = width[b];
