@@ -334,9 +334,9 @@ class Basis {
       double_exp::ExpEach(&e[1], &e[1], points);
       for (int i = 1; i <= points; ++i)
         if (ws_.Times[i] - lag < 0 && !extended) e[i] = 0;
-      // Four points at a time, four rates at a time: the squares of the four points side by
-      // side, turned into the four points' rows.
-      // The blocks of points side by side, so that their chains of squares overlap.
+      // Four points at a time, four rates at a time: the squares of four points side by side,
+      // turned into the four points' rows. The blocks of points go side by side too, so that
+      // their chains of squares overlap.
       constexpr int kPointBlocks = (kMaxPoints + kLanes - 1) / kLanes;
       Lanes chains[kPointBlocks];
       const int blocks = (points + kLanes - 1) / kLanes;
