@@ -370,25 +370,29 @@ class Basis {
     // its nonzero curves only.
     Curves& weighted_curves = weighted_curves_;
     std::array<int, kMaxPoints + 1> nonzero;
-    Lanes projections[(kMaxRates + kLanes - 1) / kLanes] = {};
+    std::array<double, kMaxPoints + 1> weighted_data;
     for (int i = 1; i <= points; ++i) {
-      const double weight = ws_.Weights[i];
-      const double weighted_data = ws_.Weights[i] * ws_.Concentrations[i];
+      weighted_data[i] = ws_.Weights[i] * ws_.Concentrations[i];
       for (int g = n; g < n + kCurvePadding; ++g) b[i][g] = 0;
       nonzero[i] = n;
       if (!extended) {
         while (nonzero[i] > 0 && b[i][nonzero[i] - 1] == 0) --nonzero[i];
       }
-      const int count = nonzero[i];
-      for (int g = 0; g < n; g += kLanes) {
+    }
+    // Four rates at a time over the points, each sum in a register.
+    for (int g = 0; g < n; g += kLanes) {
+      Lanes projection = {};
+      const Lanes rates = Lanes{0, 1, 2, 3} + g;
+      for (int i = 1; i <= points; ++i) {
         Lanes curve;
         Load(curve, &b[i][g]);
-        projections[g / kLanes] += weighted_data * curve;
-        const Lanes weighted = Lanes{0, 1, 2, 3} + g < count ? weight * curve : 0.0;
+        projection += weighted_data[i] * curve;
+        const double weight = ws_.Weights[i];
+        const Lanes weighted = rates < nonzero[i] ? weight * curve : 0.0;
         __builtin_memcpy(&weighted_curves[i][g], &weighted, sizeof weighted);
       }
+      for (int l = 0; l < kLanes && g + l < n; ++l) projections_[g + l] = projection[l];
     }
-    for (int a = 0; a < n; ++a) projections_[a] = projections[a / kLanes][a % kLanes];
     // Before the lag time every curve is 0, after it the faster ones fall to 0: each pair of
     // rows is summed over the points where one of its curves is not. (With an infinite weight
     // a product of 0 would not be 0: every point.)
