@@ -420,21 +420,25 @@ class Basis {
     for (int a = 0; a < n; ++a)
       for (int c = a + 1; c < n; ++c) gram_[c][a] = gram_[a][c];
     // The curves tau e^(-r tau), the limit of two merging rates.
-    // Point by point, every rate at once: each sum keeps the order of the points.
-    std::array<double, kMaxRates> th{}, tt{};
-    for (int i = 1; i <= points; ++i) {
-      const double weight = ws_.Weights[i], concentration = ws_.Concentrations[i];
-      const double tau = ws_.Times[i] - lag;
-      for (int a = 0; a < n; ++a) {
-        double weighted = weight * b[i][a];
+    // Four rates at a time over the points, each sum in a register.
+    for (int g = 0; g < n; g += kLanes) {
+      Lanes th = {}, tt = {};
+      for (int i = 1; i <= points; ++i) {
+        const double weight = ws_.Weights[i], concentration = ws_.Concentrations[i];
+        const double tau = ws_.Times[i] - lag;
+        Lanes curve;
+        Load(curve, &b[i][g]);
+        Lanes weighted = weight * curve;
         weighted *= tau;
-        weighted_curves[i][a] = weighted;
-        th[a] += weighted * concentration;
-        tt[a] += weighted * tau * b[i][a];
+        __builtin_memcpy(&weighted_curves[i][g], &weighted, sizeof weighted);
+        th += weighted * concentration;
+        tt += weighted * tau * curve;
+      }
+      for (int l = 0; l < kLanes && g + l < n; ++l) {
+        timed_projections_[g + l] = th[l];
+        timed_squares_[g + l] = tt[l];
       }
     }
-    timed_projections_ = th;
-    timed_squares_ = tt;
     PairSums(weighted_curves, b, rows, n, false, timed_);
   }
 
