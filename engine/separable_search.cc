@@ -92,8 +92,10 @@ class Shortlist {
   // the point it pushes out (if any) becomes the next one.
   void Add() {
     const int slot = spare_;
-    for (float v : items_[slot].Params)
-      if (!std::isfinite(v)) return;
+    bool finite = true;
+    for (float v : items_[slot].Params) finite &= std::isfinite(v);
+    if (!finite) return;
+    wss_[slot] = items_[slot].Wss;
     found_[slot] = found_count_++;
     if (size_ < kKept) {
       int at = size_++;
@@ -117,7 +119,7 @@ class Shortlist {
         at = worst;
       }
     }
-    if (size_ == kKept) bound_ = items_[heap_[0]].Wss;
+    if (size_ == kKept) bound_ = wss_[heap_[0]];
   }
   // Up to `count` of them, best first, none a grid neighbour of a better one.
   std::vector<ParamArray> Distinct(int count) const {
@@ -145,12 +147,13 @@ class Shortlist {
  private:
   // The point in slot a ranks below (after) the one in slot b.
   bool RanksBelow(int a, int b) const {
-    const double wa = items_[a].Wss, wb = items_[b].Wss;
+    const double wa = wss_[a], wb = wss_[b];
     return wa > wb || (wa == wb && found_[a] > found_[b]);
   }
 
   // The points in their slots (one more than are kept: the next point's), the list as slots.
   std::array<Candidate, kKept + 1> items_{};
+  std::array<double, kKept + 1> wss_{};  // each slot's Wss, side by side for the comparisons
   std::array<long, kKept + 1> found_{};  // when each slot's point was found
   long found_count_ = 0;
   std::array<int, kKept> heap_{};
