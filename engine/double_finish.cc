@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/double_curves.h"
 #include "engine/double_exp.h"
 #include "engine/model_domain.h"
@@ -138,12 +142,26 @@ void DoubleLm<Model>::BuildNormal(const DoubleParams& p) {
   }
 }
 
+// Two doubles in one register; each operation rounds each lane as the scalar one does.
+using Pair = double __attribute__((vector_size(16)));
+using PairMask = long long __attribute__((vector_size(16)));
+
+inline Pair Both(double v) { return Pair{v, v}; }
+
+inline Pair SquareRoot(Pair v) {
+#if defined(__SSE2__)
+  return _mm_sqrt_pd(v);
+#else
+  return Pair{std::sqrt(v[0]), std::sqrt(v[1])};
+#endif
+}
+
 // (A + lambda diag(A)) delta = g by Cholesky for two values of lambda at once; a parameter the
 // curve does not depend on (a zero diagonal) keeps its value. drop: 2 delta' g - delta' A delta,
 // the drop in Wss that the linearised curve predicts; with L the damping added to the diagonal,
-// (A + L) delta = g gives it as delta' g + delta' L delta. The two solves run side by side, each
-// operation as a single solve does it: a chain of divisions and square roots costs little more
-// for two.
+// (A + L) delta = g gives it as delta' g + delta' L delta. The two solves run side by side in
+// the two lanes of a register, each operation as a single solve does it: the chain of
+// divisions and square roots costs no more for two.
 template <int Model>
 void DoubleLm<Model>::SolveDamped(const Lanes<double>& lambda, Lanes<DoubleParams>& delta,
                                   Lanes<double>& drop, Lanes<bool>& solved) const {
@@ -151,55 +169,59 @@ void DoubleLm<Model>::SolveDamped(const Lanes<double>& lambda, Lanes<DoubleParam
   double largest = 0;
   for (int j = 1; j <= N; ++j) largest = std::max(largest, normal_[j][j]);
   if (!(largest > 0)) return;
-  std::array<std::array<Lanes<double>, N + 1>, N + 1> m;
-  std::array<Lanes<double>, N + 1> damping;
+  const Pair lambdas = {lambda[0], lambda[1]};
+  // The lower triangle, m[j][l] for l <= j.
+  std::array<std::array<Pair, N + 1>, N + 1> m;
+  std::array<Pair, N + 1> damping;
+#pragma GCC unroll 8
   for (int j = 1; j <= N; ++j) {
     const double diagonal = std::max(normal_[j][j], largest * 1e-15);
-    for (int s = 0; s < 2; ++s) {
-      for (int l = 1; l < j; ++l) m[j][l][s] = normal_[j][l];
-      damping[j][s] = lambda[s] * diagonal + (normal_[j][j] > 0 ? 0 : diagonal);
-      m[j][j][s] = normal_[j][j] + damping[j][s];
-    }
+#pragma GCC unroll 8
+    for (int l = 1; l < j; ++l) m[j][l] = Both(normal_[j][l]);
+    damping[j] = lambdas * diagonal + (normal_[j][j] > 0 ? 0 : diagonal);
+    m[j][j] = normal_[j][j] + damping[j];
   }
-  Lanes<bool> positive = {true, true};
+  // All ones in a lane while its matrix has stayed positive definite.
+  PairMask positive = {-1, -1};
+#pragma GCC unroll 8
   for (int j = 1; j <= N; ++j) {
-    Lanes<double> d;
-    for (int s = 0; s < 2; ++s) {
-      d[s] = m[j][j][s];
-      for (int k = 1; k < j; ++k) d[s] -= m[j][k][s] * m[j][k][s];
-      positive[s] = positive[s] && d[s] > 0;
-      d[s] = std::sqrt(positive[s] ? d[s] : 1.0);
-      m[j][j][s] = d[s];
-    }
+    Pair d = m[j][j];
+#pragma GCC unroll 8
+    for (int k = 1; k < j; ++k) d -= m[j][k] * m[j][k];
+    positive &= d > 0;
+    d = SquareRoot(positive ? d : Both(1.0));
+    m[j][j] = d;
+#pragma GCC unroll 8
     for (int i = j + 1; i <= N; ++i) {
-      for (int s = 0; s < 2; ++s) {
-        double v = m[i][j][s];
-        for (int k = 1; k < j; ++k) v -= m[i][k][s] * m[j][k][s];
-        m[i][j][s] = v / d[s];
-      }
+      Pair v = m[i][j];
+#pragma GCC unroll 8
+      for (int k = 1; k < j; ++k) v -= m[i][k] * m[j][k];
+      m[i][j] = v / d;
     }
   }
-  std::array<Lanes<double>, N + 1> y;
+  std::array<Pair, N + 1> y, x;
+#pragma GCC unroll 8
   for (int j = 1; j <= N; ++j) {
-    for (int s = 0; s < 2; ++s) {
-      double v = gradient_[j];
-      for (int k = 1; k < j; ++k) v -= m[j][k][s] * y[k][s];
-      y[j][s] = v / m[j][j][s];
-    }
+    Pair v = Both(gradient_[j]);
+#pragma GCC unroll 8
+    for (int k = 1; k < j; ++k) v -= m[j][k] * y[k];
+    y[j] = v / m[j][j];
   }
+#pragma GCC unroll 8
   for (int j = N; j >= 1; --j) {
-    for (int s = 0; s < 2; ++s) {
-      double v = y[j][s];
-      for (int k = j + 1; k <= N; ++k) v -= m[k][j][s] * delta[s][k];
-      delta[s][j] = v / m[j][j][s];
-    }
+    Pair v = y[j];
+#pragma GCC unroll 8
+    for (int k = j + 1; k <= N; ++k) v -= m[k][j] * x[k];
+    x[j] = v / m[j][j];
   }
+  Pair sum = {0, 0};
+#pragma GCC unroll 8
+  for (int j = 1; j <= N; ++j) sum += x[j] * (gradient_[j] + damping[j] * x[j]);
   for (int s = 0; s < 2; ++s) {
-    drop[s] = 0;
-    for (int j = 1; j <= N; ++j)
-      drop[s] += delta[s][j] * (gradient_[j] + damping[j][s] * delta[s][j]);
+    for (int j = 1; j <= N; ++j) delta[s][j] = x[j][s];
+    drop[s] = sum[s];
+    solved[s] = positive[s] != 0;
   }
-  solved = positive;
 }
 
 template <int Model>
