@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define FELK_X86_LANES 1
+// GCC 12 takes the AVX-512 intrinsics' undefined pass-through for uninitialised values.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
 #endif
 
 #include "engine/double_curves.h"
@@ -19,12 +24,24 @@ constexpr double kFirstLambda = 1e-3;
 constexpr double kSmallestLambda = 1e-12;
 constexpr double kLargestLambda = 1e12;  // past this no step lowers Wss: the fit has ended
 
+#if FELK_X86_LANES
+const bool kEightLanes = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f");
+}();
+#else
+const bool kEightLanes = false;
+#endif
+
 // The model fixed at compile time: its parameter count, rates and curve, so that the loops over
 // points and parameters unroll and no model switch runs per point.
 template <int Model>
 class DoubleLm {
  public:
   static constexpr int N = double_curves::ParamCountOf(Model);
+  static constexpr int kExps = double_curves::ExpCountOf(Model);
+  // Exponents in AVX-512 lanes: the models whose exponents are each -rate (t - lag).
+  static constexpr bool kExponentsInLanes = !double_curves::IsInfusion(Model);
 
   DoubleLm(const FitWorkspace& data, const DoubleFitOptions& options)
       : data_(data), options_(options), count_(data.PairCount), infusion_(data.InfusionTime) {
@@ -32,6 +49,7 @@ class DoubleLm {
       times_[i] = data.Times[i];
       concentrations_[i] = data.Concentrations[i];
       weights_[i] = data.Weights[i];
+      for (int k = 0; k < kExps; ++k) exponent_times_[(i - 1) * kExps + k] = data.Times[i];
     }
   }
 
@@ -52,8 +70,20 @@ class DoubleLm {
   // as its sum reaches `bound`, the Wss it must stay below: the sum of the points so far, all
   // of them at least 0, can only grow.
   double Evaluate(const DoubleParams& p, Point& point, double bound = HUGE_VAL) const;
-  // Normal equations at the accepted point.
-  void BuildNormal(const DoubleParams& p);
+  // The exponents of every point into x, as double_curves::Exponents gives them, eight at a
+  // time; x holds whole blocks of eight.
+  void ExponentsInLanes(const DoubleParams& p, double* x) const;
+  // Normal equations at the accepted point: the sums over the points in order, each sum one lane
+  // of AVX-512 registers where the processor has them.
+  void BuildNormal(const DoubleParams& p) {
+    if (kEightLanes) {
+      BuildNormalInLanes(p);
+    } else {
+      BuildNormalByColumns(p);
+    }
+  }
+  void BuildNormalByColumns(const DoubleParams& p);
+  void BuildNormalInLanes(const DoubleParams& p);
   template <class T>
   using Lanes = std::array<T, 2>;
   void SolveDamped(const Lanes<double>& lambda, Lanes<DoubleParams>& delta, Lanes<double>& drop,
@@ -64,6 +94,8 @@ class DoubleLm {
   const int count_;
   const double infusion_;
   std::array<double, kMaxPoints + 1> times_, concentrations_, weights_;
+  // The sampling time of each exponent in Evaluate's order, and a block of eight beyond.
+  std::array<double, kMaxPoints * kExps + 8> exponent_times_{};
   // The accepted point and the trial point; a step swaps their roles.
   std::array<Point, 2> points_;
   int current_ = 0;
@@ -87,14 +119,20 @@ bool DoubleLm<Model>::OutsideBeforeCurve(const DoubleParams& p) const {
 template <int Model>
 double DoubleLm<Model>::Evaluate(const DoubleParams& p, Point& point, double bound) const {
   // The exponentials of every point at once.
-  constexpr int kExps = double_curves::ExpCountOf(Model);
-  std::array<double, kMaxPoints * kExps> x;
-  for (int i = 1; i <= count_; ++i)
-    double_curves::Exponents<Model>(p, times_[i], infusion_, point.Curve[i], &x[(i - 1) * kExps]);
+  constexpr int lag_index = double_curves::LagOf<Model>();
+  alignas(64) std::array<double, kMaxPoints * kExps + 8> x;
+  const bool in_lanes = kExponentsInLanes && kEightLanes;
+  if (in_lanes) {
+    ExponentsInLanes(p, x.data());
+  } else {
+    for (int i = 1; i <= count_; ++i)
+      double_curves::Exponents<Model>(p, times_[i], infusion_, point.Curve[i], &x[(i - 1) * kExps]);
+  }
   double_exp::ExpEach(x.data(), x.data(), count_ * kExps);
   double wss = 0;
   for (int i = 1; i <= count_; ++i) {
     Terms& terms = point.Curve[i];
+    if (in_lanes) terms.Time = lag_index != 0 ? times_[i] - p[lag_index] : times_[i];
     double_curves::TakeExponentials<Model>(infusion_, &x[(i - 1) * kExps], terms);
     const double f = double_curves::Value<Model>(p, infusion_, terms);
     point.Clipped[i] = f < 0;
@@ -113,7 +151,7 @@ double DoubleLm<Model>::Evaluate(const DoubleParams& p, Point& point, double bou
 }
 
 template <int Model>
-void DoubleLm<Model>::BuildNormal(const DoubleParams& p) {
+void DoubleLm<Model>::BuildNormalByColumns(const DoubleParams& p) {
   // The Jacobian by columns, with the weighted columns beside it, over the rows that are not
   // clipped (a clipped row is 0 and adds nothing); then each sum runs over the points in order.
   const Point& point = points_[static_cast<std::size_t>(current_)];
@@ -142,6 +180,112 @@ void DoubleLm<Model>::BuildNormal(const DoubleParams& p) {
   }
 }
 
+#if FELK_X86_LANES
+
+// The sums of the normal equations, each a lane: for every parameter j the gradient's
+// sum of w d(j) r, then for j <= l the sum of w d(j) d(l). A point's row is one register: d(1..N)
+// in lanes 0..N-1, the residual in lane 7. Lane s of vector v multiplies lane Weighted[8v + s]
+// of w times the row by lane Plain[8v + s] of the row.
+template <int N>
+struct LaneSums {
+  static constexpr int kResidualLane = 7;
+  static constexpr int kSums = N + N * (N + 1) / 2;
+  static constexpr int kVectors = (kSums + 7) / 8;
+  std::array<long long, 8 * kVectors> Weighted{}, Plain{};
+  constexpr LaneSums() {
+    int s = 0;
+    for (int j = 0; j < N; ++j, ++s) {
+      Weighted[s] = j;
+      Plain[s] = kResidualLane;
+    }
+    for (int j = 0; j < N; ++j)
+      for (int l = j; l < N; ++l, ++s) {
+        Weighted[s] = j;
+        Plain[s] = l;
+      }
+  }
+};
+
+// Lane s of a block takes rate (8 b + s) mod kExps of the model, as Exponents orders them.
+template <int kExps>
+struct ExponentRates {
+  std::array<long long, kMaxPoints * kExps + 8> Rate{};
+  constexpr ExponentRates() {
+    for (std::size_t f = 0; f < Rate.size(); ++f) Rate[f] = static_cast<long long>(f % kExps);
+  }
+};
+
+template <int Model>
+__attribute__((target("avx512f"))) void DoubleLm<Model>::ExponentsInLanes(const DoubleParams& p,
+                                                                          double* x) const {
+  if constexpr (kExponentsInLanes) {
+    static constexpr ExponentRates<kExps> kRates;
+    constexpr auto rates = double_curves::RatesOf<Model>();
+    static_assert(rates.size() == static_cast<std::size_t>(kExps));
+    double negated[8] = {};
+    for (int k = 0; k < kExps; ++k) negated[k] = -p[rates[static_cast<std::size_t>(k)]];
+    const __m512d rate = _mm512_setr_pd(negated[0], negated[1], negated[2], negated[3],
+                                        negated[4], negated[5], negated[6], negated[7]);
+    constexpr int lag = double_curves::LagOf<Model>();
+    const __m512d lag_time = _mm512_set1_pd(lag != 0 ? p[lag] : 0.0);
+    for (int f = 0; f < count_ * kExps; f += 8) {
+      __m512d tau = _mm512_loadu_pd(&exponent_times_[static_cast<std::size_t>(f)]);
+      if constexpr (lag != 0) tau = _mm512_sub_pd(tau, lag_time);
+      const __m512i which = _mm512_loadu_si512(&kRates.Rate[static_cast<std::size_t>(f)]);
+      _mm512_store_pd(x + f, _mm512_mul_pd(_mm512_permutexvar_pd(which, rate), tau));
+    }
+  }
+}
+
+template <int Model>
+__attribute__((target("avx512f"))) void DoubleLm<Model>::BuildNormalInLanes(const DoubleParams& p) {
+  static_assert(N <= 7);
+  using Sums = LaneSums<N>;
+  static constexpr Sums kSums;
+  constexpr int kVectors = Sums::kVectors;
+  const Point& point = points_[static_cast<std::size_t>(current_)];
+  __m512i weighted_lane[kVectors], plain_lane[kVectors];
+  __m512d sums[kVectors];
+  for (int v = 0; v < kVectors; ++v) {
+    weighted_lane[v] = _mm512_loadu_si512(&kSums.Weighted[8 * v]);
+    plain_lane[v] = _mm512_loadu_si512(&kSums.Plain[8 * v]);
+    sums[v] = _mm512_setzero_pd();
+  }
+  for (int i = 1; i <= count_; ++i) {
+    if (point.Clipped[i]) continue;
+    std::array<double, 9> d{};  // d[1..N], then the residual in d[8]
+    double_curves::Gradient<Model>(p, infusion_, point.Curve[i], d);
+    d[Sums::kResidualLane + 1] = point.Residuals[i];
+    // Set lane by lane from registers: a vector load of values just stored one by one would
+    // wait for the stores to retire.
+    const __m512d plain = _mm512_setr_pd(d[1], d[2], d[3], d[4], d[5], d[6], d[7], d[8]);
+    const __m512d weighted = _mm512_mul_pd(_mm512_set1_pd(weights_[i]), plain);
+    for (int v = 0; v < kVectors; ++v) {
+      const __m512d product = _mm512_mul_pd(_mm512_permutexvar_pd(weighted_lane[v], weighted),
+                                            _mm512_permutexvar_pd(plain_lane[v], plain));
+      sums[v] = _mm512_add_pd(sums[v], product);
+    }
+  }
+  alignas(64) std::array<double, 8 * kVectors> sum;
+  for (int v = 0; v < kVectors; ++v) _mm512_store_pd(&sum[8 * v], sums[v]);
+  int s = 0;
+  for (int j = 1; j <= N; ++j) gradient_[j] = sum[s++];
+  for (int j = 1; j <= N; ++j)
+    for (int l = j; l <= N; ++l) normal_[j][l] = normal_[l][j] = sum[s++];
+}
+
+#else
+
+template <int Model>
+void DoubleLm<Model>::BuildNormalInLanes(const DoubleParams& p) {
+  BuildNormalByColumns(p);
+}
+
+template <int Model>
+void DoubleLm<Model>::ExponentsInLanes(const DoubleParams&, double*) const {}
+
+#endif
+
 // Two doubles in one register; each operation rounds each lane as the scalar one does.
 using Pair = double __attribute__((vector_size(16)));
 using PairMask = long long __attribute__((vector_size(16)));
@@ -149,7 +293,7 @@ using PairMask = long long __attribute__((vector_size(16)));
 inline Pair Both(double v) { return Pair{v, v}; }
 
 inline Pair SquareRoot(Pair v) {
-#if defined(__SSE2__)
+#if FELK_X86_LANES
   return _mm_sqrt_pd(v);
 #else
   return Pair{std::sqrt(v[0]), std::sqrt(v[1])};
