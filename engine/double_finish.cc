@@ -112,8 +112,7 @@ bool DoubleLm<Model>::OutsideBeforeCurve(const DoubleParams& p) const {
   constexpr int lag = double_curves::LagOf<Model>();
   if (lag != 0 && !(p[lag] >= 0)) return true;
   // The fitters' exponent guard, in single precision as they have it.
-  constexpr const ModelRow* row = FindModel(Model);
-  return ExponentOverflows(*row, data_.Times[1], data_.Times[count_], ToFloatParams(p));
+  return double_curves::ExponentOverflows<Model>(p, data_.Times[1], data_.Times[count_]);
 }
 
 template <int Model>
