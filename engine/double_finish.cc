@@ -295,7 +295,9 @@ inline Pair SquareRoot(Pair v) {
 #if FELK_X86_LANES
   return _mm_sqrt_pd(v);
 #else
-  return Pair{std::sqrt(v[0]), std::sqrt(v[1])};
+  // A negative lane is NaN, without the library's domain error.
+  const auto root = [](double x) { return x >= 0 ? std::sqrt(x) : NAN; };
+  return Pair{root(v[0]), root(v[1])};
 #endif
 }
 
@@ -324,7 +326,9 @@ void DoubleLm<Model>::SolveDamped(const Lanes<double>& lambda, Lanes<DoubleParam
     damping[j] = lambdas * diagonal + (normal_[j][j] > 0 ? 0 : diagonal);
     m[j][j] = normal_[j][j] + damping[j];
   }
-  // All ones in a lane while its matrix has stayed positive definite.
+  // All ones in a lane while its matrix has stayed positive definite. A lane that is not goes
+  // on with NaN or infinities (no square root of 1 in its place on the chain of divisions and
+  // square roots): it is not solved, and nothing reads its values.
   PairMask positive = {-1, -1};
 #pragma GCC unroll 8
   for (int j = 1; j <= N; ++j) {
@@ -332,7 +336,7 @@ void DoubleLm<Model>::SolveDamped(const Lanes<double>& lambda, Lanes<DoubleParam
 #pragma GCC unroll 8
     for (int k = 1; k < j; ++k) d -= m[j][k] * m[j][k];
     positive &= d > 0;
-    d = SquareRoot(positive ? d : Both(1.0));
+    d = SquareRoot(d);
     m[j][j] = d;
 #pragma GCC unroll 8
     for (int i = j + 1; i <= N; ++i) {
