@@ -193,7 +193,7 @@ __attribute__((target("avx512f"))) void EightLanesExp(const double* x, double* o
     const __mmask8 lanes = left >= 8 ? __mmask8(0xff) : __mmask8((1u << left) - 1);
     const __m512d v = _mm512_maskz_loadu_pd(lanes, x + k);
     const __m512i top = _mm512_and_epi64(_mm512_srli_epi64(_mm512_castpd_si512(v), 52), exponent_mask);
-    const __mmask8 outside =
+    __mmask8 outside =
         _mm512_mask_cmpgt_epu64_mask(lanes, _mm512_sub_epi64(top, range_low), range_width);
     __m512d kd = _mm512_fmadd_pd(v, inv_ln2_n, shift);
     const __m512i ki = _mm512_castpd_si512(kd);
@@ -210,7 +210,15 @@ __attribute__((target("avx512f"))) void EightLanesExp(const double* x, double* o
     const __m512d high = _mm512_fmadd_pd(r, c5, c4);
     const __m512d tmp = _mm512_fmadd_pd(_mm512_mul_pd(r2, r2), high,
                                         _mm512_fmadd_pd(low, r2, _mm512_add_pd(tail, r)));
-    const __m512d value = _mm512_fmadd_pd(scale, tmp, scale);
+    __m512d value = _mm512_fmadd_pd(scale, tmp, scale);
+    // Outside the main range: below -746 the value is 0 (the fits' grid tries rates far too
+    // fast for the data); below 2^-54 in magnitude (0 among them, as at the lag time itself)
+    // the library's value is 1 + x. The rest comes from the library.
+    const __mmask8 zero = _mm512_mask_cmp_pd_mask(outside, v, _mm512_set1_pd(-746), _CMP_LT_OQ);
+    value = _mm512_mask_mov_pd(value, zero, _mm512_setzero_pd());
+    const __mmask8 tiny = _mm512_mask_cmplt_epu64_mask(outside, top, range_low);
+    value = _mm512_mask_add_pd(value, tiny, _mm512_set1_pd(1.0), v);
+    outside &= static_cast<__mmask8>(~(zero | tiny));
     if (outside == 0) {
       _mm512_mask_storeu_pd(out + k, lanes, value);
       continue;
