@@ -62,11 +62,13 @@ inline bool ExponentOverflows(const Params& p, float first_time, float last_time
   return overflow;
 }
 
-// What a point of the curve keeps between its value and its gradient.
+// What a point of the curve keeps between its value and its gradient. Left uninitialised:
+// Exponents and TakeExponentials (or Terms) write every member, and the finish keeps two curves
+// of these per fit.
 template <int Model>
 struct PointTerms {
-  double Time = 0;  // t, or t - lag of the models with lag
-  std::array<double, ExpCountOf(Model)> E{};
+  double Time;  // t, or t - lag of the models with lag
+  std::array<double, ExpCountOf(Model)> E;
 };
 
 // The exponents of the point at time t, in the order of Terms below, into x[0..ExpCountOf);

@@ -51,6 +51,8 @@ class DoubleLm {
       weights_[i] = data.Weights[i];
       for (int k = 0; k < kExps; ++k) exponent_times_[(i - 1) * kExps + k] = data.Times[i];
     }
+    // The last block of eight reads past the points' exponents.
+    for (int f = count_ * kExps; f < count_ * kExps + 8; ++f) exponent_times_[f] = 0;
   }
 
   DoubleFit Run(const DoubleParams& start);
@@ -95,12 +97,13 @@ class DoubleLm {
   const double infusion_;
   std::array<double, kMaxPoints + 1> times_, concentrations_, weights_;
   // The sampling time of each exponent in Evaluate's order, and a block of eight beyond.
-  std::array<double, kMaxPoints * kExps + 8> exponent_times_{};
+  std::array<double, kMaxPoints * kExps + 8> exponent_times_;
   // The accepted point and the trial point; a step swaps their roles.
   std::array<Point, 2> points_;
   int current_ = 0;
-  std::array<std::array<double, N + 1>, N + 1> normal_{};
-  std::array<double, N + 1> gradient_{};
+  // Written by BuildNormal before anything reads them (rows and columns 1..N).
+  std::array<std::array<double, N + 1>, N + 1> normal_;
+  std::array<double, N + 1> gradient_;
 };
 
 template <int Model>
@@ -389,6 +392,9 @@ DoubleFit DoubleLm<Model>::Run(const DoubleParams& start) {
   if (!std::isfinite(wss)) return fit;
   double lambda = kFirstLambda;
   int iterations = 0;
+  // Each iteration writes these before it reads them.
+  DoubleParams trial{};
+  Lanes<DoubleParams> deltas{};
   while (iterations < options_.IterationLimit && wss > 0) {
     BuildNormal(p);
     // Stationary: every column of J is orthogonal to the weighted residuals.
@@ -402,11 +408,9 @@ DoubleFit DoubleLm<Model>::Run(const DoubleParams& start) {
     ++iterations;
     bool accepted = false;
     double trial_wss = 0;
-    DoubleParams trial{};
     bool ended = false;
     // Each solve also gives the step for ten times the damping, the one a failed step tries next.
     Lanes<double> lambdas{};
-    Lanes<DoubleParams> deltas{};
     Lanes<double> drops{};
     Lanes<bool> solved{};
     bool second_ready = false;
