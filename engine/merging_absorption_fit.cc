@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/cholesky_solve.h"
+#include "engine/double_exp.h"
 
 namespace felk {
 namespace {
@@ -50,10 +51,19 @@ class MergingFit {
     for (double v : q)
       if (!std::isfinite(v)) return NAN;
     if (!(beta > 0 && ka > 0 && ka + d > 0)) return NAN;
+    // e^(-ka t) and e^(-beta t) of every point at once (double_exp's values are std::exp's:
+    // below -746 both give 0).
+    std::array<double, 2 * kMaxPoints + 8> e;
+    for (int i = 1; i <= data_.PairCount; ++i) {
+      const double t = data_.Times[i];
+      e[2 * (i - 1)] = -ka * t;
+      e[2 * (i - 1) + 1] = -beta * t;
+    }
+    double_exp::ExpEach(e.data(), e.data(), 2 * data_.PairCount);
     double wss = 0;
     for (int i = 1; i <= data_.PairCount; ++i) {
       const double t = data_.Times[i];
-      const double ek = std::exp(-ka * t), eb = std::exp(-beta * t);
+      const double ek = e[2 * (i - 1)], eb = e[2 * (i - 1) + 1];
       const double phi = Phi(d * t);
       const double f = D * t * ek * phi + B * (eb - ek);
       const bool clipped = f < 0;
