@@ -81,8 +81,9 @@ class ProjectedLm {
   static constexpr bool infusion_model_ = double_curves::IsInfusion(Model);
 
   const FitWorkspace& data_;
-  Residuals root_weights_{}, times_{}, concentrations_{};
-  std::array<Residuals, kMaxUnknowns> jacobian_{};
+  // Rows 1..PairCount, written before they are read.
+  Residuals root_weights_, times_, concentrations_;
+  std::array<Residuals, kMaxUnknowns> jacobian_;
 };
 
 template <int Model, bool Merged>
@@ -110,13 +111,15 @@ void ProjectedLm<Model, Merged>::Evaluate(State& s) const {
   for (int i = 1; i <= data_.PairCount; ++i) {
     const double t = times_[i];
     const double tau = t - s.Lag;
-    Terms& b = s.B[i];
-    Unknowns& e = s.E[i];
+    // The point's terms in registers, then stored: the sums below read them from here, not
+    // back from the stores (a wide load of values just stored one by one waits for them).
+    Terms b{};
+    Unknowns e{};
     const double* exps = &x[(i - 1) * kExps];
     if (absorption) {
       if (tau < 0) {
-        b.fill(0);
-        e.fill(0);
+        s.B[i] = b;
+        s.E[i] = e;
         continue;
       }
       // The absorption rate is the last of the rates.
@@ -136,6 +139,8 @@ void ProjectedLm<Model, Merged>::Evaluate(State& s) const {
     } else {
       for (int k = 0; k < terms_; ++k) b[k] = e[k] = exps[k];
     }
+    s.B[i] = b;
+    s.E[i] = e;
     const double w = data_.Weights[i];
     for (int k = 0; k < terms_; ++k) {
       const double wk = w * b[k];
