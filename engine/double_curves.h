@@ -58,7 +58,8 @@ inline bool ExponentOverflows(const Params& p, float first_time, float last_time
   constexpr int lag = LagOf<Model>();
   const float t = lag != 0 ? first_time - static_cast<float>(p[lag]) : last_time;
   bool overflow = false;
-  for (int j : RatesOf<Model>()) overflow = overflow || t * static_cast<float>(p[j]) < kExponentLimit;
+  for (int j : RatesOf<Model>())
+    overflow = overflow || t * static_cast<float>(p[j]) < kExponentLimit;
   return overflow;
 }
 

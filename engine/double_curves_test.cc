@@ -84,11 +84,13 @@ void CompareExponentGuard() {
       p[j] = (unit(random) < 0.2 ? -1 : 1) * std::exp(14 * unit(random) - 7);
     constexpr int lag = double_curves::LagOf<Model>();
     if (lag != 0) p[lag] = 3 * unit(random);
-    const float first = static_cast<float>(unit(random)), last = first + static_cast<float>(48 * unit(random));
+    const float first = static_cast<float>(unit(random)),
+                last = first + static_cast<float>(48 * unit(random));
     if (trial % 4 == 0) {
       // A rate whose exponent lands at -30 (or next to it) in float.
       const float t = lag != 0 ? first - static_cast<float>(p[lag]) : last;
-      const int j = double_curves::RatesOf<Model>()[trial / 4 % double_curves::RatesOf<Model>().size()];
+      const int j =
+          double_curves::RatesOf<Model>()[trial / 4 % double_curves::RatesOf<Model>().size()];
       float rate = -30.0f / t;
       if (trial % 12 == 4) rate = std::nextafter(rate, 0.0f);
       if (trial % 12 == 8) rate = std::nextafter(rate, 1e30f);
@@ -96,7 +98,8 @@ void CompareExponentGuard() {
     }
     const bool expected = ExponentOverflows(row, first, last, ToFloatParams(p));
     overflowing += expected;
-    EXPECT_EQ(double_curves::ExponentOverflows<Model>(p, first, last), expected) << "trial " << trial;
+    EXPECT_EQ(double_curves::ExponentOverflows<Model>(p, first, last), expected)
+        << "trial " << trial;
   }
   EXPECT_GT(overflowing, 0);
 }

@@ -144,7 +144,7 @@ __attribute__((target("avx2,fma"))) void InlineExp(const double* x, double* out,
 // scale_bits. Each lane's pair is one 16-byte load (on these processors cheaper than two
 // gathers), the eight pairs then parted into the two registers.
 __attribute__((target("avx512f"))) inline void TableEntries(__m512i k, __m512d& tail,
-                                                             __m512i& scale_bits) {
+                                                            __m512i& scale_bits) {
   const __m512i offsets = _mm512_slli_epi64(k, 4);
   std::array<std::uint64_t, 8> offset;
   for (int quarter = 0; quarter < 4; ++quarter) {
@@ -156,10 +156,12 @@ __attribute__((target("avx512f"))) inline void TableEntries(__m512i k, __m512d& 
       default: pair = _mm512_extracti32x4_epi32(offsets, 3); break;
     }
     offset[2 * quarter] = static_cast<std::uint64_t>(_mm_cvtsi128_si64(pair));
-    offset[2 * quarter + 1] = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(pair, pair)));
+    offset[2 * quarter + 1] =
+        static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(pair, pair)));
   }
   const auto entry = [&](int lane) {
-    return _mm_loadu_ps(reinterpret_cast<const float*>(reinterpret_cast<const char*>(kTable) + offset[lane]));
+    return _mm_loadu_ps(
+        reinterpret_cast<const float*>(reinterpret_cast<const char*>(kTable) + offset[lane]));
   };
   __m512 lanes_0_3 = _mm512_castps128_ps512(entry(0));
   lanes_0_3 = _mm512_insertf32x4(lanes_0_3, entry(1), 1);
@@ -176,8 +178,8 @@ __attribute__((target("avx512f"))) inline void TableEntries(__m512i k, __m512d& 
 }
 
 // The same steps for eight arguments at once, in the lanes of AVX-512 registers: each lane
-// takes exactly the scalar operations above, its table entries loaded per lane. An argument outside the
-// main range goes to the library as above.
+// takes exactly the scalar operations above, its table entries loaded per lane. Outside the
+// main range each lane has the value LibraryExp gives.
 __attribute__((target("avx512f"))) void EightLanesExp(const double* x, double* out, int n) {
   const __m512d inv_ln2_n = _mm512_set1_pd(kInvLn2N);
   const __m512d neg_ln2_hi_n = _mm512_set1_pd(kNegLn2HiN);
@@ -192,7 +194,8 @@ __attribute__((target("avx512f"))) void EightLanesExp(const double* x, double* o
     const int left = n - k;
     const __mmask8 lanes = left >= 8 ? __mmask8(0xff) : __mmask8((1u << left) - 1);
     const __m512d v = _mm512_maskz_loadu_pd(lanes, x + k);
-    const __m512i top = _mm512_and_epi64(_mm512_srli_epi64(_mm512_castpd_si512(v), 52), exponent_mask);
+    const __m512i top =
+        _mm512_and_epi64(_mm512_srli_epi64(_mm512_castpd_si512(v), 52), exponent_mask);
     __mmask8 outside =
         _mm512_mask_cmpgt_epu64_mask(lanes, _mm512_sub_epi64(top, range_low), range_width);
     __m512d kd = _mm512_fmadd_pd(v, inv_ln2_n, shift);
@@ -242,8 +245,17 @@ constexpr int kSpreadEdges = 11;
 using Spread = std::array<double, kSpread + kSpreadEdges>;
 
 Spread SpreadOfArguments() {
-  Spread x = {0x1p-54, -0x1p-54, 511.99, -511.99, -708.4, 1e-3,
-              0.0, -746.5, 800.0, -0x1p-60, std::numeric_limits<double>::quiet_NaN()};
+  Spread x = {0x1p-54,
+              -0x1p-54,
+              511.99,
+              -511.99,
+              -708.4,
+              1e-3,
+              0.0,
+              -746.5,
+              800.0,
+              -0x1p-60,
+              std::numeric_limits<double>::quiet_NaN()};
   for (int k = 0; k < kSpread; ++k)
     x[kSpreadEdges + k] = -745.0 + 765.0 * k / (kSpread - 1) + 1e-7 * k;
   return x;

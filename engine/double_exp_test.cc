@@ -18,13 +18,12 @@ namespace {
 // The fits' exponents (-746 to a few above 0), tiny ones, the edges of the library's main
 // range, beyond it (underflow to 0 below -746, overflow to infinity), and the special values.
 std::vector<double> Arguments() {
-  std::vector<double> x = {0.0, -0.0, 0x1p-54, -0x1p-54, 0x1p-55, 511.99, 512, -512, -708.4,
-                           -745.1, -745.2, -745.9999, -746, -746.01, -750, -1e300, 709.7, 710,
-                           1e300, std::numeric_limits<double>::denorm_min(),
-                           std::numeric_limits<double>::infinity(),
-                           -std::numeric_limits<double>::infinity(),
-                           std::numeric_limits<double>::quiet_NaN(),
-                           -std::numeric_limits<double>::quiet_NaN()};
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kSmallest = std::numeric_limits<double>::denorm_min();
+  std::vector<double> x = {0.0,    -0.0,   0x1p-54, -0x1p-54,  0x1p-55,   511.99,     512,  -512,
+                           -708.4, -745.1, -745.2,  -745.9999, -746,      -746.01,    -750, -1e300,
+                           709.7,  710,    1e300,   kSmallest, kInfinity, -kInfinity, kNaN, -kNaN};
   std::mt19937_64 random(20270102);
   std::uniform_real_distribution<double> fits(-760, 20), unit(-1, 1);
   for (int k = 0; k < 400000; ++k) x.push_back(fits(random));
@@ -49,7 +48,9 @@ int Differing(const std::vector<double>& x, const std::vector<double>& got) {
 }
 
 const char* StepsTaken() {
-  return double_exp::EightLanes() ? "eight lanes" : double_exp::InlineSteps() ? "inline steps" : "library";
+  return double_exp::EightLanes()    ? "eight lanes"
+         : double_exp::InlineSteps() ? "inline steps"
+                                     : "library";
 }
 
 // Where the processor has AVX-512 and the scalar inline steps agree with the library, the

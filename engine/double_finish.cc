@@ -226,8 +226,8 @@ __attribute__((target("avx512f"))) void DoubleLm<Model>::ExponentsInLanes(const 
     static_assert(rates.size() == static_cast<std::size_t>(kExps));
     double negated[8] = {};
     for (int k = 0; k < kExps; ++k) negated[k] = -p[rates[static_cast<std::size_t>(k)]];
-    const __m512d rate = _mm512_setr_pd(negated[0], negated[1], negated[2], negated[3],
-                                        negated[4], negated[5], negated[6], negated[7]);
+    const __m512d rate = _mm512_setr_pd(negated[0], negated[1], negated[2], negated[3], negated[4],
+                                        negated[5], negated[6], negated[7]);
     constexpr int lag = double_curves::LagOf<Model>();
     const __m512d lag_time = _mm512_set1_pd(lag != 0 ? p[lag] : 0.0);
     for (int f = 0; f < count_ * kExps; f += 8) {
