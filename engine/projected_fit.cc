@@ -219,15 +219,22 @@ void ProjectedLm<Model, Merged>::BuildJacobian(const State& s) {
       }
       v[i] = root_weights_[i] * dv;
     }
-    // Less its projection onto the weighted terms: G z = Phi' W^(1/2) v.
-    Terms u{}, y{}, z{};
-    for (int i = 1; i <= data_.PairCount; ++i)
-      for (int k = 0; k < terms_; ++k) u[k] += root_weights_[i] * s.B[i][k] * v[i];
-    SolveByCholesky(s.Cholesky, terms_, u, y, z);
-    for (int i = 1; i <= data_.PairCount; ++i) {
+  }
+  // Each column less its projection onto the weighted terms: G z = Phi' W^(1/2) v. The sums of
+  // every column run side by side, each over the points in order.
+  std::array<Terms, kMaxUnknowns> u{}, z{};
+  for (int i = 1; i <= data_.PairCount; ++i)
+    for (int j = 0; j < unknowns_; ++j)
+      for (int k = 0; k < terms_; ++k) u[j][k] += root_weights_[i] * s.B[i][k] * jacobian_[j][i];
+  for (int j = 0; j < unknowns_; ++j) {
+    Terms y{};
+    SolveByCholesky(s.Cholesky, terms_, u[j], y, z[j]);
+  }
+  for (int i = 1; i <= data_.PairCount; ++i) {
+    for (int j = 0; j < unknowns_; ++j) {
       double f = 0;
-      for (int k = 0; k < terms_; ++k) f += s.B[i][k] * z[k];
-      v[i] = root_weights_[i] * f - v[i];
+      for (int k = 0; k < terms_; ++k) f += s.B[i][k] * z[j][k];
+      jacobian_[j][i] = root_weights_[i] * f - jacobian_[j][i];
     }
   }
 }
@@ -298,16 +305,17 @@ DoubleFit ProjectedLm<Model, Merged>::Run(const ParamArray& start, int iteration
     const State& s = states[current];
     BuildJacobian(s);
     // Normal equations of the step: (J'J + lambda diag) d = -J'r.
+    // Every sum side by side, each over the points in order.
     std::array<Unknowns, kMaxUnknowns> a{};
     Unknowns gradient{};
-    for (int j = 0; j < unknowns_; ++j) {
-      for (int i = 1; i <= data_.PairCount; ++i) gradient[j] -= jacobian_[j][i] * s.R[i];
-      for (int l = j; l < unknowns_; ++l) {
-        double sum = 0;
-        for (int i = 1; i <= data_.PairCount; ++i) sum += jacobian_[j][i] * jacobian_[l][i];
-        a[j][l] = a[l][j] = sum;
+    for (int i = 1; i <= data_.PairCount; ++i) {
+      for (int j = 0; j < unknowns_; ++j) {
+        gradient[j] -= jacobian_[j][i] * s.R[i];
+        for (int l = j; l < unknowns_; ++l) a[j][l] += jacobian_[j][i] * jacobian_[l][i];
       }
     }
+    for (int j = 0; j < unknowns_; ++j)
+      for (int l = j + 1; l < unknowns_; ++l) a[l][j] = a[j][l];
     double largest = 0;
     for (int j = 0; j < unknowns_; ++j) largest = std::max(largest, a[j][j]);
     if (!(largest > 0)) break;
