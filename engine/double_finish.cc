@@ -397,12 +397,18 @@ DoubleFit DoubleLm<Model>::Run(const DoubleParams& start) {
   Lanes<DoubleParams> deltas{};
   while (iterations < options_.IterationLimit && wss > 0) {
     BuildNormal(p);
-    // Stationary: every column of J is orthogonal to the weighted residuals.
+    // Stationary: every column of J is orthogonal to the weighted residuals. The square roots
+    // and divisions two at a time (in a lane whose diagonal is not above 0 they are not used).
+    std::array<Pair, (N + 1) / 2> scaled;
+    for (int h = 0; h < (N + 1) / 2; ++h) {
+      const int j = 2 * h + 1, l = std::min(j + 1, N);
+      const Pair root = SquareRoot(Pair{normal_[j][j], normal_[l][l]} * wss);
+      scaled[h] = Pair{std::fabs(gradient_[j]), std::fabs(gradient_[l])} / root;
+    }
     double scaled_gradient = 0;
     for (int j = 1; j <= N; ++j) {
       if (normal_[j][j] > 0)
-        scaled_gradient =
-            std::max(scaled_gradient, std::fabs(gradient_[j]) / std::sqrt(normal_[j][j] * wss));
+        scaled_gradient = std::max(scaled_gradient, scaled[(j - 1) / 2][(j - 1) % 2]);
     }
     if (scaled_gradient < options_.ScaledGradientTolerance) break;
     ++iterations;
