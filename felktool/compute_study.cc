@@ -1,5 +1,7 @@
 #include "felktool/compute_study.h"
 
+#include <algorithm>
+#include <charconv>
 #include <map>
 #include <sstream>
 
@@ -7,6 +9,7 @@
 #include "compute/batch_subject.h"
 #include "engine/model_catalog.h"
 #include "pk/output_names.h"
+#include "study_files/number_text.h"
 #include "study_files/results_run.h"
 #include "study_files/study_files.h"
 #include "felktool/record_region.h"
@@ -26,35 +29,63 @@ void DrawBar(std::ostream& out, const std::string& what, int done, int total) {
 // Why each failure record of a run failed, as the computation told it.
 using FailureReasons = std::map<int, std::string>;
 
+void AppendInt(std::string& out, int value) {
+  char text[16];
+  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
 // One line per record: where it lies, what it holds, and why it failed; counts the failure
-// records into `failed`.
+// records into `failed`. The lines are built as text, without a stream: a run prints thousands.
 Status Summarise(const std::string& results_name, const ResultsLayout& layout,
-                 const FailureReasons& reasons, int from, int to, std::ostream& out,
-                 int& failed) {
+                 const FailureReasons& reasons, int from, int to, std::string& out, int& failed) {
   ResultsFile results;
   if (Status opened = results.OpenForReading(results_name); !opened) return opened;
+  constexpr std::size_t kTypicalLine = 96;
+  out.reserve(out.size() + kTypicalLine * static_cast<std::size_t>(std::max(to - from + 1, 0)));
   for (int n = from; n <= to; ++n) {
     ResultsRecord r;
     if (!results.Read(n, r) || r.RecordNo != n) continue;
     const RecordRegion region = RegionOf(layout, n);
-    out << "record " << n << ": " << region.name << " of group " << region.group;
-    if (region.subject > 0) out << " subject " << region.subject;
+    out += "record ";
+    AppendInt(out, n);
+    out += ": ";
+    out += region.name;
+    out += " of group ";
+    AppendInt(out, region.group);
+    if (region.subject > 0) {
+      out += " subject ";
+      AppendInt(out, region.subject);
+    }
     if (r.AlgorithmCode == kAlgorithmFailed) {
       ++failed;
       const bool moments = region.name.find("moments") != std::string::npos;
       if (moments) {
-        out << ", moments: computation failed";
+        out += ", moments: computation failed";
       } else {
-        out << ", model " << r.ModelNo << ": computation failed";
+        out += ", model ";
+        AppendInt(out, r.ModelNo);
+        out += ": computation failed";
       }
-      if (const auto why = reasons.find(n); why != reasons.end()) out << ": " << why->second;
-      out << "\n";
+      if (const auto why = reasons.find(n); why != reasons.end()) {
+        out += ": ";
+        out += why->second;
+      }
     } else if (r.AlgorithmCode == kAlgorithmMoments) {
-      out << ", moments: AUC" << FreeNumber(r.Params[0]) << "K" << FreeNumber(r.Params[3]) << "\n";
+      out += ", moments: AUC";
+      AppendFreeNumber(out, r.Params[0]);
+      out += 'K';
+      AppendFreeNumber(out, r.Params[3]);
     } else {
-      out << ", model " << r.ModelNo << ", weight " << PlainWeightName(r.WeightCode) << ", "
-          << PlainAlgorithmName(r.AlgorithmCode) << ", Wss" << FreeNumber(r.Wss) << "\n";
+      out += ", model ";
+      AppendInt(out, r.ModelNo);
+      out += ", weight ";
+      out += PlainWeightName(r.WeightCode);
+      out += ", ";
+      out += PlainAlgorithmName(r.AlgorithmCode);
+      out += ", Wss";
+      AppendFreeNumber(out, r.Wss);
     }
+    out += '\n';
   }
   return Status::Ok();
 }
@@ -163,7 +194,7 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
   // Both halves write into one new version of the results file, held in memory and written
   // out once, which replaces the file in one step: a failure or a kill anywhere leaves the old
   // results whole. The record lines are printed once the new results are in place.
-  std::ostringstream lines;
+  std::string lines;
   int failed = 0;
   std::string results = files.ResultsFile;
   const auto compute_both = [&]() -> Status {
@@ -206,7 +237,7 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
   };
   if (Status run = InResultsRun(results, compute_both, ResultsStaging::kInMemory); !run) return run;
   failed_records = failed;
-  out << lines.str();
+  out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
   return Status::Ok();
 }
 

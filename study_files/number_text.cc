@@ -6,11 +6,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace felk {
 namespace {
 
 constexpr int kSignificantDigits = 7;  // the package's numbers are single precision
+// Room for a number's text: sign, seven digits, point, "E+dd" and a blank, with some to spare.
+constexpr int kNumberTextRoom = 24;
 
 // |value| as seven significant decimal digits d1..d7 and the exponent X of d1.d2...d7 x 10^X.
 struct Decimal {
@@ -30,11 +33,6 @@ Decimal ToDecimal(float value) {
   d.digits.append(text + 2, kSignificantDigits - 1);
   d.exponent = std::atoi(text + kSignificantDigits + 2);
   return d;
-}
-
-std::string StripTrailingZeros(std::string digits) {
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  return digits;
 }
 
 // Adds one to a string of decimal digits; returns true when it grew by a digit (999 -> 1000).
@@ -57,32 +55,63 @@ std::string ExponentText(int exponent) {
   return text + std::to_string(magnitude);
 }
 
-std::string NonFiniteText(float value) {
-  if (std::isnan(value)) return " NaN";
-  return value < 0 ? "-Inf" : " Inf";
-}
-
-// The digits of the number without sign: fixed notation when 1E-03 <= |value| < 1E+07 and the
-// significant digits fit in seven places, else the exponent form.
-std::string UnsignedNumberText(float value) {
-  if (value == 0.0f) return "0";
-  const Decimal d = ToDecimal(value);
-  const std::string digits = StripTrailingZeros(d.digits);
-  const int count = static_cast<int>(digits.size());
-  const int x = d.exponent;
+// The digits of the number without sign, written from `out` on (room for 16 characters);
+// returns the end. Fixed notation when 1E-03 <= |value| < 1E+07 and the significant digits fit
+// in seven places, else the exponent form. Built in place: a run's summary prints thousands.
+char* WriteUnsignedNumber(char* out, float value) {
+  if (value == 0.0f) {
+    *out = '0';
+    return out + 1;
+  }
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, std::fabs(static_cast<double>(value)),
+                                    std::chars_format::scientific, kSignificantDigits - 1);
+  // "d.dddddde+XX": the seven digits without their trailing zeros, and the exponent.
+  char digits[kSignificantDigits];
+  digits[0] = text[0];
+  std::memcpy(digits + 1, text + 2, kSignificantDigits - 1);
+  int count = kSignificantDigits;
+  while (count > 1 && digits[count - 1] == '0') --count;
+  int x = 0;
+  std::from_chars(text + kSignificantDigits + 3, result.ptr, x);
+  if (text[kSignificantDigits + 2] == '-') x = -x;
   const bool fixed =
       x <= kSignificantDigits - 1 && x >= -3 && (x >= 0 || (-x - 1) + count <= kSignificantDigits);
   if (!fixed) {
-    std::string mantissa = digits.substr(0, 1);
-    if (count > 1) mantissa += "." + digits.substr(1);
-    return mantissa + ExponentText(x);
+    *out++ = digits[0];
+    if (count > 1) {
+      *out++ = '.';
+      out = std::copy(digits + 1, digits + count, out);
+    }
+    *out++ = 'E';
+    *out++ = x < 0 ? '-' : '+';
+    const int magnitude = std::abs(x);
+    if (magnitude < 10) *out++ = '0';
+    return std::to_chars(out, out + 4, magnitude).ptr;
   }
-  if (x < 0) return "." + std::string(static_cast<std::size_t>(-x - 1), '0') + digits;
-  const auto integer_digits = static_cast<std::size_t>(x + 1);
-  if (digits.size() <= integer_digits) {
-    return digits + std::string(integer_digits - digits.size(), '0');
+  if (x < 0) {
+    *out++ = '.';
+    out = std::fill_n(out, -x - 1, '0');
+    return std::copy(digits, digits + count, out);
   }
-  return digits.substr(0, integer_digits) + "." + digits.substr(integer_digits);
+  const int integer_digits = x + 1;
+  if (count <= integer_digits) {
+    out = std::copy(digits, digits + count, out);
+    return std::fill_n(out, integer_digits - count, '0');
+  }
+  out = std::copy(digits, digits + integer_digits, out);
+  *out++ = '.';
+  return std::copy(digits + integer_digits, digits + count, out);
+}
+
+// Sign (or blank) and digits, as NumberText gives them; returns the end.
+char* WriteNumberText(char* out, float value) {
+  if (!std::isfinite(value)) {
+    const char* text = std::isnan(value) ? " NaN" : value < 0 ? "-Inf" : " Inf";
+    return std::copy(text, text + 4, out);
+  }
+  *out++ = std::signbit(value) && value != 0.0f ? '-' : ' ';
+  return WriteUnsignedNumber(out, value);
 }
 
 // One numeric field of a picture: "##.##" or "#.###^^^^".
@@ -214,11 +243,23 @@ long DecimalMagnitude(const std::string& number) {
 }  // namespace
 
 std::string NumberText(float value) {
-  if (!std::isfinite(value)) return NonFiniteText(value);
-  return (std::signbit(value) && value != 0.0f ? "-" : " ") + UnsignedNumberText(value);
+  char text[kNumberTextRoom];
+  return std::string(text, WriteNumberText(text, value));
 }
 
-std::string FreeNumber(float value) { return NumberText(value) + " "; }
+std::string FreeNumber(float value) {
+  char text[kNumberTextRoom];
+  char* end = WriteNumberText(text, value);
+  *end++ = ' ';
+  return std::string(text, end);
+}
+
+void AppendFreeNumber(std::string& out, float value) {
+  char text[kNumberTextRoom];
+  char* end = WriteNumberText(text, value);
+  *end++ = ' ';
+  out.append(text, end);
+}
 
 std::string FileNumber(float value) {
   std::string text = NumberText(value);
