@@ -49,23 +49,29 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// Reads from `fd` to its end into `contents` (sized by the file's length first, so that a
-// large file takes few reads); false with errno set on a failure.
+// Reads from `fd` to its end into `contents`, straight into the string: sized by the file's
+// length first (one byte over, so that the read which finds the end needs no more room), and
+// grown only for a file that grows meanwhile. False with errno set on a failure.
 bool ReadAll(int fd, std::string& contents) {
   contents.clear();
   struct stat st;
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-    contents.reserve(static_cast<std::size_t>(st.st_size));
-  }
-  char buffer[65536];
+  std::size_t room = 65536;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) room = static_cast<std::size_t>(st.st_size) + 1;
+  contents.resize(room);
+  std::size_t size = 0;
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (size == contents.size()) contents.resize(size + std::max<std::size_t>(size / 2, 65536));
+    const ssize_t n = ::read(fd, contents.data() + size, contents.size() - size);
     if (n < 0) {
       if (errno == EINTR) continue;
+      contents.resize(size);
       return false;
     }
-    if (n == 0) return true;
-    contents.append(buffer, static_cast<std::size_t>(n));
+    if (n == 0) {
+      contents.resize(size);
+      return true;
+    }
+    size += static_cast<std::size_t>(n);
   }
 }
 
