@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -26,14 +27,32 @@ struct WindowFit {
 
 enum class WindowStatus { kOk, kUndefinedLog, kEqualTimes };
 
+// ln C of the points the windows of 3, 4 and 5 points take from one end of the curve, each
+// taken once; NaN where C <= 0 (no logarithm).
+struct WindowLogs {
+  std::array<float, 5> ln{};
+  std::size_t first = 0;  // the point ln[0] belongs to
+  float at(std::size_t j) const { return ln[j - first]; }
+};
+
+WindowLogs LogsOfEnd(std::span<const float> c, bool from_end) {
+  WindowLogs logs;
+  const std::size_t count = std::min<std::size_t>(5, c.size());
+  logs.first = from_end ? c.size() - count : 0;
+  for (std::size_t j = logs.first; j < logs.first + count; ++j) {
+    logs.ln[j - logs.first] = c[j] > 0 ? std::log(c[j]) : std::numeric_limits<float>::quiet_NaN();
+  }
+  return logs;
+}
+
 // ln C against t over points [first, first + m).
-WindowStatus FitWindow(std::span<const float> t, std::span<const float> c, std::size_t first,
-                       int m, WindowFit& fit) {
+WindowStatus FitWindow(std::span<const float> t, std::span<const float> c, const WindowLogs& logs,
+                       std::size_t first, int m, WindowFit& fit) {
   float sx = 0, sxx = 0, sy = 0, syy = 0, sxy = 0;
   for (std::size_t j = first; j < first + static_cast<std::size_t>(m); ++j) {
     if (!(c[j] > 0)) return WindowStatus::kUndefinedLog;
     const float x = t[j];
-    const float y = std::log(c[j]);
+    const float y = logs.at(j);
     sx += x;
     sxx += x * x;
     sy += y;
@@ -62,13 +81,14 @@ struct WindowSearch {
 
 WindowSearch SearchWindows(std::span<const float> t, std::span<const float> c, bool from_end) {
   WindowSearch search;
+  const WindowLogs logs = LogsOfEnd(c, from_end);
   float best_abs_r = 0;
   bool have = false;
   for (int m = 3; m <= 5; ++m) {
     if (static_cast<std::size_t>(m) > t.size()) break;
     const std::size_t first = from_end ? t.size() - static_cast<std::size_t>(m) : 0;
     WindowFit fit;
-    search.status = FitWindow(t, c, first, m, fit);
+    search.status = FitWindow(t, c, logs, first, m, fit);
     if (search.status != WindowStatus::kOk) return search;
     search.result.r = fit.r;
     if (std::fabs(fit.r) >= CriticalR(m)) {
@@ -138,7 +158,7 @@ std::array<std::optional<float>, 3> MomentAreas(std::span<const float> t,
                                                 std::size_t n,
                                                 std::vector<MendedInterval>& mended) {
   const std::array<float, kMaxMomentPoints> c = y;
-  std::array<std::optional<SplinePieces>, 3> splines;
+  std::array<SplinePieces, 3> splines;
   const SplineSystem system(t.first(n));
   if (!system.Valid()) return {};
   for (std::size_t moment = 0; moment < 3; ++moment) {
@@ -146,17 +166,16 @@ std::array<std::optional<float>, 3> MomentAreas(std::span<const float> t,
       for (std::size_t j = 0; j < n; ++j) y[j] *= t[j];
     }
     // Only the spline of C is mended where it goes below zero.
-    splines[moment] = system.Pieces(std::span<const float>(y.data(), n), moment == 0);
-    if (!splines[moment]) return {};
+    if (!system.Pieces(std::span<const float>(y.data(), n), moment == 0, splines[moment])) return {};
   }
-  const SplinePieces& conc = *splines[0];
+  const SplinePieces& conc = splines[0];
   if (std::none_of(conc.below_zero.begin(), conc.below_zero.end(), [](bool b) { return b; }))
-    return {splines[0]->total, splines[1]->total, splines[2]->total};
+    return {splines[0].total, splines[1].total, splines[2].total};
 
   std::array<float, 3> sums{};
   for (std::size_t j = 1; j < n; ++j) {
     if (!conc.below_zero[j]) {
-      for (std::size_t moment = 0; moment < 3; ++moment) sums[moment] += splines[moment]->area[j];
+      for (std::size_t moment = 0; moment < 3; ++moment) sums[moment] += splines[moment].area[j];
       continue;
     }
     bool log = false;

@@ -11,6 +11,14 @@ namespace {
 // (a quadratic) vanishes.
 bool PieceGoesBelowZero(double h, double y0, double y1, double m0, double m1) {
   if (y0 < 0 || y1 < 0) return true;
+  // Written with A = (h - s) / h and B = s / h, the piece is A y0 + B y1 plus
+  // ((A^3 - A) m0 + (B^3 - B) m1) h^2 / 6, where A^3 - A and B^3 - B lie in [-2 / 3^1.5, 0]: a
+  // positive second derivative pulls it down by at most 0.0642 m h^2. A piece whose ends stand
+  // clear above that (by far more than rounding) cannot go below zero, and needs no roots.
+  const double h2 = h * h;
+  const double pull = 0.0642 * (std::max(m0, 0.0) + std::max(m1, 0.0)) * h2;
+  const double scale = y0 + y1 + (std::fabs(m0) + std::fabs(m1)) * h2;
+  if (std::min(y0, y1) - pull > 1e-9 * scale && std::isfinite(scale)) return false;
   const auto value = [&](double s) {
     const double r = h - s;
     return (m0 * r * r * r + m1 * s * s * s) / (6 * h) + (y0 - m0 * h * h / 6) * r / h +
@@ -76,16 +84,18 @@ SplineSystem::SplineSystem(std::span<const float> t) : n_(t.size()) {
   valid_ = true;
 }
 
-std::optional<SplinePieces> SplineSystem::Pieces(std::span<const float> y,
-                                                 bool with_signs) const {
+bool SplineSystem::Pieces(std::span<const float> y, bool with_signs, SplinePieces& pieces) const {
   const std::size_t n = n_;
-  if (!valid_ || y.size() != n) return std::nullopt;
+  if (!valid_ || y.size() != n) return false;
   const std::array<float, kMaxSplinePoints + 1>& h = h_;
-  std::array<float, kMaxSplinePoints + 1> m{}, z{};
+  std::array<float, kMaxSplinePoints + 1> m, z, slope;
   auto Y = [&](std::size_t j) { return y[j - 1]; };
+  // The divided difference of each interval, taken once for the two rows that use it.
+  for (std::size_t j = 2; j <= n; ++j) slope[j] = (Y(j) - Y(j - 1)) / h[j];
   const std::size_t rows = n - 2;
+  z[0] = 0;
   for (std::size_t k = 1; k <= rows; ++k) {
-    const float d = (Y(k + 2) - Y(k + 1)) / h[k + 2] - (Y(k + 1) - Y(k)) / h[k + 1];
+    const float d = slope[k + 2] - slope[k + 1];
     z[k] = (d - a_[k] * z[k - 1]) / p_[k];
   }
   m[n - 1] = z[n - 2];
@@ -93,8 +103,9 @@ std::optional<SplinePieces> SplineSystem::Pieces(std::span<const float> y,
   m[1] = h[2] * ((1 / h[2] + 1 / h[3]) * m[2] - m[3] / h[3]);
   m[n] = h[n] * ((1 / h[n - 1] + 1 / h[n]) * m[n - 1] - m[n - 2] / h[n - 1]);
 
-  SplinePieces pieces;
   pieces.count = n - 1;
+  pieces.total = 0;
+  pieces.below_zero.fill(false);
   for (std::size_t j = 2; j <= n; ++j) {
     const float piece = h[j] * (Y(j) + Y(j - 1)) / 2 - (m[j] + m[j - 1]) * h[j] * h[j] * h[j] / 24;
     pieces.area[j - 1] = piece;
@@ -102,7 +113,13 @@ std::optional<SplinePieces> SplineSystem::Pieces(std::span<const float> y,
     if (with_signs)
       pieces.below_zero[j - 1] = PieceGoesBelowZero(h[j], Y(j - 1), Y(j), m[j - 1], m[j]);
   }
-  if (!std::isfinite(pieces.total)) return std::nullopt;
+  return std::isfinite(pieces.total);
+}
+
+std::optional<SplinePieces> SplineSystem::Pieces(std::span<const float> y,
+                                                 bool with_signs) const {
+  SplinePieces pieces;
+  if (!Pieces(y, with_signs, pieces)) return std::nullopt;
   return pieces;
 }
 

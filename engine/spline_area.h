@@ -41,6 +41,9 @@ class SplineSystem {
 
   // SplineIntervals(t, y) of a valid system; with_signs false leaves below_zero false.
   std::optional<SplinePieces> Pieces(std::span<const float> y, bool with_signs) const;
+  // The same into `pieces` (its areas beyond count left as they were); false where that has
+  // none.
+  bool Pieces(std::span<const float> y, bool with_signs, SplinePieces& pieces) const;
 
  private:
   bool valid_ = false;

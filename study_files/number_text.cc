@@ -1,10 +1,12 @@
 #include "study_files/number_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,17 +23,69 @@ struct Decimal {
   int exponent = 0;
 };
 
-// Uses to_chars, not printf: the terminal backend sets the locale, and a decimal comma must
-// never reach a screen or a file.
-Decimal ToDecimal(float value) {
+// Powers of ten from 10^kLowestPower to 10^kHighestPower as the nearest doubles: every float
+// scaled to seven digits before the point.
+constexpr int kLowestPower = -34;
+constexpr int kHighestPower = 53;
+constexpr auto kPowersOfTen = [] {
+  std::array<double, kHighestPower - kLowestPower + 1> powers{};
+  long double up = 1;  // exact up to 10^27, then rounded to 64 bits at each step
+  for (int k = 0; k <= kHighestPower; ++k, up *= 10) {
+    powers[static_cast<std::size_t>(k - kLowestPower)] = static_cast<double>(up);
+  }
+  long double down = 1;
+  for (int k = 1; k <= -kLowestPower; ++k) {
+    down *= 10;
+    powers[static_cast<std::size_t>(-k - kLowestPower)] = static_cast<double>(1 / down);
+  }
+  return powers;
+}();
+
+// The seven digits of |value| (finite, not 0) rounded to nearest, into digits[0..6], and the
+// exponent X of d1.d2...d7 x 10^X. The scaled value carries an error below 1E-08 of a unit
+// of the last digit; only a value within 1E-06 of a tie between two last digits is left to
+// to_chars, which decides ties from the exact value. Uses to_chars, not printf: the terminal
+// backend sets the locale, and a decimal comma must never reach a screen or a file.
+void SevenDigits(float value, char* digits, int& exponent) {
+  const double x = std::fabs(static_cast<double>(value));
+  int e = static_cast<int>(std::floor(std::log10(x)));
+  const auto scaled = [&] {
+    return x * kPowersOfTen[static_cast<std::size_t>(kSignificantDigits - 1 - e - kLowestPower)];
+  };
+  double q = scaled();
+  if (q < 1e6) {
+    --e;
+    q = scaled();
+  } else if (q >= 1e7) {
+    ++e;
+    q = scaled();
+  }
+  const double whole = std::floor(q);
+  if (std::fabs(q - whole - 0.5) >= 1e-6) {
+    auto n = static_cast<std::uint32_t>(whole) + (q - whole > 0.5 ? 1u : 0u);
+    if (n == 10000000u) {  // 9999999.5 and above carry into the next power of ten
+      n = 1000000u;
+      ++e;
+    }
+    for (int k = kSignificantDigits - 1; k >= 0; --k, n /= 10) digits[k] = static_cast<char>('0' + n % 10);
+    exponent = e;
+    return;
+  }
   char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, std::fabs(static_cast<double>(value)),
-                                    std::chars_format::scientific, kSignificantDigits - 1);
-  *result.ptr = '\0';
+  const auto result = std::to_chars(text, text + sizeof text, x, std::chars_format::scientific,
+                                    kSignificantDigits - 1);
+  // "d.dddddde+XX"
+  digits[0] = text[0];
+  std::memcpy(digits + 1, text + 2, kSignificantDigits - 1);
+  std::from_chars(text + kSignificantDigits + 3, result.ptr, exponent);
+  if (text[kSignificantDigits + 2] == '-') exponent = -exponent;
+}
+
+Decimal ToDecimal(float value) {
+  char digits[kSignificantDigits];
   Decimal d;
-  d.digits.push_back(text[0]);
-  d.digits.append(text + 2, kSignificantDigits - 1);
-  d.exponent = std::atoi(text + kSignificantDigits + 2);
+  SevenDigits(value, digits, d.exponent);
+  d.digits.assign(digits, kSignificantDigits);
   return d;
 }
 
@@ -63,18 +117,12 @@ char* WriteUnsignedNumber(char* out, float value) {
     *out = '0';
     return out + 1;
   }
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, std::fabs(static_cast<double>(value)),
-                                    std::chars_format::scientific, kSignificantDigits - 1);
-  // "d.dddddde+XX": the seven digits without their trailing zeros, and the exponent.
+  // The seven digits without their trailing zeros, and the exponent.
   char digits[kSignificantDigits];
-  digits[0] = text[0];
-  std::memcpy(digits + 1, text + 2, kSignificantDigits - 1);
+  int x = 0;
+  SevenDigits(value, digits, x);
   int count = kSignificantDigits;
   while (count > 1 && digits[count - 1] == '0') --count;
-  int x = 0;
-  std::from_chars(text + kSignificantDigits + 3, result.ptr, x);
-  if (text[kSignificantDigits + 2] == '-') x = -x;
   const bool fixed =
       x <= kSignificantDigits - 1 && x >= -3 && (x >= 0 || (-x - 1) + count <= kSignificantDigits);
   if (!fixed) {
