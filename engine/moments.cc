@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -28,31 +27,35 @@ struct WindowFit {
 enum class WindowStatus { kOk, kUndefinedLog, kEqualTimes };
 
 // ln C of the points the windows of 3, 4 and 5 points take from one end of the curve, each
-// taken once; NaN where C <= 0 (no logarithm).
-struct WindowLogs {
-  std::array<float, 5> ln{};
-  std::size_t first = 0;  // the point ln[0] belongs to
-  float at(std::size_t j) const { return ln[j - first]; }
+// taken once, when a window first needs it (C > 0).
+class WindowLogs {
+ public:
+  WindowLogs(std::span<const float> c, bool from_end)
+      : c_(c), first_(from_end ? c.size() - std::min<std::size_t>(5, c.size()) : 0) {}
+  float At(std::size_t j) {
+    const std::size_t i = j - first_;
+    if (!known_[i]) {
+      ln_[i] = std::log(c_[j]);
+      known_[i] = true;
+    }
+    return ln_[i];
+  }
+
+ private:
+  std::span<const float> c_;
+  std::size_t first_;  // the point ln_[0] belongs to
+  std::array<float, 5> ln_{};
+  std::array<bool, 5> known_{};
 };
 
-WindowLogs LogsOfEnd(std::span<const float> c, bool from_end) {
-  WindowLogs logs;
-  const std::size_t count = std::min<std::size_t>(5, c.size());
-  logs.first = from_end ? c.size() - count : 0;
-  for (std::size_t j = logs.first; j < logs.first + count; ++j) {
-    logs.ln[j - logs.first] = c[j] > 0 ? std::log(c[j]) : std::numeric_limits<float>::quiet_NaN();
-  }
-  return logs;
-}
-
 // ln C against t over points [first, first + m).
-WindowStatus FitWindow(std::span<const float> t, std::span<const float> c, const WindowLogs& logs,
+WindowStatus FitWindow(std::span<const float> t, std::span<const float> c, WindowLogs& logs,
                        std::size_t first, int m, WindowFit& fit) {
   float sx = 0, sxx = 0, sy = 0, syy = 0, sxy = 0;
   for (std::size_t j = first; j < first + static_cast<std::size_t>(m); ++j) {
     if (!(c[j] > 0)) return WindowStatus::kUndefinedLog;
     const float x = t[j];
-    const float y = logs.at(j);
+    const float y = logs.At(j);
     sx += x;
     sxx += x * x;
     sy += y;
@@ -81,7 +84,7 @@ struct WindowSearch {
 
 WindowSearch SearchWindows(std::span<const float> t, std::span<const float> c, bool from_end) {
   WindowSearch search;
-  const WindowLogs logs = LogsOfEnd(c, from_end);
+  WindowLogs logs(c, from_end);
   float best_abs_r = 0;
   bool have = false;
   for (int m = 3; m <= 5; ++m) {
@@ -154,19 +157,21 @@ std::array<double, 3> TrapezoidShares(double t0, double c0, double t1, double c1
 // of t C and t^2 C may dip slightly below zero next to a zero at time 0; that is their shape
 // there, not a fault of the curve.)
 std::array<std::optional<float>, 3> MomentAreas(std::span<const float> t,
-                                                std::array<float, kMaxMomentPoints> y,
+                                                const std::array<float, kMaxMomentPoints>& c,
                                                 std::size_t n,
                                                 std::vector<MendedInterval>& mended) {
-  const std::array<float, kMaxMomentPoints> c = y;
   std::array<SplinePieces, 3> splines;
   const SplineSystem system(t.first(n));
   if (!system.Valid()) return {};
-  for (std::size_t moment = 0; moment < 3; ++moment) {
-    if (moment > 0) {
-      for (std::size_t j = 0; j < n; ++j) y[j] *= t[j];
-    }
-    // Only the spline of C is mended where it goes below zero.
-    if (!system.Pieces(std::span<const float>(y.data(), n), moment == 0, splines[moment])) return {};
+  std::array<float, kMaxMomentPoints> ty, tty;
+  for (std::size_t j = 0; j < n; ++j) {
+    ty[j] = c[j] * t[j];
+    tty[j] = ty[j] * t[j];
+  }
+  // Only the spline of C is mended where it goes below zero.
+  if (!system.MomentPieces(std::span<const float>(c.data(), n), std::span<const float>(ty.data(), n),
+                           std::span<const float>(tty.data(), n), splines)) {
+    return {};
   }
   const SplinePieces& conc = splines[0];
   if (std::none_of(conc.below_zero.begin(), conc.below_zero.end(), [](bool b) { return b; }))
