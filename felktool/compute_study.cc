@@ -36,10 +36,8 @@ void AppendInt(std::string& out, int value) {
 
 // One line per record: where it lies, what it holds, and why it failed; counts the failure
 // records into `failed`. The lines are built as text, without a stream: a run prints thousands.
-Status Summarise(const std::string& results_name, const ResultsLayout& layout,
-                 const FailureReasons& reasons, int from, int to, std::string& out, int& failed) {
-  ResultsFile results;
-  if (Status opened = results.OpenForReading(results_name); !opened) return opened;
+void Summarise(const ResultsFile& results, const ResultsLayout& layout,
+               const FailureReasons& reasons, int from, int to, std::string& out, int& failed) {
   constexpr std::size_t kTypicalLine = 96;
   out.reserve(out.size() + kTypicalLine * static_cast<std::size_t>(std::max(to - from + 1, 0)));
   for (int n = from; n <= to; ++n) {
@@ -87,7 +85,20 @@ Status Summarise(const std::string& results_name, const ResultsLayout& layout,
     }
     out += '\n';
   }
-  return Status::Ok();
+}
+
+// The lines of records from..to printed to `out` a block of records at a time: a run over
+// thousands of subjects never holds all their text.
+void PrintSummary(const ResultsFile& results, const ResultsLayout& layout,
+                  const FailureReasons& reasons, int from, int to, std::ostream& out,
+                  int& failed) {
+  constexpr int kBlock = 256;
+  std::string block;
+  for (int first = from; first <= to; first += kBlock) {
+    block.clear();
+    Summarise(results, layout, reasons, first, std::min(first + kBlock - 1, to), block, failed);
+    out.write(block.data(), static_cast<std::streamsize>(block.size()));
+  }
 }
 
 // The progress bar of the group means, drawn after each group when asked for.
@@ -193,10 +204,16 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
   }
   // Both halves write into one new version of the results file, held in memory and written
   // out once, which replaces the file in one step: a failure or a kill anywhere leaves the old
-  // results whole. The record lines are printed once the new results are in place.
+  // results whole. The record lines are printed once the new results are in place: those of
+  // the automatic half as it left its records (the batch half may write over some), those of
+  // the batch half from the new version itself, kept open past its replacement.
   std::string lines;
   int failed = 0;
   std::string results = files.ResultsFile;
+  ResultsFile batch_results;
+  ResultsLayout batch_layout;
+  FailureReasons batch_reasons;
+  bool batch_done = false;
   const auto compute_both = [&]() -> Status {
     DataFile data;  // read once, for both halves
     if (Status loaded = data.LoadForReading(files.DataFile); !loaded) return loaded;
@@ -209,11 +226,10 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
       FailureReasons reasons;
       GroupBar bar(request.progress, progress_out, groups, reasons);
       if (Status s = autocomp::ComputeStudy(study, bar); !s) return s;
-      if (Status s = Summarise(results, study.Layout, reasons, 1,
-                               study.Layout.FitsPerGroup * groups + groups, lines, failed);
-          !s) {
-        return s;
-      }
+      ResultsFile written;
+      if (Status opened = written.OpenForReading(results); !opened) return opened;
+      Summarise(written, study.Layout, reasons, 1, study.Layout.FitsPerGroup * groups + groups,
+                lines, failed);
     }
     if (!request.batch.empty()) {
       batch::BatchStudy study;
@@ -224,20 +240,21 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
         study.Choices[static_cast<std::size_t>(g)] =
             request.batch[request.batch.size() == 1 ? 0 : g];
       }
-      FailureReasons reasons;
-      SubjectBar bar(request.progress, progress_out, title.SubjectTotal, reasons);
+      SubjectBar bar(request.progress, progress_out, title.SubjectTotal, batch_reasons);
       if (Status s = batch::ComputeAllSubjects(study, bar); !s) return s;
-      if (Status s = Summarise(results, study.Layout, reasons, study.Layout.FirstSubjectRecord,
-                               study.Layout.LastSubjectMomentRecord(), lines, failed);
-          !s) {
-        return s;
-      }
+      if (Status opened = batch_results.OpenForReading(results); !opened) return opened;
+      batch_layout = study.Layout;
+      batch_done = true;
     }
     return Status::Ok();
   };
   if (Status run = InResultsRun(results, compute_both, ResultsStaging::kInMemory); !run) return run;
-  failed_records = failed;
   out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+  if (batch_done) {
+    PrintSummary(batch_results, batch_layout, batch_reasons, batch_layout.FirstSubjectRecord,
+                 batch_layout.LastSubjectMomentRecord(), out, failed);
+  }
+  failed_records = failed;
   return Status::Ok();
 }
 
