@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -151,6 +152,25 @@ std::array<double, 3> TrapezoidShares(double t0, double c0, double t1, double c1
   return {c0 * e[0], c0 * (t0 * e[0] + e[1]), c0 * (t0 * t0 * e[0] + 2 * t0 * e[1] + e[2])};
 }
 
+// The spline system of `t`, kept for the next curve: the subjects of a study are mostly
+// sampled at the same times, and the system depends on the times alone (their bits).
+const SplineSystem& SystemOfTimes(std::span<const float> t) {
+  struct Kept {
+    std::array<float, kMaxMomentPoints> times{};
+    std::size_t count = 0;
+    SplineSystem system{std::span<const float>()};
+  };
+  thread_local Kept kept;
+  const std::size_t count = std::min(t.size(), kMaxMomentPoints);
+  if (kept.count != t.size() ||
+      std::memcmp(kept.times.data(), t.data(), count * sizeof(float)) != 0) {
+    std::copy_n(t.begin(), count, kept.times.begin());
+    kept.count = t.size();
+    kept.system = SplineSystem(t);
+  }
+  return kept.system;
+}
+
 // The areas from the first to the last point under C, t C and t^2 C: the not-a-knot splines
 // through the three, except on an interval where the spline of C goes below zero. There all
 // three shares come from TrapezoidShares, and the interval is listed in `mended`. (The splines
@@ -161,7 +181,7 @@ std::array<std::optional<float>, 3> MomentAreas(std::span<const float> t,
                                                 std::size_t n,
                                                 std::vector<MendedInterval>& mended) {
   std::array<SplinePieces, 3> splines;
-  const SplineSystem system(t.first(n));
+  const SplineSystem& system = SystemOfTimes(t.first(n));
   if (!system.Valid()) return {};
   std::array<float, kMaxMomentPoints> ty, tty;
   for (std::size_t j = 0; j < n; ++j) {

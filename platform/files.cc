@@ -409,6 +409,14 @@ Status RecordFile::Read(int record_no, std::uint8_t* buffer) const {
   return Status::Ok();
 }
 
+void RecordFile::Prefetch(int record_no) const {
+  if (image_ == nullptr || record_no < 1) return;
+  const auto start = static_cast<std::size_t>(record_no - 1) * static_cast<std::size_t>(record_length_);
+  const std::size_t end = std::min(start + static_cast<std::size_t>(record_length_), image_->size());
+  constexpr std::size_t kCacheLine = 64;
+  for (std::size_t at = start; at < end; at += kCacheLine) __builtin_prefetch(image_->data() + at);
+}
+
 bool RecordFile::CutShort(int record_no) const {
   const long size = SizeInBytes();
   const long start = static_cast<long>(record_no - 1) * record_length_;
