@@ -124,6 +124,35 @@ std::string ResolveNoCase(const std::string& name, const std::string& dir) {
   return prefix + found;
 }
 
+void ResolveEachNoCase(std::vector<std::string>& names) {
+  struct stat st;
+  std::vector<std::string*> missing;
+  for (std::string& name : names) {
+    if (name.find('/') != std::string::npos) {
+      name = ResolveNoCase(name);
+    } else if (::stat(name.c_str(), &st) != 0) {
+      missing.push_back(&name);
+    }
+  }
+  if (missing.empty()) return;
+  DIR* d = ::opendir(".");
+  if (d == nullptr) return;
+  std::vector<std::string> found(missing.size());
+  while (dirent* e = ::readdir(d)) {
+    for (std::size_t i = 0; i < missing.size(); ++i) {
+      // The smallest spelling, as ResolveNoCase takes it.
+      if (::strcasecmp(e->d_name, missing[i]->c_str()) == 0 &&
+          (found[i].empty() || std::string(e->d_name) < found[i])) {
+        found[i] = e->d_name;
+      }
+    }
+  }
+  ::closedir(d);
+  for (std::size_t i = 0; i < missing.size(); ++i) {
+    if (!found[i].empty()) *missing[i] = found[i];
+  }
+}
+
 bool FileExists(const std::string& name) {
   struct stat st;
   return ::stat(ResolveNoCase(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);

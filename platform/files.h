@@ -17,6 +17,9 @@ namespace felk {
 // ignoring letter case; `name` itself when none exists (a new file gets the package's spelling).
 std::string ResolveNoCase(const std::string& name, const std::string& dir = ".");
 bool FileExists(const std::string& name);  // after ResolveNoCase
+// ResolveNoCase of each name of the current directory (names without a folder part), the
+// directory read once for all the names that do not exist as spelt.
+void ResolveEachNoCase(std::vector<std::string>& names);
 
 // The folder part of `path` ("." when it has none).
 std::string DirectoryOf(const std::string& path);
