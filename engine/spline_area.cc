@@ -11,14 +11,20 @@ namespace {
 // (a quadratic) vanishes.
 bool PieceGoesBelowZero(double h, double y0, double y1, double m0, double m1) {
   if (y0 < 0 || y1 < 0) return true;
-  // Written with A = (h - s) / h and B = s / h, the piece is A y0 + B y1 plus
-  // ((A^3 - A) m0 + (B^3 - B) m1) h^2 / 6, where A^3 - A and B^3 - B lie in [-2 / 3^1.5, 0]: a
-  // positive second derivative pulls it down by at most 0.0642 m h^2. A piece whose ends stand
-  // clear above that (by far more than rounding) cannot go below zero, and needs no roots.
+  // Written with A = (h - s) / h and B = s / h = 1 - A, the piece is A y0 + B y1 plus
+  // ((A^3 - A) m0 + (B^3 - B) m1) h^2 / 6, where A^3 - A = -A B (1 + A) and B^3 - B =
+  // -A B (1 + B) lie in [-2 / 3^1.5, 0]: a positive second derivative pulls it down by at most
+  // 0.0642 m h^2. Divided by B it is at least y1 - (2 m0 + m1) h^2 / 6 (positive parts of m),
+  // divided by A at least y0 - (m0 + 2 m1) h^2 / 6. A piece that stands clear above one of
+  // these bounds (by far more than rounding) cannot go below zero, and needs no roots.
   const double h2 = h * h;
-  const double pull = 0.0642 * (std::max(m0, 0.0) + std::max(m1, 0.0)) * h2;
-  const double scale = y0 + y1 + (std::fabs(m0) + std::fabs(m1)) * h2;
-  if (std::min(y0, y1) - pull > 1e-9 * scale && std::isfinite(scale)) return false;
+  const double up0 = std::max(m0, 0.0) * h2, up1 = std::max(m1, 0.0) * h2;
+  const double margin = 1e-9 * (y0 + y1 + (std::fabs(m0) + std::fabs(m1)) * h2);
+  if (std::isfinite(margin) &&
+      (std::min(y0, y1) - 0.0642 * (up0 + up1) > margin ||
+       y1 - (2 * up0 + up1) / 6 > margin || y0 - (up0 + 2 * up1) / 6 > margin)) {
+    return false;
+  }
   const auto value = [&](double s) {
     const double r = h - s;
     return (m0 * r * r * r + m1 * s * s * s) / (6 * h) + (y0 - m0 * h * h / 6) * r / h +

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cfloat>
 #include <charconv>
@@ -48,15 +49,19 @@ constexpr auto kPowersOfTen = [] {
 // backend sets the locale, and a decimal comma must never reach a screen or a file.
 void SevenDigits(float value, char* digits, int& exponent) {
   const double x = std::fabs(static_cast<double>(value));
-  int e = static_cast<int>(std::floor(std::log10(x)));
+  // floor(log10 x) from the binary exponent k (x in [2^k, 2^(k + 1))): floor(k log10 2) with
+  // log10 2 as 78913 / 2^18, at most one below; the scaling below puts it right.
+  const int k = static_cast<int>((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7ff) - 1023;
+  int e = (k * 78913) >> 18;
   const auto scaled = [&] {
     return x * kPowersOfTen[static_cast<std::size_t>(kSignificantDigits - 1 - e - kLowestPower)];
   };
   double q = scaled();
-  if (q < 1e6) {
+  while (q < 1e6) {
     --e;
     q = scaled();
-  } else if (q >= 1e7) {
+  }
+  while (q >= 1e7) {
     ++e;
     q = scaled();
   }
