@@ -49,10 +49,10 @@ constexpr auto kPowersOfTen = [] {
 // backend sets the locale, and a decimal comma must never reach a screen or a file.
 void SevenDigits(float value, char* digits, int& exponent) {
   const double x = std::fabs(static_cast<double>(value));
-  // floor(log10 x) from the binary exponent k (x in [2^k, 2^(k + 1))): floor(k log10 2) with
+  // floor(log10 x) from the binary exponent b (x in [2^b, 2^(b + 1))): floor(b log10 2) with
   // log10 2 as 78913 / 2^18, at most one below; the scaling below puts it right.
-  const int k = static_cast<int>((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7ff) - 1023;
-  int e = (k * 78913) >> 18;
+  const int binary = static_cast<int>((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7ff) - 1023;
+  int e = (binary * 78913) >> 18;
   const auto scaled = [&] {
     return x * kPowersOfTen[static_cast<std::size_t>(kSignificantDigits - 1 - e - kLowestPower)];
   };
