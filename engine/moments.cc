@@ -189,7 +189,8 @@ std::array<std::optional<float>, 3> MomentAreas(std::span<const float> t,
     tty[j] = ty[j] * t[j];
   }
   // Only the spline of C is mended where it goes below zero.
-  if (!system.MomentPieces(std::span<const float>(c.data(), n), std::span<const float>(ty.data(), n),
+  if (!system.MomentPieces(std::span<const float>(c.data(), n),
+                           std::span<const float>(ty.data(), n),
                            std::span<const float>(tty.data(), n), splines)) {
     return {};
   }

@@ -21,8 +21,8 @@ bool PieceGoesBelowZero(double h, double y0, double y1, double m0, double m1) {
   const double up0 = std::max(m0, 0.0) * h2, up1 = std::max(m1, 0.0) * h2;
   const double margin = 1e-9 * (y0 + y1 + (std::fabs(m0) + std::fabs(m1)) * h2);
   if (std::isfinite(margin) &&
-      (std::min(y0, y1) - 0.0642 * (up0 + up1) > margin ||
-       y1 - (2 * up0 + up1) / 6 > margin || y0 - (up0 + 2 * up1) / 6 > margin)) {
+      (std::min(y0, y1) - 0.0642 * (up0 + up1) > margin || y1 - (2 * up0 + up1) / 6 > margin ||
+       y0 - (up0 + 2 * up1) / 6 > margin)) {
     return false;
   }
   const auto value = [&](double s) {
@@ -155,8 +155,7 @@ bool SplineSystem::MomentPieces(std::span<const float> c, std::span<const float>
   return PiecesOf<3>({c, tc, ttc}, true, pieces);
 }
 
-std::optional<SplinePieces> SplineSystem::Pieces(std::span<const float> y,
-                                                 bool with_signs) const {
+std::optional<SplinePieces> SplineSystem::Pieces(std::span<const float> y, bool with_signs) const {
   SplinePieces pieces;
   if (!Pieces(y, with_signs, pieces)) return std::nullopt;
   return pieces;

@@ -45,8 +45,8 @@ class SplineSystem {
   bool Pieces(std::span<const float> y, bool with_signs, SplinePieces& pieces) const;
   // The pieces of C, t C and t^2 C at once, each as Pieces gives it, below_zero for C alone;
   // false where any of them has none.
-  bool MomentPieces(std::span<const float> c, std::span<const float> tc,
-                    std::span<const float> ttc, std::array<SplinePieces, 3>& pieces) const;
+  bool MomentPieces(std::span<const float> c, std::span<const float> tc, std::span<const float> ttc,
+                    std::array<SplinePieces, 3>& pieces) const;
 
  private:
   bool valid_ = false;

@@ -90,8 +90,7 @@ void Summarise(const ResultsFile& results, const ResultsLayout& layout,
 // The lines of records from..to printed to `out` a block of records at a time: a run over
 // thousands of subjects never holds all their text.
 void PrintSummary(const ResultsFile& results, const ResultsLayout& layout,
-                  const FailureReasons& reasons, int from, int to, std::ostream& out,
-                  int& failed) {
+                  const FailureReasons& reasons, int from, int to, std::ostream& out, int& failed) {
   constexpr int kBlock = 256;
   std::string block;
   for (int first = from; first <= to; first += kBlock) {

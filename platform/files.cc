@@ -55,7 +55,7 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 bool ReadAll(int fd, std::string& contents) {
   contents.clear();
   struct stat st;
-  std::size_t room = 65536;
+  std::size_t room = 4096;  // a file that does not tell its length (a pipe)
   if (::fstat(fd, &st) == 0 && st.st_size > 0) room = static_cast<std::size_t>(st.st_size) + 1;
   contents.resize(room);
   std::size_t size = 0;
@@ -440,8 +440,10 @@ Status RecordFile::Read(int record_no, std::uint8_t* buffer) const {
 
 void RecordFile::Prefetch(int record_no) const {
   if (image_ == nullptr || record_no < 1) return;
-  const auto start = static_cast<std::size_t>(record_no - 1) * static_cast<std::size_t>(record_length_);
-  const std::size_t end = std::min(start + static_cast<std::size_t>(record_length_), image_->size());
+  const auto start =
+      static_cast<std::size_t>(record_no - 1) * static_cast<std::size_t>(record_length_);
+  const std::size_t end =
+      std::min(start + static_cast<std::size_t>(record_length_), image_->size());
   constexpr std::size_t kCacheLine = 64;
   for (std::size_t at = start; at < end; at += kCacheLine) __builtin_prefetch(image_->data() + at);
 }

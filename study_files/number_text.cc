@@ -24,8 +24,8 @@ struct Decimal {
   int exponent = 0;
 };
 
-// Powers of ten from 10^kLowestPower to 10^kHighestPower as the nearest doubles: every float
-// scaled to seven digits before the point.
+// Powers of ten from 10^kLowestPower to 10^kHighestPower as doubles (the nearest, or within a
+// hair of it): enough to scale every float to seven digits before the point.
 constexpr int kLowestPower = -34;
 constexpr int kHighestPower = 53;
 constexpr auto kPowersOfTen = [] {
@@ -72,7 +72,9 @@ void SevenDigits(float value, char* digits, int& exponent) {
       n = 1000000u;
       ++e;
     }
-    for (int k = kSignificantDigits - 1; k >= 0; --k, n /= 10) digits[k] = static_cast<char>('0' + n % 10);
+    for (int k = kSignificantDigits - 1; k >= 0; --k, n /= 10) {
+      digits[k] = static_cast<char>('0' + n % 10);
+    }
     exponent = e;
     return;
   }

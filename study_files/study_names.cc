@@ -44,9 +44,8 @@ std::string SafeBaseName(const std::string& typed) {
 StudyFileNames StudyFilesFor(const std::string& base) {
   StudyFileNames names;
   names.base = SafeBaseName(base);
-  std::vector<std::string> files = {names.base + ".TIT", names.base + ".INP",
-                                    names.base + ".OUT", names.base + ".tio",
-                                    names.base + ".ino", names.base + ".ouo"};
+  std::vector<std::string> files = {names.base + ".TIT", names.base + ".INP", names.base + ".OUT",
+                                    names.base + ".tio", names.base + ".ino", names.base + ".ouo"};
   ResolveEachNoCase(files);  // the backups are mostly missing: one look at the folder for all
   names.title = files[0];
   names.data = files[1];
