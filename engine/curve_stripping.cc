@@ -1,10 +1,13 @@
 #include "engine/curve_stripping.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 #include <utility>
 
+#include "engine/float_exp.h"
+#include "engine/float_log.h"
 #include "engine/model_catalog.h"
 #include "engine/weighted_line.h"
 
@@ -14,97 +17,128 @@ namespace {
 // A candidate must beat this to be taken at all.
 constexpr float kNoCandidateWss = 1E+15f;
 
-// e^x as the float library gives it, with the value 0 at once where the result underflows to 0
-// (the library's slow path): the fast terms meet it at every late sample.
-float ExpOf(float x) { return x < -104.0f ? 0.0f : std::exp(x); }
+// A batch holds every split of one phase at once: every m (or every m2 of one m), each with up
+// to two signs of the middle term.
+constexpr std::size_t kMaxLanes = 2 * (kMaxPoints + 1);
 
-// The values B e^(-Lambda t(i)) of one term, each worked out on first use: a candidate given
-// up early needs only a few of them.
-class TermValues {
- public:
-  void Reset(float b, float lambda) {
-    b_ = b;
-    lambda_ = lambda;
-    known_.fill(false);
+// A phase's logarithm is defined for a positive, finite argument.
+bool Defined(float left) { return left > 0 && left <= std::numeric_limits<float>::max(); }
+
+// The values B e^(-Lambda t(i)) of one term per lane at every point, lane after lane: rows[l * n
+// + i]. e^x is the float library's (0 where it underflows to 0). A lane that is not alive gets
+// e^0 in place of its values, and no call for them.
+void TermRows(const float* b, const float* lambda, const bool* alive, std::size_t lanes,
+              std::span<const float> t, float* rows) {
+  const std::size_t n = t.size();
+  for (std::size_t l = 0; l < lanes; ++l) {
+    const float minus_lambda = alive[l] ? -lambda[l] : 0.0f;
+    for (std::size_t i = 0; i < n; ++i) rows[l * n + i] = minus_lambda * t[i];
   }
-  float At(std::size_t i, std::span<const float> t) {
-    if (!known_[i]) {
-      values_[i] = b_ * ExpOf(-lambda_ * t[i]);
-      known_[i] = true;
-    }
-    return values_[i];
-  }
-  // The values at points 0..count-1.
-  const float* Through(std::size_t count, std::span<const float> t) {
-    for (std::size_t i = 0; i < count; ++i) At(i, t);
-    return values_.data();
-  }
-
- private:
-  float b_ = 0, lambda_ = 0;
-  std::array<bool, kMaxPoints> known_{};
-  std::array<float, kMaxPoints> values_{};
-};
-
-// The logarithm of a phase's points, with whether it is defined (a positive, finite argument).
-struct PhaseLog {
-  bool Defined = false;
-  float Value = 0;
-};
-
-PhaseLog LogOf(float left) {
-  if (!(left > 0) || !std::isfinite(left)) return {};
-  return {true, std::log(left)};
+  float_exp::ExpEach(rows, rows, static_cast<int>(lanes * n));
+  for (std::size_t l = 0; l < lanes; ++l)
+    for (std::size_t i = 0; i < n; ++i) rows[l * n + i] = b[l] * rows[l * n + i];
 }
 
-// Strips one curve into Terms terms. The terms found so far are kept, with their values at the
-// points, so that each split reuses the slower phases it shares with the splits before it: the
-// logarithms of the terminal phase are the same for every split, those of the middle phase for
-// every split with the same terminal phase, the sums of the first phase's line over times and
-// weights for every split with the same first phase, and the fastest term's values are only
-// needed for the candidate's own Wss.
+// B = sign e^a and Lambda = |b| of each line y = a + b x of the lanes that are alive; a lane
+// whose B or Lambda is not finite is no longer alive.
+void TakeLines(const StraightLine* lines, float sign, std::size_t lanes, float* b, float* lambda,
+               bool* alive) {
+  std::array<float, kMaxLanes> e{};
+  for (std::size_t l = 0; l < lanes; ++l) e[l] = alive[l] ? lines[l].Intercept : 0.0f;
+  float_exp::ExpEach(e.data(), e.data(), static_cast<int>(lanes));
+  for (std::size_t l = 0; l < lanes; ++l) {
+    b[l] = sign * e[l];
+    lambda[l] = std::fabs(lines[l].Slope);
+    alive[l] = alive[l] && std::isfinite(b[l]) && std::isfinite(lambda[l]);
+  }
+}
+
+// A faster phase must not come out slower than the term after it.
+float KeptInOrder(float lambda, float slower) { return lambda < slower ? 2 * slower : lambda; }
+
+// Strips one curve into Terms terms, every split of a phase at once. The terminal phases of
+// every m come first; for three terms the middle phases of one m at a time follow (their
+// logarithms, ln |C - terminal term|, belong to the m); last the first phases of those splits,
+// the fastest term, ln |C - slower terms|, negative for an absorption, each with its Wss. Each
+// split takes the float operations, in the order, of one line and one Wss worked out by
+// itself: the logarithms and exponentials of a batch are only called together, the sums of its
+// lines formed side by side.
 template <int Terms>
 class Stripper {
  public:
   Stripper(const StripPoints& p, const StripShape& shape)
       : p_(p), shape_(shape), n_(p.t.size()), first_lines_(p.t, p.w) {
-    terms_.TermCount = Terms;
-    for (std::size_t i = 0; i < n_; ++i) {
-      log_c_[i] = LogOf(p_.c[i]);
-      if (p_.w[i] < 0) nonnegative_weights_ = false;
-    }
+    for (std::size_t i = 0; i < n_; ++i) log_c_[i] = Defined(p_.c[i]) ? p_.c[i] : 1.0f;
+    float_log::LogEach(log_c_.data(), log_c_.data(), static_cast<int>(n_));
+    c_defined_from_ = n_;
+    while (c_defined_from_ > 0 && Defined(p_.c[c_defined_from_ - 1])) --c_defined_from_;
   }
 
-  // Every split with m in [m_lo, m_hi] and, for three terms, m2 in [m2_lo, m2_hi(m)]; each
-  // evaluated candidate goes to consider(candidate). bound() is the EstimateWss above which
-  // consider() would not take a candidate.
-  template <typename M2High, typename Consider, typename Bound>
+  // Every split with m in [m_lo, m_hi] and, for three terms, m2 in [m2_lo, m2_hi(m)], in that
+  // order (for three terms the extravascular models try a negative middle term first); each
+  // candidate that could be formed goes to consider(candidate).
+  template <typename M2High, typename Consider>
   void ForSplits(std::size_t m_lo, std::size_t m_hi, std::size_t m2_lo, M2High m2_hi,
-                 Consider consider, Bound bound) {
+                 Consider consider) {
     if constexpr (Terms == 1) {
-      if (FitTerminal(0, n_)) Finish(0, 0, consider, bound);
+      FitTerminals(n_, n_);
+      if (terminal_alive_[0]) FinishOneTerm(consider);
     } else {
-      for (std::size_t m = m_lo; m <= m_hi && m <= n_; ++m) {
-        if (!FitTerminal(n_ - m, m)) continue;
-        if constexpr (Terms == 2) {
-          if (FitFirstPhase(n_ - m)) Finish(m, 0, consider, bound);
-        } else {
-          middle_logs_from_ = n_ - m;
-          for (std::size_t m2 = m2_lo; m2 <= m2_hi(m) && m + m2 <= n_; ++m2) {
-            if (!FitMiddle(n_ - m - m2, m2)) continue;
-            const float magnitude = terms_.B[2];
+      FitTerminals(m_lo, std::min(m_hi, n_));
+      if constexpr (Terms == 2) {
+        std::size_t lanes = 0;
+        for (std::size_t l = 0; l < terminal_lanes_; ++l) {
+          if (!terminal_alive_[l]) continue;
+          const std::size_t m = terminal_m_[l];
+          Candidate& cand = candidates_[lanes++];
+          cand.Count = n_ - m;
+          cand.Terminal = &terminal_rows_[l * n_];
+          cand.Slower.B[2] = terminal_b_[l];
+          cand.Slower.Lambda[2] = terminal_lambda_[l];
+          cand.M = m;
+          cand.M2 = 0;
+        }
+        EvaluateCandidates(lanes, consider);
+      } else {
+        for (std::size_t l = 0; l < terminal_lanes_; ++l) {
+          if (!terminal_alive_[l]) continue;
+          const std::size_t m = terminal_m_[l];
+          FitMiddles(l, m2_lo, std::min(m2_hi(m), n_ - m));
+          std::size_t lanes = 0;
+          for (std::size_t k = 0; k < middle_lanes_; ++k) {
+            if (!middle_alive_[k]) continue;
             for (int s = 0; s < MiddleSignCount(); ++s) {
-              middle_sign_ = MiddleSign(s);
-              terms_.B[2] = middle_sign_ * magnitude;
-              if (FitFirstPhase(n_ - m - m2)) Finish(m, m2, consider, bound);
+              const float sign = MiddleSign(s);
+              Candidate& cand = candidates_[lanes++];
+              cand.Count = n_ - m - middle_m2_[k];
+              cand.Terminal = &terminal_rows_[l * n_];
+              cand.Middle = &middle_rows_[k * n_];
+              cand.MiddleSign = sign;
+              cand.Slower.B[3] = terminal_b_[l];
+              cand.Slower.Lambda[3] = terminal_lambda_[l];
+              cand.Slower.B[2] = sign * middle_b_[k];
+              cand.Slower.Lambda[2] = middle_lambda_[k];
+              cand.M = m;
+              cand.M2 = middle_m2_[k];
             }
           }
+          EvaluateCandidates(lanes, consider);
         }
       }
     }
   }
 
  private:
+  // One split's first phase: its points and the slower terms it leaves from.
+  struct Candidate {
+    std::size_t Count = 0;            // points of the first phase
+    const float* Terminal = nullptr;  // the terminal term at every point
+    const float* Middle = nullptr;    // |B2| e^(-Lambda2 t) at every point (three terms)
+    float MiddleSign = 1;
+    ExponentialTerms Slower;  // the slower terms
+    std::size_t M = 0, M2 = 0;
+  };
+
   // Signs of B2 tried for three terms: the extravascular models try a negative middle term
   // first.
   int MiddleSignCount() const { return Terms == 3 && shape_.Extravascular ? 2 : 1; }
@@ -112,142 +146,182 @@ class Stripper {
     return MiddleSignCount() == 2 && which == 0 ? -1.0f : 1.0f;
   }
 
-  // B and Lambda of term k from the line, times sign. False when the line is undefined.
-  bool TakeLine(int k, const StraightLine& line, float sign) {
-    const float b = sign * std::exp(line.Intercept);
-    const float lambda = std::fabs(line.Slope);
-    if (!std::isfinite(b) || !std::isfinite(lambda)) return false;
-    terms_.B[k] = b;
-    terms_.Lambda[k] = lambda;
-    return true;
-  }
-
-  // The line through the logarithms of a phase of `count` points from index `first`.
-  StraightLine PhaseLine(std::size_t first, std::size_t count, const float* y) const {
-    return WeightedLine(p_.t.subspan(first, count), std::span<const float>(y, count),
-                        p_.w.subspan(first, count));
-  }
-
-  // The terminal phase of `count` points from index `first`: ln C.
-  bool FitTerminal(std::size_t first, std::size_t count) {
-    if (count < 2 || first + count > n_) return false;
-    std::array<float, kMaxPoints> y;
-    for (std::size_t j = 0; j < count; ++j) {
-      const PhaseLog& l = log_c_[first + j];
-      if (!l.Defined) return false;
-      y[j] = l.Value;
+  // The terminal phases of the last m points, m = m_lo..m_hi, through ln C; one term is the
+  // terminal phase of every point.
+  void FitTerminals(std::size_t m_lo, std::size_t m_hi) {
+    terminal_lanes_ = m_lo <= m_hi ? m_hi - m_lo + 1 : 0;
+    if (terminal_lanes_ == 0) return;
+    std::array<std::size_t, kMaxLanes> first;
+    for (std::size_t l = 0; l < terminal_lanes_; ++l) {
+      const std::size_t m = m_lo + l;
+      terminal_m_[l] = m;
+      first[l] = n_ - m;
+      terminal_alive_[l] = m >= 2 && first[l] >= c_defined_from_;
     }
-    if (!TakeLine(Terms, PhaseLine(first, count, y.data()), 1.0f)) return false;
-    terminal_.Reset(terms_.B[Terms], terms_.Lambda[Terms]);
-    return true;
+    std::array<StraightLine, kMaxLanes> lines;
+    TrailingLines(p_.t, std::span<const float>(log_c_.data(), n_), p_.w,
+                  std::span<const std::size_t>(first.data(), terminal_lanes_), lines.data());
+    TakeLines(lines.data(), 1.0f, terminal_lanes_, terminal_b_.data(), terminal_lambda_.data(),
+              terminal_alive_.data());
+    TermRows(terminal_b_.data(), terminal_lambda_.data(), terminal_alive_.data(), terminal_lanes_,
+             p_.t, terminal_rows_.data());
   }
 
-  // The middle phase of three terms, ln |C - terminal term|, with its rate kept above the
-  // terminal one. The logarithms belong to the terminal phase in force and are worked out
-  // from its first point downwards as the middle phases grow.
-  bool FitMiddle(std::size_t first, std::size_t count) {
-    if (count < 2 || first + count > n_) return false;
-    if (middle_logs_from_ > first) {
-      const float* terminal = terminal_.Through(middle_logs_from_, p_.t);
-      while (middle_logs_from_ > first) {
-        --middle_logs_from_;
-        const std::size_t i = middle_logs_from_;
-        float left = p_.c[i];
-        left -= terminal[i];
-        middle_log_[i] = LogOf(std::fabs(left));
+  // The middle phases of m2 = m2_lo..m2_hi points before the terminal phase of lane l, through
+  // ln |C - terminal term|, each rate kept above the terminal one.
+  void FitMiddles(std::size_t l, std::size_t m2_lo, std::size_t m2_hi) {
+    middle_lanes_ = m2_lo <= m2_hi ? m2_hi - m2_lo + 1 : 0;
+    if (middle_lanes_ == 0) return;
+    const std::size_t end = n_ - terminal_m_[l];
+    const float* terminal = &terminal_rows_[l * n_];
+    std::array<std::size_t, kMaxLanes> first;
+    for (std::size_t k = 0; k < middle_lanes_; ++k) {
+      middle_m2_[k] = m2_lo + k;
+      first[k] = end - middle_m2_[k];
+    }
+    const std::size_t lowest = first[middle_lanes_ - 1];
+    // ln |C - terminal term| is defined at every point from defined_from to the end.
+    std::array<float, kMaxPoints> y;
+    std::size_t defined_from = end;
+    for (std::size_t i = end; i-- > lowest;) {
+      float left = p_.c[i];
+      left -= terminal[i];
+      left = std::fabs(left);
+      const bool defined = Defined(left);
+      y[i] = defined ? left : 1.0f;
+      if (defined && defined_from == i + 1) defined_from = i;
+    }
+    float_log::LogEach(y.data() + lowest, y.data() + lowest, static_cast<int>(end - lowest));
+    for (std::size_t k = 0; k < middle_lanes_; ++k)
+      middle_alive_[k] = middle_m2_[k] >= 2 && first[k] >= defined_from;
+    std::array<StraightLine, kMaxLanes> lines;
+    TrailingLines(p_.t.first(end), std::span<const float>(y.data(), end), p_.w.first(end),
+                  std::span<const std::size_t>(first.data(), middle_lanes_), lines.data());
+    TakeLines(lines.data(), 1.0f, middle_lanes_, middle_b_.data(), middle_lambda_.data(),
+              middle_alive_.data());
+    for (std::size_t k = 0; k < middle_lanes_; ++k)
+      middle_lambda_[k] = KeptInOrder(middle_lambda_[k], terminal_lambda_[l]);
+    TermRows(middle_b_.data(), middle_lambda_.data(), middle_alive_.data(), middle_lanes_, p_.t,
+             middle_rows_.data());
+  }
+
+  // The first phases of candidates_[0..lanes-1] (their counts not increasing) and the Wss of
+  // each; every candidate formed goes to consider() in lane order.
+  template <typename Consider>
+  void EvaluateCandidates(std::size_t lanes, Consider consider) {
+    if (lanes == 0) return;
+    // The slower terms at every point, point after point: slower_[i * lanes + l].
+    for (std::size_t i = 0; i < n_; ++i) {
+      for (std::size_t l = 0; l < lanes; ++l) {
+        const Candidate& cand = candidates_[l];
+        if constexpr (Terms == 3) signed_middle_[i * lanes + l] = cand.MiddleSign * cand.Middle[i];
+        terminal_[i * lanes + l] = cand.Terminal[i];
       }
     }
-    std::array<float, kMaxPoints> y;
-    for (std::size_t j = 0; j < count; ++j) {
-      const PhaseLog& l = middle_log_[first + j];
-      if (!l.Defined) return false;
-      y[j] = l.Value;
+    // ln |C - slower terms| at the first phase's points.
+    std::array<bool, kMaxLanes> alive;
+    const std::size_t most = candidates_[0].Count;
+    for (std::size_t l = 0; l < lanes; ++l) alive[l] = candidates_[l].Count >= 2;
+    for (std::size_t j = 0; j < most; ++j) {
+      for (std::size_t l = 0; l < lanes; ++l) {
+        float left = p_.c[j];
+        if constexpr (Terms == 3) left -= signed_middle_[j * lanes + l];
+        left -= terminal_[j * lanes + l];
+        left = std::fabs(left);
+        const bool in_phase = j < candidates_[l].Count;
+        alive[l] = alive[l] && (!in_phase || Defined(left));
+        y_[j * lanes + l] = in_phase && Defined(left) ? left : 1.0f;
+      }
     }
-    if (!TakeLine(2, PhaseLine(first, count, y.data()), 1.0f)) return false;
-    KeepRateOrder(2);
-    middle_.Reset(terms_.B[2], terms_.Lambda[2]);
-    return true;
-  }
-
-  // The first phase, the fastest term, ln |C - slower terms|: negative for an absorption.
-  bool FitFirstPhase(std::size_t count) {
-    if (count < 2 || count > n_) return false;
-    const float* terminal = terminal_.Through(count, p_.t);
-    const float* middle = Terms == 3 ? middle_.Through(count, p_.t) : nullptr;
-    std::array<float, kMaxPoints> y;
-    for (std::size_t i = 0; i < count; ++i) {
-      float left = p_.c[i];
-      if constexpr (Terms == 3) left -= middle_sign_ * middle[i];
-      left -= terminal[i];
-      const PhaseLog l = LogOf(std::fabs(left));
-      if (!l.Defined) return false;
-      y[i] = l.Value;
+    float_log::LogEach(y_.data(), y_.data(), static_cast<int>(most * lanes));
+    std::array<std::size_t, kMaxLanes> count;
+    for (std::size_t l = 0; l < lanes; ++l) count[l] = candidates_[l].Count;
+    std::array<StraightLine, kMaxLanes> lines;
+    first_lines_.Lines(y_.data(), std::span<const std::size_t>(count.data(), lanes), lines.data());
+    std::array<float, kMaxLanes> b, lambda;
+    TakeLines(lines.data(), shape_.Extravascular ? -1.0f : 1.0f, lanes, b.data(), lambda.data(),
+              alive.data());
+    for (std::size_t l = 0; l < lanes; ++l) {
+      const float slower = candidates_[l].Slower.Lambda[2];
+      lambda[l] = KeptInOrder(lambda[l], slower);
+      alive[l] = alive[l] && (!shape_.NeedsDistinctRates || lambda[l] != slower);
     }
-    if (!TakeLine(1, first_lines_.Line(std::span<const float>(y.data(), count)),
-                  shape_.Extravascular ? -1.0f : 1.0f))
-      return false;
-    KeepRateOrder(1);
-    return !shape_.NeedsDistinctRates || terms_.Lambda[1] != terms_.Lambda[2];
+    // The fastest term at every point, and the Wss.
+    for (std::size_t i = 0; i < n_; ++i)
+      for (std::size_t l = 0; l < lanes; ++l) y_[i * lanes + l] = (alive[l] ? -lambda[l] : 0.0f) * p_.t[i];
+    float_exp::ExpEach(y_.data(), y_.data(), static_cast<int>(n_ * lanes));
+    std::array<float, kMaxLanes> wss{};
+    for (std::size_t i = 0; i < n_; ++i) {
+      const float c = p_.c[i], w = p_.w[i];
+      for (std::size_t l = 0; l < lanes; ++l) {
+        float fitted = 0;
+        fitted += b[l] * y_[i * lanes + l];
+        if constexpr (Terms == 3) fitted += signed_middle_[i * lanes + l];
+        fitted += terminal_[i * lanes + l];
+        const float r = fitted > 0 ? c - fitted : c;
+        wss[l] += w * r * r;
+      }
+    }
+    for (std::size_t l = 0; l < lanes; ++l) {
+      if (!alive[l] || !std::isfinite(wss[l])) continue;
+      const Candidate& cand = candidates_[l];
+      StripCandidate found;
+      found.Found = true;
+      found.Terms = cand.Slower;
+      found.Terms.TermCount = Terms;
+      found.Terms.B[1] = b[l];
+      found.Terms.Lambda[1] = lambda[l];
+      found.TerminalCount = static_cast<int>(cand.M);
+      found.MiddleCount = static_cast<int>(cand.M2);
+      found.EstimateWss = wss[l];
+      found.EstimateRR = 1 - wss[l] / p_.Syy;
+      consider(found);
+    }
   }
 
-  // A faster phase must not come out slower than the term after it.
-  void KeepRateOrder(int k) {
-    if (terms_.Lambda[k] < terms_.Lambda[k + 1]) terms_.Lambda[k] = 2 * terms_.Lambda[k + 1];
-  }
-
-  // The weighted squared residual of the current terms at point i.
-  float WeightedSquare(std::size_t i) {
-    float fitted = 0;
-    fitted += terms_.B[1] * ExpOf(-terms_.Lambda[1] * p_.t[i]);
-    if constexpr (Terms == 3) fitted += middle_sign_ * middle_.At(i, p_.t);
-    if constexpr (Terms >= 2) fitted += terminal_.At(i, p_.t);
-    const float r = fitted > 0 ? p_.c[i] - fitted : p_.c[i];
-    return p_.w[i] * r * r;
-  }
-
-  // EstimateWss and EstimateRR of the current terms; a sum that is not finite rejects them.
-  // With no negative weight every partial sum, and every single square, is a lower bound of
-  // the whole sum, so a candidate is given up as soon as one passes bound(). The point where
-  // the last candidate was given up is tried first.
-  template <typename Consider, typename Bound>
-  void Finish(std::size_t m, std::size_t m2, Consider consider, Bound bound) {
-    const float limit = bound();
-    const std::size_t probe = probe_ < n_ ? probe_ : 0;
-    const float probed = WeightedSquare(probe);
-    if (nonnegative_weights_ && probed > limit) return;
+  // The one term's Wss.
+  template <typename Consider>
+  void FinishOneTerm(Consider consider) {
     float wss = 0;
     for (std::size_t i = 0; i < n_; ++i) {
-      wss += i == probe ? probed : WeightedSquare(i);
-      if (nonnegative_weights_ && wss > limit) {
-        probe_ = i;
-        return;
-      }
+      float fitted = 0;
+      fitted += terminal_rows_[i];
+      const float r = fitted > 0 ? p_.c[i] - fitted : p_.c[i];
+      wss += p_.w[i] * r * r;
     }
     if (!std::isfinite(wss)) return;
-    StripCandidate cand;
-    cand.Found = true;
-    cand.Terms = terms_;
-    cand.TerminalCount = static_cast<int>(m);
-    cand.MiddleCount = static_cast<int>(m2);
-    cand.EstimateWss = wss;
-    cand.EstimateRR = 1 - wss / p_.Syy;
-    consider(cand);
+    StripCandidate found;
+    found.Found = true;
+    found.Terms.TermCount = 1;
+    found.Terms.B[1] = terminal_b_[0];
+    found.Terms.Lambda[1] = terminal_lambda_[0];
+    found.EstimateWss = wss;
+    found.EstimateRR = 1 - wss / p_.Syy;
+    consider(found);
   }
 
   const StripPoints& p_;
   const StripShape& shape_;
   const std::size_t n_;
-  bool nonnegative_weights_ = true;
-  ExponentialTerms terms_;
-  std::array<PhaseLog, kMaxPoints> log_c_{};
-  // ln |C - terminal term| at points middle_logs_from_ .. n - m - 1 of the terminal phase m.
-  std::array<PhaseLog, kMaxPoints> middle_log_{};
-  std::size_t middle_logs_from_ = 0;
-  TermValues terminal_;
-  TermValues middle_;  // |B2| e^(-Lambda2 t); the sign is middle_sign_
-  float middle_sign_ = 1;
   LeadingLines first_lines_;
-  std::size_t probe_ = 0;  // where the last candidate passed the bound
+  // ln C where it is defined; C is defined at every point from c_defined_from_ on.
+  std::array<float, kMaxPoints> log_c_;
+  std::size_t c_defined_from_ = 0;
+
+  std::size_t terminal_lanes_ = 0;
+  std::array<std::size_t, kMaxLanes> terminal_m_;
+  std::array<bool, kMaxLanes> terminal_alive_;
+  std::array<float, kMaxLanes> terminal_b_, terminal_lambda_;
+  std::array<float, kMaxLanes * kMaxPoints> terminal_rows_;
+
+  std::size_t middle_lanes_ = 0;
+  std::array<std::size_t, kMaxLanes> middle_m2_;
+  std::array<bool, kMaxLanes> middle_alive_;
+  std::array<float, kMaxLanes> middle_b_, middle_lambda_;  // B2 > 0: the sign is the candidate's
+  std::array<float, kMaxLanes * kMaxPoints> middle_rows_;
+
+  std::array<Candidate, kMaxLanes> candidates_;
+  std::array<float, kMaxLanes * kMaxPoints> signed_middle_, terminal_, y_;
 };
 
 // Runs Stripper<shape.TermCount>::ForSplits with the arguments.
@@ -300,8 +374,7 @@ StripCandidate StripCurve(const StripPoints& points, const StripShape& shape) {
       points, shape, 2, n < 4 ? 0 : m_hi, 2, [n](std::size_t m) { return n - m - 2; },
       [&](const StripCandidate& cand) {
         if (cand.EstimateWss <= best.EstimateWss) best = cand;
-      },
-      [&] { return best.EstimateWss; });
+      });
   if (!best.Found) best = StripCandidate{};
   return best;
 }
@@ -315,8 +388,7 @@ StripCandidate StripCurveAt(const StripPoints& points, const StripShape& shape, 
       points, shape, um, um, um2, [um2](std::size_t) { return um2; },
       [&](const StripCandidate& cand) {
         if (!best.Found || cand.EstimateWss <= best.EstimateWss) best = cand;
-      },
-      [&] { return best.Found ? best.EstimateWss : std::numeric_limits<float>::infinity(); });
+      });
   return best;
 }
 

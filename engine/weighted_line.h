@@ -18,6 +18,12 @@ struct StraightLine {
 // the slope undefined (not finite); callers test the result.
 StraightLine WeightedLine(std::span<const float> x, std::span<const float> y, std::span<const float> w);
 
+// Weighted lines through the trailing points of one curve, from x(first(l)) to the end of x, y
+// and w, for many starting points at once; first(l) must not increase with l. lines(l) is
+// WeightedLine() over those points to the last bit.
+void TrailingLines(std::span<const float> x, std::span<const float> y, std::span<const float> w,
+                   std::span<const std::size_t> first, StraightLine* lines);
+
 // Weighted lines through the leading points (x(0..L-1), y(0..L-1)) of one set of times and
 // weights, for many y. The sums of w, w x and w x^2 over each leading run are formed once, in
 // the order WeightedLine() forms them, so every line is WeightedLine()'s to the last bit.
@@ -28,6 +34,10 @@ class LeadingLines {
 
   // WeightedLine(x(0..L-1), y, w(0..L-1)) with L = y.size().
   StraightLine Line(std::span<const float> y) const;
+
+  // Line() for many y at once: y[j * count.size() + l] is point j of y number l, which has
+  // count(l) points; count(l) must not increase with l.
+  void Lines(const float* y, std::span<const std::size_t> count, StraightLine* lines) const;
 
  private:
   struct Sums {
