@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
 #include "engine/float_exp.h"
+#include "engine/float_lanes.h"
 #include "engine/float_log.h"
 #include "engine/model_catalog.h"
 #include "engine/weighted_line.h"
@@ -17,52 +19,76 @@ namespace {
 // A candidate must beat this to be taken at all.
 constexpr float kNoCandidateWss = 1E+15f;
 
-// A batch holds every split of one phase at once: every m (or every m2 of one m), each with up
-// to two signs of the middle term.
-constexpr std::size_t kMaxLanes = 2 * (kMaxPoints + 1);
+using lanes::Floats;
+using lanes::Mask;
+using lanes::Splat;
+
+// A batch holds every split of one phase side by side, one a lane: every m, or every m2 of one
+// m (with one sign of the middle term at a time).
+constexpr std::size_t kMaxLanes = lanes::Padded(kMaxPoints + 1);
+constexpr std::size_t kMaxValues = kMaxLanes * kMaxPoints;
 
 // A phase's logarithm is defined for a positive, finite argument.
 bool Defined(float left) { return left > 0 && left <= std::numeric_limits<float>::max(); }
-
-// The values B e^(-Lambda t(i)) of one term per lane at every point, lane after lane: rows[l * n
-// + i]. e^x is the float library's (0 where it underflows to 0). A lane that is not alive gets
-// e^0 in place of its values, and no call for them.
-void TermRows(const float* b, const float* lambda, const bool* alive, std::size_t lanes,
-              std::span<const float> t, float* rows) {
-  const std::size_t n = t.size();
-  for (std::size_t l = 0; l < lanes; ++l) {
-    const float minus_lambda = alive[l] ? -lambda[l] : 0.0f;
-    for (std::size_t i = 0; i < n; ++i) rows[l * n + i] = minus_lambda * t[i];
-  }
-  float_exp::ExpEach(rows, rows, static_cast<int>(lanes * n));
-  for (std::size_t l = 0; l < lanes; ++l)
-    for (std::size_t i = 0; i < n; ++i) rows[l * n + i] = b[l] * rows[l * n + i];
+Mask Defined(Floats left) {
+  return (left > Splat(0.0f)) & (left <= Splat(std::numeric_limits<float>::max()));
 }
 
-// B = sign e^a and Lambda = |b| of each line y = a + b x of the lanes that are alive; a lane
+// The values B e^(-Lambda t(i)) of the term of each lane at every point, point after point:
+// values[i * lanes + l]. e^x is the float library's (0 where it underflows to 0). A lane that
+// is not alive gets B e^0, and no call for it.
+void TermValues(const float* b, const float* lambda, const std::int32_t* alive, std::size_t lanes,
+                std::span<const float> t, float* values) {
+  for (std::size_t l = 0; l < lanes; l += lanes::kWidth) {
+    const Floats minus_lambda = lanes::Select(lanes::LoadMask(alive + l), -lanes::Load(lambda + l), Floats{});
+    for (std::size_t i = 0; i < t.size(); ++i) lanes::Store(values + i * lanes + l, minus_lambda * Splat(t[i]));
+  }
+  float_exp::ExpEach(values, values, static_cast<int>(t.size() * lanes));
+  for (std::size_t l = 0; l < lanes; l += lanes::kWidth) {
+    const Floats bl = lanes::Load(b + l);
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      float* v = values + i * lanes + l;
+      lanes::Store(v, bl * lanes::Load(v));
+    }
+  }
+}
+
+// B = sign e^a and Lambda = |b| of the lines y = a + b x of the lanes that are alive; a lane
 // whose B or Lambda is not finite is no longer alive.
-void TakeLines(const StraightLine* lines, float sign, std::size_t lanes, float* b, float* lambda,
-               bool* alive) {
-  std::array<float, kMaxLanes> e{};
-  for (std::size_t l = 0; l < lanes; ++l) e[l] = alive[l] ? lines[l].Intercept : 0.0f;
+void TakeLines(const float* intercept, const float* slope, float sign, std::size_t lanes, float* b,
+               float* lambda, std::int32_t* alive) {
+  alignas(16) std::array<float, kMaxLanes> e;
+  for (std::size_t l = 0; l < lanes; l += lanes::kWidth)
+    lanes::Store(&e[l], lanes::Select(lanes::LoadMask(alive + l), lanes::Load(intercept + l), Floats{}));
   float_exp::ExpEach(e.data(), e.data(), static_cast<int>(lanes));
-  for (std::size_t l = 0; l < lanes; ++l) {
-    b[l] = sign * e[l];
-    lambda[l] = std::fabs(lines[l].Slope);
-    alive[l] = alive[l] && std::isfinite(b[l]) && std::isfinite(lambda[l]);
+  for (std::size_t l = 0; l < lanes; l += lanes::kWidth) {
+    const Floats bl = Splat(sign) * lanes::Load(&e[l]);
+    const Floats lambda_l = lanes::Abs(lanes::Load(slope + l));
+    lanes::Store(b + l, bl);
+    lanes::Store(lambda + l, lambda_l);
+    lanes::StoreMask(alive + l, lanes::LoadMask(alive + l) & lanes::Finite(bl) & lanes::Finite(lambda_l));
   }
 }
 
 // A faster phase must not come out slower than the term after it.
-float KeptInOrder(float lambda, float slower) { return lambda < slower ? 2 * slower : lambda; }
+Floats KeptInOrder(Floats lambda, Floats slower) {
+  return lanes::Select(lambda < slower, Splat(2.0f) * slower, lambda);
+}
 
-// Strips one curve into Terms terms, every split of a phase at once. The terminal phases of
-// every m come first; for three terms the middle phases of one m at a time follow (their
-// logarithms, ln |C - terminal term|, belong to the m); last the first phases of those splits,
-// the fastest term, ln |C - slower terms|, negative for an absorption, each with its Wss. Each
-// split takes the float operations, in the order, of one line and one Wss worked out by
-// itself: the logarithms and exponentials of a batch are only called together, the sums of its
-// lines formed side by side.
+// The first phases of one batch, one sign of the middle term: the fastest term of each lane and
+// its Wss.
+struct FirstPhases {
+  alignas(16) std::array<float, kMaxLanes> B, Lambda, Wss;
+  alignas(16) std::array<std::int32_t, kMaxLanes> Alive;
+};
+
+// Strips one curve into Terms terms, every split of a phase side by side. The terminal phases
+// of every m come first, through ln C; for three terms the middle phases of one m at a time
+// follow, through ln |C - terminal term|; last the first phases of those splits, the fastest
+// term, through ln |C - slower terms| (negative for an absorption), each with its Wss. Each lane
+// takes the float operations of one split worked out by itself, in the same order: the
+// logarithms and exponentials of a batch are only called together and the sums of its lines
+// formed side by side.
 template <int Terms>
 class Stripper {
  public:
@@ -82,210 +108,201 @@ class Stripper {
                  Consider consider) {
     if constexpr (Terms == 1) {
       FitTerminals(n_, n_);
-      if (terminal_alive_[0]) FinishOneTerm(consider);
+      if (terminal_alive_[0] != 0) FinishOneTerm(consider);
+    } else if constexpr (Terms == 2) {
+      FitTerminals(m_lo, std::min(m_hi, n_));
+      alignas(16) std::array<std::int32_t, kMaxLanes> count{};
+      for (std::size_t l = 0; l < terminal_count_; ++l)
+        count[l] = static_cast<std::int32_t>(n_ - terminal_m_[l]);
+      FitFirstPhases(terminal_lanes_, count.data(), terminal_values_.data(), 1.0f,
+                     terminal_lambda_.data(), terminal_alive_.data(), phases_[0]);
+      for (std::size_t l = 0; l < terminal_count_; ++l) {
+        ExponentialTerms slower;
+        slower.B[2] = terminal_b_[l];
+        slower.Lambda[2] = terminal_lambda_[l];
+        Offer(phases_[0], l, slower, terminal_m_[l], 0, consider);
+      }
     } else {
       FitTerminals(m_lo, std::min(m_hi, n_));
-      if constexpr (Terms == 2) {
-        std::size_t lanes = 0;
-        for (std::size_t l = 0; l < terminal_lanes_; ++l) {
-          if (!terminal_alive_[l]) continue;
-          const std::size_t m = terminal_m_[l];
-          Candidate& cand = candidates_[lanes++];
-          cand.Count = n_ - m;
-          cand.Terminal = &terminal_rows_[l * n_];
-          cand.Slower.B[2] = terminal_b_[l];
-          cand.Slower.Lambda[2] = terminal_lambda_[l];
-          cand.M = m;
-          cand.M2 = 0;
+      const int signs = shape_.Extravascular ? 2 : 1;
+      for (std::size_t l = 0; l < terminal_count_; ++l) {
+        if (terminal_alive_[l] == 0) continue;
+        const std::size_t m = terminal_m_[l];
+        if (!FitMiddles(l, m2_lo, std::min(m2_hi(m), n_ - m))) continue;
+        alignas(16) std::array<std::int32_t, kMaxLanes> count{};
+        for (std::size_t k = 0; k < middle_count_; ++k)
+          count[k] = static_cast<std::int32_t>(n_ - m - middle_m2_[k]);
+        // The terminal term of this m in every lane.
+        for (std::size_t i = 0; i < n_; ++i) {
+          const Floats value = Splat(terminal_values_[i * terminal_lanes_ + l]);
+          for (std::size_t k = 0; k < middle_lanes_; k += lanes::kWidth)
+            lanes::Store(&shared_terminal_[i * middle_lanes_ + k], value);
         }
-        EvaluateCandidates(lanes, consider);
-      } else {
-        for (std::size_t l = 0; l < terminal_lanes_; ++l) {
-          if (!terminal_alive_[l]) continue;
-          const std::size_t m = terminal_m_[l];
-          FitMiddles(l, m2_lo, std::min(m2_hi(m), n_ - m));
-          std::size_t lanes = 0;
-          for (std::size_t k = 0; k < middle_lanes_; ++k) {
-            if (!middle_alive_[k]) continue;
-            for (int s = 0; s < MiddleSignCount(); ++s) {
-              const float sign = MiddleSign(s);
-              Candidate& cand = candidates_[lanes++];
-              cand.Count = n_ - m - middle_m2_[k];
-              cand.Terminal = &terminal_rows_[l * n_];
-              cand.Middle = &middle_rows_[k * n_];
-              cand.MiddleSign = sign;
-              cand.Slower.B[3] = terminal_b_[l];
-              cand.Slower.Lambda[3] = terminal_lambda_[l];
-              cand.Slower.B[2] = sign * middle_b_[k];
-              cand.Slower.Lambda[2] = middle_lambda_[k];
-              cand.M = m;
-              cand.M2 = middle_m2_[k];
-            }
+        for (int s = 0; s < signs; ++s)
+          FitFirstPhases(middle_lanes_, count.data(), shared_terminal_.data(), MiddleSign(s, signs),
+                         middle_lambda_.data(), middle_alive_.data(), phases_[s]);
+        for (std::size_t k = 0; k < middle_count_; ++k) {
+          for (int s = 0; s < signs; ++s) {
+            ExponentialTerms slower;
+            slower.B[3] = terminal_b_[l];
+            slower.Lambda[3] = terminal_lambda_[l];
+            slower.B[2] = MiddleSign(s, signs) * middle_b_[k];
+            slower.Lambda[2] = middle_lambda_[k];
+            Offer(phases_[s], k, slower, m, middle_m2_[k], consider);
           }
-          EvaluateCandidates(lanes, consider);
         }
       }
     }
   }
 
  private:
-  // One split's first phase: its points and the slower terms it leaves from.
-  struct Candidate {
-    std::size_t Count = 0;            // points of the first phase
-    const float* Terminal = nullptr;  // the terminal term at every point
-    const float* Middle = nullptr;    // |B2| e^(-Lambda2 t) at every point (three terms)
-    float MiddleSign = 1;
-    ExponentialTerms Slower;  // the slower terms
-    std::size_t M = 0, M2 = 0;
-  };
-
   // Signs of B2 tried for three terms: the extravascular models try a negative middle term
   // first.
-  int MiddleSignCount() const { return Terms == 3 && shape_.Extravascular ? 2 : 1; }
-  float MiddleSign(int which) const {
-    return MiddleSignCount() == 2 && which == 0 ? -1.0f : 1.0f;
-  }
+  static float MiddleSign(int which, int signs) { return signs == 2 && which == 0 ? -1.0f : 1.0f; }
 
-  // The terminal phases of the last m points, m = m_lo..m_hi, through ln C; one term is the
+  // The terminal phases of the last m points, m = m_lo..m_hi, one a lane; one term is the
   // terminal phase of every point.
   void FitTerminals(std::size_t m_lo, std::size_t m_hi) {
-    terminal_lanes_ = m_lo <= m_hi ? m_hi - m_lo + 1 : 0;
-    if (terminal_lanes_ == 0) return;
-    std::array<std::size_t, kMaxLanes> first;
+    terminal_count_ = m_lo <= m_hi ? m_hi - m_lo + 1 : 0;
+    terminal_lanes_ = lanes::Padded(terminal_count_);
+    alignas(16) std::array<std::int32_t, kMaxLanes> first;
     for (std::size_t l = 0; l < terminal_lanes_; ++l) {
-      const std::size_t m = m_lo + l;
+      const bool real = l < terminal_count_;
+      const std::size_t m = real ? m_lo + l : 0;
       terminal_m_[l] = m;
-      first[l] = n_ - m;
-      terminal_alive_[l] = m >= 2 && first[l] >= c_defined_from_;
+      first[l] = static_cast<std::int32_t>(n_ - m);
+      terminal_alive_[l] = real && m >= 2 && n_ - m >= c_defined_from_ ? -1 : 0;
     }
-    std::array<StraightLine, kMaxLanes> lines;
-    TrailingLines(p_.t, std::span<const float>(log_c_.data(), n_), p_.w,
-                  std::span<const std::size_t>(first.data(), terminal_lanes_), lines.data());
-    TakeLines(lines.data(), 1.0f, terminal_lanes_, terminal_b_.data(), terminal_lambda_.data(),
-              terminal_alive_.data());
-    TermRows(terminal_b_.data(), terminal_lambda_.data(), terminal_alive_.data(), terminal_lanes_,
-             p_.t, terminal_rows_.data());
+    alignas(16) std::array<float, kMaxLanes> intercept, slope;
+    TrailingLines(p_.t, std::span<const float>(log_c_.data(), n_), p_.w, first.data(),
+                  terminal_lanes_, intercept.data(), slope.data());
+    TakeLines(intercept.data(), slope.data(), 1.0f, terminal_lanes_, terminal_b_.data(),
+              terminal_lambda_.data(), terminal_alive_.data());
+    TermValues(terminal_b_.data(), terminal_lambda_.data(), terminal_alive_.data(), terminal_lanes_,
+               p_.t, terminal_values_.data());
   }
 
-  // The middle phases of m2 = m2_lo..m2_hi points before the terminal phase of lane l, through
-  // ln |C - terminal term|, each rate kept above the terminal one.
-  void FitMiddles(std::size_t l, std::size_t m2_lo, std::size_t m2_hi) {
-    middle_lanes_ = m2_lo <= m2_hi ? m2_hi - m2_lo + 1 : 0;
-    if (middle_lanes_ == 0) return;
+  // The middle phases of m2 = m2_lo..m2_hi points before the terminal phase of lane l, one a
+  // lane, each rate kept above the terminal one. False when there are none.
+  bool FitMiddles(std::size_t l, std::size_t m2_lo, std::size_t m2_hi) {
+    middle_count_ = m2_lo <= m2_hi ? m2_hi - m2_lo + 1 : 0;
+    if (middle_count_ == 0) return false;
+    middle_lanes_ = lanes::Padded(middle_count_);
     const std::size_t end = n_ - terminal_m_[l];
-    const float* terminal = &terminal_rows_[l * n_];
-    std::array<std::size_t, kMaxLanes> first;
-    for (std::size_t k = 0; k < middle_lanes_; ++k) {
-      middle_m2_[k] = m2_lo + k;
-      first[k] = end - middle_m2_[k];
-    }
-    const std::size_t lowest = first[middle_lanes_ - 1];
-    // ln |C - terminal term| is defined at every point from defined_from to the end.
+    const std::size_t lowest = end - m2_hi;
+    // ln |C - terminal term|, defined at every point from defined_from to the end.
     std::array<float, kMaxPoints> y;
     std::size_t defined_from = end;
     for (std::size_t i = end; i-- > lowest;) {
       float left = p_.c[i];
-      left -= terminal[i];
+      left -= terminal_values_[i * terminal_lanes_ + l];
       left = std::fabs(left);
       const bool defined = Defined(left);
       y[i] = defined ? left : 1.0f;
       if (defined && defined_from == i + 1) defined_from = i;
     }
     float_log::LogEach(y.data() + lowest, y.data() + lowest, static_cast<int>(end - lowest));
-    for (std::size_t k = 0; k < middle_lanes_; ++k)
-      middle_alive_[k] = middle_m2_[k] >= 2 && first[k] >= defined_from;
-    std::array<StraightLine, kMaxLanes> lines;
+    alignas(16) std::array<std::int32_t, kMaxLanes> first;
+    for (std::size_t k = 0; k < middle_lanes_; ++k) {
+      const bool real = k < middle_count_;
+      middle_m2_[k] = real ? m2_lo + k : 0;
+      first[k] = static_cast<std::int32_t>(end - middle_m2_[k]);
+      middle_alive_[k] = real && middle_m2_[k] >= 2 && end - middle_m2_[k] >= defined_from ? -1 : 0;
+    }
+    alignas(16) std::array<float, kMaxLanes> intercept, slope;
     TrailingLines(p_.t.first(end), std::span<const float>(y.data(), end), p_.w.first(end),
-                  std::span<const std::size_t>(first.data(), middle_lanes_), lines.data());
-    TakeLines(lines.data(), 1.0f, middle_lanes_, middle_b_.data(), middle_lambda_.data(),
-              middle_alive_.data());
-    for (std::size_t k = 0; k < middle_lanes_; ++k)
-      middle_lambda_[k] = KeptInOrder(middle_lambda_[k], terminal_lambda_[l]);
-    TermRows(middle_b_.data(), middle_lambda_.data(), middle_alive_.data(), middle_lanes_, p_.t,
-             middle_rows_.data());
+                  first.data(), middle_lanes_, intercept.data(), slope.data());
+    TakeLines(intercept.data(), slope.data(), 1.0f, middle_lanes_, middle_b_.data(),
+              middle_lambda_.data(), middle_alive_.data());
+    const Floats terminal_lambda = Splat(terminal_lambda_[l]);
+    for (std::size_t k = 0; k < middle_lanes_; k += lanes::kWidth)
+      lanes::Store(&middle_lambda_[k], KeptInOrder(lanes::Load(&middle_lambda_[k]), terminal_lambda));
+    TermValues(middle_b_.data(), middle_lambda_.data(), middle_alive_.data(), middle_lanes_, p_.t,
+               middle_values_.data());
+    return true;
   }
 
-  // The first phases of candidates_[0..lanes-1] (their counts not increasing) and the Wss of
-  // each; every candidate formed goes to consider() in lane order.
-  template <typename Consider>
-  void EvaluateCandidates(std::size_t lanes, Consider consider) {
-    if (lanes == 0) return;
-    // The slower terms at every point, point after point: slower_[i * lanes + l].
-    for (std::size_t i = 0; i < n_; ++i) {
-      for (std::size_t l = 0; l < lanes; ++l) {
-        const Candidate& cand = candidates_[l];
-        if constexpr (Terms == 3) signed_middle_[i * lanes + l] = cand.MiddleSign * cand.Middle[i];
-        terminal_[i * lanes + l] = cand.Terminal[i];
+  // The first phases of `lanes` lanes of count(l) points each, which leave from the terminal
+  // values `terminal` and, for three terms, the middle values times middle_sign; slower(l) is
+  // the rate of the term after the first.
+  void FitFirstPhases(std::size_t lanes, const std::int32_t* count, const float* terminal,
+                      float middle_sign, const float* slower, const std::int32_t* alive_before,
+                      FirstPhases& out) {
+    std::int32_t most = 0;
+    for (std::size_t l = 0; l < lanes; ++l) most = std::max(most, count[l]);
+    for (std::size_t l = 0; l < lanes; l += lanes::kWidth)
+      lanes::StoreMask(&out.Alive[l], lanes::LoadMask(alive_before + l) &
+                                          (lanes::LoadMask(count + l) >= lanes::SplatMask(2)));
+    const Floats sign = Splat(middle_sign);
+    // ln |C - slower terms| at each lane's points.
+    for (std::int32_t j = 0; j < most; ++j) {
+      const std::size_t row = static_cast<std::size_t>(j) * lanes;
+      for (std::size_t l = 0; l < lanes; l += lanes::kWidth) {
+        Floats left = Splat(p_.c[j]);
+        if constexpr (Terms == 3) left = left - sign * lanes::Load(&middle_values_[row + l]);
+        left = left - lanes::Load(terminal + row + l);
+        left = lanes::Abs(left);
+        const Mask in = lanes::SplatMask(j) < lanes::LoadMask(count + l);
+        const Mask defined = Defined(left);
+        lanes::StoreMask(&out.Alive[l], lanes::LoadMask(&out.Alive[l]) & (~in | defined));
+        lanes::Store(&work_[row + l], lanes::Select(in & defined, left, Splat(1.0f)));
       }
     }
-    // ln |C - slower terms| at the first phase's points.
-    std::array<bool, kMaxLanes> alive;
-    const std::size_t most = candidates_[0].Count;
-    for (std::size_t l = 0; l < lanes; ++l) alive[l] = candidates_[l].Count >= 2;
-    for (std::size_t j = 0; j < most; ++j) {
-      for (std::size_t l = 0; l < lanes; ++l) {
-        float left = p_.c[j];
-        if constexpr (Terms == 3) left -= signed_middle_[j * lanes + l];
-        left -= terminal_[j * lanes + l];
-        left = std::fabs(left);
-        const bool in_phase = j < candidates_[l].Count;
-        alive[l] = alive[l] && (!in_phase || Defined(left));
-        y_[j * lanes + l] = in_phase && Defined(left) ? left : 1.0f;
-      }
-    }
-    float_log::LogEach(y_.data(), y_.data(), static_cast<int>(most * lanes));
-    std::array<std::size_t, kMaxLanes> count;
-    for (std::size_t l = 0; l < lanes; ++l) count[l] = candidates_[l].Count;
-    std::array<StraightLine, kMaxLanes> lines;
-    first_lines_.Lines(y_.data(), std::span<const std::size_t>(count.data(), lanes), lines.data());
-    std::array<float, kMaxLanes> b, lambda;
-    TakeLines(lines.data(), shape_.Extravascular ? -1.0f : 1.0f, lanes, b.data(), lambda.data(),
-              alive.data());
-    for (std::size_t l = 0; l < lanes; ++l) {
-      const float slower = candidates_[l].Slower.Lambda[2];
-      lambda[l] = KeptInOrder(lambda[l], slower);
-      alive[l] = alive[l] && (!shape_.NeedsDistinctRates || lambda[l] != slower);
+    float_log::LogEach(work_.data(), work_.data(), static_cast<int>(static_cast<std::size_t>(most) * lanes));
+    alignas(16) std::array<float, kMaxLanes> intercept, slope;
+    first_lines_.Lines(work_.data(), count, lanes, intercept.data(), slope.data());
+    TakeLines(intercept.data(), slope.data(), shape_.Extravascular ? -1.0f : 1.0f, lanes,
+              out.B.data(), out.Lambda.data(), out.Alive.data());
+    for (std::size_t l = 0; l < lanes; l += lanes::kWidth) {
+      const Floats slower_l = lanes::Load(slower + l);
+      const Floats lambda = KeptInOrder(lanes::Load(&out.Lambda[l]), slower_l);
+      lanes::Store(&out.Lambda[l], lambda);
+      if (shape_.NeedsDistinctRates)
+        lanes::StoreMask(&out.Alive[l], lanes::LoadMask(&out.Alive[l]) & (lambda != slower_l));
     }
     // The fastest term at every point, and the Wss.
-    for (std::size_t i = 0; i < n_; ++i)
-      for (std::size_t l = 0; l < lanes; ++l) y_[i * lanes + l] = (alive[l] ? -lambda[l] : 0.0f) * p_.t[i];
-    float_exp::ExpEach(y_.data(), y_.data(), static_cast<int>(n_ * lanes));
-    std::array<float, kMaxLanes> wss{};
-    for (std::size_t i = 0; i < n_; ++i) {
-      const float c = p_.c[i], w = p_.w[i];
-      for (std::size_t l = 0; l < lanes; ++l) {
-        float fitted = 0;
-        fitted += b[l] * y_[i * lanes + l];
-        if constexpr (Terms == 3) fitted += signed_middle_[i * lanes + l];
-        fitted += terminal_[i * lanes + l];
-        const float r = fitted > 0 ? c - fitted : c;
-        wss[l] += w * r * r;
+    TermValues(out.B.data(), out.Lambda.data(), out.Alive.data(), lanes, p_.t, work_.data());
+    for (std::size_t l = 0; l < lanes; l += lanes::kWidth) {
+      Floats wss{};
+      for (std::size_t i = 0; i < n_; ++i) {
+        const std::size_t at = i * lanes + l;
+        Floats fitted = Splat(0.0f) + lanes::Load(&work_[at]);
+        if constexpr (Terms == 3) fitted = fitted + sign * lanes::Load(&middle_values_[at]);
+        fitted = fitted + lanes::Load(terminal + at);
+        const Floats c = Splat(p_.c[i]);
+        const Floats r = lanes::Select(fitted > Splat(0.0f), c - fitted, c);
+        wss = wss + Splat(p_.w[i]) * r * r;
       }
+      lanes::Store(&out.Wss[l], wss);
     }
-    for (std::size_t l = 0; l < lanes; ++l) {
-      if (!alive[l] || !std::isfinite(wss[l])) continue;
-      const Candidate& cand = candidates_[l];
-      StripCandidate found;
-      found.Found = true;
-      found.Terms = cand.Slower;
-      found.Terms.TermCount = Terms;
-      found.Terms.B[1] = b[l];
-      found.Terms.Lambda[1] = lambda[l];
-      found.TerminalCount = static_cast<int>(cand.M);
-      found.MiddleCount = static_cast<int>(cand.M2);
-      found.EstimateWss = wss[l];
-      found.EstimateRR = 1 - wss[l] / p_.Syy;
-      consider(found);
-    }
+  }
+
+  // The candidate of lane l of `phases` over the slower terms, to consider() where it was
+  // formed and its Wss is finite.
+  template <typename Consider>
+  void Offer(const FirstPhases& phases, std::size_t l, const ExponentialTerms& slower,
+                 std::size_t m, std::size_t m2, Consider consider) const {
+    if (phases.Alive[l] == 0 || !std::isfinite(phases.Wss[l])) return;
+    StripCandidate found;
+    found.Found = true;
+    found.Terms = slower;
+    found.Terms.TermCount = Terms;
+    found.Terms.B[1] = phases.B[l];
+    found.Terms.Lambda[1] = phases.Lambda[l];
+    found.TerminalCount = static_cast<int>(m);
+    found.MiddleCount = static_cast<int>(m2);
+    found.EstimateWss = phases.Wss[l];
+    found.EstimateRR = 1 - phases.Wss[l] / p_.Syy;
+    consider(found);
   }
 
   // The one term's Wss.
   template <typename Consider>
-  void FinishOneTerm(Consider consider) {
+  void FinishOneTerm(Consider consider) const {
     float wss = 0;
     for (std::size_t i = 0; i < n_; ++i) {
       float fitted = 0;
-      fitted += terminal_rows_[i];
+      fitted += terminal_values_[i * terminal_lanes_];
       const float r = fitted > 0 ? p_.c[i] - fitted : p_.c[i];
       wss += p_.w[i] * r * r;
     }
@@ -308,20 +325,23 @@ class Stripper {
   std::array<float, kMaxPoints> log_c_;
   std::size_t c_defined_from_ = 0;
 
-  std::size_t terminal_lanes_ = 0;
+  // The terminal phases: terminal_count_ lanes of m, padded to terminal_lanes_.
+  std::size_t terminal_count_ = 0, terminal_lanes_ = 0;
   std::array<std::size_t, kMaxLanes> terminal_m_;
-  std::array<bool, kMaxLanes> terminal_alive_;
-  std::array<float, kMaxLanes> terminal_b_, terminal_lambda_;
-  std::array<float, kMaxLanes * kMaxPoints> terminal_rows_;
+  alignas(16) std::array<std::int32_t, kMaxLanes> terminal_alive_;
+  alignas(16) std::array<float, kMaxLanes> terminal_b_, terminal_lambda_;
+  alignas(16) std::array<float, kMaxValues> terminal_values_;
 
-  std::size_t middle_lanes_ = 0;
+  // The middle phases of one m: middle_count_ lanes of m2, padded to middle_lanes_; B2 > 0, the
+  // sign is the candidate's.
+  std::size_t middle_count_ = 0, middle_lanes_ = 0;
   std::array<std::size_t, kMaxLanes> middle_m2_;
-  std::array<bool, kMaxLanes> middle_alive_;
-  std::array<float, kMaxLanes> middle_b_, middle_lambda_;  // B2 > 0: the sign is the candidate's
-  std::array<float, kMaxLanes * kMaxPoints> middle_rows_;
+  alignas(16) std::array<std::int32_t, kMaxLanes> middle_alive_;
+  alignas(16) std::array<float, kMaxLanes> middle_b_, middle_lambda_;
+  alignas(16) std::array<float, kMaxValues> middle_values_, shared_terminal_;
 
-  std::array<Candidate, kMaxLanes> candidates_;
-  std::array<float, kMaxLanes * kMaxPoints> signed_middle_, terminal_, y_;
+  alignas(16) std::array<float, kMaxValues> work_;
+  FirstPhases phases_[2];
 };
 
 // Runs Stripper<shape.TermCount>::ForSplits with the arguments.

@@ -1,21 +1,17 @@
 #include "engine/weighted_line.h"
 
-#include <algorithm>
+#include "engine/float_lanes.h"
 
 namespace felk {
 namespace {
 
-// The line from the sums; lxx = sxx - sx^2 / s.
-StraightLine LineOfSums(float s, float sx, float sy, float lxx, float sxy) {
-  const float lxy = sxy - sx * sy / s;
-  StraightLine line;
-  line.Slope = lxy / lxx;
-  line.Intercept = (sy - line.Slope * sx) / s;
-  return line;
+// The line from the sums; lxx = sxx - sx^2 / s. T is float, or lanes::Floats for many lines.
+template <typename T>
+void LineOfSums(T s, T sx, T sy, T lxx, T sxy, T& intercept, T& slope) {
+  const T lxy = sxy - sx * sy / s;
+  slope = lxy / lxx;
+  intercept = (sy - slope * sx) / s;
 }
-
-// The sums of many lines side by side, one lane a line, taken in blocks of this many.
-constexpr std::size_t kLanes = 32;
 
 }  // namespace
 
@@ -28,32 +24,35 @@ StraightLine WeightedLine(std::span<const float> x, std::span<const float> y, st
     sxx += w[j] * x[j] * x[j];
     sxy += w[j] * x[j] * y[j];
   }
-  return LineOfSums(s, sx, sy, sxx - sx * sx / s, sxy);
+  StraightLine line;
+  LineOfSums(s, sx, sy, sxx - sx * sx / s, sxy, line.Intercept, line.Slope);
+  return line;
 }
 
 void TrailingLines(std::span<const float> x, std::span<const float> y, std::span<const float> w,
-                   std::span<const std::size_t> first, StraightLine* lines) {
-  const std::size_t end = x.size();
-  for (std::size_t base = 0; base < first.size(); base += kLanes) {
-    const std::size_t lanes = std::min(kLanes, first.size() - base);
-    const std::size_t* start = first.data() + base;
-    std::array<float, kLanes> s{}, sx{}, sy{}, sxx{}, sxy{};
-    // Lanes from..lanes-1 have reached their first point: as in WeightedLine(), each sum starts
-    // at 0 and takes the points in order.
-    std::size_t from = lanes;
-    for (std::size_t j = start[lanes - 1]; j < end; ++j) {
-      while (from > 0 && start[from - 1] <= j) --from;
-      const float wj = w[j], wxj = w[j] * x[j], wxxj = wxj * x[j], wyj = w[j] * y[j], wxyj = wxj * y[j];
-      for (std::size_t l = from; l < lanes; ++l) {
-        s[l] += wj;
-        sx[l] += wxj;
-        sy[l] += wyj;
-        sxx[l] += wxxj;
-        sxy[l] += wxyj;
-      }
+                   const std::int32_t* first, std::size_t lanes, float* intercept, float* slope) {
+  using lanes::Floats;
+  using lanes::Splat;
+  const auto end = static_cast<std::int32_t>(x.size());
+  for (std::size_t l = 0; l < lanes; l += lanes::kWidth) {
+    const lanes::Mask start = lanes::LoadMask(first + l);
+    std::int32_t lowest = end;
+    for (std::size_t k = 0; k < lanes::kWidth; ++k) lowest = first[l + k] < lowest ? first[l + k] : lowest;
+    // As in WeightedLine(), each lane's sums start at 0 and take its points in order.
+    Floats s{}, sx{}, sy{}, sxx{}, sxy{};
+    for (std::int32_t j = lowest; j < end; ++j) {
+      const lanes::Mask in = start <= lanes::SplatMask(j);
+      const float wxj = w[j] * x[j];
+      s = lanes::Select(in, s + Splat(w[j]), s);
+      sx = lanes::Select(in, sx + Splat(wxj), sx);
+      sy = lanes::Select(in, sy + Splat(w[j] * y[j]), sy);
+      sxx = lanes::Select(in, sxx + Splat(wxj * x[j]), sxx);
+      sxy = lanes::Select(in, sxy + Splat(wxj * y[j]), sxy);
     }
-    for (std::size_t l = 0; l < lanes; ++l)
-      lines[base + l] = LineOfSums(s[l], sx[l], sy[l], sxx[l] - sx[l] * sx[l] / s[l], sxy[l]);
+    Floats a, b;
+    LineOfSums(s, sx, sy, sxx - sx * sx / s, sxy, a, b);
+    lanes::Store(intercept + l, a);
+    lanes::Store(slope + l, b);
   }
 }
 
@@ -74,30 +73,37 @@ StraightLine LeadingLines::Line(std::span<const float> y) const {
     sxy += w_[j] * x_[j] * y[j];
   }
   const Sums& sums = leading_[y.size()];
-  return LineOfSums(sums.S, sums.Sx, sy, sums.Lxx, sxy);
+  StraightLine line;
+  LineOfSums(sums.S, sums.Sx, sy, sums.Lxx, sxy, line.Intercept, line.Slope);
+  return line;
 }
 
-void LeadingLines::Lines(const float* y, std::span<const std::size_t> count, StraightLine* lines) const {
-  const std::size_t stride = count.size();
-  for (std::size_t base = 0; base < count.size(); base += kLanes) {
-    const std::size_t lanes = std::min(kLanes, count.size() - base);
-    const std::size_t* points = count.data() + base;
-    std::array<float, kLanes> sy{}, sxy{};
-    // Lanes 0..active-1 still have point j.
-    std::size_t active = lanes;
-    for (std::size_t j = 0; j < points[0]; ++j) {
-      while (active > 0 && points[active - 1] <= j) --active;
-      const float wj = w_[j], wxj = w_[j] * x_[j];
-      const float* yj = y + j * stride + base;
-      for (std::size_t l = 0; l < active; ++l) {
-        sy[l] += wj * yj[l];
-        sxy[l] += wxj * yj[l];
-      }
+void LeadingLines::Lines(const float* y, const std::int32_t* count, std::size_t lanes,
+                         float* intercept, float* slope) const {
+  using lanes::Floats;
+  using lanes::Splat;
+  for (std::size_t l = 0; l < lanes; l += lanes::kWidth) {
+    const lanes::Mask points = lanes::LoadMask(count + l);
+    std::int32_t most = 0;
+    alignas(16) float s[lanes::kWidth], sx[lanes::kWidth], lxx[lanes::kWidth];
+    for (std::size_t k = 0; k < lanes::kWidth; ++k) {
+      most = count[l + k] > most ? count[l + k] : most;
+      const Sums& sums = leading_[static_cast<std::size_t>(count[l + k])];
+      s[k] = sums.S;
+      sx[k] = sums.Sx;
+      lxx[k] = sums.Lxx;
     }
-    for (std::size_t l = 0; l < lanes; ++l) {
-      const Sums& sums = leading_[points[l]];
-      lines[base + l] = LineOfSums(sums.S, sums.Sx, sy[l], sums.Lxx, sxy[l]);
+    Floats sy{}, sxy{};
+    for (std::int32_t j = 0; j < most; ++j) {
+      const lanes::Mask in = lanes::SplatMask(j) < points;
+      const Floats yj = lanes::Load(y + static_cast<std::size_t>(j) * lanes + l);
+      sy = lanes::Select(in, sy + Splat(w_[j]) * yj, sy);
+      sxy = lanes::Select(in, sxy + Splat(w_[j] * x_[j]) * yj, sxy);
     }
+    Floats a, b;
+    LineOfSums(lanes::Load(s), lanes::Load(sx), sy, lanes::Load(lxx), sxy, a, b);
+    lanes::Store(intercept + l, a);
+    lanes::Store(slope + l, b);
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "engine/fit_workspace.h"
@@ -19,10 +20,10 @@ struct StraightLine {
 StraightLine WeightedLine(std::span<const float> x, std::span<const float> y, std::span<const float> w);
 
 // Weighted lines through the trailing points of one curve, from x(first(l)) to the end of x, y
-// and w, for many starting points at once; first(l) must not increase with l. lines(l) is
-// WeightedLine() over those points to the last bit.
+// and w, for lanes l = 0..lanes-1 at once (lanes a multiple of lanes::kWidth): intercept(l) and
+// slope(l) are WeightedLine()'s over the same points to the last bit.
 void TrailingLines(std::span<const float> x, std::span<const float> y, std::span<const float> w,
-                   std::span<const std::size_t> first, StraightLine* lines);
+                   const std::int32_t* first, std::size_t lanes, float* intercept, float* slope);
 
 // Weighted lines through the leading points (x(0..L-1), y(0..L-1)) of one set of times and
 // weights, for many y. The sums of w, w x and w x^2 over each leading run are formed once, in
@@ -35,9 +36,10 @@ class LeadingLines {
   // WeightedLine(x(0..L-1), y, w(0..L-1)) with L = y.size().
   StraightLine Line(std::span<const float> y) const;
 
-  // Line() for many y at once: y[j * count.size() + l] is point j of y number l, which has
-  // count(l) points; count(l) must not increase with l.
-  void Lines(const float* y, std::span<const std::size_t> count, StraightLine* lines) const;
+  // Line() for lanes l = 0..lanes-1 at once (lanes a multiple of lanes::kWidth): y[j * lanes + l]
+  // is point j of lane l, which has count(l) points.
+  void Lines(const float* y, const std::int32_t* count, std::size_t lanes, float* intercept,
+             float* slope) const;
 
  private:
   struct Sums {
