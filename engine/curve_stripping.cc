@@ -23,9 +23,9 @@ using lanes::Floats;
 using lanes::Mask;
 using lanes::Splat;
 
-// A batch holds every split of one phase side by side, one a lane: every m, or every m2 of one
-// m (with one sign of the middle term at a time).
-constexpr std::size_t kMaxLanes = lanes::Padded(kMaxPoints + 1);
+// A batch holds every split of one phase side by side, one a lane: every m, every m2 of one m,
+// or every candidate of one m (each m2 with each sign of the middle term).
+constexpr std::size_t kMaxLanes = lanes::Padded(2 * (kMaxPoints + 1));
 constexpr std::size_t kMaxValues = kMaxLanes * kMaxPoints;
 
 // A phase's logarithm is defined for a positive, finite argument.
@@ -75,8 +75,7 @@ Floats KeptInOrder(Floats lambda, Floats slower) {
   return lanes::Select(lambda < slower, Splat(2.0f) * slower, lambda);
 }
 
-// The first phases of one batch, one sign of the middle term: the fastest term of each lane and
-// its Wss.
+// The first phases of one batch: the fastest term of each lane and its Wss.
 struct FirstPhases {
   alignas(16) std::array<float, kMaxLanes> B, Lambda, Wss;
   alignas(16) std::array<std::int32_t, kMaxLanes> Alive;
@@ -111,16 +110,16 @@ class Stripper {
       if (terminal_alive_[0] != 0) FinishOneTerm(consider);
     } else if constexpr (Terms == 2) {
       FitTerminals(m_lo, std::min(m_hi, n_));
-      alignas(16) std::array<std::int32_t, kMaxLanes> count{};
-      for (std::size_t l = 0; l < terminal_count_; ++l)
-        count[l] = static_cast<std::int32_t>(n_ - terminal_m_[l]);
-      FitFirstPhases(terminal_lanes_, count.data(), terminal_values_.data(), 1.0f,
-                     terminal_lambda_.data(), terminal_alive_.data(), phases_[0]);
+      alignas(16) std::array<std::int32_t, kMaxLanes> count;
+      for (std::size_t l = 0; l < terminal_lanes_; ++l)
+        count[l] = l < terminal_count_ ? static_cast<std::int32_t>(n_ - terminal_m_[l]) : 0;
+      FitFirstPhases(terminal_lanes_, count.data(), terminal_values_.data(), terminal_lambda_.data(),
+                     terminal_alive_.data(), phases_);
       for (std::size_t l = 0; l < terminal_count_; ++l) {
         ExponentialTerms slower;
         slower.B[2] = terminal_b_[l];
         slower.Lambda[2] = terminal_lambda_[l];
-        Offer(phases_[0], l, slower, terminal_m_[l], 0, consider);
+        Offer(phases_, l, slower, terminal_m_[l], 0, consider);
       }
     } else {
       FitTerminals(m_lo, std::min(m_hi, n_));
@@ -129,27 +128,49 @@ class Stripper {
         if (terminal_alive_[l] == 0) continue;
         const std::size_t m = terminal_m_[l];
         if (!FitMiddles(l, m2_lo, std::min(m2_hi(m), n_ - m))) continue;
-        alignas(16) std::array<std::int32_t, kMaxLanes> count{};
-        for (std::size_t k = 0; k < middle_count_; ++k)
-          count[k] = static_cast<std::int32_t>(n_ - m - middle_m2_[k]);
-        // The terminal term of this m in every lane.
-        for (std::size_t i = 0; i < n_; ++i) {
-          const Floats value = Splat(terminal_values_[i * terminal_lanes_ + l]);
-          for (std::size_t k = 0; k < middle_lanes_; k += lanes::kWidth)
-            lanes::Store(&shared_terminal_[i * middle_lanes_ + k], value);
+        // The candidates of this m, one a lane in the order they are tried: m2, then the sign.
+        const std::size_t candidates = middle_count_ * signs;
+        const std::size_t lanes = lanes::Padded(candidates);
+        alignas(16) std::array<std::int32_t, kMaxLanes> count, alive;
+        alignas(16) std::array<float, kMaxLanes> slower, sign;
+        for (std::size_t c = 0; c < lanes; ++c) {
+          const bool real = c < candidates;
+          const std::size_t k = real ? c / signs : 0;
+          count[c] = real ? static_cast<std::int32_t>(n_ - m - middle_m2_[k]) : 0;
+          alive[c] = real ? middle_alive_[k] : 0;
+          slower[c] = middle_lambda_[k];
+          sign[c] = MiddleSign(static_cast<int>(c % signs), signs);
         }
-        for (int s = 0; s < signs; ++s)
-          FitFirstPhases(middle_lanes_, count.data(), shared_terminal_.data(), MiddleSign(s, signs),
-                         middle_lambda_.data(), middle_alive_.data(), phases_[s]);
-        for (std::size_t k = 0; k < middle_count_; ++k) {
-          for (int s = 0; s < signs; ++s) {
-            ExponentialTerms slower;
-            slower.B[3] = terminal_b_[l];
-            slower.Lambda[3] = terminal_lambda_[l];
-            slower.B[2] = MiddleSign(s, signs) * middle_b_[k];
-            slower.Lambda[2] = middle_lambda_[k];
-            Offer(phases_[s], k, slower, m, middle_m2_[k], consider);
+        // Their slower terms at every point: the middle term with its sign, the terminal term.
+        for (std::size_t i = 0; i < n_; ++i) {
+          const Floats terminal = Splat(terminal_values_[i * terminal_lanes_ + l]);
+          for (std::size_t c = 0; c < lanes; c += lanes::kWidth)
+            lanes::Store(&shared_terminal_[i * lanes + c], terminal);
+          const float* middle = &middle_values_[i * middle_lanes_];
+          float* signed_middle = &signed_middle_[i * lanes];
+          if (signs == 1) {
+            std::copy(middle, middle + lanes, signed_middle);
+            continue;
           }
+          // Each middle lane k gives the candidate lanes 2k (negative) and 2k + 1 (positive).
+          const Floats signed_pair = {-1.0f, 1.0f, -1.0f, 1.0f};
+          for (std::size_t k = 0; 2 * k < lanes; k += lanes::kWidth) {
+            const Floats v = lanes::Load(middle + k);
+            lanes::Store(signed_middle + 2 * k, signed_pair * __builtin_shuffle(v, Mask{0, 0, 1, 1}));
+            if (2 * k + lanes::kWidth < lanes)
+              lanes::Store(signed_middle + 2 * k + lanes::kWidth,
+                           signed_pair * __builtin_shuffle(v, Mask{2, 2, 3, 3}));
+          }
+        }
+        FitFirstPhases(lanes, count.data(), shared_terminal_.data(), slower.data(), alive.data(), phases_);
+        for (std::size_t c = 0; c < candidates; ++c) {
+          const std::size_t k = c / signs;
+          ExponentialTerms slower_terms;
+          slower_terms.B[3] = terminal_b_[l];
+          slower_terms.Lambda[3] = terminal_lambda_[l];
+          slower_terms.B[2] = sign[c] * middle_b_[k];
+          slower_terms.Lambda[2] = middle_lambda_[k];
+          Offer(phases_, c, slower_terms, m, middle_m2_[k], consider);
         }
       }
     }
@@ -223,23 +244,21 @@ class Stripper {
   }
 
   // The first phases of `lanes` lanes of count(l) points each, which leave from the terminal
-  // values `terminal` and, for three terms, the middle values times middle_sign; slower(l) is
-  // the rate of the term after the first.
+  // values `terminal` and, for three terms, the middle values with their signs in
+  // signed_middle_; slower(l) is the rate of the term after the first.
   void FitFirstPhases(std::size_t lanes, const std::int32_t* count, const float* terminal,
-                      float middle_sign, const float* slower, const std::int32_t* alive_before,
-                      FirstPhases& out) {
+                      const float* slower, const std::int32_t* alive_before, FirstPhases& out) {
     std::int32_t most = 0;
     for (std::size_t l = 0; l < lanes; ++l) most = std::max(most, count[l]);
     for (std::size_t l = 0; l < lanes; l += lanes::kWidth)
       lanes::StoreMask(&out.Alive[l], lanes::LoadMask(alive_before + l) &
                                           (lanes::LoadMask(count + l) >= lanes::SplatMask(2)));
-    const Floats sign = Splat(middle_sign);
     // ln |C - slower terms| at each lane's points.
     for (std::int32_t j = 0; j < most; ++j) {
       const std::size_t row = static_cast<std::size_t>(j) * lanes;
       for (std::size_t l = 0; l < lanes; l += lanes::kWidth) {
         Floats left = Splat(p_.c[j]);
-        if constexpr (Terms == 3) left = left - sign * lanes::Load(&middle_values_[row + l]);
+        if constexpr (Terms == 3) left = left - lanes::Load(&signed_middle_[row + l]);
         left = left - lanes::Load(terminal + row + l);
         left = lanes::Abs(left);
         const Mask in = lanes::SplatMask(j) < lanes::LoadMask(count + l);
@@ -267,7 +286,7 @@ class Stripper {
       for (std::size_t i = 0; i < n_; ++i) {
         const std::size_t at = i * lanes + l;
         Floats fitted = Splat(0.0f) + lanes::Load(&work_[at]);
-        if constexpr (Terms == 3) fitted = fitted + sign * lanes::Load(&middle_values_[at]);
+        if constexpr (Terms == 3) fitted = fitted + lanes::Load(&signed_middle_[at]);
         fitted = fitted + lanes::Load(terminal + at);
         const Floats c = Splat(p_.c[i]);
         const Floats r = lanes::Select(fitted > Splat(0.0f), c - fitted, c);
@@ -338,10 +357,12 @@ class Stripper {
   std::array<std::size_t, kMaxLanes> middle_m2_;
   alignas(16) std::array<std::int32_t, kMaxLanes> middle_alive_;
   alignas(16) std::array<float, kMaxLanes> middle_b_, middle_lambda_;
-  alignas(16) std::array<float, kMaxValues> middle_values_, shared_terminal_;
+  alignas(16) std::array<float, kMaxValues> middle_values_;
 
-  alignas(16) std::array<float, kMaxValues> work_;
-  FirstPhases phases_[2];
+  // The candidates' slower terms, candidate after candidate at each point, and the working
+  // values of their first phases.
+  alignas(16) std::array<float, kMaxValues> signed_middle_, shared_terminal_, work_;
+  FirstPhases phases_;
 };
 
 // Runs Stripper<shape.TermCount>::ForSplits with the arguments.
