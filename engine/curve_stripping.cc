@@ -141,11 +141,8 @@ class Stripper {
           slower[c] = middle_lambda_[k];
           sign[c] = MiddleSign(static_cast<int>(c % signs), signs);
         }
-        // Their slower terms at every point: the middle term with its sign, the terminal term.
+        // Their middle terms at every point, with their signs; the terminal term is this m's.
         for (std::size_t i = 0; i < n_; ++i) {
-          const Floats terminal = Splat(terminal_values_[i * terminal_lanes_ + l]);
-          for (std::size_t c = 0; c < lanes; c += lanes::kWidth)
-            lanes::Store(&shared_terminal_[i * lanes + c], terminal);
           const float* middle = &middle_values_[i * middle_lanes_];
           float* signed_middle = &signed_middle_[i * lanes];
           if (signs == 1) {
@@ -162,7 +159,7 @@ class Stripper {
                            signed_pair * __builtin_shuffle(v, Mask{2, 2, 3, 3}));
           }
         }
-        FitFirstPhases(lanes, count.data(), shared_terminal_.data(), slower.data(), alive.data(), phases_);
+        FitFirstPhases(lanes, count.data(), &terminal_values_[l], slower.data(), alive.data(), phases_);
         for (std::size_t c = 0; c < candidates; ++c) {
           const std::size_t k = c / signs;
           ExponentialTerms slower_terms;
@@ -244,8 +241,9 @@ class Stripper {
   }
 
   // The first phases of `lanes` lanes of count(l) points each, which leave from the terminal
-  // values `terminal` and, for three terms, the middle values with their signs in
-  // signed_middle_; slower(l) is the rate of the term after the first.
+  // term and, for three terms, the middle values with their signs in signed_middle_; slower(l)
+  // is the rate of the term after the first. The terminal term is terminal[i * lanes + l] for
+  // two terms, and for three the one of all lanes, terminal[i * terminal_lanes_].
   void FitFirstPhases(std::size_t lanes, const std::int32_t* count, const float* terminal,
                       const float* slower, const std::int32_t* alive_before, FirstPhases& out) {
     std::int32_t most = 0;
@@ -259,7 +257,7 @@ class Stripper {
       for (std::size_t l = 0; l < lanes; l += lanes::kWidth) {
         Floats left = Splat(p_.c[j]);
         if constexpr (Terms == 3) left = left - lanes::Load(&signed_middle_[row + l]);
-        left = left - lanes::Load(terminal + row + l);
+        left = left - TerminalAt(terminal, static_cast<std::size_t>(j), lanes, l);
         left = lanes::Abs(left);
         const Mask in = lanes::SplatMask(j) < lanes::LoadMask(count + l);
         const Mask defined = Defined(left);
@@ -287,12 +285,20 @@ class Stripper {
         const std::size_t at = i * lanes + l;
         Floats fitted = Splat(0.0f) + lanes::Load(&work_[at]);
         if constexpr (Terms == 3) fitted = fitted + lanes::Load(&signed_middle_[at]);
-        fitted = fitted + lanes::Load(terminal + at);
+        fitted = fitted + TerminalAt(terminal, i, lanes, l);
         const Floats c = Splat(p_.c[i]);
         const Floats r = lanes::Select(fitted > Splat(0.0f), c - fitted, c);
         wss = wss + Splat(p_.w[i]) * r * r;
       }
       lanes::Store(&out.Wss[l], wss);
+    }
+  }
+
+  Floats TerminalAt(const float* terminal, std::size_t i, std::size_t lanes, std::size_t l) const {
+    if constexpr (Terms == 3) {
+      return Splat(terminal[i * terminal_lanes_]);
+    } else {
+      return lanes::Load(terminal + i * lanes + l);
     }
   }
 
@@ -359,9 +365,9 @@ class Stripper {
   alignas(16) std::array<float, kMaxLanes> middle_b_, middle_lambda_;
   alignas(16) std::array<float, kMaxValues> middle_values_;
 
-  // The candidates' slower terms, candidate after candidate at each point, and the working
+  // The candidates' middle terms, candidate after candidate at each point, and the working
   // values of their first phases.
-  alignas(16) std::array<float, kMaxValues> signed_middle_, shared_terminal_, work_;
+  alignas(16) std::array<float, kMaxValues> signed_middle_, work_;
   FirstPhases phases_;
 };
 
