@@ -34,45 +34,45 @@ Mask Defined(Floats left) {
   return (left > Splat(0.0f)) & (left <= Splat(std::numeric_limits<float>::max()));
 }
 
-// The values B e^(-Lambda t(i)) of the term of each lane at every point, point after point:
-// values[i * lanes + l]. e^x is the float library's (0 where it underflows to 0). A lane that
-// is not alive gets B e^0, and no call for it.
-void TermValues(const float* b, const float* lambda, const std::int32_t* alive, std::size_t lanes,
-                std::span<const float> t, float* values) {
-  for (std::size_t l = 0; l < lanes; l += lanes::kWidth) {
-    const Floats minus_lambda = lanes::Select(lanes::LoadMask(alive + l), -lanes::Load(lambda + l), Floats{});
-    for (std::size_t i = 0; i < t.size(); ++i) lanes::Store(values + i * lanes + l, minus_lambda * Splat(t[i]));
-  }
-  float_exp::ExpEach(values, values, static_cast<int>(t.size() * lanes));
-  for (std::size_t l = 0; l < lanes; l += lanes::kWidth) {
-    const Floats bl = lanes::Load(b + l);
-    for (std::size_t i = 0; i < t.size(); ++i) {
-      float* v = values + i * lanes + l;
-      lanes::Store(v, bl * lanes::Load(v));
-    }
-  }
-}
-
-// B = sign e^a and Lambda = |b| of the lines y = a + b x of the lanes that are alive; a lane
-// whose B or Lambda is not finite is no longer alive.
-void TakeLines(const float* intercept, const float* slope, float sign, std::size_t lanes, float* b,
-               float* lambda, std::int32_t* alive) {
-  alignas(16) std::array<float, kMaxLanes> e;
-  for (std::size_t l = 0; l < lanes; l += lanes::kWidth)
-    lanes::Store(&e[l], lanes::Select(lanes::LoadMask(alive + l), lanes::Load(intercept + l), Floats{}));
-  float_exp::ExpEach(e.data(), e.data(), static_cast<int>(lanes));
-  for (std::size_t l = 0; l < lanes; l += lanes::kWidth) {
-    const Floats bl = Splat(sign) * lanes::Load(&e[l]);
-    const Floats lambda_l = lanes::Abs(lanes::Load(slope + l));
-    lanes::Store(b + l, bl);
-    lanes::Store(lambda + l, lambda_l);
-    lanes::StoreMask(alive + l, lanes::LoadMask(alive + l) & lanes::Finite(bl) & lanes::Finite(lambda_l));
-  }
-}
-
 // A faster phase must not come out slower than the term after it.
 Floats KeptInOrder(Floats lambda, Floats slower) {
   return lanes::Select(lambda < slower, Splat(2.0f) * slower, lambda);
+}
+
+// The term of each lane's line y = a + b x, B = sign e^a and Lambda = |b| (kept above the rate
+// slower(l) of the term after it where slower is given, and unequal to it where `distinct`), and
+// its values B e^(-Lambda t(i)) at every point, point after point: values[i * lanes + l]. e^x
+// is the float library's (0 where it underflows to 0); all the batch's exponentials are taken in
+// one call. A lane whose B or |b| is not finite, or whose Lambda equals slower where `distinct`,
+// is no longer alive; one not alive before, or with |b| not finite, gets no call for its values.
+// x holds the arguments of the exponentials, (t.size() + 1) * lanes of them.
+void LinesToTerms(const float* intercept, const float* slope, float sign, const float* slower,
+                  bool distinct, std::size_t lanes, std::span<const float> t, float* b,
+                  float* lambda, std::int32_t* alive, float* values, float* x) {
+  const std::size_t n = t.size();
+  for (std::size_t l = 0; l < lanes; l += lanes::kWidth) {
+    const Floats magnitude = lanes::Abs(lanes::Load(slope + l));
+    Mask live = lanes::LoadMask(alive + l) & lanes::Finite(magnitude);
+    Floats lambda_l = magnitude;
+    if (slower != nullptr) {
+      const Floats slower_l = lanes::Load(slower + l);
+      lambda_l = KeptInOrder(magnitude, slower_l);
+      if (distinct) live = live & (lambda_l != slower_l);
+    }
+    lanes::Store(lambda + l, lambda_l);
+    lanes::StoreMask(alive + l, live);
+    lanes::Store(x + l, lanes::Select(live, lanes::Load(intercept + l), Floats{}));
+    const Floats minus_lambda = lanes::Select(live, -lambda_l, Floats{});
+    for (std::size_t i = 0; i < n; ++i) lanes::Store(x + (i + 1) * lanes + l, minus_lambda * Splat(t[i]));
+  }
+  float_exp::ExpEach(x, x, static_cast<int>((n + 1) * lanes));
+  for (std::size_t l = 0; l < lanes; l += lanes::kWidth) {
+    const Floats bl = Splat(sign) * lanes::Load(x + l);
+    lanes::Store(b + l, bl);
+    lanes::StoreMask(alive + l, lanes::LoadMask(alive + l) & lanes::Finite(bl));
+    for (std::size_t i = 0; i < n; ++i)
+      lanes::Store(values + i * lanes + l, bl * lanes::Load(x + (i + 1) * lanes + l));
+  }
 }
 
 // The first phases of one batch: the fastest term of each lane and its Wss.
@@ -194,10 +194,9 @@ class Stripper {
     alignas(16) std::array<float, kMaxLanes> intercept, slope;
     TrailingLines(p_.t, std::span<const float>(log_c_.data(), n_), p_.w, first.data(),
                   terminal_lanes_, intercept.data(), slope.data());
-    TakeLines(intercept.data(), slope.data(), 1.0f, terminal_lanes_, terminal_b_.data(),
-              terminal_lambda_.data(), terminal_alive_.data());
-    TermValues(terminal_b_.data(), terminal_lambda_.data(), terminal_alive_.data(), terminal_lanes_,
-               p_.t, terminal_values_.data());
+    LinesToTerms(intercept.data(), slope.data(), 1.0f, nullptr, false, terminal_lanes_, p_.t,
+                 terminal_b_.data(), terminal_lambda_.data(), terminal_alive_.data(),
+                 terminal_values_.data(), exp_args_.data());
   }
 
   // The middle phases of m2 = m2_lo..m2_hi points before the terminal phase of lane l, one a
@@ -230,13 +229,11 @@ class Stripper {
     alignas(16) std::array<float, kMaxLanes> intercept, slope;
     TrailingLines(p_.t.first(end), std::span<const float>(y.data(), end), p_.w.first(end),
                   first.data(), middle_lanes_, intercept.data(), slope.data());
-    TakeLines(intercept.data(), slope.data(), 1.0f, middle_lanes_, middle_b_.data(),
-              middle_lambda_.data(), middle_alive_.data());
-    const Floats terminal_lambda = Splat(terminal_lambda_[l]);
-    for (std::size_t k = 0; k < middle_lanes_; k += lanes::kWidth)
-      lanes::Store(&middle_lambda_[k], KeptInOrder(lanes::Load(&middle_lambda_[k]), terminal_lambda));
-    TermValues(middle_b_.data(), middle_lambda_.data(), middle_alive_.data(), middle_lanes_, p_.t,
-               middle_values_.data());
+    alignas(16) std::array<float, kMaxLanes> terminal_lambda;
+    terminal_lambda.fill(terminal_lambda_[l]);
+    LinesToTerms(intercept.data(), slope.data(), 1.0f, terminal_lambda.data(), false, middle_lanes_,
+                 p_.t, middle_b_.data(), middle_lambda_.data(), middle_alive_.data(),
+                 middle_values_.data(), exp_args_.data());
     return true;
   }
 
@@ -268,17 +265,10 @@ class Stripper {
     float_log::LogEach(work_.data(), work_.data(), static_cast<int>(static_cast<std::size_t>(most) * lanes));
     alignas(16) std::array<float, kMaxLanes> intercept, slope;
     first_lines_.Lines(work_.data(), count, lanes, intercept.data(), slope.data());
-    TakeLines(intercept.data(), slope.data(), shape_.Extravascular ? -1.0f : 1.0f, lanes,
-              out.B.data(), out.Lambda.data(), out.Alive.data());
-    for (std::size_t l = 0; l < lanes; l += lanes::kWidth) {
-      const Floats slower_l = lanes::Load(slower + l);
-      const Floats lambda = KeptInOrder(lanes::Load(&out.Lambda[l]), slower_l);
-      lanes::Store(&out.Lambda[l], lambda);
-      if (shape_.NeedsDistinctRates)
-        lanes::StoreMask(&out.Alive[l], lanes::LoadMask(&out.Alive[l]) & (lambda != slower_l));
-    }
     // The fastest term at every point, and the Wss.
-    TermValues(out.B.data(), out.Lambda.data(), out.Alive.data(), lanes, p_.t, work_.data());
+    LinesToTerms(intercept.data(), slope.data(), shape_.Extravascular ? -1.0f : 1.0f, slower,
+                 shape_.NeedsDistinctRates, lanes, p_.t, out.B.data(), out.Lambda.data(),
+                 out.Alive.data(), work_.data(), exp_args_.data());
     for (std::size_t l = 0; l < lanes; l += lanes::kWidth) {
       Floats wss{};
       for (std::size_t i = 0; i < n_; ++i) {
@@ -368,6 +358,7 @@ class Stripper {
   // The candidates' middle terms, candidate after candidate at each point, and the working
   // values of their first phases.
   alignas(16) std::array<float, kMaxValues> signed_middle_, work_;
+  alignas(16) std::array<float, kMaxValues + kMaxLanes> exp_args_;
   FirstPhases phases_;
 };
 
