@@ -248,12 +248,17 @@ class Stripper {
     for (std::size_t l = 0; l < lanes; l += lanes::kWidth)
       lanes::StoreMask(&out.Alive[l], lanes::LoadMask(alive_before + l) &
                                           (lanes::LoadMask(count + l) >= lanes::SplatMask(2)));
-    // ln |C - slower terms| at each lane's points.
+    // ln |C - slower terms| at each lane's points. The counts do not increase with the lane:
+    // point j of the lanes that have it (with those of their block) is work_[row_start[j] + l].
+    std::array<std::size_t, kMaxPoints + 1> row_start;
+    row_start[0] = 0;
     for (std::int32_t j = 0; j < most; ++j) {
-      const std::size_t row = static_cast<std::size_t>(j) * lanes;
-      for (std::size_t l = 0; l < lanes; l += lanes::kWidth) {
+      const std::size_t row = row_start[static_cast<std::size_t>(j)];
+      std::size_t l = 0;
+      for (; l < lanes && count[l] > j; l += lanes::kWidth) {
         Floats left = Splat(p_.c[j]);
-        if constexpr (Terms == 3) left = left - lanes::Load(&signed_middle_[row + l]);
+        if constexpr (Terms == 3)
+          left = left - lanes::Load(&signed_middle_[static_cast<std::size_t>(j) * lanes + l]);
         left = left - TerminalAt(terminal, static_cast<std::size_t>(j), lanes, l);
         left = lanes::Abs(left);
         const Mask in = lanes::SplatMask(j) < lanes::LoadMask(count + l);
@@ -261,10 +266,11 @@ class Stripper {
         lanes::StoreMask(&out.Alive[l], lanes::LoadMask(&out.Alive[l]) & (~in | defined));
         lanes::Store(&work_[row + l], lanes::Select(in & defined, left, Splat(1.0f)));
       }
+      row_start[static_cast<std::size_t>(j) + 1] = row + l;
     }
-    float_log::LogEach(work_.data(), work_.data(), static_cast<int>(static_cast<std::size_t>(most) * lanes));
+    float_log::LogEach(work_.data(), work_.data(), static_cast<int>(row_start[static_cast<std::size_t>(most)]));
     alignas(16) std::array<float, kMaxLanes> intercept, slope;
-    first_lines_.Lines(work_.data(), count, lanes, intercept.data(), slope.data());
+    first_lines_.Lines(work_.data(), row_start.data(), count, lanes, intercept.data(), slope.data());
     // The fastest term at every point, and the Wss.
     LinesToTerms(intercept.data(), slope.data(), shape_.Extravascular ? -1.0f : 1.0f, slower,
                  shape_.NeedsDistinctRates, lanes, p_.t, out.B.data(), out.Lambda.data(),

@@ -78,8 +78,8 @@ StraightLine LeadingLines::Line(std::span<const float> y) const {
   return line;
 }
 
-void LeadingLines::Lines(const float* y, const std::int32_t* count, std::size_t lanes,
-                         float* intercept, float* slope) const {
+void LeadingLines::Lines(const float* y, const std::size_t* row_start, const std::int32_t* count,
+                         std::size_t lanes, float* intercept, float* slope) const {
   using lanes::Floats;
   using lanes::Splat;
   for (std::size_t l = 0; l < lanes; l += lanes::kWidth) {
@@ -96,7 +96,7 @@ void LeadingLines::Lines(const float* y, const std::int32_t* count, std::size_t 
     Floats sy{}, sxy{};
     for (std::int32_t j = 0; j < most; ++j) {
       const lanes::Mask in = lanes::SplatMask(j) < points;
-      const Floats yj = lanes::Load(y + static_cast<std::size_t>(j) * lanes + l);
+      const Floats yj = lanes::Load(y + row_start[j] + l);
       sy = lanes::Select(in, sy + Splat(w_[j]) * yj, sy);
       sxy = lanes::Select(in, sxy + Splat(w_[j] * x_[j]) * yj, sxy);
     }

@@ -36,10 +36,11 @@ class LeadingLines {
   // WeightedLine(x(0..L-1), y, w(0..L-1)) with L = y.size().
   StraightLine Line(std::span<const float> y) const;
 
-  // Line() for lanes l = 0..lanes-1 at once (lanes a multiple of lanes::kWidth): y[j * lanes + l]
-  // is point j of lane l, which has count(l) points.
-  void Lines(const float* y, const std::int32_t* count, std::size_t lanes, float* intercept,
-             float* slope) const;
+  // Line() for lanes l = 0..lanes-1 at once (lanes a multiple of lanes::kWidth): lane l has
+  // count(l) points, and its point j is y[row_start[j] + l]. Only the lanes::kWidth lanes of a
+  // block of which one has point j are read at j.
+  void Lines(const float* y, const std::size_t* row_start, const std::int32_t* count,
+             std::size_t lanes, float* intercept, float* slope) const;
 
  private:
   struct Sums {
