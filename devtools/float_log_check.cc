@@ -1,6 +1,7 @@
 // Compares float_log::LogEach with the C library's logf on every one of the 2^32 float bit
 // patterns, bit for bit, NaN payloads included. Prints the count that differ (and the first
-// few), whether the inline steps ran, and the seconds taken; exits with 1 when any differ. Not a test: it takes a few seconds on several cores.
+// few), whether the inline steps ran, and the seconds taken; exits with 1 when any differ. Not a
+// test: it takes a few seconds on several cores.
 //   build/bin/felk_float_log_check [THREADS]      (default: 4)
 #include <atomic>
 #include <bit>
@@ -28,7 +29,8 @@ void CheckPart(int part, int parts) {
   std::vector<float> x(kBlock), got(kBlock);
   for (std::uint64_t start = std::uint64_t(part) * kBlock; start < kPatterns;
        start += std::uint64_t(parts) * kBlock) {
-    for (int k = 0; k < kBlock; ++k) x[k] = std::bit_cast<float>(static_cast<std::uint32_t>(start + k));
+    for (int k = 0; k < kBlock; ++k)
+      x[k] = std::bit_cast<float>(static_cast<std::uint32_t>(start + k));
     felk::float_log::LogEach(x.data(), got.data(), kBlock);
     for (int k = 0; k < kBlock; ++k) {
       const float expected = std::log(x[k]);
@@ -54,10 +56,11 @@ int main(int argc, char** argv) {
   std::vector<std::thread> pool;
   for (int part = 0; part < threads; ++part) pool.emplace_back(CheckPart, part, threads);
   for (std::thread& t : pool) t.join();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%llu of %llu float arguments differ (%s), %.1f s on %d threads\n",
-              static_cast<unsigned long long>(differing.load()),
-              static_cast<unsigned long long>(kPatterns),
-              felk::float_log::InlineSteps() ? "inline steps" : "the library's own", seconds, threads);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf(
+      "%llu of %llu float arguments differ (%s), %.1f s on %d threads\n",
+      static_cast<unsigned long long>(differing.load()), static_cast<unsigned long long>(kPatterns),
+      felk::float_log::InlineSteps() ? "inline steps" : "the library's own", seconds, threads);
   return differing.load() == 0 ? 0 : 1;
 }

@@ -44,7 +44,7 @@ Floats KeptInOrder(Floats lambda, Floats slower) {
 // its values B e^(-Lambda t(i)) at every point, point after point: values[i * lanes + l]. e^x
 // is the float library's (0 where it underflows to 0); all the batch's exponentials are taken in
 // one call. A lane whose B or |b| is not finite, or whose Lambda equals slower where `distinct`,
-// is no longer alive; one not alive before, or with |b| not finite, gets no call for its values.
+// is no longer alive; none but one whose B alone is not finite gets a call for its values then.
 // x holds the arguments of the exponentials, (t.size() + 1) * lanes of them.
 void LinesToTerms(const float* intercept, const float* slope, float sign, const float* slower,
                   bool distinct, std::size_t lanes, std::span<const float> t, float* b,
@@ -63,7 +63,8 @@ void LinesToTerms(const float* intercept, const float* slope, float sign, const 
     lanes::StoreMask(alive + l, live);
     lanes::Store(x + l, lanes::Select(live, lanes::Load(intercept + l), Floats{}));
     const Floats minus_lambda = lanes::Select(live, -lambda_l, Floats{});
-    for (std::size_t i = 0; i < n; ++i) lanes::Store(x + (i + 1) * lanes + l, minus_lambda * Splat(t[i]));
+    for (std::size_t i = 0; i < n; ++i)
+      lanes::Store(x + (i + 1) * lanes + l, minus_lambda * Splat(t[i]));
   }
   float_exp::ExpEach(x, x, static_cast<int>((n + 1) * lanes));
   for (std::size_t l = 0; l < lanes; l += lanes::kWidth) {
@@ -113,8 +114,8 @@ class Stripper {
       alignas(16) std::array<std::int32_t, kMaxLanes> count;
       for (std::size_t l = 0; l < terminal_lanes_; ++l)
         count[l] = l < terminal_count_ ? static_cast<std::int32_t>(n_ - terminal_m_[l]) : 0;
-      FitFirstPhases(terminal_lanes_, count.data(), terminal_values_.data(), terminal_lambda_.data(),
-                     terminal_alive_.data(), phases_);
+      FitFirstPhases(terminal_lanes_, count.data(), terminal_values_.data(),
+                     terminal_lambda_.data(), terminal_alive_.data(), phases_);
       for (std::size_t l = 0; l < terminal_count_; ++l) {
         ExponentialTerms slower;
         slower.B[2] = terminal_b_[l];
@@ -153,13 +154,15 @@ class Stripper {
           const Floats signed_pair = {-1.0f, 1.0f, -1.0f, 1.0f};
           for (std::size_t k = 0; 2 * k < lanes; k += lanes::kWidth) {
             const Floats v = lanes::Load(middle + k);
-            lanes::Store(signed_middle + 2 * k, signed_pair * __builtin_shuffle(v, Mask{0, 0, 1, 1}));
+            lanes::Store(signed_middle + 2 * k,
+                         signed_pair * __builtin_shuffle(v, Mask{0, 0, 1, 1}));
             if (2 * k + lanes::kWidth < lanes)
               lanes::Store(signed_middle + 2 * k + lanes::kWidth,
                            signed_pair * __builtin_shuffle(v, Mask{2, 2, 3, 3}));
           }
         }
-        FitFirstPhases(lanes, count.data(), &terminal_values_[l], slower.data(), alive.data(), phases_);
+        FitFirstPhases(lanes, count.data(), &terminal_values_[l], slower.data(), alive.data(),
+                       phases_);
         for (std::size_t c = 0; c < candidates; ++c) {
           const std::size_t k = c / signs;
           ExponentialTerms slower_terms;
@@ -268,9 +271,11 @@ class Stripper {
       }
       row_start[static_cast<std::size_t>(j) + 1] = row + l;
     }
-    float_log::LogEach(work_.data(), work_.data(), static_cast<int>(row_start[static_cast<std::size_t>(most)]));
+    float_log::LogEach(work_.data(), work_.data(),
+                       static_cast<int>(row_start[static_cast<std::size_t>(most)]));
     alignas(16) std::array<float, kMaxLanes> intercept, slope;
-    first_lines_.Lines(work_.data(), row_start.data(), count, lanes, intercept.data(), slope.data());
+    first_lines_.Lines(work_.data(), row_start.data(), count, lanes, intercept.data(),
+                       slope.data());
     // The fastest term at every point, and the Wss.
     LinesToTerms(intercept.data(), slope.data(), shape_.Extravascular ? -1.0f : 1.0f, slower,
                  shape_.NeedsDistinctRates, lanes, p_.t, out.B.data(), out.Lambda.data(),
@@ -302,7 +307,7 @@ class Stripper {
   // formed and its Wss is finite.
   template <typename Consider>
   void Offer(const FirstPhases& phases, std::size_t l, const ExponentialTerms& slower,
-                 std::size_t m, std::size_t m2, Consider consider) const {
+             std::size_t m, std::size_t m2, Consider consider) const {
     if (phases.Alive[l] == 0 || !std::isfinite(phases.Wss[l])) return;
     StripCandidate found;
     found.Found = true;

@@ -277,7 +277,8 @@ struct RandomCurve {
     const int terms = std::uniform_int_distribution<int>(1, 3)(rng);
     std::vector<std::pair<float, float>> exps;
     for (int k = 0; k < terms; ++k)
-      exps.push_back({(unit(rng) < 0.3f ? -1.0f : 1.0f) * std::exp(6 * unit(rng) - 2), std::exp(6 * unit(rng) - 4)});
+      exps.push_back({(unit(rng) < 0.3f ? -1.0f : 1.0f) * std::exp(6 * unit(rng) - 2),
+                      std::exp(6 * unit(rng) - 4)});
     const float scatter = unit(rng) < 0.2f ? 0 : 0.3f * unit(rng);
     for (std::size_t i = 0; i < n; ++i) {
       t.push_back(time);
@@ -286,10 +287,14 @@ struct RandomCurve {
       for (auto [b, k] : exps) ci += b * std::exp(-k * time);
       ci *= 1 + scatter * (2 * unit(rng) - 1);
       const float odd = unit(rng);
-      if (odd < 0.01f) ci = 0;
-      else if (odd < 0.02f) ci = -std::fabs(ci);
-      else if (odd < 0.025f) ci = 1E-41f;
-      else if (odd < 0.03f) ci = 3E+37f;
+      if (odd < 0.01f)
+        ci = 0;
+      else if (odd < 0.02f)
+        ci = -std::fabs(ci);
+      else if (odd < 0.025f)
+        ci = 1E-41f;
+      else if (odd < 0.03f)
+        ci = 3E+37f;
       c.push_back(ci);
     }
     const int code = std::uniform_int_distribution<int>(0, 3)(rng);
@@ -297,7 +302,10 @@ struct RandomCurve {
     for (float ci : c) mean += ci / static_cast<float>(n);
     for (float ci : c) {
       const float a = std::fabs(ci) > 0 ? std::fabs(ci) : 1;
-      w.push_back(code == 0 ? 1 : code == 1 ? 1 / a : code == 2 ? 1 / (a * a) : 4 * unit(rng) - 0.3f);
+      w.push_back(code == 0   ? 1
+                  : code == 1 ? 1 / a
+                  : code == 2 ? 1 / (a * a)
+                              : 4 * unit(rng) - 0.3f);
       syy += (ci - mean) * (ci - mean);
     }
   }
@@ -323,8 +331,12 @@ TEST(StripCurveTest, SameCandidateAsThePlainMethod) {
     int weight_code;
   };
   std::vector<Curve> curves;
-  for (const Case& cc : std::vector<Case>{{scattered_oral, 0}, {scattered_oral, 1}, {scattered_oral, 2},
-                                          {scattered_iv, 0},   {scattered_iv, 2},   {dipping, 1}})
+  for (const Case& cc : std::vector<Case>{{scattered_oral, 0},
+                                          {scattered_oral, 1},
+                                          {scattered_oral, 2},
+                                          {scattered_iv, 0},
+                                          {scattered_iv, 2},
+                                          {dipping, 1}})
     curves.emplace_back(t, cc.c, cc.weight_code);
   std::mt19937 rng(20240611);
   std::vector<RandomCurve> random;
@@ -343,8 +355,10 @@ TEST(StripCurveTest, SameCandidateAsThePlainMethod) {
       const std::size_t m_hi = n < 4 ? 0 : shape.TermCount == 2 ? n - 2 : n - 4;
       const StripCandidate best = StripCurve(points, shape);
       found += best.Found ? 1 : 0;
-      ExpectSameCandidate(best, PlainStripper(points, shape)
-                                    .Best(2, m_hi, 2, [n](std::size_t m) { return n - m - 2; }, false));
+      ExpectSameCandidate(best,
+                          PlainStripper(points, shape)
+                              .Best(
+                                  2, m_hi, 2, [n](std::size_t m) { return n - m - 2; }, false));
       for (int m : {0, 2, 4, 7}) {
         for (int m2 : {1, 2, 3}) {
           ExpectSameCandidate(

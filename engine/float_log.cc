@@ -33,16 +33,24 @@ constexpr double kA1 = 0x1.5575b0be00b6ap-2;
 constexpr double kA2 = -0x1.ffffef20a4123p-2;
 
 alignas(64) constexpr double kInvC[16] = {
-    0x1.661ec79f8f3bep+0, 0x1.571ed4aaf883dp+0, 0x1.49539f0f010bp+0,  0x1.3c995b0b80385p+0,
-    0x1.30d190c8864a5p+0, 0x1.25e227b0b8eap+0,  0x1.1bb4a4a1a343fp+0, 0x1.12358f08ae5bap+0,
-    0x1.0953f419900a7p+0, 0x1.0p+0,             0x1.e608cfd9a47acp-1, 0x1.ca4b31f026aap-1,
-    0x1.b2036576afce6p-1, 0x1.9c2d163a1aa2dp-1, 0x1.886e6037841edp-1, 0x1.767dcf5534862p-1,
+    0x1.661ec79f8f3bep+0, 0x1.571ed4aaf883dp+0,
+    0x1.49539f0f010bp+0,  0x1.3c995b0b80385p+0,
+    0x1.30d190c8864a5p+0, 0x1.25e227b0b8eap+0,
+    0x1.1bb4a4a1a343fp+0, 0x1.12358f08ae5bap+0,
+    0x1.0953f419900a7p+0, 0x1.0p+0,
+    0x1.e608cfd9a47acp-1, 0x1.ca4b31f026aap-1,
+    0x1.b2036576afce6p-1, 0x1.9c2d163a1aa2dp-1,
+    0x1.886e6037841edp-1, 0x1.767dcf5534862p-1,
 };
 alignas(64) constexpr double kLogC[16] = {
-    -0x1.57bf7808caadep-2, -0x1.2bef0a7c06ddbp-2, -0x1.01eae7f513a67p-2, -0x1.b31d8a68224e9p-3,
-    -0x1.6574f0ac07758p-3, -0x1.1aa2bc79c81p-3,   -0x1.a4e76ce8c0e5ep-4, -0x1.1973c5a611cccp-4,
-    -0x1.252f438e10c1ep-5, 0.0,                   0x1.aa5aa5df25984p-5,  0x1.c5e53aa362eb4p-4,
-    0x1.526e57720db08p-3,  0x1.bc2860d224770p-3,  0x1.1058bc8a07ee1p-2,  0x1.4043057b6ee09p-2,
+    -0x1.57bf7808caadep-2, -0x1.2bef0a7c06ddbp-2,
+    -0x1.01eae7f513a67p-2, -0x1.b31d8a68224e9p-3,
+    -0x1.6574f0ac07758p-3, -0x1.1aa2bc79c81p-3,
+    -0x1.a4e76ce8c0e5ep-4, -0x1.1973c5a611cccp-4,
+    -0x1.252f438e10c1ep-5, 0.0,
+    0x1.aa5aa5df25984p-5,  0x1.c5e53aa362eb4p-4,
+    0x1.526e57720db08p-3,  0x1.bc2860d224770p-3,
+    0x1.1058bc8a07ee1p-2,  0x1.4043057b6ee09p-2,
 };
 
 // Eight arguments at once, the last ones masked off when fewer are left. Each fused
@@ -62,8 +70,8 @@ __attribute__((target("avx512f,avx512vl,fma"))) void InlineLog(const float* x, f
     const __m256i tmp = _mm256_sub_epi32(ix, _mm256_set1_epi32(kOff));
     const __m256i i = _mm256_and_si256(_mm256_srli_epi32(tmp, 19), _mm256_set1_epi32(15));
     const __m256i kk = _mm256_srai_epi32(tmp, 23);
-    const __m256i iz =
-        _mm256_sub_epi32(ix, _mm256_and_si256(tmp, _mm256_set1_epi32(static_cast<int>(0xff800000u))));
+    const __m256i iz = _mm256_sub_epi32(
+        ix, _mm256_and_si256(tmp, _mm256_set1_epi32(static_cast<int>(0xff800000u))));
     const __m512i index = _mm512_cvtepu32_epi64(i);
     const __m512d inv_c = _mm512_permutex2var_pd(inv_c_0_7, index, inv_c_8_15);
     const __m512d log_c = _mm512_permutex2var_pd(log_c_0_7, index, log_c_8_15);
@@ -112,7 +120,8 @@ bool AgreesWithLibrary() {
     x[k] = std::bit_cast<float>(0x00800000u + kStep * uk + ((uk * 40503u) & 0x7fffu));
   }
   for (int k = 0; k < 16; ++k) {
-    const std::uint32_t edge = static_cast<std::uint32_t>(kOff) + (static_cast<std::uint32_t>(k) << 19);
+    const std::uint32_t edge =
+        static_cast<std::uint32_t>(kOff) + (static_cast<std::uint32_t>(k) << 19);
     x[kSpread + 2 * k] = std::bit_cast<float>(edge - 1);
     x[kSpread + 2 * k + 1] = std::bit_cast<float>(edge);
   }

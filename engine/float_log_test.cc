@@ -25,7 +25,8 @@ TEST(FloatLog, SameBitsAsTheLibrary) {
     x.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
   const float inf = std::numeric_limits<float>::infinity();
   std::vector<float> edges = {1.0f, 0x1p-126f, 0x1p-149f, std::numeric_limits<float>::max(), 0.0f};
-  for (std::uint32_t k = 0; k < 16; ++k) edges.push_back(std::bit_cast<float>(0x3f330000u + (k << 19)));
+  for (std::uint32_t k = 0; k < 16; ++k)
+    edges.push_back(std::bit_cast<float>(0x3f330000u + (k << 19)));
   for (const float edge : edges) {
     for (const float v : {edge, -edge}) {
       x.push_back(std::nextafter(v, -inf));
@@ -52,7 +53,8 @@ TEST(FloatLog, SameBitsAsTheLibrary) {
 TEST(FloatLog, AnyCountInPlace) {
   for (int n = 0; n <= 17; ++n) {
     std::vector<float> x(n), one_by_one(n);
-    for (int k = 0; k < n; ++k) x[k] = 0.37f * static_cast<float>(k * k) + (k == 5 ? 1E-40f : 0.01f);
+    for (int k = 0; k < n; ++k)
+      x[k] = 0.37f * static_cast<float>(k * k) + (k == 5 ? 1E-40f : 0.01f);
     for (int k = 0; k < n; ++k) float_log::LogEach(&x[k], &one_by_one[k], 1);
     float_log::LogEach(x.data(), x.data(), n);
     for (int k = 0; k < n; ++k) EXPECT_TRUE(SameBits(x[k], one_by_one[k])) << n << " " << k;

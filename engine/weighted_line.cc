@@ -37,7 +37,8 @@ void TrailingLines(std::span<const float> x, std::span<const float> y, std::span
   for (std::size_t l = 0; l < lanes; l += lanes::kWidth) {
     const lanes::Mask start = lanes::LoadMask(first + l);
     std::int32_t lowest = end;
-    for (std::size_t k = 0; k < lanes::kWidth; ++k) lowest = first[l + k] < lowest ? first[l + k] : lowest;
+    for (std::size_t k = 0; k < lanes::kWidth; ++k)
+      lowest = first[l + k] < lowest ? first[l + k] : lowest;
     // As in WeightedLine(), each lane's sums start at 0 and take its points in order.
     Floats s{}, sx{}, sy{}, sxx{}, sxy{};
     for (std::int32_t j = lowest; j < end; ++j) {
