@@ -125,10 +125,14 @@ class Stripper {
     } else {
       FitTerminals(m_lo, std::min(m_hi, n_));
       const int signs = shape_.Extravascular ? 2 : 1;
+      std::array<std::size_t, kMaxLanes> m2_top;
+      for (std::size_t l = 0; l < terminal_count_; ++l)
+        m2_top[l] = std::min(m2_hi(terminal_m_[l]), n_ - terminal_m_[l]);
+      MiddleLogs(m2_lo, m2_top.data());
       for (std::size_t l = 0; l < terminal_count_; ++l) {
         if (terminal_alive_[l] == 0) continue;
         const std::size_t m = terminal_m_[l];
-        if (!FitMiddles(l, m2_lo, std::min(m2_hi(m), n_ - m))) continue;
+        if (!FitMiddles(l, m2_lo, m2_top[l])) continue;
         // The candidates of this m, one a lane in the order they are tried: m2, then the sign.
         const std::size_t candidates = middle_count_ * signs;
         const std::size_t lanes = lanes::Padded(candidates);
@@ -202,6 +206,34 @@ class Stripper {
                  terminal_values_.data(), exp_args_.data());
   }
 
+  // ln |C - terminal term| before the terminal phase of each lane l that is alive, at the
+  // points of its middle phases of m2_lo..m2_top(l) points (ln 1 at the points before them), all
+  // in one call: the one of point i is middle_logs_[middle_log_start_[l] + i], defined from
+  // middle_defined_from_[l] on.
+  void MiddleLogs(std::size_t m2_lo, const std::size_t* m2_top) {
+    std::size_t next = 0;
+    for (std::size_t l = 0; l < terminal_count_; ++l) {
+      const std::size_t end = n_ - terminal_m_[l];
+      if (terminal_alive_[l] == 0 || m2_lo > m2_top[l]) continue;
+      const std::size_t lowest = end - m2_top[l];
+      float* y = &middle_logs_[next];
+      middle_log_start_[l] = next;
+      next += end;
+      std::fill(y, y + lowest, 1.0f);
+      std::size_t defined_from = end;
+      for (std::size_t i = end; i-- > lowest;) {
+        float left = p_.c[i];
+        left -= terminal_values_[i * terminal_lanes_ + l];
+        left = std::fabs(left);
+        const bool defined = Defined(left);
+        y[i] = defined ? left : 1.0f;
+        if (defined && defined_from == i + 1) defined_from = i;
+      }
+      middle_defined_from_[l] = defined_from;
+    }
+    float_log::LogEach(middle_logs_.data(), middle_logs_.data(), static_cast<int>(next));
+  }
+
   // The middle phases of m2 = m2_lo..m2_hi points before the terminal phase of lane l, one a
   // lane, each rate kept above the terminal one. False when there are none.
   bool FitMiddles(std::size_t l, std::size_t m2_lo, std::size_t m2_hi) {
@@ -209,19 +241,7 @@ class Stripper {
     if (middle_count_ == 0) return false;
     middle_lanes_ = lanes::Padded(middle_count_);
     const std::size_t end = n_ - terminal_m_[l];
-    const std::size_t lowest = end - m2_hi;
-    // ln |C - terminal term|, defined at every point from defined_from to the end.
-    std::array<float, kMaxPoints> y;
-    std::size_t defined_from = end;
-    for (std::size_t i = end; i-- > lowest;) {
-      float left = p_.c[i];
-      left -= terminal_values_[i * terminal_lanes_ + l];
-      left = std::fabs(left);
-      const bool defined = Defined(left);
-      y[i] = defined ? left : 1.0f;
-      if (defined && defined_from == i + 1) defined_from = i;
-    }
-    float_log::LogEach(y.data() + lowest, y.data() + lowest, static_cast<int>(end - lowest));
+    const std::size_t defined_from = middle_defined_from_[l];
     alignas(16) std::array<std::int32_t, kMaxLanes> first;
     for (std::size_t k = 0; k < middle_lanes_; ++k) {
       const bool real = k < middle_count_;
@@ -230,8 +250,9 @@ class Stripper {
       middle_alive_[k] = real && middle_m2_[k] >= 2 && end - middle_m2_[k] >= defined_from ? -1 : 0;
     }
     alignas(16) std::array<float, kMaxLanes> intercept, slope;
-    TrailingLines(p_.t.first(end), std::span<const float>(y.data(), end), p_.w.first(end),
-                  first.data(), middle_lanes_, intercept.data(), slope.data());
+    const float* y = middle_logs_.data() + middle_log_start_[l];
+    TrailingLines(p_.t.first(end), std::span<const float>(y, end), p_.w.first(end), first.data(),
+                  middle_lanes_, intercept.data(), slope.data());
     alignas(16) std::array<float, kMaxLanes> terminal_lambda;
     terminal_lambda.fill(terminal_lambda_[l]);
     LinesToTerms(intercept.data(), slope.data(), 1.0f, terminal_lambda.data(), false, middle_lanes_,
@@ -360,6 +381,8 @@ class Stripper {
 
   // The middle phases of one m: middle_count_ lanes of m2, padded to middle_lanes_; B2 > 0, the
   // sign is the candidate's.
+  std::array<float, kMaxValues> middle_logs_;
+  std::array<std::size_t, kMaxLanes> middle_log_start_, middle_defined_from_;
   std::size_t middle_count_ = 0, middle_lanes_ = 0;
   std::array<std::size_t, kMaxLanes> middle_m2_;
   alignas(16) std::array<std::int32_t, kMaxLanes> middle_alive_;
