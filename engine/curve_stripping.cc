@@ -158,11 +158,10 @@ class Stripper {
           const Floats signed_pair = {-1.0f, 1.0f, -1.0f, 1.0f};
           for (std::size_t k = 0; 2 * k < lanes; k += lanes::kWidth) {
             const Floats v = lanes::Load(middle + k);
-            lanes::Store(signed_middle + 2 * k,
-                         signed_pair * __builtin_shuffle(v, Mask{0, 0, 1, 1}));
+            lanes::Store(signed_middle + 2 * k, signed_pair * lanes::FirstPairs(v));
             if (2 * k + lanes::kWidth < lanes)
               lanes::Store(signed_middle + 2 * k + lanes::kWidth,
-                           signed_pair * __builtin_shuffle(v, Mask{2, 2, 3, 3}));
+                           signed_pair * lanes::LastPairs(v));
           }
         }
         FitFirstPhases(lanes, count.data(), &terminal_values_[l], slower.data(), alive.data(),

@@ -43,5 +43,8 @@ inline Floats Abs(Floats v) {
 inline Mask Finite(Floats v) { return Abs(v) <= Splat(std::numeric_limits<float>::max()); }
 // a where m is set, else b.
 inline Floats Select(Mask m, Floats a, Floats b) { return m ? a : b; }
+// Each of the first two lanes twice, and each of the last two.
+inline Floats FirstPairs(Floats v) { return Floats{v[0], v[0], v[1], v[1]}; }
+inline Floats LastPairs(Floats v) { return Floats{v[2], v[2], v[3], v[3]}; }
 
 }  // namespace felk::lanes
