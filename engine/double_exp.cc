@@ -28,8 +28,8 @@ enum class Steps { Library, Inline, EightLanes };
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 
 // The constants and the table are those of the exp of Arm's optimized-routines (MIT licence),
-// which glibc has used since 2.28. The C library's constants: 128 / ln 2, -ln 2 / 128 in two parts, the polynomial of e^r - 1
-// from r^2 on, and the shift that rounds to an integer.
+// which glibc has used since 2.28. The C library's constants: 128 / ln 2, -ln 2 / 128 in two parts,
+// the polynomial of e^r - 1 from r^2 on, and the shift that rounds to an integer.
 constexpr double kInvLn2N = std::bit_cast<double>(std::uint64_t{0x40671547652b82fe});
 constexpr double kNegLn2HiN = std::bit_cast<double>(std::uint64_t{0xbf762e42fefa0000});
 constexpr double kNegLn2LoN = std::bit_cast<double>(std::uint64_t{0xbd0cf79abc9e3b3a});
@@ -268,28 +268,11 @@ constexpr int kSpreadEdges = 21;
 using Spread = std::array<double, kSpread + kSpreadEdges>;
 
 Spread SpreadOfArguments() {
-  Spread x = {0x1p-54,
-              -0x1p-54,
-              511.99,
-              -511.99,
-              -708.4,
-              1e-3,
-              0.0,
-              -746.5,
-              800.0,
-              -0x1p-60,
-              std::numeric_limits<double>::quiet_NaN(),
-              -512.0,
-              -600.25,
-              -708.3963,
-              -708.3965,
-              -709.5,
-              -740.0,
-              -745.13,
-              -745.1332,
+  Spread x = {0x1p-54, -0x1p-54, 511.99, -511.99, -708.4, 1e-3, 0.0, -746.5, 800.0, -0x1p-60,
+              std::numeric_limits<double>::quiet_NaN(), -512.0, -600.25, -708.3963, -708.3965,
+              -709.5, -740.0, -745.13, -745.1332,
               // Two whose scaled value a fused multiply-add would round the other way.
-              -0x1.2858866dfd76fp+9,
-              -0x1.35a068a21c7fbp+9};
+              -0x1.2858866dfd76fp+9, -0x1.35a068a21c7fbp+9};
   for (int k = 0; k < kSpread; ++k)
     x[kSpreadEdges + k] = -745.0 + 765.0 * k / (kSpread - 1) + 1e-7 * k;
   return x;
