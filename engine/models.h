@@ -52,16 +52,32 @@ struct CurveExponentials {
   ParamArray Params{};
   PointArray Times{};
   PointArray Unclipped{};  // the curve before the clip of negative values
-  // Point i's exponentials from Values[(i - 1) * formulas::ExponentialCount(ModelNo)] on.
-  std::array<float, kMaxPoints * formulas::kMostExponentials> Values{};
+  // Exponential k (0..formulas::ExponentialCount(ModelNo) - 1) of point i at Values[At(k, i)]:
+  // one row of consecutive points per exponential.
+  static constexpr int kRowLength = 32;
+  std::array<float, kRowLength * formulas::kMostExponentials> Values{};
+
+  static constexpr int At(int k, int i) { return k * kRowLength + i - 1; }
 
   // Worked out for ws.ModelNo, ws.Params (bit for bit) and ws's sampling times.
   bool BelongTo(const FitWorkspace& ws) const;
+  // Notes that Values and Unclipped have just been worked out for ws.
+  void MarkAsOf(const FitWorkspace& ws);
 };
+static_assert(CurveExponentials::kRowLength >= kMaxPoints);
 
 // Models 1-9: PredictedConc, Residuals and Wss of ws.Params, as WeightedSumOfSquares() defines
 // them, keeping the exponentials in `keep` when it is not null. False for any other model.
 bool PredictLinear(FitWorkspace& ws, CurveExponentials* keep);
+
+// Models 1-9: ExponentGuard(), then PredictLinear() unless ws.OverflowFlag is set (by the guard
+// or before); `evaluated` tells whether it ran. False for any other model.
+bool GuardAndPredictLinear(FitWorkspace& ws, CurveExponentials* keep, bool& evaluated);
+
+// The Wss that ExponentGuard() and WeightedSumOfSquares() give for parameters p of the linear
+// model `model` (1-9) on the curve and weights of ws, without touching ws: infinite where the
+// guard refuses p (or for any other model). Parameters beyond the model's count are not read.
+float GuardedWss(const FitWorkspace& ws, int model, const ParamArray& p);
 
 // Fills ws.Jacobian rows 1..PairCount with the derivatives of the curve the objective uses:
 // models 1-9 take ModelGradient, with a row of 0 where the curve was clipped to 0. Models 10-12

@@ -1,0 +1,254 @@
+#include "engine/curve_lanes.h"
+
+#include "engine/float_exp.h"
+#include "engine/float_exp_lanes.h"
+#include "engine/model_formulas.h"
+
+namespace felk::curve_lanes {
+
+#if defined(FELK_FLOAT_EXP_LANES)
+
+namespace {
+
+using formulas::ExponentialCount;
+using formulas::WithLinearModel;
+
+constexpr int kLanes = 8;
+
+// Lane arithmetic, each operation rounded once as its scalar form is (the file is compiled
+// without contraction of multiply-adds).
+FELK_LANES_TARGET [[gnu::always_inline]] inline __m256 Mul(__m256 a, __m256 b) { return _mm256_mul_ps(a, b); }
+FELK_LANES_TARGET [[gnu::always_inline]] inline __m256 Add(__m256 a, __m256 b) { return _mm256_add_ps(a, b); }
+FELK_LANES_TARGET [[gnu::always_inline]] inline __m256 Sub(__m256 a, __m256 b) { return _mm256_sub_ps(a, b); }
+FELK_LANES_TARGET [[gnu::always_inline]] inline __m256 All(float x) { return _mm256_set1_ps(x); }
+FELK_LANES_TARGET [[gnu::always_inline]] inline __m256 Neg(__m256 a) {
+  return _mm256_xor_ps(a, _mm256_set1_ps(-0.0f));
+}
+// Where the mask holds `when`, elsewhere `otherwise`.
+FELK_LANES_TARGET [[gnu::always_inline]] inline __m256 Pick(__mmask8 mask, __m256 when, __m256 otherwise) {
+  return _mm256_mask_blend_ps(mask, otherwise, when);
+}
+
+FELK_LANES_TARGET [[gnu::always_inline]] inline __mmask8 LiveLanes(int left) {
+  return left >= kLanes ? static_cast<__mmask8>(0xff) : static_cast<__mmask8>((1u << left) - 1);
+}
+
+// The points i..i+7 before the end of the infusion (t < T, as InfusionArguments() decides).
+FELK_LANES_TARGET [[gnu::always_inline]] inline __mmask8 BeforeInfusionEnd(__m256 t, __m256 infusion) {
+  return _mm256_cmp_ps_mask(t, infusion, _CMP_LT_OQ);
+}
+
+// formulas::ExponentArguments<M>() of eight times.
+template <int M>
+FELK_LANES_TARGET [[gnu::always_inline]] inline void Arguments(const ParamArray& p, __m256 t, __m256 infusion, __m256* x) {
+  if constexpr (M >= 1 && M <= 3) {
+    for (int k = 0; k < M; ++k) x[k] = Mul(All(-p[2 * k + 2]), t);
+  } else if constexpr (M == 4 || M == 5) {
+    const __mmask8 before = BeforeInfusionEnd(t, infusion);
+    for (int term = 0; term < M - 3; ++term) {
+      const __m256 rate = All(-p[2 * term + 2]);
+      const __m256 since_start = Mul(rate, t);
+      x[2 * term] = Pick(before, since_start, Mul(rate, Sub(t, infusion)));
+      x[2 * term + 1] = _mm256_maskz_mov_ps(static_cast<__mmask8>(~before), since_start);
+    }
+  } else if constexpr (M == 6 || M == 7) {
+    const __m256 tau = M == 6 ? Sub(t, All(p[4])) : t;
+    x[0] = Mul(All(-p[2]), tau);
+    x[1] = Mul(All(-p[3]), tau);
+  } else if constexpr (M == 8 || M == 9) {
+    const __m256 tau = M == 8 ? Sub(t, All(p[6])) : t;
+    x[0] = Mul(All(-p[2]), tau);
+    x[1] = Mul(All(-p[4]), tau);
+    x[2] = Mul(All(-p[5]), tau);
+  }
+}
+
+// formulas::ValueOf<M>(): the unclipped curve from its exponentials.
+template <int M>
+FELK_LANES_TARGET [[gnu::always_inline]] inline __m256 Value(const ParamArray& p, __m256 t, __m256 infusion, const __m256* e) {
+  if constexpr (M == 1) {
+    return Mul(All(p[1]), e[0]);
+  } else if constexpr (M == 2) {
+    return Add(Mul(All(p[1]), e[0]), Mul(All(p[3]), e[1]));
+  } else if constexpr (M == 3) {
+    return Add(Add(Mul(All(p[1]), e[0]), Mul(All(p[3]), e[1])), Mul(All(p[5]), e[2]));
+  } else if constexpr (M == 4 || M == 5) {
+    const __mmask8 before = BeforeInfusionEnd(t, infusion);
+    __m256 c{};
+    for (int term = 0; term < M - 3; ++term) {
+      const __m256 amplitude = All(p[2 * term + 1]);
+      const __m256* et = e + 2 * term;
+      const __m256 v = Mul(amplitude, Pick(before, Sub(All(1), et[0]), Sub(et[0], et[1])));
+      c = term == 0 ? v : Add(c, v);
+    }
+    return c;
+  } else if constexpr (M == 6 || M == 7) {
+    return Mul(All(p[1]), Sub(e[0], e[1]));
+  } else {
+    static_assert(M == 8 || M == 9);
+    return Sub(Add(Mul(All(p[1]), e[0]), Mul(All(p[3]), e[1])), Mul(All(p[1] + p[3]), e[2]));
+  }
+}
+
+// formulas::GradientOf<M>(): d[1..n] from the exponentials.
+template <int M>
+FELK_LANES_TARGET [[gnu::always_inline]] inline void Gradient(const ParamArray& p, __m256 t, __m256 infusion, const __m256* e,
+                                                                __m256* d) {
+  if constexpr (M >= 1 && M <= 3) {
+    for (int k = 0; k < M; ++k) {
+      d[2 * k + 1] = e[k];
+      d[2 * k + 2] = Mul(Mul(Neg(t), All(p[2 * k + 1])), e[k]);
+    }
+  } else if constexpr (M == 4 || M == 5) {
+    const __mmask8 before = BeforeInfusionEnd(t, infusion);
+    for (int term = 0; term < M - 3; ++term) {
+      const __m256 amplitude = All(p[2 * term + 1]);
+      const __m256* et = e + 2 * term;
+      d[2 * term + 1] = Pick(before, Sub(All(1), et[0]), Sub(et[0], et[1]));
+      d[2 * term + 2] = Pick(before, Mul(Mul(amplitude, t), et[0]),
+                             Mul(amplitude, Add(Mul(Sub(infusion, t), et[0]), Mul(t, et[1]))));
+    }
+  } else if constexpr (M == 6 || M == 7) {
+    const __m256 tau = M == 6 ? Sub(t, All(p[4])) : t;
+    const __m256 p1 = All(p[1]);
+    d[1] = Sub(e[0], e[1]);
+    d[2] = Mul(Mul(Neg(tau), p1), e[0]);
+    d[3] = Mul(Mul(tau, p1), e[1]);
+    if constexpr (M == 6) d[4] = Mul(p1, Sub(Mul(All(p[2]), e[0]), Mul(All(p[3]), e[1])));
+  } else {
+    static_assert(M == 8 || M == 9);
+    const __m256 tau = M == 8 ? Sub(t, All(p[6])) : t;
+    d[1] = Sub(e[0], e[2]);
+    d[2] = Mul(Mul(Neg(tau), All(p[1])), e[0]);
+    d[3] = Sub(e[1], e[2]);
+    d[4] = Mul(Mul(Neg(tau), All(p[3])), e[1]);
+    d[5] = Mul(Mul(All(p[1] + p[3]), tau), e[2]);
+    if constexpr (M == 8) {
+      d[6] = Sub(Add(Mul(All(p[1] * p[2]), e[0]), Mul(All(p[3] * p[4]), e[1])),
+                 Mul(All((p[1] + p[3]) * p[5]), e[2]));
+    }
+  }
+}
+
+// The exponentials of points i..i+7 (`live` of them) with parameters p.
+template <int M>
+FELK_LANES_TARGET [[gnu::always_inline]] inline void ExponentialsAt(const ParamArray& p, __m256 t, __m256 infusion,
+                                                                      __mmask8 live, const float_exp::lanes::Table& table,
+                                                                      __m256* e) {
+  Arguments<M>(p, t, infusion, e);
+  for (int k = 0; k < ExponentialCount(M); ++k) e[k] = float_exp::lanes::Exp8(e[k], live, table);
+}
+
+// The Wss of p, adding the weighted squared residuals in point order from 0 as the point-by-
+// point loop does. With kStore, PredictedConc and Residuals of ws are written and `keep` (when
+// not null) takes the exponentials and the unclipped curve.
+template <int M, bool kStore>
+FELK_LANES_TARGET float Evaluate(const FitWorkspace& ws, const ParamArray& p, float* predicted, float* residuals,
+                                 CurveExponentials* keep) {
+  const float_exp::lanes::Table table = float_exp::lanes::LoadTable();
+  const __m256 infusion = All(ws.InfusionTime);
+  const __m256 zero = _mm256_setzero_ps();
+  const int n = ws.PairCount;
+  float wss = 0;
+  for (int i = 1; i <= n; i += kLanes) {
+    const __mmask8 live = LiveLanes(n - i + 1);
+    const __m256 t = _mm256_maskz_loadu_ps(live, &ws.Times[i]);
+    __m256 e[formulas::kMostExponentials];
+    ExponentialsAt<M>(p, t, infusion, live, table, e);
+    const __m256 c = Value<M>(p, t, infusion, e);
+    // As ModelConcentration() clips the curve.
+    const __m256 clipped = _mm256_mask_mov_ps(c, _mm256_cmp_ps_mask(c, zero, _CMP_LT_OQ), zero);
+    const __m256 residual = Sub(_mm256_maskz_loadu_ps(live, &ws.Concentrations[i]), clipped);
+    const __m256 term = Mul(Mul(residual, residual), _mm256_maskz_loadu_ps(live, &ws.Weights[i]));
+    if constexpr (kStore) {
+      _mm256_mask_storeu_ps(predicted + i, live, clipped);
+      _mm256_mask_storeu_ps(residuals + i, live, residual);
+      if (keep != nullptr) {
+        _mm256_mask_storeu_ps(&keep->Unclipped[i], live, c);
+        for (int k = 0; k < ExponentialCount(M); ++k)
+          _mm256_mask_storeu_ps(&keep->Values[CurveExponentials::At(k, i)], live, e[k]);
+      }
+    }
+    alignas(32) float terms[kLanes];
+    _mm256_store_ps(terms, term);
+    const int count = n - i + 1 < kLanes ? n - i + 1 : kLanes;
+    for (int lane = 0; lane < count; ++lane) wss = wss + terms[lane];
+  }
+  return wss;
+}
+
+template <int M>
+void PredictModel(FitWorkspace& ws, CurveExponentials* keep) {
+  ws.Wss = Evaluate<M, true>(ws, ws.Params, ws.PredictedConc.data(), ws.Residuals.data(), keep);
+  if (keep != nullptr) keep->MarkAsOf(ws);
+}
+
+// Jacobian rows written from the gradient lanes: a clipped point's whole row is 0, as
+// ParamArray::fill gives it; elsewhere columns 1..n.
+template <int M>
+FELK_LANES_TARGET void ModelJacobian(FitWorkspace& ws, const CurveExponentials* known) {
+  constexpr int kParams = FindModel(M)->ParamCount;
+  const bool reuse = known != nullptr && known->BelongTo(ws);
+  const float_exp::lanes::Table table = float_exp::lanes::LoadTable();
+  const ParamArray& p = ws.Params;
+  const __m256 infusion = All(ws.InfusionTime);
+  const __m256 zero = _mm256_setzero_ps();
+  const int n = ws.PairCount;
+  for (int i = 1; i <= n; i += kLanes) {
+    const __mmask8 live = LiveLanes(n - i + 1);
+    const __m256 t = _mm256_maskz_loadu_ps(live, &ws.Times[i]);
+    __m256 e[formulas::kMostExponentials];
+    __m256 c;
+    if (reuse) {
+      for (int k = 0; k < ExponentialCount(M); ++k)
+        e[k] = _mm256_maskz_loadu_ps(live, &known->Values[CurveExponentials::At(k, i)]);
+      c = _mm256_maskz_loadu_ps(live, &known->Unclipped[i]);
+    } else {
+      ExponentialsAt<M>(p, t, infusion, live, table, e);
+      c = Value<M>(p, t, infusion, e);
+    }
+    const unsigned clipped = _mm256_cmp_ps_mask(c, zero, _CMP_LT_OQ);
+    __m256 d[kMaxParams + 1];
+    Gradient<M>(p, t, infusion, e, d);
+    alignas(32) float columns[kMaxParams + 1][kLanes];
+    for (int j = 1; j <= kParams; ++j) _mm256_store_ps(columns[j], d[j]);
+    const int count = n - i + 1 < kLanes ? n - i + 1 : kLanes;
+    for (int lane = 0; lane < count; ++lane) {
+      ParamArray& row = ws.Jacobian[i + lane];
+      if ((clipped >> lane & 1) != 0) {
+        row.fill(0);
+      } else {
+        for (int j = 1; j <= kParams; ++j) row[j] = columns[j][lane];
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool Available() { return float_exp::InlineSteps(); }
+
+void Predict(FitWorkspace& ws, CurveExponentials* keep) {
+  WithLinearModel(ws.ModelNo, [&]<int M>() { PredictModel<M>(ws, keep); });
+}
+
+float Wss(const FitWorkspace& ws, int model, const ParamArray& p) {
+  float wss = 0;
+  WithLinearModel(model, [&]<int M>() { wss = Evaluate<M, false>(ws, p, nullptr, nullptr, nullptr); });
+  return wss;
+}
+
+void Jacobian(FitWorkspace& ws, const CurveExponentials* known) {
+  WithLinearModel(ws.ModelNo, [&]<int M>() { ModelJacobian<M>(ws, known); });
+}
+
+#else
+
+bool Available() { return false; }
+void Predict(FitWorkspace&, CurveExponentials*) {}
+float Wss(const FitWorkspace&, int, const ParamArray&) { return 0; }
+void Jacobian(FitWorkspace&, const CurveExponentials*) {}
+
+#endif
+
+}  // namespace felk::curve_lanes
