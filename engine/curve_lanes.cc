@@ -11,7 +11,6 @@ namespace felk::curve_lanes {
 namespace {
 
 using formulas::ExponentialCount;
-using formulas::WithLinearModel;
 
 constexpr int kLanes = 8;
 
@@ -177,17 +176,33 @@ FELK_LANES_TARGET float Evaluate(const FitWorkspace& ws, const ParamArray& p, fl
   return wss;
 }
 
-template <int M>
-void PredictModel(FitWorkspace& ws, CurveExponentials* keep) {
-  ws.Wss = Evaluate<M, true>(ws, ws.Params, ws.PredictedConc.data(), ws.Residuals.data(), keep);
-  if (keep != nullptr) keep->MarkAsOf(ws);
+// Eight registers of eight lanes transposed: out[l] lane c = in[c] lane l.
+FELK_LANES_TARGET [[gnu::always_inline]] inline void Transpose(const __m256* in, __m256* out) {
+  __m256 lo[4], hi[4];
+  for (int c = 0; c < 4; ++c) {
+    lo[c] = _mm256_unpacklo_ps(in[2 * c], in[2 * c + 1]);
+    hi[c] = _mm256_unpackhi_ps(in[2 * c], in[2 * c + 1]);
+  }
+  __m256 q[8];
+  for (int c = 0; c < 2; ++c) {
+    q[4 * c + 0] = _mm256_shuffle_ps(lo[2 * c], lo[2 * c + 1], 0x44);
+    q[4 * c + 1] = _mm256_shuffle_ps(lo[2 * c], lo[2 * c + 1], 0xee);
+    q[4 * c + 2] = _mm256_shuffle_ps(hi[2 * c], hi[2 * c + 1], 0x44);
+    q[4 * c + 3] = _mm256_shuffle_ps(hi[2 * c], hi[2 * c + 1], 0xee);
+  }
+  for (int r = 0; r < 4; ++r) {
+    out[r] = _mm256_permute2f128_ps(q[r], q[4 + r], 0x20);
+    out[r + 4] = _mm256_permute2f128_ps(q[r], q[4 + r], 0x31);
+  }
 }
 
 // Jacobian rows written from the gradient lanes: a clipped point's whole row is 0, as
-// ParamArray::fill gives it; elsewhere columns 1..n.
+// ParamArray::fill gives it; elsewhere columns 1..n, the others left as they are.
 template <int M>
-FELK_LANES_TARGET void ModelJacobian(FitWorkspace& ws, const CurveExponentials* known) {
+FELK_LANES_TARGET void JacobianOf(FitWorkspace& ws, const CurveExponentials* known) {
   constexpr int kParams = FindModel(M)->ParamCount;
+  constexpr __mmask8 kWholeRow = (1u << (kMaxParams + 1)) - 1;
+  constexpr __mmask8 kParamColumns = ((1u << (kParams + 1)) - 1) & ~1u;
   const bool reuse = known != nullptr && known->BelongTo(ws);
   const float_exp::lanes::Table table = float_exp::lanes::LoadTable();
   const ParamArray& p = ws.Params;
@@ -208,18 +223,16 @@ FELK_LANES_TARGET void ModelJacobian(FitWorkspace& ws, const CurveExponentials* 
       c = Value<M>(p, t, infusion, e);
     }
     const unsigned clipped = _mm256_cmp_ps_mask(c, zero, _CMP_LT_OQ);
-    __m256 d[kMaxParams + 1];
+    __m256 d[8];
+    for (int j = 0; j < 8; ++j) d[j] = zero;
     Gradient<M>(p, t, infusion, e, d);
-    alignas(32) float columns[kMaxParams + 1][kLanes];
-    for (int j = 1; j <= kParams; ++j) _mm256_store_ps(columns[j], d[j]);
+    __m256 rows[8];
+    Transpose(d, rows);
     const int count = n - i + 1 < kLanes ? n - i + 1 : kLanes;
     for (int lane = 0; lane < count; ++lane) {
-      ParamArray& row = ws.Jacobian[i + lane];
-      if ((clipped >> lane & 1) != 0) {
-        row.fill(0);
-      } else {
-        for (int j = 1; j <= kParams; ++j) row[j] = columns[j][lane];
-      }
+      const bool flat = (clipped >> lane & 1) != 0;
+      _mm256_mask_storeu_ps(ws.Jacobian[i + lane].data(), flat ? kWholeRow : kParamColumns,
+                            flat ? zero : rows[lane]);
     }
   }
 }
@@ -228,27 +241,52 @@ FELK_LANES_TARGET void ModelJacobian(FitWorkspace& ws, const CurveExponentials* 
 
 bool Available() { return float_exp::InlineSteps(); }
 
+template <int M>
 void Predict(FitWorkspace& ws, CurveExponentials* keep) {
-  WithLinearModel(ws.ModelNo, [&]<int M>() { PredictModel<M>(ws, keep); });
+  ws.Wss = Evaluate<M, true>(ws, ws.Params, ws.PredictedConc.data(), ws.Residuals.data(), keep);
+  if (keep != nullptr) keep->MarkAsOf(ws);
 }
 
-float Wss(const FitWorkspace& ws, int model, const ParamArray& p) {
-  float wss = 0;
-  WithLinearModel(model, [&]<int M>() { wss = Evaluate<M, false>(ws, p, nullptr, nullptr, nullptr); });
-  return wss;
+template <int M>
+float Wss(const FitWorkspace& ws, const ParamArray& p) {
+  return Evaluate<M, false>(ws, p, nullptr, nullptr, nullptr);
 }
 
+template <int M>
 void Jacobian(FitWorkspace& ws, const CurveExponentials* known) {
-  WithLinearModel(ws.ModelNo, [&]<int M>() { ModelJacobian<M>(ws, known); });
+  JacobianOf<M>(ws, known);
 }
 
 #else
 
 bool Available() { return false; }
+
+template <int M>
 void Predict(FitWorkspace&, CurveExponentials*) {}
-float Wss(const FitWorkspace&, int, const ParamArray&) { return 0; }
+
+template <int M>
+float Wss(const FitWorkspace&, const ParamArray&) {
+  return 0;
+}
+
+template <int M>
 void Jacobian(FitWorkspace&, const CurveExponentials*) {}
 
 #endif
+
+#define FELK_CURVE_LANES_FOR(M)                                           \
+  template void Predict<M>(FitWorkspace&, CurveExponentials*);            \
+  template float Wss<M>(const FitWorkspace&, const ParamArray&);          \
+  template void Jacobian<M>(FitWorkspace&, const CurveExponentials*);
+FELK_CURVE_LANES_FOR(1)
+FELK_CURVE_LANES_FOR(2)
+FELK_CURVE_LANES_FOR(3)
+FELK_CURVE_LANES_FOR(4)
+FELK_CURVE_LANES_FOR(5)
+FELK_CURVE_LANES_FOR(6)
+FELK_CURVE_LANES_FOR(7)
+FELK_CURVE_LANES_FOR(8)
+FELK_CURVE_LANES_FOR(9)
+#undef FELK_CURVE_LANES_FOR
 
 }  // namespace felk::curve_lanes

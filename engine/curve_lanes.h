@@ -12,17 +12,20 @@ namespace felk::curve_lanes {
 // Whether the lanes run on this processor: where the inline exponentials do.
 bool Available();
 
-// The following take models 1-9 only, and only where Available() holds.
+// The following are instantiated for the models M = 1-9, and run only where Available() holds.
 
-// PredictedConc, Residuals and Wss of ws.Params, as PredictLinear() defines them, keeping the
-// exponentials in `keep` when it is not null.
+// PredictedConc, Residuals and Wss of ws.Params (ws.ModelNo is M), as PredictLinear() defines
+// them, keeping the exponentials in `keep` when it is not null.
+template <int M>
 void Predict(FitWorkspace& ws, CurveExponentials* keep);
 
-// The Wss alone of parameters p of `model` on the curve and weights of ws.
-float Wss(const FitWorkspace& ws, int model, const ParamArray& p);
+// The Wss alone of parameters p of model M on the curve and weights of ws.
+template <int M>
+float Wss(const FitWorkspace& ws, const ParamArray& p);
 
-// ws.Jacobian rows 1..PairCount as BuildJacobian() fills them, from `known` where it belongs to
-// ws (it may be null).
+// ws.Jacobian rows 1..PairCount as BuildJacobian() fills them (ws.ModelNo is M), from `known`
+// where it belongs to ws (it may be null).
+template <int M>
 void Jacobian(FitWorkspace& ws, const CurveExponentials* known);
 
 }  // namespace felk::curve_lanes

@@ -19,6 +19,12 @@ constexpr float kExponentLimit = -30.0f;
 using formulas::WithLinearModel;
 using ExponentialArray = decltype(CurveExponentials::Values);
 
+// Asked once, at the first evaluation (after every static initialisation).
+bool InLanes() {
+  static const bool lanes = curve_lanes::Available();
+  return lanes;
+}
+
 // The exponentials of model M's curve at every sampling time, worked out together, in the
 // rows of CurveExponentials::Values.
 template <int M>
@@ -43,8 +49,8 @@ void PointExponentials(const float* all, int i, float* e) {
 
 template <int M>
 void PredictModel(FitWorkspace& ws, CurveExponentials* keep) {
-  if (curve_lanes::Available()) {
-    curve_lanes::Predict(ws, keep);
+  if (InLanes()) {
+    curve_lanes::Predict<M>(ws, keep);
     return;
   }
   const ParamArray& p = ws.Params;
@@ -72,8 +78,8 @@ void PredictModel(FitWorkspace& ws, CurveExponentials* keep) {
 
 template <int M>
 void ModelJacobian(FitWorkspace& ws, const CurveExponentials* known) {
-  if (curve_lanes::Available()) {
-    curve_lanes::Jacobian(ws, known);
+  if (InLanes()) {
+    curve_lanes::Jacobian<M>(ws, known);
     return;
   }
   const bool reuse = known != nullptr && known->BelongTo(ws);
@@ -155,20 +161,34 @@ bool PredictLinear(FitWorkspace& ws, CurveExponentials* keep) {
   return WithLinearModel(ws.ModelNo, [&]<int M>() { PredictModel<M>(ws, keep); });
 }
 
+namespace {
+
+template <int M>
+bool GuardedPrediction(FitWorkspace& ws, CurveExponentials* keep) {
+  if (Overflows<M>(ws.Times[1], ws.Times[ws.PairCount], ws.Params)) ws.OverflowFlag = true;
+  if (ws.OverflowFlag) return false;
+  PredictModel<M>(ws, keep);
+  return true;
+}
+
+}  // namespace
+
 bool GuardAndPredictLinear(FitWorkspace& ws, CurveExponentials* keep, bool& evaluated) {
-  return WithLinearModel(ws.ModelNo, [&]<int M>() {
-    if (Overflows<M>(ws.Times[1], ws.Times[ws.PairCount], ws.Params)) ws.OverflowFlag = true;
-    evaluated = !ws.OverflowFlag;
-    if (evaluated) PredictModel<M>(ws, keep);
-  });
+  return WithLinearModel(ws.ModelNo, [&]<int M>() { evaluated = GuardedPrediction<M>(ws, keep); });
+}
+
+LinearEvaluation LinearEvaluationOf(int model_no) {
+  LinearEvaluation evaluation = nullptr;
+  WithLinearModel(model_no, [&]<int M>() { evaluation = &GuardedPrediction<M>; });
+  return evaluation;
 }
 
 float GuardedWss(const FitWorkspace& ws, int model, const ParamArray& p) {
   float wss = HUGE_VALF;
   WithLinearModel(model, [&]<int M>() {
     if (Overflows<M>(ws.Times[1], ws.Times[ws.PairCount], p)) return;
-    if (curve_lanes::Available()) {
-      wss = curve_lanes::Wss(ws, M, p);
+    if (InLanes()) {
+      wss = curve_lanes::Wss<M>(ws, p);
       return;
     }
     FitWorkspace scratch = ws;

@@ -74,6 +74,11 @@ bool PredictLinear(FitWorkspace& ws, CurveExponentials* keep);
 // or before); `evaluated` tells whether it ran. False for any other model.
 bool GuardAndPredictLinear(FitWorkspace& ws, CurveExponentials* keep, bool& evaluated);
 
+// GuardAndPredictLinear() for one model chosen ahead: true when it evaluated. A fitter that
+// evaluates many points of one model takes it once (null for models other than 1-9).
+using LinearEvaluation = bool (*)(FitWorkspace& ws, CurveExponentials* keep);
+LinearEvaluation LinearEvaluationOf(int model_no);
+
 // The Wss that ExponentGuard() and WeightedSumOfSquares() give for parameters p of the linear
 // model `model` (1-9) on the curve and weights of ws, without touching ws: infinite where the
 // guard refuses p (or for any other model). Parameters beyond the model's count are not read.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/fitter_common.h"
+#include "engine/models.h"
 #include "engine/objective.h"
 
 namespace felk {
@@ -41,6 +42,8 @@ class Simplex {
   FitWorkspace& ws_;
   const FitOptions& options_;
   int n_ = 0;
+  // EvaluateFit() of the model being fitted, where it is one of 1-9.
+  LinearEvaluation linear_ = nullptr;
   VertexTable s_{};
   std::array<float, kRows> f_{};
   int lo_ = 1, hi_ = 1, nh_ = 1;
@@ -51,7 +54,7 @@ class Simplex {
 bool Simplex::Evaluate(int row) {
   const Row& point = s_[row];
   for (int j = 1; j <= n_; ++j) ws_.Params[j] = point[j];
-  if (!EvaluateFit(ws_)) {
+  if (!(linear_ != nullptr ? linear_(ws_, nullptr) : EvaluateFit(ws_))) {
     failure_ = ws_.OverflowFlag ? FitTermination::Overflow : FitTermination::IntegrationFailed;
     return false;
   }
@@ -61,6 +64,7 @@ bool Simplex::Evaluate(int row) {
 
 void Simplex::Initialise() {
   n_ = ws_.ParamCount;
+  linear_ = LinearEvaluationOf(ws_.ModelNo);
   for (int j = 1; j <= n_; ++j) s_[1][j] = ws_.Params[j];
   for (int i = 2; i <= n_ + 1; ++i) {
     for (int j = 1; j <= n_; ++j) {
