@@ -41,9 +41,11 @@ FELK_LANES_TARGET [[gnu::always_inline]] inline __mmask8 BeforeInfusionEnd(__m25
 template <int M>
 FELK_LANES_TARGET [[gnu::always_inline]] inline void Arguments(const ParamArray& p, __m256 t, __m256 infusion, __m256* x) {
   if constexpr (M >= 1 && M <= 3) {
+    #pragma GCC unroll 8
     for (int k = 0; k < M; ++k) x[k] = Mul(All(-p[2 * k + 2]), t);
   } else if constexpr (M == 4 || M == 5) {
     const __mmask8 before = BeforeInfusionEnd(t, infusion);
+    #pragma GCC unroll 8
     for (int term = 0; term < M - 3; ++term) {
       const __m256 rate = All(-p[2 * term + 2]);
       const __m256 since_start = Mul(rate, t);
@@ -74,6 +76,7 @@ FELK_LANES_TARGET [[gnu::always_inline]] inline __m256 Value(const ParamArray& p
   } else if constexpr (M == 4 || M == 5) {
     const __mmask8 before = BeforeInfusionEnd(t, infusion);
     __m256 c{};
+    #pragma GCC unroll 8
     for (int term = 0; term < M - 3; ++term) {
       const __m256 amplitude = All(p[2 * term + 1]);
       const __m256* et = e + 2 * term;
@@ -94,12 +97,14 @@ template <int M>
 FELK_LANES_TARGET [[gnu::always_inline]] inline void Gradient(const ParamArray& p, __m256 t, __m256 infusion, const __m256* e,
                                                                 __m256* d) {
   if constexpr (M >= 1 && M <= 3) {
+    #pragma GCC unroll 8
     for (int k = 0; k < M; ++k) {
       d[2 * k + 1] = e[k];
       d[2 * k + 2] = Mul(Mul(Neg(t), All(p[2 * k + 1])), e[k]);
     }
   } else if constexpr (M == 4 || M == 5) {
     const __mmask8 before = BeforeInfusionEnd(t, infusion);
+    #pragma GCC unroll 8
     for (int term = 0; term < M - 3; ++term) {
       const __m256 amplitude = All(p[2 * term + 1]);
       const __m256* et = e + 2 * term;
@@ -171,6 +176,7 @@ FELK_LANES_TARGET float Evaluate(const FitWorkspace& ws, const ParamArray& p, fl
     alignas(32) float terms[kLanes];
     _mm256_store_ps(terms, term);
     const int count = n - i + 1 < kLanes ? n - i + 1 : kLanes;
+    #pragma GCC unroll 8
     for (int lane = 0; lane < count; ++lane) wss = wss + terms[lane];
   }
   return wss;
@@ -179,17 +185,20 @@ FELK_LANES_TARGET float Evaluate(const FitWorkspace& ws, const ParamArray& p, fl
 // Eight registers of eight lanes transposed: out[l] lane c = in[c] lane l.
 FELK_LANES_TARGET [[gnu::always_inline]] inline void Transpose(const __m256* in, __m256* out) {
   __m256 lo[4], hi[4];
+  #pragma GCC unroll 8
   for (int c = 0; c < 4; ++c) {
     lo[c] = _mm256_unpacklo_ps(in[2 * c], in[2 * c + 1]);
     hi[c] = _mm256_unpackhi_ps(in[2 * c], in[2 * c + 1]);
   }
   __m256 q[8];
+  #pragma GCC unroll 8
   for (int c = 0; c < 2; ++c) {
     q[4 * c + 0] = _mm256_shuffle_ps(lo[2 * c], lo[2 * c + 1], 0x44);
     q[4 * c + 1] = _mm256_shuffle_ps(lo[2 * c], lo[2 * c + 1], 0xee);
     q[4 * c + 2] = _mm256_shuffle_ps(hi[2 * c], hi[2 * c + 1], 0x44);
     q[4 * c + 3] = _mm256_shuffle_ps(hi[2 * c], hi[2 * c + 1], 0xee);
   }
+  #pragma GCC unroll 8
   for (int r = 0; r < 4; ++r) {
     out[r] = _mm256_permute2f128_ps(q[r], q[4 + r], 0x20);
     out[r + 4] = _mm256_permute2f128_ps(q[r], q[4 + r], 0x31);
@@ -197,8 +206,10 @@ FELK_LANES_TARGET [[gnu::always_inline]] inline void Transpose(const __m256* in,
 }
 
 // Jacobian rows written from the gradient lanes: a clipped point's whole row is 0, as
-// ParamArray::fill gives it; elsewhere columns 1..n, the others left as they are.
-template <int M>
+// ParamArray::fill gives it; elsewhere columns 1..n, the others left as they are. With kSums
+// the normal matrix is summed from the same registers, as normal_equations.cc sums it: for each
+// point in turn A(i, l) += (w J(., l)) J(., i), and the gradient row takes r in place of J(., i).
+template <int M, bool kSums>
 FELK_LANES_TARGET void JacobianOf(FitWorkspace& ws, const CurveExponentials* known) {
   constexpr int kParams = FindModel(M)->ParamCount;
   constexpr __mmask8 kWholeRow = (1u << (kMaxParams + 1)) - 1;
@@ -209,6 +220,9 @@ FELK_LANES_TARGET void JacobianOf(FitWorkspace& ws, const CurveExponentials* kno
   const __m256 infusion = All(ws.InfusionTime);
   const __m256 zero = _mm256_setzero_ps();
   const int n = ws.PairCount;
+  __m256 sums[kParams];
+#pragma GCC unroll 8
+  for (int l = 0; l < kParams; ++l) sums[l] = zero;
   for (int i = 1; i <= n; i += kLanes) {
     const __mmask8 live = LiveLanes(n - i + 1);
     const __m256 t = _mm256_maskz_loadu_ps(live, &ws.Times[i]);
@@ -222,17 +236,45 @@ FELK_LANES_TARGET void JacobianOf(FitWorkspace& ws, const CurveExponentials* kno
       ExponentialsAt<M>(p, t, infusion, live, table, e);
       c = Value<M>(p, t, infusion, e);
     }
-    const unsigned clipped = _mm256_cmp_ps_mask(c, zero, _CMP_LT_OQ);
+    const __mmask8 clipped = _mm256_cmp_ps_mask(c, zero, _CMP_LT_OQ);
     __m256 d[8];
+#pragma GCC unroll 8
     for (int j = 0; j < 8; ++j) d[j] = zero;
     Gradient<M>(p, t, infusion, e, d);
+#pragma GCC unroll 8
+    for (int j = 1; j <= kParams; ++j) d[j] = _mm256_maskz_mov_ps(static_cast<__mmask8>(~clipped), d[j]);
+    if constexpr (kSums) d[7] = _mm256_maskz_loadu_ps(live, &ws.Residuals[i]);
     __m256 rows[8];
     Transpose(d, rows);
     const int count = n - i + 1 < kLanes ? n - i + 1 : kLanes;
-    for (int lane = 0; lane < count; ++lane) {
+#pragma GCC unroll 8
+    for (int lane = 0; lane < kLanes; ++lane) {
+      if (lane >= count) break;
       const bool flat = (clipped >> lane & 1) != 0;
-      _mm256_mask_storeu_ps(ws.Jacobian[i + lane].data(), flat ? kWholeRow : kParamColumns,
-                            flat ? zero : rows[lane]);
+      _mm256_mask_storeu_ps(ws.Jacobian[i + lane].data(), flat ? kWholeRow : kParamColumns, rows[lane]);
+    }
+    if constexpr (kSums) {
+      alignas(32) float weighted[kParams][kLanes];
+      const __m256 w = _mm256_maskz_loadu_ps(live, &ws.Weights[i]);
+#pragma GCC unroll 8
+      for (int l = 0; l < kParams; ++l) _mm256_store_ps(weighted[l], Mul(w, d[l + 1]));
+#pragma GCC unroll 8
+      for (int lane = 0; lane < kLanes; ++lane) {
+        if (lane >= count) break;
+#pragma GCC unroll 8
+        for (int l = 0; l < kParams; ++l)
+          sums[l] = Add(sums[l], Mul(_mm256_broadcast_ss(&weighted[l][lane]), rows[lane]));
+      }
+    }
+  }
+  if constexpr (kSums) {
+    alignas(32) float by_column[kParams][kLanes];
+#pragma GCC unroll 8
+    for (int l = 0; l < kParams; ++l) _mm256_store_ps(by_column[l], sums[l]);
+    NormalMatrixArray& a = ws.NormalMatrix;
+    for (int l = 0; l < kParams; ++l) {
+      for (int r = 1; r <= kParams; ++r) a[r][l + 1] = by_column[l][r];
+      a[kParams + 1][l + 1] = by_column[l][7];
     }
   }
 }
@@ -254,7 +296,12 @@ float Wss(const FitWorkspace& ws, const ParamArray& p) {
 
 template <int M>
 void Jacobian(FitWorkspace& ws, const CurveExponentials* known) {
-  JacobianOf<M>(ws, known);
+  JacobianOf<M, false>(ws, known);
+}
+
+template <int M>
+void NormalEquations(FitWorkspace& ws, const CurveExponentials* known) {
+  JacobianOf<M, true>(ws, known);
 }
 
 #else
@@ -272,12 +319,16 @@ float Wss(const FitWorkspace&, const ParamArray&) {
 template <int M>
 void Jacobian(FitWorkspace&, const CurveExponentials*) {}
 
+template <int M>
+void NormalEquations(FitWorkspace&, const CurveExponentials*) {}
+
 #endif
 
 #define FELK_CURVE_LANES_FOR(M)                                           \
   template void Predict<M>(FitWorkspace&, CurveExponentials*);            \
   template float Wss<M>(const FitWorkspace&, const ParamArray&);          \
-  template void Jacobian<M>(FitWorkspace&, const CurveExponentials*);
+  template void Jacobian<M>(FitWorkspace&, const CurveExponentials*);     \
+  template void NormalEquations<M>(FitWorkspace&, const CurveExponentials*);
 FELK_CURVE_LANES_FOR(1)
 FELK_CURVE_LANES_FOR(2)
 FELK_CURVE_LANES_FOR(3)

@@ -28,4 +28,9 @@ float Wss(const FitWorkspace& ws, const ParamArray& p);
 template <int M>
 void Jacobian(FitWorkspace& ws, const CurveExponentials* known);
 
+// Jacobian<M>() and, from the same registers, ws.NormalMatrix as BuildNormalMatrix() sums it
+// (ws.ParamCount is M's parameter count).
+template <int M>
+void NormalEquations(FitWorkspace& ws, const CurveExponentials* known);
+
 }  // namespace felk::curve_lanes

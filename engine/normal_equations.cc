@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/curve_lanes.h"
+#include "engine/float_exp_lanes.h"
 #include "engine/models.h"
 
 namespace felk {
@@ -45,6 +47,48 @@ void AccumulateNormalMatrix(FitWorkspace& ws) {
   }
 }
 
+#if defined(FELK_FLOAT_EXP_LANES)
+
+// The same sums with a point's products in one register of eight lanes, J(k, 0..6) and r.
+template <int N>
+FELK_LANES_TARGET void AccumulateNormalMatrixInLanes(FitWorkspace& ws) {
+  __m256 sums[8];
+  for (int l = 0; l < 8; ++l) sums[l] = _mm256_setzero_ps();
+  for (int k = 1; k <= ws.PairCount; ++k) {
+    const ParamArray& jk = ws.Jacobian[k];
+    const __m256 row = _mm256_mask_broadcastss_ps(_mm256_maskz_loadu_ps(0x7f, jk.data()), 0x80,
+                                                  _mm_set_ss(ws.Residuals[k]));
+    const float w = ws.Weights[k];
+#pragma GCC unroll 6
+    for (int l = 0; l < N; ++l) sums[l] = _mm256_add_ps(sums[l], _mm256_mul_ps(_mm256_set1_ps(w * jk[l + 1]), row));
+  }
+  alignas(32) float a_by_column[8][8];
+  for (int l = 0; l < N; ++l) _mm256_store_ps(a_by_column[l], sums[l]);
+  NormalMatrixArray& a = ws.NormalMatrix;
+  for (int l = 0; l < N; ++l) {
+    for (int i = 1; i <= N; ++i) a[i][l + 1] = a_by_column[l][i];
+    a[N + 1][l + 1] = a_by_column[l][7];
+  }
+}
+
+#endif
+
+bool InLanes() {
+  static const bool lanes = curve_lanes::Available();
+  return lanes;
+}
+
+template <int N>
+void Accumulate(FitWorkspace& ws) {
+#if defined(FELK_FLOAT_EXP_LANES)
+  if (InLanes()) {
+    AccumulateNormalMatrixInLanes<N>(ws);
+    return;
+  }
+#endif
+  AccumulateNormalMatrix<N>(ws);
+}
+
 }  // namespace
 
 SolveStatus BuildNormalMatrix(FitWorkspace& ws, const CurveExponentials* known) {
@@ -52,14 +96,24 @@ SolveStatus BuildNormalMatrix(FitWorkspace& ws, const CurveExponentials* known) 
   NormalMatrixArray& a = ws.NormalMatrix;
   for (int i = 1; i <= n + 1; ++i)
     for (int l = 1; l <= n; ++l) a[i][l] = 0;
+  // Models 1-9 sum the matrix from the Jacobian's registers as they fill it.
+  bool summed = false;
+  if (InLanes()) {
+    formulas::WithLinearModel(ws.ModelNo, [&]<int M>() {
+      if (n != FindModel(M)->ParamCount) return;
+      curve_lanes::NormalEquations<M>(ws, known);
+      summed = true;
+    });
+  }
+  if (summed) return SolveStatus::Ok;
   if (!BuildJacobian(ws, known)) return SolveStatus::IntegrationFailed;
   switch (n) {
-    case 1: AccumulateNormalMatrix<1>(ws); break;
-    case 2: AccumulateNormalMatrix<2>(ws); break;
-    case 3: AccumulateNormalMatrix<3>(ws); break;
-    case 4: AccumulateNormalMatrix<4>(ws); break;
-    case 5: AccumulateNormalMatrix<5>(ws); break;
-    case 6: AccumulateNormalMatrix<6>(ws); break;
+    case 1: Accumulate<1>(ws); break;
+    case 2: Accumulate<2>(ws); break;
+    case 3: Accumulate<3>(ws); break;
+    case 4: Accumulate<4>(ws); break;
+    case 5: Accumulate<5>(ws); break;
+    case 6: Accumulate<6>(ws); break;
     default: break;  // no model has more parameters
   }
   return SolveStatus::Ok;
