@@ -2,6 +2,7 @@
 
 #include "engine/float_exp.h"
 #include "engine/float_exp_lanes.h"
+#include "engine/lanes_transpose.h"
 #include "engine/model_formulas.h"
 
 namespace felk::curve_lanes {
@@ -182,29 +183,6 @@ FELK_LANES_TARGET float Evaluate(const FitWorkspace& ws, const ParamArray& p, fl
   return wss;
 }
 
-// Eight registers of eight lanes transposed: out[l] lane c = in[c] lane l.
-FELK_LANES_TARGET [[gnu::always_inline]] inline void Transpose(const __m256* in, __m256* out) {
-  __m256 lo[4], hi[4];
-  #pragma GCC unroll 8
-  for (int c = 0; c < 4; ++c) {
-    lo[c] = _mm256_unpacklo_ps(in[2 * c], in[2 * c + 1]);
-    hi[c] = _mm256_unpackhi_ps(in[2 * c], in[2 * c + 1]);
-  }
-  __m256 q[8];
-  #pragma GCC unroll 8
-  for (int c = 0; c < 2; ++c) {
-    q[4 * c + 0] = _mm256_shuffle_ps(lo[2 * c], lo[2 * c + 1], 0x44);
-    q[4 * c + 1] = _mm256_shuffle_ps(lo[2 * c], lo[2 * c + 1], 0xee);
-    q[4 * c + 2] = _mm256_shuffle_ps(hi[2 * c], hi[2 * c + 1], 0x44);
-    q[4 * c + 3] = _mm256_shuffle_ps(hi[2 * c], hi[2 * c + 1], 0xee);
-  }
-  #pragma GCC unroll 8
-  for (int r = 0; r < 4; ++r) {
-    out[r] = _mm256_permute2f128_ps(q[r], q[4 + r], 0x20);
-    out[r + 4] = _mm256_permute2f128_ps(q[r], q[4 + r], 0x31);
-  }
-}
-
 // Jacobian rows written from the gradient lanes: a clipped point's whole row is 0, as
 // ParamArray::fill gives it; elsewhere columns 1..n, the others left as they are. With kSums
 // the normal matrix is summed from the same registers, as normal_equations.cc sums it: for each
@@ -245,7 +223,7 @@ FELK_LANES_TARGET void JacobianOf(FitWorkspace& ws, const CurveExponentials* kno
     for (int j = 1; j <= kParams; ++j) d[j] = _mm256_maskz_mov_ps(static_cast<__mmask8>(~clipped), d[j]);
     if constexpr (kSums) d[7] = _mm256_maskz_loadu_ps(live, &ws.Residuals[i]);
     __m256 rows[8];
-    Transpose(d, rows);
+    lanes::Transpose8(d, rows);
     const int count = n - i + 1 < kLanes ? n - i + 1 : kLanes;
 #pragma GCC unroll 8
     for (int lane = 0; lane < kLanes; ++lane) {

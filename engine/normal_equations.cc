@@ -6,6 +6,7 @@
 
 #include "engine/curve_lanes.h"
 #include "engine/float_exp_lanes.h"
+#include "engine/lanes_transpose.h"
 #include "engine/models.h"
 
 namespace felk {
@@ -180,20 +181,91 @@ bool SweepOf(NormalMatrixArray& matrix) {
   return swept;
 }
 
+#if defined(FELK_FLOAT_EXP_LANES)
+
+// The matrix by columns: lane i of columns[l] is m(i, l).
+FELK_LANES_TARGET [[gnu::always_inline]] inline void LoadColumns(const NormalMatrixArray& m, __m256* columns) {
+  __m256 rows[8];
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) rows[i] = _mm256_maskz_loadu_ps(0x7f, m[i].data());
+  lanes::Transpose8(rows, columns);
+}
+
+// Elements (1..N+1, 1..N) back from the columns; the others stay as they are.
+template <int N>
+FELK_LANES_TARGET [[gnu::always_inline]] inline void StoreColumns(const __m256* columns, NormalMatrixArray& m) {
+  __m256 rows[8];
+  lanes::Transpose8(columns, rows);
+  constexpr __mmask8 kColumns = ((1u << (N + 1)) - 1) & ~1u;
+#pragma GCC unroll 8
+  for (int i = 1; i <= N + 1; ++i) _mm256_mask_storeu_ps(m[i].data(), kColumns, rows[i]);
+}
+
+// Lane k of v in every lane.
+FELK_LANES_TARGET [[gnu::always_inline]] inline __m256 LaneEverywhere(__m256 v, int k) {
+  return _mm256_permutexvar_ps(_mm256_set1_epi32(k), v);
+}
+
+// SweepOf<N>() on the columns: pivot k divides column k (lanes i != k) and the other columns
+// take m(i, l) - m(i, k) m(k, l) in lanes i != k and -m(k, l) m(k, k) in lane k, each element
+// with the operations of the loops, in their order.
+template <int N>
+FELK_LANES_TARGET [[gnu::always_inline]] inline bool SweepColumns(__m256* c) {
+#pragma GCC unroll 8
+  for (int k = 1; k <= N; ++k) {
+    const __m256 pivot = LaneEverywhere(c[k], k);
+    if (_mm256_cvtss_f32(pivot) == 0) return false;
+    const __mmask8 at_k = static_cast<__mmask8>(1u << k);
+    const __mmask8 not_k = static_cast<__mmask8>(~at_k);
+    const __m256 reciprocal = _mm256_div_ps(_mm256_set1_ps(1), pivot);
+    c[k] = _mm256_mask_mov_ps(_mm256_mask_div_ps(c[k], not_k, c[k], pivot), at_k, reciprocal);
+#pragma GCC unroll 8
+    for (int l = 1; l <= N; ++l) {
+      if (l == k) continue;
+      const __m256 m_kl = LaneEverywhere(c[l], k);
+      const __m256 rest = _mm256_sub_ps(c[l], _mm256_mul_ps(c[k], m_kl));
+      const __m256 own = _mm256_mul_ps(_mm256_xor_ps(m_kl, _mm256_set1_ps(-0.0f)), reciprocal);
+      c[l] = _mm256_mask_mov_ps(rest, at_k, own);
+    }
+  }
+  return true;
+}
+
+template <int N>
+FELK_LANES_TARGET bool SweepInLanes(NormalMatrixArray& m) {
+  __m256 columns[8];
+  LoadColumns(m, columns);
+  const bool swept = SweepColumns<N>(columns);
+  StoreColumns<N>(columns, m);
+  return swept;
+}
+
+#endif
+
+// The sweep is a chain of divisions whatever its form; the lanes win over the scalar elements
+// only for the largest matrices, where the elements of a pivot outnumber the chain.
+template <int N>
+bool Sweep(NormalMatrixArray& m) {
+#if defined(FELK_FLOAT_EXP_LANES)
+  if (N >= 6 && InLanes()) return SweepInLanes<N>(m);
+#endif
+  return SweepOf<N>(m);
+}
+
 }  // namespace
 
 bool GaussJordanSweep(NormalMatrixArray& m, int n) {
   switch (n) {
     case 2:
-      return SweepOf<2>(m);
+      return Sweep<2>(m);
     case 3:
-      return SweepOf<3>(m);
+      return Sweep<3>(m);
     case 4:
-      return SweepOf<4>(m);
+      return Sweep<4>(m);
     case 5:
-      return SweepOf<5>(m);
+      return Sweep<5>(m);
     case 6:
-      return SweepOf<6>(m);
+      return Sweep<6>(m);
     default:
       break;
   }
