@@ -166,7 +166,7 @@ TEST(NormalEquationsTest, SameBitsAsThePlainLoops) {
 
 TEST(GaussJordanSweepTest, ZeroPivotLeavesTheStepsBeforeIt) {
   // After the first pivot the second diagonal element is 1 - 1 x 1 = 0.
-  for (int n : {2, 5}) {
+  for (int n : {2, 5, 6}) {
     NormalMatrixArray m{};
     for (int i = 1; i <= n + 1; ++i)
       for (int l = 1; l <= n; ++l) m[i][l] = i == l ? 1.0f + (i > 2 ? 1.0f : 0.0f) : 0.25f;
