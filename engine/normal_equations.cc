@@ -240,6 +240,46 @@ FELK_LANES_TARGET bool SweepInLanes(NormalMatrixArray& m) {
   return swept;
 }
 
+// Scaling, sweep and back-scaling of SolveIncrement() in registers, for a matrix whose
+// diagonal elements are all positive (or NaN): the cases where ScaleNormalMatrix() and
+// BackScale() go through to the end. Each element takes the operations of those loops.
+template <int N>
+FELK_LANES_TARGET SolveStatus SolveInLanes(FitWorkspace& ws, float diagonal, float root_ss0, ParamArray& delta) {
+  const NormalMatrixArray& a = ws.NormalMatrix;
+  __m256 rows[8], columns[8];
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) rows[i] = _mm256_maskz_loadu_ps(0x7f, a[i].data());
+  lanes::Transpose8(rows, columns);
+  // Lane i: sqrt(A(i, i)) for i = 1..N, and sqrt(SS0) in lane N + 1.
+  __m256 diagonals = _mm256_setzero_ps();
+#pragma GCC unroll 8
+  for (int l = 1; l <= N; ++l)
+    diagonals = _mm256_mask_mov_ps(diagonals, static_cast<__mmask8>(1u << l), columns[l]);
+  const __m256 roots = _mm256_mask_mov_ps(_mm256_sqrt_ps(diagonals), static_cast<__mmask8>(1u << (N + 1)),
+                                          _mm256_set1_ps(root_ss0));
+  __m256 m[8];
+#pragma GCC unroll 8
+  for (int l = 0; l < 8; ++l) m[l] = _mm256_setzero_ps();
+#pragma GCC unroll 8
+  for (int l = 1; l <= N; ++l) {
+    // Below the diagonal (and in the gradient row) A(i, l); above it the mirror A(l, i).
+    const __mmask8 below = static_cast<__mmask8>(0xffu << (l + 1));
+    const __m256 numerator = _mm256_mask_mov_ps(rows[l], below, columns[l]);
+    const __m256 scaled = _mm256_div_ps(numerator, _mm256_mul_ps(roots, LaneEverywhere(roots, l)));
+    m[l] = _mm256_mask_mov_ps(scaled, static_cast<__mmask8>(1u << l), _mm256_set1_ps(diagonal));
+  }
+  const bool swept = SweepColumns<N>(m);
+  __m256 swept_rows[8];
+  lanes::Transpose8(m, swept_rows);
+  constexpr __mmask8 kColumns = ((1u << (N + 1)) - 1) & ~1u;
+#pragma GCC unroll 8
+  for (int i = 1; i <= N + 1; ++i) _mm256_mask_storeu_ps(ws.SweepMatrix[i].data(), kColumns, swept_rows[i]);
+  if (!swept) return SolveStatus::SingularMatrix;
+  const __m256 increments = _mm256_div_ps(_mm256_mul_ps(swept_rows[N + 1], _mm256_set1_ps(root_ss0)), roots);
+  _mm256_mask_storeu_ps(delta.data(), kColumns, increments);
+  return SolveStatus::Ok;
+}
+
 #endif
 
 // The sweep is a chain of divisions whatever its form; the lanes win over the scalar elements
@@ -296,6 +336,22 @@ SolveStatus BackScale(const FitWorkspace& ws, float ss0, ParamArray& delta) {
 }
 
 SolveStatus SolveIncrement(FitWorkspace& ws, float diagonal, float ss0, ParamArray& delta) {
+#if defined(FELK_FLOAT_EXP_LANES)
+  const int n = ws.ParamCount;
+  bool positive = n >= 2 && n <= kMaxParams && InLanes();
+  for (int l = 1; l <= n && positive; ++l) positive = !(ws.NormalMatrix[l][l] <= 0);
+  if (positive) {
+    const float root_ss0 = GradientScale(ss0);
+    switch (n) {
+      case 2: return SolveInLanes<2>(ws, diagonal, root_ss0, delta);
+      case 3: return SolveInLanes<3>(ws, diagonal, root_ss0, delta);
+      case 4: return SolveInLanes<4>(ws, diagonal, root_ss0, delta);
+      case 5: return SolveInLanes<5>(ws, diagonal, root_ss0, delta);
+      case 6: return SolveInLanes<6>(ws, diagonal, root_ss0, delta);
+      default: break;
+    }
+  }
+#endif
   if (const SolveStatus s = ScaleNormalMatrix(ws, diagonal, ss0); s != SolveStatus::Ok) return s;
   if (!GaussJordanSweep(ws.SweepMatrix, ws.ParamCount)) return SolveStatus::SingularMatrix;
   return BackScale(ws, ss0, delta);
