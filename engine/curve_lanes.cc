@@ -141,7 +141,20 @@ FELK_LANES_TARGET [[gnu::always_inline]] inline void ExponentialsAt(const ParamA
                                                                       __mmask8 live, const float_exp::lanes::Table& table,
                                                                       __m256* e) {
   Arguments<M>(p, t, infusion, e);
-  for (int k = 0; k < ExponentialCount(M); ++k) e[k] = float_exp::lanes::Exp8(e[k], live, table);
+  constexpr int kTerms = ExponentialCount(M);
+  if (live > 0xf) {
+    for (int k = 0; k < kTerms; ++k) e[k] = float_exp::lanes::Exp8(e[k], live, table);
+    return;
+  }
+  // Four points or fewer: two exponentials share a register, one in each half.
+  const __mmask8 both_halves = static_cast<__mmask8>(live | live << 4);
+  for (int k = 0; k + 1 < kTerms; k += 2) {
+    const __m256 pair = _mm256_insertf128_ps(e[k], _mm256_castps256_ps128(e[k + 1]), 1);
+    const __m256 values = float_exp::lanes::Exp8(pair, both_halves, table);
+    e[k] = values;
+    e[k + 1] = _mm256_castps128_ps256(_mm256_extractf128_ps(values, 1));
+  }
+  if constexpr (kTerms % 2 == 1) e[kTerms - 1] = float_exp::lanes::Exp8(e[kTerms - 1], live, table);
 }
 
 // The Wss of p, adding the weighted squared residuals in point order from 0 as the point-by-

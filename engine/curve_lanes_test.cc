@@ -97,11 +97,12 @@ std::vector<CurveSetup> Setups() {
 }
 
 // The curve, its Wss, the Jacobian and the normal matrix of every model, on 1 to 30 points (one
-// lane, a full register, a register and one more, the largest curve), give the point-by-point
-// closed forms to the last bit, whichever way this processor takes them.
+// lane, a last register of at most four points whose exponentials share registers, a full
+// register, a register and one more, the largest curve), give the point-by-point closed forms
+// to the last bit, whichever way this processor takes them.
 TEST(CurveLanesTest, SameBitsAsThePointByPointForms) {
   for (const CurveSetup& setup : Setups()) {
-    for (int count : {1, 5, 8, 9, 16, 17, 30}) {
+    for (int count : {1, 3, 5, 8, 9, 12, 16, 17, 30}) {
       for (int weight_code : {0, 2}) {
         SCOPED_TRACE("model " + std::to_string(setup.ModelNo) + " P2 " + std::to_string(setup.Params[1]) +
                      " points " + std::to_string(count) + " weight " + std::to_string(weight_code));
