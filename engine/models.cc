@@ -13,9 +13,6 @@
 namespace felk {
 namespace {
 
-// Exponents beyond this magnitude would overflow the single-precision curve.
-constexpr float kExponentLimit = -30.0f;
-
 using formulas::WithLinearModel;
 using ExponentialArray = decltype(CurveExponentials::Values);
 
@@ -108,34 +105,6 @@ void ModelJacobian(FitWorkspace& ws, const CurveExponentials* known) {
   }
 }
 
-// The indices of model M's rate constants.
-template <int M>
-constexpr auto kRatesOf = [] {
-  constexpr const ModelRow& row = *FindModel(M);
-  constexpr int count = [] {
-    int rates = 0;
-    for (int j = 0; j < FindModel(M)->ParamCount; ++j)
-      rates += FindModel(M)->Params[static_cast<std::size_t>(j)].Role == ParamRole::Rate;
-    return rates;
-  }();
-  std::array<int, count> rates{};
-  int next = 0;
-  for (int j = 1; j <= row.ParamCount; ++j)
-    if (row.Params[static_cast<std::size_t>(j - 1)].Role == ParamRole::Rate) rates[next++] = j;
-  return rates;
-}();
-
-// ExponentOverflows() for model M.
-template <int M>
-bool Overflows(float first_time, float last_time, const ParamArray& p) {
-  // Every rate's exponent is largest at the last sampling time; with a lag time it is checked
-  // at the first, where the time since the lag can be negative.
-  const float t = HasLagTime(M) ? first_time - p[FindModel(M)->ParamCount] : last_time;
-  bool overflow = false;
-  for (int j : kRatesOf<M>) overflow = overflow || t * p[j] < kExponentLimit;
-  return overflow;
-}
-
 }  // namespace
 
 void CurveExponentials::MarkAsOf(const FitWorkspace& ws) {
@@ -165,7 +134,7 @@ namespace {
 
 template <int M>
 bool GuardedPrediction(FitWorkspace& ws, CurveExponentials* keep) {
-  if (Overflows<M>(ws.Times[1], ws.Times[ws.PairCount], ws.Params)) ws.OverflowFlag = true;
+  if (ExponentOverflowsOf<M>(ws.Times[1], ws.Times[ws.PairCount], ws.Params)) ws.OverflowFlag = true;
   if (ws.OverflowFlag) return false;
   PredictModel<M>(ws, keep);
   return true;
@@ -186,7 +155,7 @@ LinearEvaluation LinearEvaluationOf(int model_no) {
 float GuardedWss(const FitWorkspace& ws, int model, const ParamArray& p) {
   float wss = HUGE_VALF;
   WithLinearModel(model, [&]<int M>() {
-    if (Overflows<M>(ws.Times[1], ws.Times[ws.PairCount], p)) return;
+    if (ExponentOverflowsOf<M>(ws.Times[1], ws.Times[ws.PairCount], p)) return;
     if (InLanes()) {
       wss = curve_lanes::Wss<M>(ws, p);
       return;
@@ -227,15 +196,9 @@ void ModelGradient(const FitWorkspace& ws, float t, ParamArray& d) {
   formulas::UnclippedGradient<float>(ws.ModelNo, ws.Params, t, ws.InfusionTime, d);
 }
 
-bool ExponentOverflows(const ModelRow& row, float first_time, float last_time, const ParamArray& p) {
-  bool overflow = false;
-  WithLinearModel(row.Number, [&]<int M>() { overflow = Overflows<M>(first_time, last_time, p); });
-  return overflow;
-}
-
 void ExponentGuard(FitWorkspace& ws) {
   WithLinearModel(ws.ModelNo, [&]<int M>() {
-    if (Overflows<M>(ws.Times[1], ws.Times[ws.PairCount], ws.Params)) ws.OverflowFlag = true;
+    if (ExponentOverflowsOf<M>(ws.Times[1], ws.Times[ws.PairCount], ws.Params)) ws.OverflowFlag = true;
   });
 }
 

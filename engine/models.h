@@ -37,8 +37,44 @@ void ModelGradient(const FitWorkspace& ws, float t, ParamArray& d);
 // Sets ws.OverflowFlag when ws.Params would make an exponential exceed e^30 over the sampling
 // times (models 1-9). Never clears the flag; does nothing for models 10-12.
 void ExponentGuard(FitWorkspace& ws);
-// The same test for a linear model's row, its first and last sampling times and parameters.
-bool ExponentOverflows(const ModelRow& row, float first_time, float last_time, const ParamArray& p);
+
+// Exponents beyond this magnitude would overflow the single-precision curve.
+inline constexpr float kExponentLimit = -30.0f;
+
+// The indices of the rate constants of the linear model M.
+template <int M>
+inline constexpr auto kRateIndicesOf = [] {
+  constexpr int count = [] {
+    int rates = 0;
+    for (int j = 0; j < FindModel(M)->ParamCount; ++j)
+      rates += FindModel(M)->Params[static_cast<std::size_t>(j)].Role == ParamRole::Rate;
+    return rates;
+  }();
+  std::array<int, count> rates{};
+  int next = 0;
+  for (int j = 1; j <= FindModel(M)->ParamCount; ++j)
+    if (FindModel(M)->Params[static_cast<std::size_t>(j - 1)].Role == ParamRole::Rate) rates[next++] = j;
+  return rates;
+}();
+
+// The guard's test for the linear model M, its first and last sampling times and parameters.
+template <int M>
+inline bool ExponentOverflowsOf(float first_time, float last_time, const ParamArray& p) {
+  // Every rate's exponent is largest at the last sampling time; with a lag time it is checked
+  // at the first, where the time since the lag can be negative.
+  const float t = HasLagTime(M) ? first_time - p[FindModel(M)->ParamCount] : last_time;
+  bool overflow = false;
+  for (int j : kRateIndicesOf<M>) overflow = overflow || t * p[j] < kExponentLimit;
+  return overflow;
+}
+
+// The same test for a model's row (false for models other than 1-9). Inline, so that a caller
+// that knows its model at compile time tests it without a dispatch.
+inline bool ExponentOverflows(const ModelRow& row, float first_time, float last_time, const ParamArray& p) {
+  bool overflow = false;
+  formulas::WithLinearModel(row.Number, [&]<int M>() { overflow = ExponentOverflowsOf<M>(first_time, last_time, p); });
+  return overflow;
+}
 
 // The exponentials of a linear model's curve at every sampling time, as one evaluation worked
 // them out, kept for the Jacobian at the same parameters: a fitter that evaluates a point and
