@@ -135,6 +135,23 @@ FELK_LANES_TARGET [[gnu::always_inline]] inline void Gradient(const ParamArray& 
   }
 }
 
+// sum + lane 0 + lane 1 + ... of the first `count` lanes (all eight when count > 8), one
+// addition after the other. The lanes are taken out of the register, not through memory: the
+// chain of additions is the end of an evaluation's critical path.
+FELK_LANES_TARGET [[gnu::always_inline]] inline float AddInOrder(float sum, __m256 terms, int count) {
+  const __m128 low = _mm256_castps256_ps128(terms);
+  const __m128 high = _mm256_extractf128_ps(terms, 1);
+  const __m128 lanes[kLanes] = {low, _mm_movehdup_ps(low), _mm_unpackhi_ps(low, low),
+                                _mm_shuffle_ps(low, low, 0xff), high, _mm_movehdup_ps(high),
+                                _mm_unpackhi_ps(high, high), _mm_shuffle_ps(high, high, 0xff)};
+#pragma GCC unroll 8
+  for (int lane = 0; lane < kLanes; ++lane) {
+    if (lane >= count) break;
+    sum = sum + _mm_cvtss_f32(lanes[lane]);
+  }
+  return sum;
+}
+
 // The exponentials of points i..i+7 (`live` of them) with parameters p.
 template <int M>
 FELK_LANES_TARGET [[gnu::always_inline]] inline void ExponentialsAt(const ParamArray& p, __m256 t, __m256 infusion,
@@ -187,11 +204,7 @@ FELK_LANES_TARGET float Evaluate(const FitWorkspace& ws, const ParamArray& p, fl
           _mm256_mask_storeu_ps(&keep->Values[CurveExponentials::At(k, i)], live, e[k]);
       }
     }
-    alignas(32) float terms[kLanes];
-    _mm256_store_ps(terms, term);
-    const int count = n - i + 1 < kLanes ? n - i + 1 : kLanes;
-    #pragma GCC unroll 8
-    for (int lane = 0; lane < count; ++lane) wss = wss + terms[lane];
+    wss = AddInOrder(wss, term, n - i + 1);
   }
   return wss;
 }
