@@ -19,9 +19,9 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 "$build/bin/felk_bench_study"
 
-# One core, as the target is stated for one core.
-pin=()
-command -v taskset >/dev/null && pin=(taskset -c 0)
+# One core, as the target is stated for one core: the script pins itself, so that no taskset
+# start is timed with the programs.
+command -v taskset >/dev/null && taskset -cp 0 $$ >/dev/null
 
 # Runs a program with the keys given, prints the elapsed seconds. The launcher that the program
 # starts at its end finds no keys left and ends at once.
@@ -30,7 +30,7 @@ timed() {
   rm -f BENCH.out
   start=$(date +%s.%N)
   printf "$keys" | FELK_CONSOLE=script FELK_CLOCK='2026-12-22 10:30:00' \
-    "${pin[@]}" "$build/bin/$program" >/dev/null 2>&1 || true
+    "$build/bin/$program" >/dev/null 2>&1 || true
   end=$(date +%s.%N)
   echo "$end - $start" | bc -l
 }
@@ -47,11 +47,23 @@ records=$(( $(stat -c %s BENCH.out) / 94 ))
 printf 'felkauto: 10 groups in %.3f s = %.1f groups/s (%d records written)\n' \
   "$auto_s" "$(echo "10 / $auto_s" | bc -l)" "$records"
 
-# One felktool compute run over the study in the current folder, in microseconds per subject.
+# One felktool compute run over the study in the current folder, in microseconds per subject:
+# the CPU time of the process (perf's task-clock, the mean of 10 runs) where perf can count it,
+# else the elapsed time of one run.
+if perf stat -x, -e task-clock true >/dev/null 2>&1; then
+  measure="task-clock, mean of 10 runs"
+else
+  measure="elapsed time of one run"
+fi
 compute_us() {
   local batch=$1 start end
+  if [ "$measure" != "elapsed time of one run" ]; then
+    perf stat -r 10 -x, -e task-clock "$build/bin/felktool" compute BENCH --batch "$batch" 2>&1 >/dev/null |
+      awk -F, '$3 == "task-clock" { print $1 }'
+    return
+  fi
   start=$(date +%s.%N)
-  "${pin[@]}" "$build/bin/felktool" compute BENCH --batch "$batch" >/dev/null 2>&1 || true
+  "$build/bin/felktool" compute BENCH --batch "$batch" >/dev/null 2>&1 || true
   end=$(date +%s.%N)
   echo "($end - $start) * 1000" | bc -l
 }
@@ -59,7 +71,7 @@ iv_us=$(compute_us 2/3)
 mkdir oral && cd oral && "$build/bin/felk_bench_study" 100 oral
 m6_us=$(compute_us 6/3)
 m9_us=$(compute_us 9/3)
-printf 'felktool compute --batch: model 2 %.1f us, model 6 %.1f us, model 9 %.1f us per subject; mean %.1f us\n' \
-  "$iv_us" "$m6_us" "$m9_us" "$(echo "($iv_us + $m6_us + $m9_us) / 3" | bc -l)"
+printf 'felktool compute --batch (%s): model 2 %.1f us, model 6 %.1f us, model 9 %.1f us per subject; mean %.1f us\n' \
+  "$measure" "$iv_us" "$m6_us" "$m9_us" "$(echo "($iv_us + $m6_us + $m9_us) / 3" | bc -l)"
 printf '  before (d4e52d5, development machine): model 2 42 us, model 6 112 us, model 9 107 us; mean 87 us\n'
 printf '  target: model 9 at most 30 us, mean at most 20 us\n'

@@ -99,6 +99,9 @@ Status SubjectComputation::Run() {
       !loaded) {
     return loaded;
   }
+  // The next subject's record, far from the cache after a whole file was read, is fetched
+  // while this one is fitted.
+  if (open_ != nullptr) open_->Data->Prefetch(data_no_ + 1);
   ws_.RouteCode = record.RouteCode;
   PutCurve(record, ws_);
   observer_.CurveLoaded(ws_);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -26,14 +27,36 @@ struct WindowFit {
 
 enum class WindowStatus { kOk, kUndefinedLog, kEqualTimes };
 
+// ln C of the points the windows of 3, 4 and 5 points take from one end of the curve, each
+// taken once, when a window first needs it (C > 0).
+class WindowLogs {
+ public:
+  WindowLogs(std::span<const float> c, bool from_end)
+      : c_(c), first_(from_end ? c.size() - std::min<std::size_t>(5, c.size()) : 0) {}
+  float At(std::size_t j) {
+    const std::size_t i = j - first_;
+    if (!known_[i]) {
+      ln_[i] = std::log(c_[j]);
+      known_[i] = true;
+    }
+    return ln_[i];
+  }
+
+ private:
+  std::span<const float> c_;
+  std::size_t first_;  // the point ln_[0] belongs to
+  std::array<float, 5> ln_{};
+  std::array<bool, 5> known_{};
+};
+
 // ln C against t over points [first, first + m).
-WindowStatus FitWindow(std::span<const float> t, std::span<const float> c, std::size_t first,
-                       int m, WindowFit& fit) {
+WindowStatus FitWindow(std::span<const float> t, std::span<const float> c, WindowLogs& logs,
+                       std::size_t first, int m, WindowFit& fit) {
   float sx = 0, sxx = 0, sy = 0, syy = 0, sxy = 0;
   for (std::size_t j = first; j < first + static_cast<std::size_t>(m); ++j) {
     if (!(c[j] > 0)) return WindowStatus::kUndefinedLog;
     const float x = t[j];
-    const float y = std::log(c[j]);
+    const float y = logs.At(j);
     sx += x;
     sxx += x * x;
     sy += y;
@@ -62,13 +85,14 @@ struct WindowSearch {
 
 WindowSearch SearchWindows(std::span<const float> t, std::span<const float> c, bool from_end) {
   WindowSearch search;
+  WindowLogs logs(c, from_end);
   float best_abs_r = 0;
   bool have = false;
   for (int m = 3; m <= 5; ++m) {
     if (static_cast<std::size_t>(m) > t.size()) break;
     const std::size_t first = from_end ? t.size() - static_cast<std::size_t>(m) : 0;
     WindowFit fit;
-    search.status = FitWindow(t, c, first, m, fit);
+    search.status = FitWindow(t, c, logs, first, m, fit);
     if (search.status != WindowStatus::kOk) return search;
     search.result.r = fit.r;
     if (std::fabs(fit.r) >= CriticalR(m)) {
@@ -128,35 +152,56 @@ std::array<double, 3> TrapezoidShares(double t0, double c0, double t1, double c1
   return {c0 * e[0], c0 * (t0 * e[0] + e[1]), c0 * (t0 * t0 * e[0] + 2 * t0 * e[1] + e[2])};
 }
 
+// The spline system of `t`, kept for the next curve: the subjects of a study are mostly
+// sampled at the same times, and the system depends on the times alone (their bits).
+const SplineSystem& SystemOfTimes(std::span<const float> t) {
+  struct Kept {
+    std::array<float, kMaxMomentPoints> times{};
+    std::size_t count = 0;
+    SplineSystem system{std::span<const float>()};
+  };
+  thread_local Kept kept;
+  const std::size_t count = std::min(t.size(), kMaxMomentPoints);
+  if (kept.count != t.size() ||
+      std::memcmp(kept.times.data(), t.data(), count * sizeof(float)) != 0) {
+    std::copy_n(t.begin(), count, kept.times.begin());
+    kept.count = t.size();
+    kept.system = SplineSystem(t);
+  }
+  return kept.system;
+}
+
 // The areas from the first to the last point under C, t C and t^2 C: the not-a-knot splines
 // through the three, except on an interval where the spline of C goes below zero. There all
 // three shares come from TrapezoidShares, and the interval is listed in `mended`. (The splines
 // of t C and t^2 C may dip slightly below zero next to a zero at time 0; that is their shape
 // there, not a fault of the curve.)
 std::array<std::optional<float>, 3> MomentAreas(std::span<const float> t,
-                                                std::array<float, kMaxMomentPoints> y,
+                                                const std::array<float, kMaxMomentPoints>& c,
                                                 std::size_t n,
                                                 std::vector<MendedInterval>& mended) {
-  const std::array<float, kMaxMomentPoints> c = y;
-  std::array<std::optional<SplinePieces>, 3> splines;
-  const SplineSystem system(t.first(n));
+  std::array<SplinePieces, 3> splines;
+  const SplineSystem& system = SystemOfTimes(t.first(n));
   if (!system.Valid()) return {};
-  for (std::size_t moment = 0; moment < 3; ++moment) {
-    if (moment > 0) {
-      for (std::size_t j = 0; j < n; ++j) y[j] *= t[j];
-    }
-    // Only the spline of C is mended where it goes below zero.
-    splines[moment] = system.Pieces(std::span<const float>(y.data(), n), moment == 0);
-    if (!splines[moment]) return {};
+  std::array<float, kMaxMomentPoints> ty, tty;
+  for (std::size_t j = 0; j < n; ++j) {
+    ty[j] = c[j] * t[j];
+    tty[j] = ty[j] * t[j];
   }
-  const SplinePieces& conc = *splines[0];
+  // Only the spline of C is mended where it goes below zero.
+  if (!system.MomentPieces(std::span<const float>(c.data(), n),
+                           std::span<const float>(ty.data(), n),
+                           std::span<const float>(tty.data(), n), splines)) {
+    return {};
+  }
+  const SplinePieces& conc = splines[0];
   if (std::none_of(conc.below_zero.begin(), conc.below_zero.end(), [](bool b) { return b; }))
-    return {splines[0]->total, splines[1]->total, splines[2]->total};
+    return {splines[0].total, splines[1].total, splines[2].total};
 
   std::array<float, 3> sums{};
   for (std::size_t j = 1; j < n; ++j) {
     if (!conc.below_zero[j]) {
-      for (std::size_t moment = 0; moment < 3; ++moment) sums[moment] += splines[moment]->area[j];
+      for (std::size_t moment = 0; moment < 3; ++moment) sums[moment] += splines[moment].area[j];
       continue;
     }
     bool log = false;

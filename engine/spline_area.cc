@@ -11,6 +11,20 @@ namespace {
 // (a quadratic) vanishes.
 bool PieceGoesBelowZero(double h, double y0, double y1, double m0, double m1) {
   if (y0 < 0 || y1 < 0) return true;
+  // Written with A = (h - s) / h and B = s / h = 1 - A, the piece is A y0 + B y1 plus
+  // ((A^3 - A) m0 + (B^3 - B) m1) h^2 / 6, where A^3 - A = -A B (1 + A) and B^3 - B =
+  // -A B (1 + B) lie in [-2 / 3^1.5, 0]: a positive second derivative pulls it down by at most
+  // 0.0642 m h^2. Divided by B it is at least y1 - (2 m0 + m1) h^2 / 6 (positive parts of m),
+  // divided by A at least y0 - (m0 + 2 m1) h^2 / 6. A piece that stands clear above one of
+  // these bounds (by far more than rounding) cannot go below zero, and needs no roots.
+  const double h2 = h * h;
+  const double up0 = std::max(m0, 0.0) * h2, up1 = std::max(m1, 0.0) * h2;
+  const double margin = 1e-9 * (y0 + y1 + (std::fabs(m0) + std::fabs(m1)) * h2);
+  if (std::isfinite(margin) &&
+      (std::min(y0, y1) - 0.0642 * (up0 + up1) > margin || y1 - (2 * up0 + up1) / 6 > margin ||
+       y0 - (up0 + 2 * up1) / 6 > margin)) {
+    return false;
+  }
   const auto value = [&](double s) {
     const double r = h - s;
     return (m0 * r * r * r + m1 * s * s * s) / (6 * h) + (y0 - m0 * h * h / 6) * r / h +
@@ -76,33 +90,74 @@ SplineSystem::SplineSystem(std::span<const float> t) : n_(t.size()) {
   valid_ = true;
 }
 
-std::optional<SplinePieces> SplineSystem::Pieces(std::span<const float> y,
-                                                 bool with_signs) const {
+template <std::size_t K>
+bool SplineSystem::PiecesOf(const std::array<std::span<const float>, K>& ys, bool with_signs,
+                            std::array<SplinePieces, K>& pieces) const {
   const std::size_t n = n_;
-  if (!valid_ || y.size() != n) return std::nullopt;
+  if (!valid_) return false;
+  for (const std::span<const float>& y : ys) {
+    if (y.size() != n) return false;
+  }
   const std::array<float, kMaxSplinePoints + 1>& h = h_;
-  std::array<float, kMaxSplinePoints + 1> m{}, z{};
-  auto Y = [&](std::size_t j) { return y[j - 1]; };
+  // The curves run side by side: each recurrence is a chain of divisions, and the chains of
+  // different curves overlap. Each curve's arithmetic is the same whatever runs beside it.
+  std::array<std::array<float, kMaxSplinePoints + 1>, K> m, z, slope;
+  // The divided difference of each interval, taken once for the two rows that use it.
+  for (std::size_t c = 0; c < K; ++c) {
+    for (std::size_t j = 2; j <= n; ++j) slope[c][j] = (ys[c][j - 1] - ys[c][j - 2]) / h[j];
+    z[c][0] = 0;
+  }
   const std::size_t rows = n - 2;
   for (std::size_t k = 1; k <= rows; ++k) {
-    const float d = (Y(k + 2) - Y(k + 1)) / h[k + 2] - (Y(k + 1) - Y(k)) / h[k + 1];
-    z[k] = (d - a_[k] * z[k - 1]) / p_[k];
+    for (std::size_t c = 0; c < K; ++c) {
+      const float d = slope[c][k + 2] - slope[c][k + 1];
+      z[c][k] = (d - a_[k] * z[c][k - 1]) / p_[k];
+    }
   }
-  m[n - 1] = z[n - 2];
-  for (std::size_t i = n - 2; i >= 2; --i) m[i] = g_[i - 1] * m[i + 1] + z[i - 1];
-  m[1] = h[2] * ((1 / h[2] + 1 / h[3]) * m[2] - m[3] / h[3]);
-  m[n] = h[n] * ((1 / h[n - 1] + 1 / h[n]) * m[n - 1] - m[n - 2] / h[n - 1]);
+  for (std::size_t c = 0; c < K; ++c) {
+    std::array<float, kMaxSplinePoints + 1>& mc = m[c];
+    mc[n - 1] = z[c][n - 2];
+    for (std::size_t i = n - 2; i >= 2; --i) mc[i] = g_[i - 1] * mc[i + 1] + z[c][i - 1];
+    mc[1] = h[2] * ((1 / h[2] + 1 / h[3]) * mc[2] - mc[3] / h[3]);
+    mc[n] = h[n] * ((1 / h[n - 1] + 1 / h[n]) * mc[n - 1] - mc[n - 2] / h[n - 1]);
+  }
+  bool finite = true;
+  for (std::size_t c = 0; c < K; ++c) {
+    const std::span<const float> y = ys[c];
+    const std::array<float, kMaxSplinePoints + 1>& mc = m[c];
+    SplinePieces& out = pieces[c];
+    out.count = n - 1;
+    out.total = 0;
+    out.below_zero.fill(false);
+    for (std::size_t j = 2; j <= n; ++j) {
+      const float piece =
+          h[j] * (y[j - 1] + y[j - 2]) / 2 - (mc[j] + mc[j - 1]) * h[j] * h[j] * h[j] / 24;
+      out.area[j - 1] = piece;
+      out.total += piece;
+      if (with_signs && c == 0)
+        out.below_zero[j - 1] = PieceGoesBelowZero(h[j], y[j - 2], y[j - 1], mc[j - 1], mc[j]);
+    }
+    finite = finite && std::isfinite(out.total);
+  }
+  return finite;
+}
 
+bool SplineSystem::Pieces(std::span<const float> y, bool with_signs, SplinePieces& pieces) const {
+  std::array<SplinePieces, 1> one;
+  const bool ok = PiecesOf<1>({y}, with_signs, one);
+  pieces = one[0];
+  return ok;
+}
+
+bool SplineSystem::MomentPieces(std::span<const float> c, std::span<const float> tc,
+                                std::span<const float> ttc,
+                                std::array<SplinePieces, 3>& pieces) const {
+  return PiecesOf<3>({c, tc, ttc}, true, pieces);
+}
+
+std::optional<SplinePieces> SplineSystem::Pieces(std::span<const float> y, bool with_signs) const {
   SplinePieces pieces;
-  pieces.count = n - 1;
-  for (std::size_t j = 2; j <= n; ++j) {
-    const float piece = h[j] * (Y(j) + Y(j - 1)) / 2 - (m[j] + m[j - 1]) * h[j] * h[j] * h[j] / 24;
-    pieces.area[j - 1] = piece;
-    pieces.total += piece;
-    if (with_signs)
-      pieces.below_zero[j - 1] = PieceGoesBelowZero(h[j], Y(j - 1), Y(j), m[j - 1], m[j]);
-  }
-  if (!std::isfinite(pieces.total)) return std::nullopt;
+  if (!Pieces(y, with_signs, pieces)) return std::nullopt;
   return pieces;
 }
 

@@ -41,6 +41,12 @@ class SplineSystem {
 
   // SplineIntervals(t, y) of a valid system; with_signs false leaves below_zero false.
   std::optional<SplinePieces> Pieces(std::span<const float> y, bool with_signs) const;
+  // The same into `pieces`; false where that has none.
+  bool Pieces(std::span<const float> y, bool with_signs, SplinePieces& pieces) const;
+  // The pieces of C, t C and t^2 C at once, each as Pieces gives it, below_zero for C alone;
+  // false where any of them has none.
+  bool MomentPieces(std::span<const float> c, std::span<const float> tc, std::span<const float> ttc,
+                    std::array<SplinePieces, 3>& pieces) const;
 
  private:
   bool valid_ = false;
@@ -48,6 +54,10 @@ class SplineSystem {
   // 1-based, as the formulas read: h(j) = t(j) - t(j-1); row k of the system has the
   // coefficient a(k) below the diagonal, the pivot p(k) and g(k) = -c(k) / p(k).
   std::array<float, kMaxSplinePoints + 1> h_{}, a_{}, p_{}, g_{};
+
+  template <std::size_t K>
+  bool PiecesOf(const std::array<std::span<const float>, K>& ys, bool with_signs,
+                std::array<SplinePieces, K>& pieces) const;
 };
 
 }  // namespace felk

@@ -1,5 +1,7 @@
 #include "felktool/compute_study.h"
 
+#include <algorithm>
+#include <charconv>
 #include <map>
 #include <sstream>
 
@@ -7,6 +9,7 @@
 #include "compute/batch_subject.h"
 #include "engine/model_catalog.h"
 #include "pk/output_names.h"
+#include "study_files/number_text.h"
 #include "study_files/results_run.h"
 #include "study_files/study_files.h"
 #include "felktool/record_region.h"
@@ -26,37 +29,75 @@ void DrawBar(std::ostream& out, const std::string& what, int done, int total) {
 // Why each failure record of a run failed, as the computation told it.
 using FailureReasons = std::map<int, std::string>;
 
+void AppendInt(std::string& out, int value) {
+  char text[16];
+  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
 // One line per record: where it lies, what it holds, and why it failed; counts the failure
-// records into `failed`.
-Status Summarise(const std::string& results_name, const ResultsLayout& layout,
-                 const FailureReasons& reasons, int from, int to, std::ostream& out,
-                 int& failed) {
-  ResultsFile results;
-  if (Status opened = results.OpenForReading(results_name); !opened) return opened;
+// records into `failed`. The lines are built as text, without a stream: a run prints thousands.
+void Summarise(const ResultsFile& results, const ResultsLayout& layout,
+               const FailureReasons& reasons, int from, int to, std::string& out, int& failed) {
+  constexpr std::size_t kTypicalLine = 96;
+  out.reserve(out.size() + kTypicalLine * static_cast<std::size_t>(std::max(to - from + 1, 0)));
   for (int n = from; n <= to; ++n) {
     ResultsRecord r;
     if (!results.Read(n, r) || r.RecordNo != n) continue;
     const RecordRegion region = RegionOf(layout, n);
-    out << "record " << n << ": " << region.name << " of group " << region.group;
-    if (region.subject > 0) out << " subject " << region.subject;
+    out += "record ";
+    AppendInt(out, n);
+    out += ": ";
+    out += region.name;
+    out += " of group ";
+    AppendInt(out, region.group);
+    if (region.subject > 0) {
+      out += " subject ";
+      AppendInt(out, region.subject);
+    }
     if (r.AlgorithmCode == kAlgorithmFailed) {
       ++failed;
       const bool moments = region.name.find("moments") != std::string::npos;
       if (moments) {
-        out << ", moments: computation failed";
+        out += ", moments: computation failed";
       } else {
-        out << ", model " << r.ModelNo << ": computation failed";
+        out += ", model ";
+        AppendInt(out, r.ModelNo);
+        out += ": computation failed";
       }
-      if (const auto why = reasons.find(n); why != reasons.end()) out << ": " << why->second;
-      out << "\n";
+      if (const auto why = reasons.find(n); why != reasons.end()) {
+        out += ": ";
+        out += why->second;
+      }
     } else if (r.AlgorithmCode == kAlgorithmMoments) {
-      out << ", moments: AUC" << FreeNumber(r.Params[0]) << "K" << FreeNumber(r.Params[3]) << "\n";
+      out += ", moments: AUC";
+      AppendFreeNumber(out, r.Params[0]);
+      out += 'K';
+      AppendFreeNumber(out, r.Params[3]);
     } else {
-      out << ", model " << r.ModelNo << ", weight " << PlainWeightName(r.WeightCode) << ", "
-          << PlainAlgorithmName(r.AlgorithmCode) << ", Wss" << FreeNumber(r.Wss) << "\n";
+      out += ", model ";
+      AppendInt(out, r.ModelNo);
+      out += ", weight ";
+      out += PlainWeightName(r.WeightCode);
+      out += ", ";
+      out += PlainAlgorithmName(r.AlgorithmCode);
+      out += ", Wss";
+      AppendFreeNumber(out, r.Wss);
     }
+    out += '\n';
   }
-  return Status::Ok();
+}
+
+// The lines of records from..to printed to `out` a block of records at a time: a run over
+// thousands of subjects never holds all their text.
+void PrintSummary(const ResultsFile& results, const ResultsLayout& layout,
+                  const FailureReasons& reasons, int from, int to, std::ostream& out, int& failed) {
+  constexpr int kBlock = 256;
+  std::string block;
+  for (int first = from; first <= to; first += kBlock) {
+    block.clear();
+    Summarise(results, layout, reasons, first, std::min(first + kBlock - 1, to), block, failed);
+    out.write(block.data(), static_cast<std::streamsize>(block.size()));
+  }
 }
 
 // The progress bar of the group means, drawn after each group when asked for.
@@ -162,10 +203,16 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
   }
   // Both halves write into one new version of the results file, held in memory and written
   // out once, which replaces the file in one step: a failure or a kill anywhere leaves the old
-  // results whole. The record lines are printed once the new results are in place.
-  std::ostringstream lines;
+  // results whole. The record lines are printed once the new results are in place: those of
+  // the automatic half as it left its records (the batch half may write over some), those of
+  // the batch half from the new version itself, kept open past its replacement.
+  std::string lines;
   int failed = 0;
   std::string results = files.ResultsFile;
+  ResultsFile batch_results;
+  ResultsLayout batch_layout;
+  FailureReasons batch_reasons;
+  bool batch_done = false;
   const auto compute_both = [&]() -> Status {
     DataFile data;  // read once, for both halves
     if (Status loaded = data.LoadForReading(files.DataFile); !loaded) return loaded;
@@ -178,11 +225,10 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
       FailureReasons reasons;
       GroupBar bar(request.progress, progress_out, groups, reasons);
       if (Status s = autocomp::ComputeStudy(study, bar); !s) return s;
-      if (Status s = Summarise(results, study.Layout, reasons, 1,
-                               study.Layout.FitsPerGroup * groups + groups, lines, failed);
-          !s) {
-        return s;
-      }
+      ResultsFile written;
+      if (Status opened = written.OpenForReading(results); !opened) return opened;
+      Summarise(written, study.Layout, reasons, 1, study.Layout.FitsPerGroup * groups + groups,
+                lines, failed);
     }
     if (!request.batch.empty()) {
       batch::BatchStudy study;
@@ -193,20 +239,21 @@ Status ComputeStudy(const ComputeRequest& request, std::ostream& out, std::ostre
         study.Choices[static_cast<std::size_t>(g)] =
             request.batch[request.batch.size() == 1 ? 0 : g];
       }
-      FailureReasons reasons;
-      SubjectBar bar(request.progress, progress_out, title.SubjectTotal, reasons);
+      SubjectBar bar(request.progress, progress_out, title.SubjectTotal, batch_reasons);
       if (Status s = batch::ComputeAllSubjects(study, bar); !s) return s;
-      if (Status s = Summarise(results, study.Layout, reasons, study.Layout.FirstSubjectRecord,
-                               study.Layout.LastSubjectMomentRecord(), lines, failed);
-          !s) {
-        return s;
-      }
+      if (Status opened = batch_results.OpenForReading(results); !opened) return opened;
+      batch_layout = study.Layout;
+      batch_done = true;
     }
     return Status::Ok();
   };
   if (Status run = InResultsRun(results, compute_both, ResultsStaging::kInMemory); !run) return run;
+  out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+  if (batch_done) {
+    PrintSummary(batch_results, batch_layout, batch_reasons, batch_layout.FirstSubjectRecord,
+                 batch_layout.LastSubjectMomentRecord(), out, failed);
+  }
   failed_records = failed;
-  out << lines.str();
   return Status::Ok();
 }
 

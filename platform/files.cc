@@ -49,23 +49,29 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// Reads from `fd` to its end into `contents` (sized by the file's length first, so that a
-// large file takes few reads); false with errno set on a failure.
+// Reads from `fd` to its end into `contents`, straight into the string: sized by the file's
+// length first (one byte over, so that the read which finds the end needs no more room), and
+// grown only for a file that grows meanwhile. False with errno set on a failure.
 bool ReadAll(int fd, std::string& contents) {
   contents.clear();
   struct stat st;
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-    contents.reserve(static_cast<std::size_t>(st.st_size));
-  }
-  char buffer[65536];
+  std::size_t room = 4096;  // a file that does not tell its length (a pipe)
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) room = static_cast<std::size_t>(st.st_size) + 1;
+  contents.resize(room);
+  std::size_t size = 0;
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (size == contents.size()) contents.resize(size + std::max<std::size_t>(size / 2, 65536));
+    const ssize_t n = ::read(fd, contents.data() + size, contents.size() - size);
     if (n < 0) {
       if (errno == EINTR) continue;
+      contents.resize(size);
       return false;
     }
-    if (n == 0) return true;
-    contents.append(buffer, static_cast<std::size_t>(n));
+    if (n == 0) {
+      contents.resize(size);
+      return true;
+    }
+    size += static_cast<std::size_t>(n);
   }
 }
 
@@ -116,6 +122,35 @@ std::string ResolveNoCase(const std::string& name, const std::string& dir) {
   ::closedir(d);
   if (found.empty()) return name;
   return prefix + found;
+}
+
+void ResolveEachNoCase(std::vector<std::string>& names) {
+  struct stat st;
+  std::vector<std::string*> missing;
+  for (std::string& name : names) {
+    if (name.find('/') != std::string::npos) {
+      name = ResolveNoCase(name);
+    } else if (::stat(name.c_str(), &st) != 0) {
+      missing.push_back(&name);
+    }
+  }
+  if (missing.empty()) return;
+  DIR* d = ::opendir(".");
+  if (d == nullptr) return;
+  std::vector<std::string> found(missing.size());
+  while (dirent* e = ::readdir(d)) {
+    for (std::size_t i = 0; i < missing.size(); ++i) {
+      // The smallest spelling, as ResolveNoCase takes it.
+      if (::strcasecmp(e->d_name, missing[i]->c_str()) == 0 &&
+          (found[i].empty() || std::string(e->d_name) < found[i])) {
+        found[i] = e->d_name;
+      }
+    }
+  }
+  ::closedir(d);
+  for (std::size_t i = 0; i < missing.size(); ++i) {
+    if (!found[i].empty()) *missing[i] = found[i];
+  }
 }
 
 bool FileExists(const std::string& name) {
@@ -401,6 +436,16 @@ Status RecordFile::Read(int record_no, std::uint8_t* buffer) const {
     done += static_cast<std::size_t>(n);
   }
   return Status::Ok();
+}
+
+void RecordFile::Prefetch(int record_no) const {
+  if (image_ == nullptr || record_no < 1) return;
+  const auto start =
+      static_cast<std::size_t>(record_no - 1) * static_cast<std::size_t>(record_length_);
+  const std::size_t end =
+      std::min(start + static_cast<std::size_t>(record_length_), image_->size());
+  constexpr std::size_t kCacheLine = 64;
+  for (std::size_t at = start; at < end; at += kCacheLine) __builtin_prefetch(image_->data() + at);
 }
 
 bool RecordFile::CutShort(int record_no) const {

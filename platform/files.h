@@ -17,6 +17,9 @@ namespace felk {
 // ignoring letter case; `name` itself when none exists (a new file gets the package's spelling).
 std::string ResolveNoCase(const std::string& name, const std::string& dir = ".");
 bool FileExists(const std::string& name);  // after ResolveNoCase
+// ResolveNoCase of each name of the current directory (names without a folder part), the
+// directory read once for all the names that do not exist as spelt.
+void ResolveEachNoCase(std::vector<std::string>& names);
 
 // The folder part of `path` ("." when it has none).
 std::string DirectoryOf(const std::string& path);
@@ -90,6 +93,9 @@ class RecordFile {
   bool IsOpen() const { return fd_ >= 0 || image_ != nullptr; }
   Status Read(int record_no, std::uint8_t* buffer) const;         // record_length bytes
   Status Write(int record_no, const std::uint8_t* buffer);        // record_length bytes
+  // Asks the processor to fetch record `record_no` of a file held in memory into its cache,
+  // ahead of a Read or Write a while later; does nothing else.
+  void Prefetch(int record_no) const;
   Status Sync();  // what was written reaches the disk
   long RecordCount() const;  // whole records in the file now (a short tail counts as one)
   // The end of the file cuts record `record_no` in two: the file was cut short.

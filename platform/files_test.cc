@@ -42,6 +42,19 @@ TEST_F(FilesTest, ResolvesNamesIgnoringCase) {
   EXPECT_FALSE(ReadWholeFile("MISSING", contents));
 }
 
+// One look at the folder answers for every name as ResolveNoCase answers for each.
+TEST_F(FilesTest, ResolvesSeveralNamesAsEachAlone) {
+  Write("Simple", "1\r\n");
+  Write("drug.TIT", "");
+  Write("DRUG.tit", "");
+  std::vector<std::string> names = {"SIMPLE", "Simple", "drug.tit", "NEW.INP", "./simple"};
+  std::vector<std::string> each;
+  for (const std::string& name : names) each.push_back(ResolveNoCase(name));
+  ResolveEachNoCase(names);
+  EXPECT_EQ(names, each);
+  EXPECT_EQ(names[2], "DRUG.tit");  // the smallest spelling, whatever the folder's order
+}
+
 TEST_F(FilesTest, ReplacesAtomicallyIntoTheExistingSpelling) {
   Write("drug.tit", "old");
   ASSERT_TRUE(ReplaceFileAtomically("DRUG.TIT", "new"));

@@ -85,7 +85,8 @@ Status StagedFile::Sync() {
   const std::shared_ptr<std::string> held = HeldInMemory(path_);
   ReleaseFromMemory(path_);  // from here on the version is the file on the disk
   in_memory_ = false;
-  return OverwriteFile(path_, held != nullptr ? *held : std::string(), target_);
+  static const std::string kNothing;
+  return OverwriteFile(path_, held != nullptr ? *held : kNothing, target_);  // no copy
 }
 
 Status StagedFile::Install() {

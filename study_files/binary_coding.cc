@@ -35,18 +35,7 @@ void PutMbfParts(std::uint8_t* dst, bool negative, std::uint32_t mantissa23, int
 
 }  // namespace
 
-void PutInt16LE(std::uint8_t* dst, int value) {
-  const auto bits = static_cast<std::uint16_t>(static_cast<unsigned>(value) & 0xFFFFu);
-  dst[0] = static_cast<std::uint8_t>(bits & 0xFF);
-  dst[1] = static_cast<std::uint8_t>(bits >> 8);
-}
-
-int GetInt16LE(const std::uint8_t* src) {
-  const int bits = src[0] | (src[1] << 8);
-  return bits >= 0x8000 ? bits - 0x10000 : bits;
-}
-
-void PutMbf(std::uint8_t* dst, float value) {
+void mbf_detail::PutMbfGeneral(std::uint8_t* dst, float value) {
   const std::uint32_t bits = BitsOf(value);
   const std::uint32_t ieee_exponent = (bits >> 23) & 0xFF;
   if (ieee_exponent >= 1 && ieee_exponent <= kLargestMovedIeeeExponent) {
@@ -80,7 +69,7 @@ void PutMbf(std::uint8_t* dst, float value) {
   PutMbfParts(dst, negative, mantissa24 & kMbfMantissaMask, exponent);
 }
 
-float GetMbf(const std::uint8_t* src) {
+float mbf_detail::GetMbfGeneral(const std::uint8_t* src) {
   const int exponent = src[3];
   if (exponent == 0) return 0.0f;
   const std::uint32_t mantissa23 = (static_cast<std::uint32_t>(src[2] & 0x7F) << 16) |

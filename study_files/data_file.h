@@ -65,6 +65,8 @@ class DataFile {
   // 0-30.
   Status Write(int record_no, const CtRecord& record);
   long RecordCount() const { return file_.RecordCount(); }
+  // Record n is read a while later: a file read whole fetches it into the cache meanwhile.
+  void Prefetch(int record_no) const { file_.Prefetch(record_no); }
 
  private:
   RecordFile file_;

@@ -1,16 +1,22 @@
 #include "study_files/number_text.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cctype>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace felk {
 namespace {
 
 constexpr int kSignificantDigits = 7;  // the package's numbers are single precision
+// Room for a number's text: sign, seven digits, point, "E+dd" and a blank, with some to spare.
+constexpr int kNumberTextRoom = 24;
 
 // |value| as seven significant decimal digits d1..d7 and the exponent X of d1.d2...d7 x 10^X.
 struct Decimal {
@@ -18,23 +24,76 @@ struct Decimal {
   int exponent = 0;
 };
 
-// Uses to_chars, not printf: the terminal backend sets the locale, and a decimal comma must
-// never reach a screen or a file.
-Decimal ToDecimal(float value) {
+// Powers of ten from 10^kLowestPower to 10^kHighestPower as doubles (the nearest, or within a
+// hair of it): enough to scale every float to seven digits before the point.
+constexpr int kLowestPower = -34;
+constexpr int kHighestPower = 53;
+constexpr auto kPowersOfTen = [] {
+  std::array<double, kHighestPower - kLowestPower + 1> powers{};
+  long double up = 1;  // exact up to 10^27, then rounded to 64 bits at each step
+  for (int k = 0; k <= kHighestPower; ++k, up *= 10) {
+    powers[static_cast<std::size_t>(k - kLowestPower)] = static_cast<double>(up);
+  }
+  long double down = 1;
+  for (int k = 1; k <= -kLowestPower; ++k) {
+    down *= 10;
+    powers[static_cast<std::size_t>(-k - kLowestPower)] = static_cast<double>(1 / down);
+  }
+  return powers;
+}();
+
+// The seven digits of |value| (finite, not 0) rounded to nearest, into digits[0..6], and the
+// exponent X of d1.d2...d7 x 10^X. The scaled value carries an error below 1E-08 of a unit
+// of the last digit; only a value within 1E-06 of a tie between two last digits is left to
+// to_chars, which decides ties from the exact value. Uses to_chars, not printf: the terminal
+// backend sets the locale, and a decimal comma must never reach a screen or a file.
+void SevenDigits(float value, char* digits, int& exponent) {
+  const double x = std::fabs(static_cast<double>(value));
+  // floor(log10 x) from the binary exponent b (x in [2^b, 2^(b + 1))): floor(b log10 2) with
+  // log10 2 as 78913 / 2^18, at most one below; the scaling below puts it right.
+  const int binary = static_cast<int>((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7ff) - 1023;
+  int e = (binary * 78913) >> 18;
+  const auto scaled = [&] {
+    return x * kPowersOfTen[static_cast<std::size_t>(kSignificantDigits - 1 - e - kLowestPower)];
+  };
+  double q = scaled();
+  while (q < 1e6) {
+    --e;
+    q = scaled();
+  }
+  while (q >= 1e7) {
+    ++e;
+    q = scaled();
+  }
+  const double whole = std::floor(q);
+  if (std::fabs(q - whole - 0.5) >= 1e-6) {
+    auto n = static_cast<std::uint32_t>(whole) + (q - whole > 0.5 ? 1u : 0u);
+    if (n == 10000000u) {  // 9999999.5 and above carry into the next power of ten
+      n = 1000000u;
+      ++e;
+    }
+    for (int k = kSignificantDigits - 1; k >= 0; --k, n /= 10) {
+      digits[k] = static_cast<char>('0' + n % 10);
+    }
+    exponent = e;
+    return;
+  }
   char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, std::fabs(static_cast<double>(value)),
-                                    std::chars_format::scientific, kSignificantDigits - 1);
-  *result.ptr = '\0';
-  Decimal d;
-  d.digits.push_back(text[0]);
-  d.digits.append(text + 2, kSignificantDigits - 1);
-  d.exponent = std::atoi(text + kSignificantDigits + 2);
-  return d;
+  const auto result = std::to_chars(text, text + sizeof text, x, std::chars_format::scientific,
+                                    kSignificantDigits - 1);
+  // "d.dddddde+XX"
+  digits[0] = text[0];
+  std::memcpy(digits + 1, text + 2, kSignificantDigits - 1);
+  std::from_chars(text + kSignificantDigits + 3, result.ptr, exponent);
+  if (text[kSignificantDigits + 2] == '-') exponent = -exponent;
 }
 
-std::string StripTrailingZeros(std::string digits) {
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  return digits;
+Decimal ToDecimal(float value) {
+  char digits[kSignificantDigits];
+  Decimal d;
+  SevenDigits(value, digits, d.exponent);
+  d.digits.assign(digits, kSignificantDigits);
+  return d;
 }
 
 // Adds one to a string of decimal digits; returns true when it grew by a digit (999 -> 1000).
@@ -57,32 +116,57 @@ std::string ExponentText(int exponent) {
   return text + std::to_string(magnitude);
 }
 
-std::string NonFiniteText(float value) {
-  if (std::isnan(value)) return " NaN";
-  return value < 0 ? "-Inf" : " Inf";
-}
-
-// The digits of the number without sign: fixed notation when 1E-03 <= |value| < 1E+07 and the
-// significant digits fit in seven places, else the exponent form.
-std::string UnsignedNumberText(float value) {
-  if (value == 0.0f) return "0";
-  const Decimal d = ToDecimal(value);
-  const std::string digits = StripTrailingZeros(d.digits);
-  const int count = static_cast<int>(digits.size());
-  const int x = d.exponent;
+// The digits of the number without sign, written from `out` on (room for 16 characters);
+// returns the end. Fixed notation when 1E-03 <= |value| < 1E+07 and the significant digits fit
+// in seven places, else the exponent form. Built in place: a run's summary prints thousands.
+char* WriteUnsignedNumber(char* out, float value) {
+  if (value == 0.0f) {
+    *out = '0';
+    return out + 1;
+  }
+  // The seven digits without their trailing zeros, and the exponent.
+  char digits[kSignificantDigits];
+  int x = 0;
+  SevenDigits(value, digits, x);
+  int count = kSignificantDigits;
+  while (count > 1 && digits[count - 1] == '0') --count;
   const bool fixed =
       x <= kSignificantDigits - 1 && x >= -3 && (x >= 0 || (-x - 1) + count <= kSignificantDigits);
   if (!fixed) {
-    std::string mantissa = digits.substr(0, 1);
-    if (count > 1) mantissa += "." + digits.substr(1);
-    return mantissa + ExponentText(x);
+    *out++ = digits[0];
+    if (count > 1) {
+      *out++ = '.';
+      out = std::copy(digits + 1, digits + count, out);
+    }
+    *out++ = 'E';
+    *out++ = x < 0 ? '-' : '+';
+    const int magnitude = std::abs(x);
+    if (magnitude < 10) *out++ = '0';
+    return std::to_chars(out, out + 4, magnitude).ptr;
   }
-  if (x < 0) return "." + std::string(static_cast<std::size_t>(-x - 1), '0') + digits;
-  const auto integer_digits = static_cast<std::size_t>(x + 1);
-  if (digits.size() <= integer_digits) {
-    return digits + std::string(integer_digits - digits.size(), '0');
+  if (x < 0) {
+    *out++ = '.';
+    out = std::fill_n(out, -x - 1, '0');
+    return std::copy(digits, digits + count, out);
   }
-  return digits.substr(0, integer_digits) + "." + digits.substr(integer_digits);
+  const int integer_digits = x + 1;
+  if (count <= integer_digits) {
+    out = std::copy(digits, digits + count, out);
+    return std::fill_n(out, integer_digits - count, '0');
+  }
+  out = std::copy(digits, digits + integer_digits, out);
+  *out++ = '.';
+  return std::copy(digits + integer_digits, digits + count, out);
+}
+
+// Sign (or blank) and digits, as NumberText gives them; returns the end.
+char* WriteNumberText(char* out, float value) {
+  if (!std::isfinite(value)) {
+    const char* text = std::isnan(value) ? " NaN" : value < 0 ? "-Inf" : " Inf";
+    return std::copy(text, text + 4, out);
+  }
+  *out++ = std::signbit(value) && value != 0.0f ? '-' : ' ';
+  return WriteUnsignedNumber(out, value);
 }
 
 // One numeric field of a picture: "##.##" or "#.###^^^^".
@@ -214,11 +298,23 @@ long DecimalMagnitude(const std::string& number) {
 }  // namespace
 
 std::string NumberText(float value) {
-  if (!std::isfinite(value)) return NonFiniteText(value);
-  return (std::signbit(value) && value != 0.0f ? "-" : " ") + UnsignedNumberText(value);
+  char text[kNumberTextRoom];
+  return std::string(text, WriteNumberText(text, value));
 }
 
-std::string FreeNumber(float value) { return NumberText(value) + " "; }
+std::string FreeNumber(float value) {
+  char text[kNumberTextRoom];
+  char* end = WriteNumberText(text, value);
+  *end++ = ' ';
+  return std::string(text, end);
+}
+
+void AppendFreeNumber(std::string& out, float value) {
+  char text[kNumberTextRoom];
+  char* end = WriteNumberText(text, value);
+  *end++ = ' ';
+  out.append(text, end);
+}
 
 std::string FileNumber(float value) {
   std::string text = NumberText(value);

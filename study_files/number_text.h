@@ -11,6 +11,8 @@ namespace felk {
 // Plain notation is used for 1E-03 <= |value| < 1E+07 when the digits fit in seven places:
 // 1/3 -> " .3333333 ", .001 -> " .001 ", .0001 -> " 1E-04 ", 1/30 -> " 3.333334E-02 ".
 std::string FreeNumber(float value);
+// FreeNumber(value) appended to `out`, for text built of many numbers.
+void AppendFreeNumber(std::string& out, float value);
 // The same without the trailing blank (the number converted to text): " .5", "-3".
 std::string NumberText(float value);
 // The notation of the text study files: no blank at all. 0.5 -> ".5", 100 -> "100".

@@ -38,6 +38,12 @@ TEST(NumberTextTest, FreeFormat) {
       {1.9999999f, " 2 "},  // rounding to seven digits carries over
       {99999999.0f, " 1E+08 "},
       {3.4028235E38f, " 3.402823E+38 "},
+      // Exact ties between two last digits go to the even one.
+      {12345685.0f, " 1.234568E+07 "},
+      {12345675.0f, " 1.234568E+07 "},
+      {12345665.0f, " 1.234566E+07 "},
+      {10000005.0f, " 1E+07 "},
+      {4.484155E-44f, " 4.484155E-44 "},  // a denormal
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FreeNumber(c.value), c.text) << c.value;

@@ -1,6 +1,7 @@
 #include "study_files/study_names.h"
 
 #include <cmath>
+#include <vector>
 
 #include "platform/files.h"
 #include "study_files/number_text.h"
@@ -43,12 +44,15 @@ std::string SafeBaseName(const std::string& typed) {
 StudyFileNames StudyFilesFor(const std::string& base) {
   StudyFileNames names;
   names.base = SafeBaseName(base);
-  names.title = ResolveNoCase(names.base + ".TIT");
-  names.data = ResolveNoCase(names.base + ".INP");
-  names.results = ResolveNoCase(names.base + ".OUT");
-  names.title_backup = ResolveNoCase(names.base + ".tio");
-  names.data_backup = ResolveNoCase(names.base + ".ino");
-  names.results_backup = ResolveNoCase(names.base + ".ouo");
+  std::vector<std::string> files = {names.base + ".TIT", names.base + ".INP", names.base + ".OUT",
+                                    names.base + ".tio", names.base + ".ino", names.base + ".ouo"};
+  ResolveEachNoCase(files);  // the backups are mostly missing: one look at the folder for all
+  names.title = files[0];
+  names.data = files[1];
+  names.results = files[2];
+  names.title_backup = files[3];
+  names.data_backup = files[4];
+  names.results_backup = files[5];
   return names;
 }
 
