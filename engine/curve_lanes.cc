@@ -17,15 +17,22 @@ constexpr int kLanes = 8;
 
 // Lane arithmetic, each operation rounded once as its scalar form is (the file is compiled
 // without contraction of multiply-adds).
-FELK_LANES_TARGET [[gnu::always_inline]] inline __m256 Mul(__m256 a, __m256 b) { return _mm256_mul_ps(a, b); }
-FELK_LANES_TARGET [[gnu::always_inline]] inline __m256 Add(__m256 a, __m256 b) { return _mm256_add_ps(a, b); }
-FELK_LANES_TARGET [[gnu::always_inline]] inline __m256 Sub(__m256 a, __m256 b) { return _mm256_sub_ps(a, b); }
+FELK_LANES_TARGET [[gnu::always_inline]] inline __m256 Mul(__m256 a, __m256 b) {
+  return _mm256_mul_ps(a, b);
+}
+FELK_LANES_TARGET [[gnu::always_inline]] inline __m256 Add(__m256 a, __m256 b) {
+  return _mm256_add_ps(a, b);
+}
+FELK_LANES_TARGET [[gnu::always_inline]] inline __m256 Sub(__m256 a, __m256 b) {
+  return _mm256_sub_ps(a, b);
+}
 FELK_LANES_TARGET [[gnu::always_inline]] inline __m256 All(float x) { return _mm256_set1_ps(x); }
 FELK_LANES_TARGET [[gnu::always_inline]] inline __m256 Neg(__m256 a) {
   return _mm256_xor_ps(a, _mm256_set1_ps(-0.0f));
 }
 // Where the mask holds `when`, elsewhere `otherwise`.
-FELK_LANES_TARGET [[gnu::always_inline]] inline __m256 Pick(__mmask8 mask, __m256 when, __m256 otherwise) {
+FELK_LANES_TARGET [[gnu::always_inline]] inline __m256 Pick(__mmask8 mask, __m256 when,
+                                                            __m256 otherwise) {
   return _mm256_mask_blend_ps(mask, otherwise, when);
 }
 
@@ -34,19 +41,21 @@ FELK_LANES_TARGET [[gnu::always_inline]] inline __mmask8 LiveLanes(int left) {
 }
 
 // The points i..i+7 before the end of the infusion (t < T, as InfusionArguments() decides).
-FELK_LANES_TARGET [[gnu::always_inline]] inline __mmask8 BeforeInfusionEnd(__m256 t, __m256 infusion) {
+FELK_LANES_TARGET [[gnu::always_inline]] inline __mmask8 BeforeInfusionEnd(__m256 t,
+                                                                           __m256 infusion) {
   return _mm256_cmp_ps_mask(t, infusion, _CMP_LT_OQ);
 }
 
 // formulas::ExponentArguments<M>() of eight times.
 template <int M>
-FELK_LANES_TARGET [[gnu::always_inline]] inline void Arguments(const ParamArray& p, __m256 t, __m256 infusion, __m256* x) {
+FELK_LANES_TARGET [[gnu::always_inline]] inline void Arguments(const ParamArray& p, __m256 t,
+                                                               __m256 infusion, __m256* x) {
   if constexpr (M >= 1 && M <= 3) {
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int k = 0; k < M; ++k) x[k] = Mul(All(-p[2 * k + 2]), t);
   } else if constexpr (M == 4 || M == 5) {
     const __mmask8 before = BeforeInfusionEnd(t, infusion);
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int term = 0; term < M - 3; ++term) {
       const __m256 rate = All(-p[2 * term + 2]);
       const __m256 since_start = Mul(rate, t);
@@ -67,7 +76,8 @@ FELK_LANES_TARGET [[gnu::always_inline]] inline void Arguments(const ParamArray&
 
 // formulas::ValueOf<M>(): the unclipped curve from its exponentials.
 template <int M>
-FELK_LANES_TARGET [[gnu::always_inline]] inline __m256 Value(const ParamArray& p, __m256 t, __m256 infusion, const __m256* e) {
+FELK_LANES_TARGET [[gnu::always_inline]] inline __m256 Value(const ParamArray& p, __m256 t,
+                                                             __m256 infusion, const __m256* e) {
   if constexpr (M == 1) {
     return Mul(All(p[1]), e[0]);
   } else if constexpr (M == 2) {
@@ -77,7 +87,7 @@ FELK_LANES_TARGET [[gnu::always_inline]] inline __m256 Value(const ParamArray& p
   } else if constexpr (M == 4 || M == 5) {
     const __mmask8 before = BeforeInfusionEnd(t, infusion);
     __m256 c{};
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int term = 0; term < M - 3; ++term) {
       const __m256 amplitude = All(p[2 * term + 1]);
       const __m256* et = e + 2 * term;
@@ -95,17 +105,18 @@ FELK_LANES_TARGET [[gnu::always_inline]] inline __m256 Value(const ParamArray& p
 
 // formulas::GradientOf<M>(): d[1..n] from the exponentials.
 template <int M>
-FELK_LANES_TARGET [[gnu::always_inline]] inline void Gradient(const ParamArray& p, __m256 t, __m256 infusion, const __m256* e,
-                                                                __m256* d) {
+FELK_LANES_TARGET [[gnu::always_inline]] inline void Gradient(const ParamArray& p, __m256 t,
+                                                              __m256 infusion, const __m256* e,
+                                                              __m256* d) {
   if constexpr (M >= 1 && M <= 3) {
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int k = 0; k < M; ++k) {
       d[2 * k + 1] = e[k];
       d[2 * k + 2] = Mul(Mul(Neg(t), All(p[2 * k + 1])), e[k]);
     }
   } else if constexpr (M == 4 || M == 5) {
     const __mmask8 before = BeforeInfusionEnd(t, infusion);
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int term = 0; term < M - 3; ++term) {
       const __m256 amplitude = All(p[2 * term + 1]);
       const __m256* et = e + 2 * term;
@@ -138,12 +149,13 @@ FELK_LANES_TARGET [[gnu::always_inline]] inline void Gradient(const ParamArray& 
 // sum + lane 0 + lane 1 + ... of the first `count` lanes (all eight when count > 8), one
 // addition after the other. The lanes are taken out of the register, not through memory: the
 // chain of additions is the end of an evaluation's critical path.
-FELK_LANES_TARGET [[gnu::always_inline]] inline float AddInOrder(float sum, __m256 terms, int count) {
+FELK_LANES_TARGET [[gnu::always_inline]] inline float AddInOrder(float sum, __m256 terms,
+                                                                 int count) {
   const __m128 low = _mm256_castps256_ps128(terms);
   const __m128 high = _mm256_extractf128_ps(terms, 1);
-  const __m128 lanes[kLanes] = {low, _mm_movehdup_ps(low), _mm_unpackhi_ps(low, low),
-                                _mm_shuffle_ps(low, low, 0xff), high, _mm_movehdup_ps(high),
-                                _mm_unpackhi_ps(high, high), _mm_shuffle_ps(high, high, 0xff)};
+  const __m128 lanes[kLanes] = {
+      low,  _mm_movehdup_ps(low),  _mm_unpackhi_ps(low, low),   _mm_shuffle_ps(low, low, 0xff),
+      high, _mm_movehdup_ps(high), _mm_unpackhi_ps(high, high), _mm_shuffle_ps(high, high, 0xff)};
 #pragma GCC unroll 8
   for (int lane = 0; lane < kLanes; ++lane) {
     if (lane >= count) break;
@@ -154,9 +166,9 @@ FELK_LANES_TARGET [[gnu::always_inline]] inline float AddInOrder(float sum, __m2
 
 // The exponentials of points i..i+7 (`live` of them) with parameters p.
 template <int M>
-FELK_LANES_TARGET [[gnu::always_inline]] inline void ExponentialsAt(const ParamArray& p, __m256 t, __m256 infusion,
-                                                                      __mmask8 live, const float_exp::lanes::Table& table,
-                                                                      __m256* e) {
+FELK_LANES_TARGET [[gnu::always_inline]] inline void ExponentialsAt(
+    const ParamArray& p, __m256 t, __m256 infusion, __mmask8 live,
+    const float_exp::lanes::Table& table, __m256* e) {
   Arguments<M>(p, t, infusion, e);
   constexpr int kTerms = ExponentialCount(M);
   if (live > 0xf) {
@@ -178,8 +190,8 @@ FELK_LANES_TARGET [[gnu::always_inline]] inline void ExponentialsAt(const ParamA
 // point loop does. With kStore, PredictedConc and Residuals of ws are written and `keep` (when
 // not null) takes the exponentials and the unclipped curve.
 template <int M, bool kStore>
-FELK_LANES_TARGET float Evaluate(const FitWorkspace& ws, const ParamArray& p, float* predicted, float* residuals,
-                                 CurveExponentials* keep) {
+FELK_LANES_TARGET float Evaluate(const FitWorkspace& ws, const ParamArray& p, float* predicted,
+                                 float* residuals, CurveExponentials* keep) {
   const float_exp::lanes::Table table = float_exp::lanes::LoadTable();
   const __m256 infusion = All(ws.InfusionTime);
   const __m256 zero = _mm256_setzero_ps();
@@ -246,7 +258,8 @@ FELK_LANES_TARGET void JacobianOf(FitWorkspace& ws, const CurveExponentials* kno
     for (int j = 0; j < 8; ++j) d[j] = zero;
     Gradient<M>(p, t, infusion, e, d);
 #pragma GCC unroll 8
-    for (int j = 1; j <= kParams; ++j) d[j] = _mm256_maskz_mov_ps(static_cast<__mmask8>(~clipped), d[j]);
+    for (int j = 1; j <= kParams; ++j)
+      d[j] = _mm256_maskz_mov_ps(static_cast<__mmask8>(~clipped), d[j]);
     if constexpr (kSums) d[7] = _mm256_maskz_loadu_ps(live, &ws.Residuals[i]);
     __m256 rows[8];
     lanes::Transpose8(d, rows);
@@ -255,7 +268,8 @@ FELK_LANES_TARGET void JacobianOf(FitWorkspace& ws, const CurveExponentials* kno
     for (int lane = 0; lane < kLanes; ++lane) {
       if (lane >= count) break;
       const bool flat = (clipped >> lane & 1) != 0;
-      _mm256_mask_storeu_ps(ws.Jacobian[i + lane].data(), flat ? kWholeRow : kParamColumns, rows[lane]);
+      _mm256_mask_storeu_ps(ws.Jacobian[i + lane].data(), flat ? kWholeRow : kParamColumns,
+                            rows[lane]);
     }
     if constexpr (kSums) {
       alignas(32) float weighted[kParams][kLanes];
@@ -328,10 +342,10 @@ void NormalEquations(FitWorkspace&, const CurveExponentials*) {}
 
 #endif
 
-#define FELK_CURVE_LANES_FOR(M)                                           \
-  template void Predict<M>(FitWorkspace&, CurveExponentials*);            \
-  template float Wss<M>(const FitWorkspace&, const ParamArray&);          \
-  template void Jacobian<M>(FitWorkspace&, const CurveExponentials*);     \
+#define FELK_CURVE_LANES_FOR(M)                                       \
+  template void Predict<M>(FitWorkspace&, CurveExponentials*);        \
+  template float Wss<M>(const FitWorkspace&, const ParamArray&);      \
+  template void Jacobian<M>(FitWorkspace&, const CurveExponentials*); \
   template void NormalEquations<M>(FitWorkspace&, const CurveExponentials*);
 FELK_CURVE_LANES_FOR(1)
 FELK_CURVE_LANES_FOR(2)

@@ -20,7 +20,9 @@ namespace {
 using testing::CurveSetup;
 using testing::MakeWorkspace;
 
-bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool SameBits(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 
 // The evaluation as its definition reads, point by point with the closed forms.
 struct Reference {
@@ -35,7 +37,8 @@ Reference ReferenceOf(const FitWorkspace& ws) {
   const int n = ws.ParamCount;
   for (int i = 1; i <= ws.PairCount; ++i) {
     const float t = ws.Times[i];
-    const float c = formulas::UnclippedConcentration<float>(ws.ModelNo, ws.Params, t, ws.InfusionTime);
+    const float c =
+        formulas::UnclippedConcentration<float>(ws.ModelNo, ws.Params, t, ws.InfusionTime);
     r.Predicted[i] = c < 0 ? 0.0f : c;
     r.Residuals[i] = ws.Concentrations[i] - r.Predicted[i];
     r.Wss = r.Wss + r.Residuals[i] * r.Residuals[i] * ws.Weights[i];
@@ -57,7 +60,8 @@ Reference ReferenceOf(const FitWorkspace& ws) {
 FitWorkspace Subject(const CurveSetup& setup, int count, int weight_code) {
   CurveSetup s = setup;
   s.Times.clear();
-  for (int i = 1; i <= count; ++i) s.Times.push_back(0.1f * std::pow(480.0f, (i - 1.0f) / std::max(count - 1, 1)));
+  for (int i = 1; i <= count; ++i)
+    s.Times.push_back(0.1f * std::pow(480.0f, (i - 1.0f) / std::max(count - 1, 1)));
   FitWorkspace ws = MakeWorkspace(s);
   for (int i = 1; i <= count; ++i)
     ws.Concentrations[i] = 3.0f * std::exp(-0.1f * ws.Times[i]) * (1 + 0.2f * std::sin(1.7f * i));
@@ -75,9 +79,9 @@ std::vector<CurveSetup> Setups() {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   return {
       {1, 0, {10, 0.5f}},
-      {1, 0, {10, 2.5f}},             // e^-120 at 48 h: 0 below -104
-      {1, 0, {10, -1.9f}},            // e^91 at 48 h: beyond the inline steps
-      {1, 0, {10, 2.1665f}},          // e^-103.99 at 48 h: the library's subnormals
+      {1, 0, {10, 2.5f}},     // e^-120 at 48 h: 0 below -104
+      {1, 0, {10, -1.9f}},    // e^91 at 48 h: beyond the inline steps
+      {1, 0, {10, 2.1665f}},  // e^-103.99 at 48 h: the library's subnormals
       {2, 0, {10, 2.3f, 5, 0.1f}},
       {2, 0, {20, 0.5f, -12, 0.1f}},  // below 0 late
       {3, 0, {10, 3.1f, 5, 1, 2, 0.1f}},
@@ -104,8 +108,9 @@ TEST(CurveLanesTest, SameBitsAsThePointByPointForms) {
   for (const CurveSetup& setup : Setups()) {
     for (int count : {1, 3, 5, 8, 9, 12, 16, 17, 30}) {
       for (int weight_code : {0, 2}) {
-        SCOPED_TRACE("model " + std::to_string(setup.ModelNo) + " P2 " + std::to_string(setup.Params[1]) +
-                     " points " + std::to_string(count) + " weight " + std::to_string(weight_code));
+        SCOPED_TRACE("model " + std::to_string(setup.ModelNo) + " P2 " +
+                     std::to_string(setup.Params[1]) + " points " + std::to_string(count) +
+                     " weight " + std::to_string(weight_code));
         FitWorkspace ws = Subject(setup, count, weight_code);
         const Reference r = ReferenceOf(ws);
         CurveExponentials kept;
@@ -117,7 +122,8 @@ TEST(CurveLanesTest, SameBitsAsThePointByPointForms) {
         EXPECT_TRUE(SameBits(ws.Wss, r.Wss)) << ws.Wss << " " << r.Wss;
         FitWorkspace guarded = ws;
         ExponentGuard(guarded);
-        EXPECT_TRUE(SameBits(GuardedWss(ws, ws.ModelNo, ws.Params), guarded.OverflowFlag ? HUGE_VALF : r.Wss));
+        EXPECT_TRUE(SameBits(GuardedWss(ws, ws.ModelNo, ws.Params),
+                             guarded.OverflowFlag ? HUGE_VALF : r.Wss));
 
         // From the kept exponentials and afresh.
         for (const CurveExponentials* known : {static_cast<const CurveExponentials*>(&kept),
@@ -126,10 +132,12 @@ TEST(CurveLanesTest, SameBitsAsThePointByPointForms) {
           ASSERT_EQ(BuildNormalMatrix(fresh, known), SolveStatus::Ok);
           for (int i = 1; i <= count; ++i)
             for (int j = 1; j <= ws.ParamCount; ++j)
-              EXPECT_TRUE(SameBits(fresh.Jacobian[i][j], r.Jacobian[i][j])) << "J(" << i << ", " << j << ")";
+              EXPECT_TRUE(SameBits(fresh.Jacobian[i][j], r.Jacobian[i][j]))
+                  << "J(" << i << ", " << j << ")";
           for (int i = 1; i <= ws.ParamCount + 1; ++i)
             for (int l = 1; l <= ws.ParamCount; ++l)
-              EXPECT_TRUE(SameBits(fresh.NormalMatrix[i][l], r.Normal[i][l])) << "A(" << i << ", " << l << ")";
+              EXPECT_TRUE(SameBits(fresh.NormalMatrix[i][l], r.Normal[i][l]))
+                  << "A(" << i << ", " << l << ")";
         }
       }
     }

@@ -65,7 +65,8 @@ FELK_LANES_TARGET [[gnu::always_inline]] inline Table LoadTable() {
 // other step is a single rounding, and the double result is rounded to float once, as the
 // library rounds it. The table lookup is two permutes of 16 entries. Arguments outside the main
 // range go to the library one by one (0 below -104); lanes outside `live` are never sent there.
-FELK_LANES_TARGET [[gnu::always_inline]] inline __m256 Exp8(__m256 v, __mmask8 live, const Table& t) {
+FELK_LANES_TARGET [[gnu::always_inline]] inline __m256 Exp8(__m256 v, __mmask8 live,
+                                                            const Table& t) {
   const __m512d inv_ln2n = _mm512_set1_pd(kInvLn2N);
   const __m512d shift = _mm512_set1_pd(kShift);
   const __m512d xd = _mm512_cvtps_pd(v);

@@ -134,7 +134,8 @@ namespace {
 
 template <int M>
 bool GuardedPrediction(FitWorkspace& ws, CurveExponentials* keep) {
-  if (ExponentOverflowsOf<M>(ws.Times[1], ws.Times[ws.PairCount], ws.Params)) ws.OverflowFlag = true;
+  if (ExponentOverflowsOf<M>(ws.Times[1], ws.Times[ws.PairCount], ws.Params))
+    ws.OverflowFlag = true;
   if (ws.OverflowFlag) return false;
   PredictModel<M>(ws, keep);
   return true;
@@ -198,7 +199,8 @@ void ModelGradient(const FitWorkspace& ws, float t, ParamArray& d) {
 
 void ExponentGuard(FitWorkspace& ws) {
   WithLinearModel(ws.ModelNo, [&]<int M>() {
-    if (ExponentOverflowsOf<M>(ws.Times[1], ws.Times[ws.PairCount], ws.Params)) ws.OverflowFlag = true;
+    if (ExponentOverflowsOf<M>(ws.Times[1], ws.Times[ws.PairCount], ws.Params))
+      ws.OverflowFlag = true;
   });
 }
 

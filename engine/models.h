@@ -53,7 +53,8 @@ inline constexpr auto kRateIndicesOf = [] {
   std::array<int, count> rates{};
   int next = 0;
   for (int j = 1; j <= FindModel(M)->ParamCount; ++j)
-    if (FindModel(M)->Params[static_cast<std::size_t>(j - 1)].Role == ParamRole::Rate) rates[next++] = j;
+    if (FindModel(M)->Params[static_cast<std::size_t>(j - 1)].Role == ParamRole::Rate)
+      rates[next++] = j;
   return rates;
 }();
 
@@ -70,9 +71,11 @@ inline bool ExponentOverflowsOf(float first_time, float last_time, const ParamAr
 
 // The same test for a model's row (false for models other than 1-9). Inline, so that a caller
 // that knows its model at compile time tests it without a dispatch.
-inline bool ExponentOverflows(const ModelRow& row, float first_time, float last_time, const ParamArray& p) {
+inline bool ExponentOverflows(const ModelRow& row, float first_time, float last_time,
+                              const ParamArray& p) {
   bool overflow = false;
-  formulas::WithLinearModel(row.Number, [&]<int M>() { overflow = ExponentOverflowsOf<M>(first_time, last_time, p); });
+  formulas::WithLinearModel(
+      row.Number, [&]<int M>() { overflow = ExponentOverflowsOf<M>(first_time, last_time, p); });
   return overflow;
 }
 

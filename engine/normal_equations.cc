@@ -61,7 +61,8 @@ FELK_LANES_TARGET void AccumulateNormalMatrixInLanes(FitWorkspace& ws) {
                                                   _mm_set_ss(ws.Residuals[k]));
     const float w = ws.Weights[k];
 #pragma GCC unroll 6
-    for (int l = 0; l < N; ++l) sums[l] = _mm256_add_ps(sums[l], _mm256_mul_ps(_mm256_set1_ps(w * jk[l + 1]), row));
+    for (int l = 0; l < N; ++l)
+      sums[l] = _mm256_add_ps(sums[l], _mm256_mul_ps(_mm256_set1_ps(w * jk[l + 1]), row));
   }
   alignas(32) float a_by_column[8][8];
   for (int l = 0; l < N; ++l) _mm256_store_ps(a_by_column[l], sums[l]);
@@ -184,7 +185,8 @@ bool SweepOf(NormalMatrixArray& matrix) {
 #if defined(FELK_FLOAT_EXP_LANES)
 
 // The matrix by columns: lane i of columns[l] is m(i, l).
-FELK_LANES_TARGET [[gnu::always_inline]] inline void LoadColumns(const NormalMatrixArray& m, __m256* columns) {
+FELK_LANES_TARGET [[gnu::always_inline]] inline void LoadColumns(const NormalMatrixArray& m,
+                                                                 __m256* columns) {
   __m256 rows[8];
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) rows[i] = _mm256_maskz_loadu_ps(0x7f, m[i].data());
@@ -193,7 +195,8 @@ FELK_LANES_TARGET [[gnu::always_inline]] inline void LoadColumns(const NormalMat
 
 // Elements (1..N+1, 1..N) back from the columns; the others stay as they are.
 template <int N>
-FELK_LANES_TARGET [[gnu::always_inline]] inline void StoreColumns(const __m256* columns, NormalMatrixArray& m) {
+FELK_LANES_TARGET [[gnu::always_inline]] inline void StoreColumns(const __m256* columns,
+                                                                  NormalMatrixArray& m) {
   __m256 rows[8];
   lanes::Transpose8(columns, rows);
   constexpr __mmask8 kColumns = ((1u << (N + 1)) - 1) & ~1u;
@@ -244,7 +247,8 @@ FELK_LANES_TARGET bool SweepInLanes(NormalMatrixArray& m) {
 // diagonal elements are all positive (or NaN): the cases where ScaleNormalMatrix() and
 // BackScale() go through to the end. Each element takes the operations of those loops.
 template <int N>
-FELK_LANES_TARGET SolveStatus SolveInLanes(FitWorkspace& ws, float diagonal, float root_ss0, ParamArray& delta) {
+FELK_LANES_TARGET SolveStatus SolveInLanes(FitWorkspace& ws, float diagonal, float root_ss0,
+                                           ParamArray& delta) {
   const NormalMatrixArray& a = ws.NormalMatrix;
   __m256 rows[8], columns[8];
 #pragma GCC unroll 8
@@ -255,8 +259,8 @@ FELK_LANES_TARGET SolveStatus SolveInLanes(FitWorkspace& ws, float diagonal, flo
 #pragma GCC unroll 8
   for (int l = 1; l <= N; ++l)
     diagonals = _mm256_mask_mov_ps(diagonals, static_cast<__mmask8>(1u << l), columns[l]);
-  const __m256 roots = _mm256_mask_mov_ps(_mm256_sqrt_ps(diagonals), static_cast<__mmask8>(1u << (N + 1)),
-                                          _mm256_set1_ps(root_ss0));
+  const __m256 roots = _mm256_mask_mov_ps(
+      _mm256_sqrt_ps(diagonals), static_cast<__mmask8>(1u << (N + 1)), _mm256_set1_ps(root_ss0));
   __m256 m[8];
 #pragma GCC unroll 8
   for (int l = 0; l < 8; ++l) m[l] = _mm256_setzero_ps();
@@ -273,9 +277,11 @@ FELK_LANES_TARGET SolveStatus SolveInLanes(FitWorkspace& ws, float diagonal, flo
   lanes::Transpose8(m, swept_rows);
   constexpr __mmask8 kColumns = ((1u << (N + 1)) - 1) & ~1u;
 #pragma GCC unroll 8
-  for (int i = 1; i <= N + 1; ++i) _mm256_mask_storeu_ps(ws.SweepMatrix[i].data(), kColumns, swept_rows[i]);
+  for (int i = 1; i <= N + 1; ++i)
+    _mm256_mask_storeu_ps(ws.SweepMatrix[i].data(), kColumns, swept_rows[i]);
   if (!swept) return SolveStatus::SingularMatrix;
-  const __m256 increments = _mm256_div_ps(_mm256_mul_ps(swept_rows[N + 1], _mm256_set1_ps(root_ss0)), roots);
+  const __m256 increments =
+      _mm256_div_ps(_mm256_mul_ps(swept_rows[N + 1], _mm256_set1_ps(root_ss0)), roots);
   _mm256_mask_storeu_ps(delta.data(), kColumns, increments);
   return SolveStatus::Ok;
 }
@@ -296,16 +302,11 @@ bool Sweep(NormalMatrixArray& m) {
 
 bool GaussJordanSweep(NormalMatrixArray& m, int n) {
   switch (n) {
-    case 2:
-      return Sweep<2>(m);
-    case 3:
-      return Sweep<3>(m);
-    case 4:
-      return Sweep<4>(m);
-    case 5:
-      return Sweep<5>(m);
-    case 6:
-      return Sweep<6>(m);
+    case 2: return Sweep<2>(m);
+    case 3: return Sweep<3>(m);
+    case 4: return Sweep<4>(m);
+    case 5: return Sweep<5>(m);
+    case 6: return Sweep<6>(m);
     default:
       break;
   }
