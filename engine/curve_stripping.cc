@@ -1,10 +1,15 @@
 #include "engine/curve_stripping.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
+#include "engine/float_exp.h"
+#include "engine/float_lanes.h"
+#include "engine/float_log.h"
 #include "engine/model_catalog.h"
 #include "engine/weighted_line.h"
 
@@ -14,91 +19,161 @@ namespace {
 // A candidate must beat this to be taken at all.
 constexpr float kNoCandidateWss = 1E+15f;
 
-// e^x as the float library gives it, with the value 0 at once where the result underflows to 0
-// (the library's slow path): the fast terms meet it at every late sample.
-float ExpOf(float x) { return x < -104.0f ? 0.0f : std::exp(x); }
+using lanes::Floats;
+using lanes::Mask;
+using lanes::Splat;
 
-// The values B e^(-Lambda t(i)) of one term, each worked out on first use: a candidate given
-// up early needs only a few of them.
-class TermValues {
- public:
-  void Reset(float b, float lambda) {
-    b_ = b;
-    lambda_ = lambda;
-    known_.fill(false);
-  }
-  float At(std::size_t i, std::span<const float> t) {
-    if (!known_[i]) {
-      values_[i] = b_ * ExpOf(-lambda_ * t[i]);
-      known_[i] = true;
-    }
-    return values_[i];
-  }
-  // The values at points 0..count-1.
-  const float* Through(std::size_t count, std::span<const float> t) {
-    for (std::size_t i = 0; i < count; ++i) At(i, t);
-    return values_.data();
-  }
+// A batch holds every split of one phase side by side, one a lane: every m, every m2 of one m,
+// or every candidate of one m (each m2 with each sign of the middle term).
+constexpr std::size_t kMaxLanes = lanes::Padded(2 * (kMaxPoints + 1));
+constexpr std::size_t kMaxValues = kMaxLanes * kMaxPoints;
 
- private:
-  float b_ = 0, lambda_ = 0;
-  std::array<bool, kMaxPoints> known_{};
-  std::array<float, kMaxPoints> values_{};
-};
-
-// The logarithm of a phase's points, with whether it is defined (a positive, finite argument).
-struct PhaseLog {
-  bool Defined = false;
-  float Value = 0;
-};
-
-PhaseLog LogOf(float left) {
-  if (!(left > 0) || !std::isfinite(left)) return {};
-  return {true, std::log(left)};
+// A phase's logarithm is defined for a positive, finite argument.
+bool Defined(float left) { return left > 0 && left <= std::numeric_limits<float>::max(); }
+Mask Defined(Floats left) {
+  return (left > Splat(0.0f)) & (left <= Splat(std::numeric_limits<float>::max()));
 }
 
-// Strips one curve into Terms terms. The terms found so far are kept, with their values at the
-// points, so that each split reuses the slower phases it shares with the splits before it: the
-// logarithms of the terminal phase are the same for every split, those of the middle phase for
-// every split with the same terminal phase, the sums of the first phase's line over times and
-// weights for every split with the same first phase, and the fastest term's values are only
-// needed for the candidate's own Wss.
+// A faster phase must not come out slower than the term after it.
+Floats KeptInOrder(Floats lambda, Floats slower) {
+  return lanes::Select(lambda < slower, Splat(2.0f) * slower, lambda);
+}
+
+// The term of each lane's line y = a + b x, B = sign e^a and Lambda = |b| (kept above the rate
+// slower(l) of the term after it where slower is given, and unequal to it where `distinct`), and
+// its values B e^(-Lambda t(i)) at every point, point after point: values[i * lanes + l]. e^x
+// is the float library's (0 where it underflows to 0); all the batch's exponentials are taken in
+// one call. A lane whose B or |b| is not finite, or whose Lambda equals slower where `distinct`,
+// is no longer alive; none but one whose B alone is not finite gets a call for its values then.
+// x holds the arguments of the exponentials, (t.size() + 1) * lanes of them.
+void LinesToTerms(const float* intercept, const float* slope, float sign, const float* slower,
+                  bool distinct, std::size_t lanes, std::span<const float> t, float* b,
+                  float* lambda, std::int32_t* alive, float* values, float* x) {
+  const std::size_t n = t.size();
+  for (std::size_t l = 0; l < lanes; l += lanes::kWidth) {
+    const Floats magnitude = lanes::Abs(lanes::Load(slope + l));
+    Mask live = lanes::LoadMask(alive + l) & lanes::Finite(magnitude);
+    Floats lambda_l = magnitude;
+    if (slower != nullptr) {
+      const Floats slower_l = lanes::Load(slower + l);
+      lambda_l = KeptInOrder(magnitude, slower_l);
+      if (distinct) live = live & (lambda_l != slower_l);
+    }
+    lanes::Store(lambda + l, lambda_l);
+    lanes::StoreMask(alive + l, live);
+    lanes::Store(x + l, lanes::Select(live, lanes::Load(intercept + l), Floats{}));
+    const Floats minus_lambda = lanes::Select(live, -lambda_l, Floats{});
+    for (std::size_t i = 0; i < n; ++i)
+      lanes::Store(x + (i + 1) * lanes + l, minus_lambda * Splat(t[i]));
+  }
+  float_exp::ExpEach(x, x, static_cast<int>((n + 1) * lanes));
+  for (std::size_t l = 0; l < lanes; l += lanes::kWidth) {
+    const Floats bl = Splat(sign) * lanes::Load(x + l);
+    lanes::Store(b + l, bl);
+    lanes::StoreMask(alive + l, lanes::LoadMask(alive + l) & lanes::Finite(bl));
+    for (std::size_t i = 0; i < n; ++i)
+      lanes::Store(values + i * lanes + l, bl * lanes::Load(x + (i + 1) * lanes + l));
+  }
+}
+
+// The first phases of one batch: the fastest term of each lane and its Wss.
+struct FirstPhases {
+  alignas(16) std::array<float, kMaxLanes> B, Lambda, Wss;
+  alignas(16) std::array<std::int32_t, kMaxLanes> Alive;
+};
+
+// Strips one curve into Terms terms, every split of a phase side by side. The terminal phases
+// of every m come first, through ln C; for three terms the middle phases of one m at a time
+// follow, through ln |C - terminal term|; last the first phases of those splits, the fastest
+// term, through ln |C - slower terms| (negative for an absorption), each with its Wss. Each lane
+// takes the float operations of one split worked out by itself, in the same order: the
+// logarithms and exponentials of a batch are only called together and the sums of its lines
+// formed side by side.
 template <int Terms>
 class Stripper {
  public:
   Stripper(const StripPoints& p, const StripShape& shape)
       : p_(p), shape_(shape), n_(p.t.size()), first_lines_(p.t, p.w) {
-    terms_.TermCount = Terms;
-    for (std::size_t i = 0; i < n_; ++i) {
-      log_c_[i] = LogOf(p_.c[i]);
-      if (p_.w[i] < 0) nonnegative_weights_ = false;
-    }
+    for (std::size_t i = 0; i < n_; ++i) log_c_[i] = Defined(p_.c[i]) ? p_.c[i] : 1.0f;
+    float_log::LogEach(log_c_.data(), log_c_.data(), static_cast<int>(n_));
+    c_defined_from_ = n_;
+    while (c_defined_from_ > 0 && Defined(p_.c[c_defined_from_ - 1])) --c_defined_from_;
   }
 
-  // Every split with m in [m_lo, m_hi] and, for three terms, m2 in [m2_lo, m2_hi(m)]; each
-  // evaluated candidate goes to consider(candidate). bound() is the EstimateWss above which
-  // consider() would not take a candidate.
-  template <typename M2High, typename Consider, typename Bound>
+  // Every split with m in [m_lo, m_hi] and, for three terms, m2 in [m2_lo, m2_hi(m)], in that
+  // order (for three terms the extravascular models try a negative middle term first); each
+  // candidate that could be formed goes to consider(candidate).
+  template <typename M2High, typename Consider>
   void ForSplits(std::size_t m_lo, std::size_t m_hi, std::size_t m2_lo, M2High m2_hi,
-                 Consider consider, Bound bound) {
+                 Consider consider) {
     if constexpr (Terms == 1) {
-      if (FitTerminal(0, n_)) Finish(0, 0, consider, bound);
+      FitTerminals(n_, n_);
+      if (terminal_alive_[0] != 0) FinishOneTerm(consider);
+    } else if constexpr (Terms == 2) {
+      FitTerminals(m_lo, std::min(m_hi, n_));
+      alignas(16) std::array<std::int32_t, kMaxLanes> count;
+      for (std::size_t l = 0; l < terminal_lanes_; ++l)
+        count[l] = l < terminal_count_ ? static_cast<std::int32_t>(n_ - terminal_m_[l]) : 0;
+      FitFirstPhases(terminal_lanes_, count.data(), terminal_values_.data(),
+                     terminal_lambda_.data(), terminal_alive_.data(), phases_);
+      for (std::size_t l = 0; l < terminal_count_; ++l) {
+        ExponentialTerms slower;
+        slower.B[2] = terminal_b_[l];
+        slower.Lambda[2] = terminal_lambda_[l];
+        Offer(phases_, l, slower, terminal_m_[l], 0, consider);
+      }
     } else {
-      for (std::size_t m = m_lo; m <= m_hi && m <= n_; ++m) {
-        if (!FitTerminal(n_ - m, m)) continue;
-        if constexpr (Terms == 2) {
-          if (FitFirstPhase(n_ - m)) Finish(m, 0, consider, bound);
-        } else {
-          middle_logs_from_ = n_ - m;
-          for (std::size_t m2 = m2_lo; m2 <= m2_hi(m) && m + m2 <= n_; ++m2) {
-            if (!FitMiddle(n_ - m - m2, m2)) continue;
-            const float magnitude = terms_.B[2];
-            for (int s = 0; s < MiddleSignCount(); ++s) {
-              middle_sign_ = MiddleSign(s);
-              terms_.B[2] = middle_sign_ * magnitude;
-              if (FitFirstPhase(n_ - m - m2)) Finish(m, m2, consider, bound);
-            }
+      FitTerminals(m_lo, std::min(m_hi, n_));
+      const int signs = shape_.Extravascular ? 2 : 1;
+      std::array<std::size_t, kMaxLanes> m2_top;
+      for (std::size_t l = 0; l < terminal_count_; ++l)
+        m2_top[l] = std::min(m2_hi(terminal_m_[l]), n_ - terminal_m_[l]);
+      MiddleLogs(m2_lo, m2_top.data());
+      for (std::size_t l = 0; l < terminal_count_; ++l) {
+        if (terminal_alive_[l] == 0) continue;
+        const std::size_t m = terminal_m_[l];
+        if (!FitMiddles(l, m2_lo, m2_top[l])) continue;
+        // The candidates of this m, one a lane in the order they are tried: m2, then the sign.
+        const std::size_t candidates = middle_count_ * signs;
+        const std::size_t lanes = lanes::Padded(candidates);
+        alignas(16) std::array<std::int32_t, kMaxLanes> count, alive;
+        alignas(16) std::array<float, kMaxLanes> slower, sign;
+        for (std::size_t c = 0; c < lanes; ++c) {
+          const bool real = c < candidates;
+          const std::size_t k = real ? c / signs : 0;
+          count[c] = real ? static_cast<std::int32_t>(n_ - m - middle_m2_[k]) : 0;
+          alive[c] = real ? middle_alive_[k] : 0;
+          slower[c] = middle_lambda_[k];
+          sign[c] = MiddleSign(static_cast<int>(c % signs), signs);
+        }
+        // Their middle terms at every point, with their signs; the terminal term is this m's.
+        for (std::size_t i = 0; i < n_; ++i) {
+          const float* middle = &middle_values_[i * middle_lanes_];
+          float* signed_middle = &signed_middle_[i * lanes];
+          if (signs == 1) {
+            std::copy(middle, middle + lanes, signed_middle);
+            continue;
           }
+          // Each middle lane k gives the candidate lanes 2k (negative) and 2k + 1 (positive).
+          const Floats signed_pair = {-1.0f, 1.0f, -1.0f, 1.0f};
+          for (std::size_t k = 0; 2 * k < lanes; k += lanes::kWidth) {
+            const Floats v = lanes::Load(middle + k);
+            lanes::Store(signed_middle + 2 * k, signed_pair * lanes::FirstPairs(v));
+            if (2 * k + lanes::kWidth < lanes)
+              lanes::Store(signed_middle + 2 * k + lanes::kWidth,
+                           signed_pair * lanes::LastPairs(v));
+          }
+        }
+        FitFirstPhases(lanes, count.data(), &terminal_values_[l], slower.data(), alive.data(),
+                       phases_);
+        for (std::size_t c = 0; c < candidates; ++c) {
+          const std::size_t k = c / signs;
+          ExponentialTerms slower_terms;
+          slower_terms.B[3] = terminal_b_[l];
+          slower_terms.Lambda[3] = terminal_lambda_[l];
+          slower_terms.B[2] = sign[c] * middle_b_[k];
+          slower_terms.Lambda[2] = middle_lambda_[k];
+          Offer(phases_, c, slower_terms, m, middle_m2_[k], consider);
         }
       }
     }
@@ -107,147 +182,217 @@ class Stripper {
  private:
   // Signs of B2 tried for three terms: the extravascular models try a negative middle term
   // first.
-  int MiddleSignCount() const { return Terms == 3 && shape_.Extravascular ? 2 : 1; }
-  float MiddleSign(int which) const {
-    return MiddleSignCount() == 2 && which == 0 ? -1.0f : 1.0f;
-  }
+  static float MiddleSign(int which, int signs) { return signs == 2 && which == 0 ? -1.0f : 1.0f; }
 
-  // B and Lambda of term k from the line, times sign. False when the line is undefined.
-  bool TakeLine(int k, const StraightLine& line, float sign) {
-    const float b = sign * std::exp(line.Intercept);
-    const float lambda = std::fabs(line.Slope);
-    if (!std::isfinite(b) || !std::isfinite(lambda)) return false;
-    terms_.B[k] = b;
-    terms_.Lambda[k] = lambda;
-    return true;
-  }
-
-  // The line through the logarithms of a phase of `count` points from index `first`.
-  StraightLine PhaseLine(std::size_t first, std::size_t count, const float* y) const {
-    return WeightedLine(p_.t.subspan(first, count), std::span<const float>(y, count),
-                        p_.w.subspan(first, count));
-  }
-
-  // The terminal phase of `count` points from index `first`: ln C.
-  bool FitTerminal(std::size_t first, std::size_t count) {
-    if (count < 2 || first + count > n_) return false;
-    std::array<float, kMaxPoints> y;
-    for (std::size_t j = 0; j < count; ++j) {
-      const PhaseLog& l = log_c_[first + j];
-      if (!l.Defined) return false;
-      y[j] = l.Value;
+  // The terminal phases of the last m points, m = m_lo..m_hi, one a lane; one term is the
+  // terminal phase of every point.
+  void FitTerminals(std::size_t m_lo, std::size_t m_hi) {
+    terminal_count_ = m_lo <= m_hi ? m_hi - m_lo + 1 : 0;
+    terminal_lanes_ = lanes::Padded(terminal_count_);
+    alignas(16) std::array<std::int32_t, kMaxLanes> first;
+    for (std::size_t l = 0; l < terminal_lanes_; ++l) {
+      const bool real = l < terminal_count_;
+      const std::size_t m = real ? m_lo + l : 0;
+      terminal_m_[l] = m;
+      first[l] = static_cast<std::int32_t>(n_ - m);
+      terminal_alive_[l] = real && m >= 2 && n_ - m >= c_defined_from_ ? -1 : 0;
     }
-    if (!TakeLine(Terms, PhaseLine(first, count, y.data()), 1.0f)) return false;
-    terminal_.Reset(terms_.B[Terms], terms_.Lambda[Terms]);
-    return true;
+    alignas(16) std::array<float, kMaxLanes> intercept, slope;
+    TrailingLines(p_.t, std::span<const float>(log_c_.data(), n_), p_.w, first.data(),
+                  terminal_lanes_, intercept.data(), slope.data());
+    LinesToTerms(intercept.data(), slope.data(), 1.0f, nullptr, false, terminal_lanes_, p_.t,
+                 terminal_b_.data(), terminal_lambda_.data(), terminal_alive_.data(),
+                 terminal_values_.data(), exp_args_.data());
   }
 
-  // The middle phase of three terms, ln |C - terminal term|, with its rate kept above the
-  // terminal one. The logarithms belong to the terminal phase in force and are worked out
-  // from its first point downwards as the middle phases grow.
-  bool FitMiddle(std::size_t first, std::size_t count) {
-    if (count < 2 || first + count > n_) return false;
-    if (middle_logs_from_ > first) {
-      const float* terminal = terminal_.Through(middle_logs_from_, p_.t);
-      while (middle_logs_from_ > first) {
-        --middle_logs_from_;
-        const std::size_t i = middle_logs_from_;
+  // ln |C - terminal term| before the terminal phase of each lane l that is alive, at the
+  // points of its middle phases of m2_lo..m2_top(l) points (ln 1 at the points before them), all
+  // in one call: the one of point i is middle_logs_[middle_log_start_[l] + i], defined from
+  // middle_defined_from_[l] on.
+  void MiddleLogs(std::size_t m2_lo, const std::size_t* m2_top) {
+    std::size_t next = 0;
+    for (std::size_t l = 0; l < terminal_count_; ++l) {
+      const std::size_t end = n_ - terminal_m_[l];
+      if (terminal_alive_[l] == 0 || m2_lo > m2_top[l]) continue;
+      const std::size_t lowest = end - m2_top[l];
+      float* y = &middle_logs_[next];
+      middle_log_start_[l] = next;
+      next += end;
+      std::fill(y, y + lowest, 1.0f);
+      std::size_t defined_from = end;
+      for (std::size_t i = end; i-- > lowest;) {
         float left = p_.c[i];
-        left -= terminal[i];
-        middle_log_[i] = LogOf(std::fabs(left));
+        left -= terminal_values_[i * terminal_lanes_ + l];
+        left = std::fabs(left);
+        const bool defined = Defined(left);
+        y[i] = defined ? left : 1.0f;
+        if (defined && defined_from == i + 1) defined_from = i;
       }
+      middle_defined_from_[l] = defined_from;
     }
-    std::array<float, kMaxPoints> y;
-    for (std::size_t j = 0; j < count; ++j) {
-      const PhaseLog& l = middle_log_[first + j];
-      if (!l.Defined) return false;
-      y[j] = l.Value;
+    float_log::LogEach(middle_logs_.data(), middle_logs_.data(), static_cast<int>(next));
+  }
+
+  // The middle phases of m2 = m2_lo..m2_hi points before the terminal phase of lane l, one a
+  // lane, each rate kept above the terminal one. False when there are none.
+  bool FitMiddles(std::size_t l, std::size_t m2_lo, std::size_t m2_hi) {
+    middle_count_ = m2_lo <= m2_hi ? m2_hi - m2_lo + 1 : 0;
+    if (middle_count_ == 0) return false;
+    middle_lanes_ = lanes::Padded(middle_count_);
+    const std::size_t end = n_ - terminal_m_[l];
+    const std::size_t defined_from = middle_defined_from_[l];
+    alignas(16) std::array<std::int32_t, kMaxLanes> first;
+    for (std::size_t k = 0; k < middle_lanes_; ++k) {
+      const bool real = k < middle_count_;
+      middle_m2_[k] = real ? m2_lo + k : 0;
+      first[k] = static_cast<std::int32_t>(end - middle_m2_[k]);
+      middle_alive_[k] = real && middle_m2_[k] >= 2 && end - middle_m2_[k] >= defined_from ? -1 : 0;
     }
-    if (!TakeLine(2, PhaseLine(first, count, y.data()), 1.0f)) return false;
-    KeepRateOrder(2);
-    middle_.Reset(terms_.B[2], terms_.Lambda[2]);
+    alignas(16) std::array<float, kMaxLanes> intercept, slope;
+    const float* y = middle_logs_.data() + middle_log_start_[l];
+    TrailingLines(p_.t.first(end), std::span<const float>(y, end), p_.w.first(end), first.data(),
+                  middle_lanes_, intercept.data(), slope.data());
+    alignas(16) std::array<float, kMaxLanes> terminal_lambda;
+    terminal_lambda.fill(terminal_lambda_[l]);
+    LinesToTerms(intercept.data(), slope.data(), 1.0f, terminal_lambda.data(), false, middle_lanes_,
+                 p_.t, middle_b_.data(), middle_lambda_.data(), middle_alive_.data(),
+                 middle_values_.data(), exp_args_.data());
     return true;
   }
 
-  // The first phase, the fastest term, ln |C - slower terms|: negative for an absorption.
-  bool FitFirstPhase(std::size_t count) {
-    if (count < 2 || count > n_) return false;
-    const float* terminal = terminal_.Through(count, p_.t);
-    const float* middle = Terms == 3 ? middle_.Through(count, p_.t) : nullptr;
-    std::array<float, kMaxPoints> y;
-    for (std::size_t i = 0; i < count; ++i) {
-      float left = p_.c[i];
-      if constexpr (Terms == 3) left -= middle_sign_ * middle[i];
-      left -= terminal[i];
-      const PhaseLog l = LogOf(std::fabs(left));
-      if (!l.Defined) return false;
-      y[i] = l.Value;
+  // The first phases of `lanes` lanes of count(l) points each, which leave from the terminal
+  // term and, for three terms, the middle values with their signs in signed_middle_; slower(l)
+  // is the rate of the term after the first. The terminal term is terminal[i * lanes + l] for
+  // two terms, and for three the one of all lanes, terminal[i * terminal_lanes_].
+  void FitFirstPhases(std::size_t lanes, const std::int32_t* count, const float* terminal,
+                      const float* slower, const std::int32_t* alive_before, FirstPhases& out) {
+    std::int32_t most = 0;
+    for (std::size_t l = 0; l < lanes; ++l) most = std::max(most, count[l]);
+    for (std::size_t l = 0; l < lanes; l += lanes::kWidth)
+      lanes::StoreMask(&out.Alive[l], lanes::LoadMask(alive_before + l) &
+                                          (lanes::LoadMask(count + l) >= lanes::SplatMask(2)));
+    // ln |C - slower terms| at each lane's points. The counts do not increase with the lane:
+    // point j of the lanes that have it (with those of their block) is work_[row_start[j] + l].
+    std::array<std::size_t, kMaxPoints + 1> row_start;
+    row_start[0] = 0;
+    for (std::int32_t j = 0; j < most; ++j) {
+      const std::size_t row = row_start[static_cast<std::size_t>(j)];
+      std::size_t l = 0;
+      for (; l < lanes && count[l] > j; l += lanes::kWidth) {
+        Floats left = Splat(p_.c[j]);
+        if constexpr (Terms == 3)
+          left = left - lanes::Load(&signed_middle_[static_cast<std::size_t>(j) * lanes + l]);
+        left = left - TerminalAt(terminal, static_cast<std::size_t>(j), lanes, l);
+        left = lanes::Abs(left);
+        const Mask in = lanes::SplatMask(j) < lanes::LoadMask(count + l);
+        const Mask defined = Defined(left);
+        lanes::StoreMask(&out.Alive[l], lanes::LoadMask(&out.Alive[l]) & (~in | defined));
+        lanes::Store(&work_[row + l], lanes::Select(in & defined, left, Splat(1.0f)));
+      }
+      row_start[static_cast<std::size_t>(j) + 1] = row + l;
     }
-    if (!TakeLine(1, first_lines_.Line(std::span<const float>(y.data(), count)),
-                  shape_.Extravascular ? -1.0f : 1.0f))
-      return false;
-    KeepRateOrder(1);
-    return !shape_.NeedsDistinctRates || terms_.Lambda[1] != terms_.Lambda[2];
+    float_log::LogEach(work_.data(), work_.data(),
+                       static_cast<int>(row_start[static_cast<std::size_t>(most)]));
+    alignas(16) std::array<float, kMaxLanes> intercept, slope;
+    first_lines_.Lines(work_.data(), row_start.data(), count, lanes, intercept.data(),
+                       slope.data());
+    // The fastest term at every point, and the Wss.
+    LinesToTerms(intercept.data(), slope.data(), shape_.Extravascular ? -1.0f : 1.0f, slower,
+                 shape_.NeedsDistinctRates, lanes, p_.t, out.B.data(), out.Lambda.data(),
+                 out.Alive.data(), work_.data(), exp_args_.data());
+    for (std::size_t l = 0; l < lanes; l += lanes::kWidth) {
+      Floats wss{};
+      for (std::size_t i = 0; i < n_; ++i) {
+        const std::size_t at = i * lanes + l;
+        Floats fitted = Splat(0.0f) + lanes::Load(&work_[at]);
+        if constexpr (Terms == 3) fitted = fitted + lanes::Load(&signed_middle_[at]);
+        fitted = fitted + TerminalAt(terminal, i, lanes, l);
+        const Floats c = Splat(p_.c[i]);
+        const Floats r = lanes::Select(fitted > Splat(0.0f), c - fitted, c);
+        wss = wss + Splat(p_.w[i]) * r * r;
+      }
+      lanes::Store(&out.Wss[l], wss);
+    }
   }
 
-  // A faster phase must not come out slower than the term after it.
-  void KeepRateOrder(int k) {
-    if (terms_.Lambda[k] < terms_.Lambda[k + 1]) terms_.Lambda[k] = 2 * terms_.Lambda[k + 1];
+  Floats TerminalAt(const float* terminal, std::size_t i, std::size_t lanes, std::size_t l) const {
+    if constexpr (Terms == 3) {
+      return Splat(terminal[i * terminal_lanes_]);
+    } else {
+      return lanes::Load(terminal + i * lanes + l);
+    }
   }
 
-  // The weighted squared residual of the current terms at point i.
-  float WeightedSquare(std::size_t i) {
-    float fitted = 0;
-    fitted += terms_.B[1] * ExpOf(-terms_.Lambda[1] * p_.t[i]);
-    if constexpr (Terms == 3) fitted += middle_sign_ * middle_.At(i, p_.t);
-    if constexpr (Terms >= 2) fitted += terminal_.At(i, p_.t);
-    const float r = fitted > 0 ? p_.c[i] - fitted : p_.c[i];
-    return p_.w[i] * r * r;
+  // The candidate of lane l of `phases` over the slower terms, to consider() where it was
+  // formed and its Wss is finite.
+  template <typename Consider>
+  void Offer(const FirstPhases& phases, std::size_t l, const ExponentialTerms& slower,
+             std::size_t m, std::size_t m2, Consider consider) const {
+    if (phases.Alive[l] == 0 || !std::isfinite(phases.Wss[l])) return;
+    StripCandidate found;
+    found.Found = true;
+    found.Terms = slower;
+    found.Terms.TermCount = Terms;
+    found.Terms.B[1] = phases.B[l];
+    found.Terms.Lambda[1] = phases.Lambda[l];
+    found.TerminalCount = static_cast<int>(m);
+    found.MiddleCount = static_cast<int>(m2);
+    found.EstimateWss = phases.Wss[l];
+    found.EstimateRR = 1 - phases.Wss[l] / p_.Syy;
+    consider(found);
   }
 
-  // EstimateWss and EstimateRR of the current terms; a sum that is not finite rejects them.
-  // With no negative weight every partial sum, and every single square, is a lower bound of
-  // the whole sum, so a candidate is given up as soon as one passes bound(). The point where
-  // the last candidate was given up is tried first.
-  template <typename Consider, typename Bound>
-  void Finish(std::size_t m, std::size_t m2, Consider consider, Bound bound) {
-    const float limit = bound();
-    const std::size_t probe = probe_ < n_ ? probe_ : 0;
-    const float probed = WeightedSquare(probe);
-    if (nonnegative_weights_ && probed > limit) return;
+  // The one term's Wss.
+  template <typename Consider>
+  void FinishOneTerm(Consider consider) const {
     float wss = 0;
     for (std::size_t i = 0; i < n_; ++i) {
-      wss += i == probe ? probed : WeightedSquare(i);
-      if (nonnegative_weights_ && wss > limit) {
-        probe_ = i;
-        return;
-      }
+      float fitted = 0;
+      fitted += terminal_values_[i * terminal_lanes_];
+      const float r = fitted > 0 ? p_.c[i] - fitted : p_.c[i];
+      wss += p_.w[i] * r * r;
     }
     if (!std::isfinite(wss)) return;
-    StripCandidate cand;
-    cand.Found = true;
-    cand.Terms = terms_;
-    cand.TerminalCount = static_cast<int>(m);
-    cand.MiddleCount = static_cast<int>(m2);
-    cand.EstimateWss = wss;
-    cand.EstimateRR = 1 - wss / p_.Syy;
-    consider(cand);
+    StripCandidate found;
+    found.Found = true;
+    found.Terms.TermCount = 1;
+    found.Terms.B[1] = terminal_b_[0];
+    found.Terms.Lambda[1] = terminal_lambda_[0];
+    found.EstimateWss = wss;
+    found.EstimateRR = 1 - wss / p_.Syy;
+    consider(found);
   }
 
   const StripPoints& p_;
   const StripShape& shape_;
   const std::size_t n_;
-  bool nonnegative_weights_ = true;
-  ExponentialTerms terms_;
-  std::array<PhaseLog, kMaxPoints> log_c_{};
-  // ln |C - terminal term| at points middle_logs_from_ .. n - m - 1 of the terminal phase m.
-  std::array<PhaseLog, kMaxPoints> middle_log_{};
-  std::size_t middle_logs_from_ = 0;
-  TermValues terminal_;
-  TermValues middle_;  // |B2| e^(-Lambda2 t); the sign is middle_sign_
-  float middle_sign_ = 1;
   LeadingLines first_lines_;
-  std::size_t probe_ = 0;  // where the last candidate passed the bound
+  // ln C where it is defined; C is defined at every point from c_defined_from_ on.
+  std::array<float, kMaxPoints> log_c_;
+  std::size_t c_defined_from_ = 0;
+
+  // The terminal phases: terminal_count_ lanes of m, padded to terminal_lanes_.
+  std::size_t terminal_count_ = 0, terminal_lanes_ = 0;
+  std::array<std::size_t, kMaxLanes> terminal_m_;
+  alignas(16) std::array<std::int32_t, kMaxLanes> terminal_alive_;
+  alignas(16) std::array<float, kMaxLanes> terminal_b_, terminal_lambda_;
+  alignas(16) std::array<float, kMaxValues> terminal_values_;
+
+  // The middle phases of one m: middle_count_ lanes of m2, padded to middle_lanes_; B2 > 0, the
+  // sign is the candidate's.
+  std::array<float, kMaxValues> middle_logs_;
+  std::array<std::size_t, kMaxLanes> middle_log_start_, middle_defined_from_;
+  std::size_t middle_count_ = 0, middle_lanes_ = 0;
+  std::array<std::size_t, kMaxLanes> middle_m2_;
+  alignas(16) std::array<std::int32_t, kMaxLanes> middle_alive_;
+  alignas(16) std::array<float, kMaxLanes> middle_b_, middle_lambda_;
+  alignas(16) std::array<float, kMaxValues> middle_values_;
+
+  // The candidates' middle terms, candidate after candidate at each point, and the working
+  // values of their first phases.
+  alignas(16) std::array<float, kMaxValues> signed_middle_, work_;
+  alignas(16) std::array<float, kMaxValues + kMaxLanes> exp_args_;
+  FirstPhases phases_;
 };
 
 // Runs Stripper<shape.TermCount>::ForSplits with the arguments.
@@ -300,8 +445,7 @@ StripCandidate StripCurve(const StripPoints& points, const StripShape& shape) {
       points, shape, 2, n < 4 ? 0 : m_hi, 2, [n](std::size_t m) { return n - m - 2; },
       [&](const StripCandidate& cand) {
         if (cand.EstimateWss <= best.EstimateWss) best = cand;
-      },
-      [&] { return best.EstimateWss; });
+      });
   if (!best.Found) best = StripCandidate{};
   return best;
 }
@@ -315,8 +459,7 @@ StripCandidate StripCurveAt(const StripPoints& points, const StripShape& shape, 
       points, shape, um, um, um2, [um2](std::size_t) { return um2; },
       [&](const StripCandidate& cand) {
         if (!best.Found || cand.EstimateWss <= best.EstimateWss) best = cand;
-      },
-      [&] { return best.Found ? best.EstimateWss : std::numeric_limits<float>::infinity(); });
+      });
   return best;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "engine/weighted_line.h"
@@ -261,6 +262,60 @@ void ExpectSameCandidate(const StripCandidate& a, const StripCandidate& b) {
   }
 }
 
+// A random curve of 3 to kMaxPoints points for the comparison with the plain method: a sum of
+// up to three exponentials (an absorption among them at times) with scatter, at times that may
+// repeat, now and then with a zero, negative, tiny or huge concentration, and weights of one of
+// the codes or at random, some of them negative.
+struct RandomCurve {
+  Points t, c, w;
+  float syy = 0;
+
+  explicit RandomCurve(std::mt19937& rng) {
+    std::uniform_real_distribution<float> unit(0, 1);
+    const auto n = std::uniform_int_distribution<std::size_t>(3, kMaxPoints)(rng);
+    float time = unit(rng) < 0.2f ? 0 : 0.1f * unit(rng);
+    const int terms = std::uniform_int_distribution<int>(1, 3)(rng);
+    std::vector<std::pair<float, float>> exps;
+    for (int k = 0; k < terms; ++k)
+      exps.push_back({(unit(rng) < 0.3f ? -1.0f : 1.0f) * std::exp(6 * unit(rng) - 2),
+                      std::exp(6 * unit(rng) - 4)});
+    const float scatter = unit(rng) < 0.2f ? 0 : 0.3f * unit(rng);
+    for (std::size_t i = 0; i < n; ++i) {
+      t.push_back(time);
+      if (unit(rng) > 0.05f) time += std::exp(4 * unit(rng) - 3);
+      float ci = 0;
+      for (auto [b, k] : exps) ci += b * std::exp(-k * time);
+      ci *= 1 + scatter * (2 * unit(rng) - 1);
+      const float odd = unit(rng);
+      if (odd < 0.01f)
+        ci = 0;
+      else if (odd < 0.02f)
+        ci = -std::fabs(ci);
+      else if (odd < 0.025f)
+        ci = 1E-41f;
+      else if (odd < 0.03f)
+        ci = 3E+37f;
+      c.push_back(ci);
+    }
+    const int code = std::uniform_int_distribution<int>(0, 3)(rng);
+    float mean = 0;
+    for (float ci : c) mean += ci / static_cast<float>(n);
+    for (float ci : c) {
+      const float a = std::fabs(ci) > 0 ? std::fabs(ci) : 1;
+      w.push_back(code == 0   ? 1
+                  : code == 1 ? 1 / a
+                  : code == 2 ? 1 / (a * a)
+                              : 4 * unit(rng) - 0.3f);
+      syy += (ci - mean) * (ci - mean);
+    }
+  }
+  StripPoints InUse() const { return {t, c, w, syy}; }
+};
+
+// The stripping's batches, its vector lanes and its inline logarithms and exponentials leave
+// its choice what the plain method gives, to the last bit: on a few curves made to the purpose
+// (a negative concentration gives a negative weight under 1/C) and on many random ones, for
+// every shape, over every split and over fixed splits.
 TEST(StripCurveTest, SameCandidateAsThePlainMethod) {
   const Points t = {0.25f, 0.5f, 0.75f, 1, 1.5f, 2, 3, 4, 6, 8, 12, 16, 24};
   const Points oral = SumOfExponentials(t, {{8, 1.2f}, {2, 0.15f}, {-10, 3}});
@@ -270,27 +325,42 @@ TEST(StripCurveTest, SameCandidateAsThePlainMethod) {
     scattered_oral[i] *= 1 + 0.06f * std::sin(7.0f * static_cast<float>(i));
     scattered_iv[i] *= 1 + 0.04f * std::cos(5.0f * static_cast<float>(i));
   }
-  // A negative concentration gives a negative weight under 1/C: no early rejection there.
   dipping[3] = -0.5f;
   struct Case {
     Points c;
     int weight_code;
   };
-  const Case cases[] = {{scattered_oral, 0}, {scattered_oral, 1}, {scattered_oral, 2},
-                        {scattered_iv, 0},   {scattered_iv, 2},   {dipping, 1}};
-  for (const Case& cc : cases) {
-    const Curve curve(t, cc.c, cc.weight_code);
-    const StripPoints points = curve.InUse();
-    const std::size_t n = t.size();
+  std::vector<Curve> curves;
+  for (const Case& cc : std::vector<Case>{{scattered_oral, 0},
+                                          {scattered_oral, 1},
+                                          {scattered_oral, 2},
+                                          {scattered_iv, 0},
+                                          {scattered_iv, 2},
+                                          {dipping, 1}})
+    curves.emplace_back(t, cc.c, cc.weight_code);
+  std::mt19937 rng(20240611);
+  std::vector<RandomCurve> random;
+  for (int k = 0; k < 400; ++k) random.emplace_back(rng);
+  std::vector<StripPoints> all;
+  for (const Curve& curve : curves) all.push_back(curve.InUse());
+  for (const RandomCurve& curve : random) all.push_back(curve.InUse());
+
+  int found = 0;
+  for (std::size_t which = 0; which < all.size(); ++which) {
+    const StripPoints& points = all[which];
+    const std::size_t n = points.t.size();
     for (int model : {1, 2, 3, 6, 7, 8, 9}) {
-      SCOPED_TRACE("model " + std::to_string(model) + " weight " + std::to_string(cc.weight_code));
+      SCOPED_TRACE("curve " + std::to_string(which) + " model " + std::to_string(model));
       const StripShape shape = StripShapeOf(model);
-      const std::size_t m_hi = shape.TermCount == 2 ? n - 2 : n - 4;
-      ExpectSameCandidate(StripCurve(points, shape),
+      const std::size_t m_hi = n < 4 ? 0 : shape.TermCount == 2 ? n - 2 : n - 4;
+      const StripCandidate best = StripCurve(points, shape);
+      found += best.Found ? 1 : 0;
+      ExpectSameCandidate(best,
                           PlainStripper(points, shape)
-                              .Best(2, m_hi, 2, [n](std::size_t m) { return n - m - 2; }, false));
-      for (int m : {2, 4, 7}) {
-        for (int m2 : {2, 3}) {
+                              .Best(
+                                  2, m_hi, 2, [n](std::size_t m) { return n - m - 2; }, false));
+      for (int m : {0, 2, 4, 7}) {
+        for (int m2 : {1, 2, 3}) {
           ExpectSameCandidate(
               StripCurveAt(points, shape, m, m2),
               PlainStripper(points, shape)
@@ -298,8 +368,11 @@ TEST(StripCurveTest, SameCandidateAsThePlainMethod) {
                         [m2](std::size_t) { return static_cast<std::size_t>(m2); }, true));
         }
       }
+      if (HasFailure()) return;
     }
   }
+  // Most curves have a candidate: the comparison is not one of empty results.
+  EXPECT_GT(found, static_cast<int>(all.size()) * 7 / 2);
 }
 
 TEST(WeightedLineTest, LeadingLinesAreTheWeightedLinesBitForBit) {
