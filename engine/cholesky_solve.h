@@ -4,9 +4,10 @@
 
 namespace felk {
 
-// x of L L' x = b for the lower triangle L of m (n by n), by way of y = L^-1 b.
+// x of L L' x = b for the lower triangle L of m (n by n), by way of y = L^-1 b. Inlined, so
+// that with n known where it is called the loops unroll and solves side by side overlap.
 template <class Matrix, class Vector>
-void SolveByCholesky(const Matrix& m, int n, const Vector& b, Vector& y, Vector& x) {
+[[gnu::always_inline]] inline void SolveByCholesky(const Matrix& m, int n, const Vector& b, Vector& y, Vector& x) {
   for (int k = 0; k < n; ++k) {
     double sum = b[k];
     for (int q = 0; q < k; ++q) sum -= m[k][q] * y[q];

@@ -49,11 +49,27 @@ constexpr int TermCountOf() {
   return Model <= 3 ? Model : Model == 5 || Model >= 8 ? 2 : 1;
 }
 
-// What a point of the curve keeps between its value and its gradient.
+// The fitters' exponent guard (models.h ExponentOverflows) for p in double precision, as they
+// take it in single: p rounded to float, and some rate's exponent below -30 at the last
+// sampling time, or with a lag time at the first, where the time since the lag can be negative.
+template <int Model, class Params>
+inline bool ExponentOverflows(const Params& p, float first_time, float last_time) {
+  constexpr float kExponentLimit = -30.0f;
+  constexpr int lag = LagOf<Model>();
+  const float t = lag != 0 ? first_time - static_cast<float>(p[lag]) : last_time;
+  bool overflow = false;
+  for (int j : RatesOf<Model>())
+    overflow = overflow || t * static_cast<float>(p[j]) < kExponentLimit;
+  return overflow;
+}
+
+// What a point of the curve keeps between its value and its gradient. Left uninitialised:
+// Exponents and TakeExponentials (or Terms) write every member, and the finish keeps two curves
+// of these per fit.
 template <int Model>
 struct PointTerms {
-  double Time = 0;  // t, or t - lag of the models with lag
-  std::array<double, ExpCountOf(Model)> E{};
+  double Time;  // t, or t - lag of the models with lag
+  std::array<double, ExpCountOf(Model)> E;
 };
 
 // The exponents of the point at time t, in the order of Terms below, into x[0..ExpCountOf);

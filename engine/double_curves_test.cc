@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <random>
 
@@ -10,6 +11,7 @@
 #include "engine/model_catalog.h"
 #include "engine/model_domain.h"
 #include "engine/model_formulas.h"
+#include "engine/models.h"
 
 namespace felk {
 namespace {
@@ -65,6 +67,53 @@ TEST(DoubleCurves, SameBitsAsTheClosedForms) {
   CompareWithFormulas<7>();
   CompareWithFormulas<8>();
   CompareWithFormulas<9>();
+}
+
+// The compile-time exponent guard gives the fitters' verdict: on random parameters and times,
+// and on exponents at the limit of -30 and a float step to either side of it.
+template <int Model>
+void CompareExponentGuard() {
+  SCOPED_TRACE(::testing::Message() << "model " << Model);
+  const ModelRow& row = *FindModel(Model);
+  std::mt19937_64 random(20270103 + Model);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int overflowing = 0;
+  for (int trial = 0; trial < 4000; ++trial) {
+    DoubleParams p{};
+    for (int j = 1; j <= double_curves::ParamCountOf(Model); ++j)
+      p[j] = (unit(random) < 0.2 ? -1 : 1) * std::exp(14 * unit(random) - 7);
+    constexpr int lag = double_curves::LagOf<Model>();
+    if (lag != 0) p[lag] = 3 * unit(random);
+    const float first = static_cast<float>(unit(random)),
+                last = first + static_cast<float>(48 * unit(random));
+    if (trial % 4 == 0) {
+      // A rate whose exponent lands at -30 (or next to it) in float.
+      const float t = lag != 0 ? first - static_cast<float>(p[lag]) : last;
+      const int j =
+          double_curves::RatesOf<Model>()[trial / 4 % double_curves::RatesOf<Model>().size()];
+      float rate = -30.0f / t;
+      if (trial % 12 == 4) rate = std::nextafter(rate, 0.0f);
+      if (trial % 12 == 8) rate = std::nextafter(rate, 1e30f);
+      p[j] = rate;
+    }
+    const bool expected = ExponentOverflows(row, first, last, ToFloatParams(p));
+    overflowing += expected;
+    EXPECT_EQ(double_curves::ExponentOverflows<Model>(p, first, last), expected)
+        << "trial " << trial;
+  }
+  EXPECT_GT(overflowing, 0);
+}
+
+TEST(DoubleCurves, ExponentGuardIsTheFitters) {
+  CompareExponentGuard<1>();
+  CompareExponentGuard<2>();
+  CompareExponentGuard<3>();
+  CompareExponentGuard<4>();
+  CompareExponentGuard<5>();
+  CompareExponentGuard<6>();
+  CompareExponentGuard<7>();
+  CompareExponentGuard<8>();
+  CompareExponentGuard<9>();
 }
 
 // The compile-time shape of each model is the catalog's.

@@ -1,8 +1,20 @@
 #include "engine/double_exp.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// GCC 12 takes the AVX-512 shifts' undefined pass-through for uninitialised values.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#endif
 
 namespace felk::double_exp {
 namespace {
@@ -10,6 +22,8 @@ namespace {
 void LibraryExp(const double* x, double* out, int n) {
   for (int k = 0; k < n; ++k) out[k] = x[k] < -746 ? 0.0 : std::exp(x[k]);
 }
+
+enum class Steps { Library, Inline, EightLanes };
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 
@@ -126,46 +140,191 @@ __attribute__((target("avx2,fma"))) void InlineExp(const double* x, double* out,
   }
 }
 
+// The table's entries k of eight lanes: t(k) into tail, the bits of s(k) less k << 45 into
+// scale_bits. Each lane's pair is one 16-byte load (on these processors cheaper than two
+// gathers), the eight pairs then parted into the two registers.
+__attribute__((target("avx512f"))) inline void TableEntries(__m512i k, __m512d& tail,
+                                                            __m512i& scale_bits) {
+  const __m512i offsets = _mm512_slli_epi64(k, 4);
+  std::array<std::uint64_t, 8> offset;
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    __m128i pair;
+    switch (quarter) {  // the lane of the extract is a constant
+      case 0: pair = _mm512_extracti32x4_epi32(offsets, 0); break;
+      case 1: pair = _mm512_extracti32x4_epi32(offsets, 1); break;
+      case 2: pair = _mm512_extracti32x4_epi32(offsets, 2); break;
+      default: pair = _mm512_extracti32x4_epi32(offsets, 3); break;
+    }
+    offset[2 * quarter] = static_cast<std::uint64_t>(_mm_cvtsi128_si64(pair));
+    offset[2 * quarter + 1] =
+        static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(pair, pair)));
+  }
+  const auto entry = [&](int lane) {
+    return _mm_loadu_ps(
+        reinterpret_cast<const float*>(reinterpret_cast<const char*>(kTable) + offset[lane]));
+  };
+  __m512 lanes_0_3 = _mm512_castps128_ps512(entry(0));
+  lanes_0_3 = _mm512_insertf32x4(lanes_0_3, entry(1), 1);
+  lanes_0_3 = _mm512_insertf32x4(lanes_0_3, entry(2), 2);
+  lanes_0_3 = _mm512_insertf32x4(lanes_0_3, entry(3), 3);
+  __m512 lanes_4_7 = _mm512_castps128_ps512(entry(4));
+  lanes_4_7 = _mm512_insertf32x4(lanes_4_7, entry(5), 1);
+  lanes_4_7 = _mm512_insertf32x4(lanes_4_7, entry(6), 2);
+  lanes_4_7 = _mm512_insertf32x4(lanes_4_7, entry(7), 3);
+  const __m512i low = _mm512_castps_si512(lanes_0_3), high = _mm512_castps_si512(lanes_4_7);
+  tail = _mm512_castsi512_pd(
+      _mm512_permutex2var_epi64(low, _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14), high));
+  scale_bits = _mm512_permutex2var_epi64(low, _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15), high);
+}
+
+// The same steps for eight arguments at once, in the lanes of AVX-512 registers: each lane
+// takes exactly the scalar operations above, its table entries loaded per lane. Outside the
+// main range each lane has the value LibraryExp gives.
+__attribute__((target("avx512f"))) void EightLanesExp(const double* x, double* out, int n) {
+  const __m512d inv_ln2_n = _mm512_set1_pd(kInvLn2N);
+  const __m512d neg_ln2_hi_n = _mm512_set1_pd(kNegLn2HiN);
+  const __m512d neg_ln2_lo_n = _mm512_set1_pd(kNegLn2LoN);
+  const __m512d c2 = _mm512_set1_pd(kC2), c3 = _mm512_set1_pd(kC3);
+  const __m512d c4 = _mm512_set1_pd(kC4), c5 = _mm512_set1_pd(kC5);
+  const __m512d shift = _mm512_set1_pd(kShift);
+  const __m512i exponent_mask = _mm512_set1_epi64(0x7ff);
+  const __m512i range_low = _mm512_set1_epi64(0x3c9), range_width = _mm512_set1_epi64(0x3e);
+  const __m512i index_mask = _mm512_set1_epi64(127);
+  for (int k = 0; k < n; k += 8) {
+    const int left = n - k;
+    const __mmask8 lanes = left >= 8 ? __mmask8(0xff) : __mmask8((1u << left) - 1);
+    const __m512d v = _mm512_maskz_loadu_pd(lanes, x + k);
+    const __m512i top =
+        _mm512_and_epi64(_mm512_srli_epi64(_mm512_castpd_si512(v), 52), exponent_mask);
+    __mmask8 outside =
+        _mm512_mask_cmpgt_epu64_mask(lanes, _mm512_sub_epi64(top, range_low), range_width);
+    __m512d kd = _mm512_fmadd_pd(v, inv_ln2_n, shift);
+    const __m512i ki = _mm512_castpd_si512(kd);
+    kd = _mm512_sub_pd(kd, shift);
+    __m512d r = _mm512_fmadd_pd(kd, neg_ln2_hi_n, v);
+    r = _mm512_fmadd_pd(kd, neg_ln2_lo_n, r);
+    const __m512i scale_top = _mm512_slli_epi64(ki, 45);
+    __m512d tail;
+    __m512i scale_bits;
+    TableEntries(_mm512_and_epi64(ki, index_mask), tail, scale_bits);
+    const __m512d scale = _mm512_castsi512_pd(_mm512_add_epi64(scale_bits, scale_top));
+    const __m512d r2 = _mm512_mul_pd(r, r);
+    const __m512d low = _mm512_fmadd_pd(r, c3, c2);
+    const __m512d high = _mm512_fmadd_pd(r, c5, c4);
+    const __m512d tmp = _mm512_fmadd_pd(_mm512_mul_pd(r2, r2), high,
+                                        _mm512_fmadd_pd(low, r2, _mm512_add_pd(tail, r)));
+    __m512d value = _mm512_fmadd_pd(scale, tmp, scale);
+    // Outside the main range: below -746 the value is 0 (the fits' grid tries rates far too
+    // fast for the data); below 2^-54 in magnitude (0 among them, as at the lag time itself)
+    // the library's value is 1 + x. The rest comes from the library.
+    const __mmask8 zero = _mm512_mask_cmp_pd_mask(outside, v, _mm512_set1_pd(-746), _CMP_LT_OQ);
+    value = _mm512_mask_mov_pd(value, zero, _mm512_setzero_pd());
+    const __mmask8 tiny = _mm512_mask_cmplt_epu64_mask(outside, top, range_low);
+    value = _mm512_mask_add_pd(value, tiny, _mm512_set1_pd(1.0), v);
+    outside &= static_cast<__mmask8>(~(zero | tiny));
+    if (outside == 0) {
+      _mm512_mask_storeu_pd(out + k, lanes, value);
+      continue;
+    }
+    // out may be x: the arguments are read back from the register, not from x.
+    alignas(64) double arguments[8];
+    _mm512_store_pd(arguments, v);
+    _mm512_mask_storeu_pd(out + k, lanes, value);
+    for (int lane = 0; lane < 8; ++lane)
+      if ((outside >> lane) & 1) LibraryExp(&arguments[lane], &out[k + lane], 1);
+  }
+}
+
 // The inline steps agree with this machine's library on a spread of arguments over the fits'
 // range and the edges of the main range. Another C library (or another version of its exp)
 // fails this at once, and then every value comes from the library itself: the fits never
-// depend on which way an exponential was taken.
+// depend on which way an exponential was taken. The eight-lane steps are held to the same
+// spread, with arguments outside the main range among it, in blocks of every length.
+constexpr int kSpread = 512;
+constexpr int kSpreadEdges = 11;
+using Spread = std::array<double, kSpread + kSpreadEdges>;
+
+Spread SpreadOfArguments() {
+  Spread x = {0x1p-54,
+              -0x1p-54,
+              511.99,
+              -511.99,
+              -708.4,
+              1e-3,
+              0.0,
+              -746.5,
+              800.0,
+              -0x1p-60,
+              std::numeric_limits<double>::quiet_NaN()};
+  for (int k = 0; k < kSpread; ++k)
+    x[kSpreadEdges + k] = -745.0 + 765.0 * k / (kSpread - 1) + 1e-7 * k;
+  return x;
+}
+
+bool SameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) ||
+         (std::isnan(a) && std::isnan(b));
+}
+
 __attribute__((target("avx2,fma"))) bool AgreesWithLibrary() {
-  constexpr int kSpread = 512;
-  double x[kSpread + 6] = {0x1p-54, -0x1p-54, 511.99, -511.99, -708.4, 1e-3};
-  for (int k = 0; k < kSpread; ++k) x[6 + k] = -745.0 + 765.0 * k / (kSpread - 1) + 1e-7 * k;
-  for (const double v : x) {
+  for (const double v : SpreadOfArguments()) {
+    if (!(std::fabs(v) >= 0x1p-54 && std::fabs(v) < 512)) continue;
     double inline_value;
     InlineExp(&v, &inline_value, 1);
-    if (std::bit_cast<std::uint64_t>(inline_value) != std::bit_cast<std::uint64_t>(std::exp(v)))
-      return false;
+    if (!SameBits(inline_value, std::exp(v))) return false;
   }
   return true;
 }
 
-// The library takes the steps above when the processor has FMA and AVX2.
-const bool kInline = [] {
+__attribute__((target("avx512f"))) bool EightLanesAgree() {
+  const Spread x = SpreadOfArguments();
+  Spread expected, got;
+  LibraryExp(x.data(), expected.data(), static_cast<int>(x.size()));
+  // Blocks of 1 to 17 arguments, so that every lane and every partial block is taken.
+  for (std::size_t k = 0, length = 1; k < x.size(); k += length, length = length % 17 + 1) {
+    const int n = static_cast<int>(std::min(length, x.size() - k));
+    EightLanesExp(&x[k], &got[k], n);
+  }
+  for (std::size_t k = 0; k < x.size(); ++k)
+    if (!SameBits(got[k], expected[k])) return false;
+  return true;
+}
+
+// The library takes the steps above when the processor has FMA and AVX2; eight at once where
+// it has AVX-512 as well.
+const Steps kSteps = [] {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx2") && AgreesWithLibrary();
+  const int saved_errno = errno;  // the library's overflow in the spread sets it
+  const auto steps = [] {
+    if (!__builtin_cpu_supports("fma") || !__builtin_cpu_supports("avx2") || !AgreesWithLibrary())
+      return Steps::Library;
+    if (__builtin_cpu_supports("avx512f") && EightLanesAgree()) return Steps::EightLanes;
+    return Steps::Inline;
+  }();
+  errno = saved_errno;
+  return steps;
 }();
 
 #else
 
-const bool kInline = false;
+const Steps kSteps = Steps::Library;
 void InlineExp(const double* x, double* out, int n) { LibraryExp(x, out, n); }
+void EightLanesExp(const double* x, double* out, int n) { LibraryExp(x, out, n); }
 
 #endif
 
 }  // namespace
 
 void ExpEach(const double* x, double* out, int n) {
-  if (kInline) {
-    InlineExp(x, out, n);
-  } else {
-    LibraryExp(x, out, n);
+  switch (kSteps) {
+    case Steps::EightLanes: EightLanesExp(x, out, n); break;
+    case Steps::Inline: InlineExp(x, out, n); break;
+    case Steps::Library: LibraryExp(x, out, n); break;
   }
 }
 
-bool InlineSteps() { return kInline; }
+bool InlineSteps() { return kSteps != Steps::Library; }
+
+bool EightLanes() { return kSteps == Steps::EightLanes; }
 
 }  // namespace felk::double_exp

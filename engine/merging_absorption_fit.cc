@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/cholesky_solve.h"
+#include "engine/double_exp.h"
 
 namespace felk {
 namespace {
@@ -25,8 +26,9 @@ using Unknowns = std::array<double, kUnknowns>;
 
 // phi(x) = (1 - e^(-x)) / x, and its derivative; both smooth through x = 0.
 double Phi(double x) { return x == 0 ? 1.0 : -std::expm1(-x) / x; }
-double PhiSlope(double x, double phi) {
-  if (std::fabs(x) >= kSeriesBelow) return (std::exp(-x) - phi) / x;
+// e_minus_x: e^(-x), as std::exp gives it.
+double PhiSlope(double x, double phi, double e_minus_x) {
+  if (std::fabs(x) >= kSeriesBelow) return (e_minus_x - phi) / x;
   // sum over n >= 1 of (-1)^n n x^(n-1) / (n+1)!
   double sum = 0, power = 1, factorial = 2;
   for (int n = 1; n <= kSeriesTerms; ++n) {
@@ -50,10 +52,21 @@ class MergingFit {
     for (double v : q)
       if (!std::isfinite(v)) return NAN;
     if (!(beta > 0 && ka > 0 && ka + d > 0)) return NAN;
+    // e^(-ka t), e^(-beta t) and (for the rows) e^(-d t) of every point at once (double_exp's
+    // values are std::exp's: below -746 both give 0).
+    constexpr int kExps = 3;
+    std::array<double, kExps * kMaxPoints> e;
+    for (int i = 1; i <= data_.PairCount; ++i) {
+      const double t = data_.Times[i];
+      e[kExps * (i - 1)] = -ka * t;
+      e[kExps * (i - 1) + 1] = -beta * t;
+      e[kExps * (i - 1) + 2] = rows ? -(d * t) : 0.0;
+    }
+    double_exp::ExpEach(e.data(), e.data(), kExps * data_.PairCount);
     double wss = 0;
     for (int i = 1; i <= data_.PairCount; ++i) {
       const double t = data_.Times[i];
-      const double ek = std::exp(-ka * t), eb = std::exp(-beta * t);
+      const double ek = e[kExps * (i - 1)], eb = e[kExps * (i - 1) + 1];
       const double phi = Phi(d * t);
       const double f = D * t * ek * phi + B * (eb - ek);
       const bool clipped = f < 0;
@@ -67,7 +80,7 @@ class MergingFit {
         continue;
       }
       j[0] = t * ek * phi;
-      j[1] = d_held_ ? 0.0 : D * t * t * ek * PhiSlope(d * t, phi);
+      j[1] = d_held_ ? 0.0 : D * t * t * ek * PhiSlope(d * t, phi, e[kExps * (i - 1) + 2]);
       j[2] = eb - ek;
       j[3] = -B * t * eb;
       j[4] = t * ek * (B - D * t * phi);

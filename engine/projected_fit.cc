@@ -14,8 +14,26 @@
 #include "engine/models.h"
 #include "engine/separable_search.h"
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define FELK_X86_LANES 1
+// GCC 12 takes the AVX-512 intrinsics' undefined pass-through for uninitialised values.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#endif
+
 namespace felk {
 namespace {
+
+#if FELK_X86_LANES
+const bool kEightLanes = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f");
+}();
+#else
+const bool kEightLanes = false;
+#endif
 
 constexpr int kMaxTerms = 3;
 constexpr int kMaxUnknowns = 4;  // three rates, or two rates and ka with the lag time
@@ -57,14 +75,25 @@ class ProjectedLm {
       root_weights_[i] = std::sqrt(double(data.Weights[i]));
       times_[i] = data.Times[i];
       concentrations_[i] = data.Concentrations[i];
+      for (int k = 0; k < kExps; ++k) exponent_times_[(i - 1) * kExps + k] = data.Times[i];
     }
+    for (int f = data.PairCount * kExps; f < data.PairCount * kExps + 8; ++f)
+      exponent_times_[f] = 0;
   }
 
   DoubleFit Run(const ParamArray& start, int iteration_limit);
 
  private:
+  // The exponentials e^(-rate tau) of every point and rate at once (not for infusion, whose
+  // terms take theirs one by one); a point before the lag time has none.
+  static constexpr int kExps =
+      double_curves::IsInfusion(Model)
+          ? 1
+          : static_cast<int>(double_curves::RatesOf<Model>().size()) - (Merged ? 1 : 0);
   // s.Wss infinite when the terms cannot be solved for.
   void Evaluate(State& s) const;
+  // The exponents of Evaluate into x, eight at a time (x holds whole blocks of eight).
+  void ExponentsInLanes(const State& s, double* x) const;
   // Kaufman's Jacobian of the residuals at s: the derivative of the curve at fixed
   // coefficients, less its projection onto the terms.
   void BuildJacobian(const State& s);
@@ -81,8 +110,11 @@ class ProjectedLm {
   static constexpr bool infusion_model_ = double_curves::IsInfusion(Model);
 
   const FitWorkspace& data_;
-  Residuals root_weights_{}, times_{}, concentrations_{};
-  std::array<Residuals, kMaxUnknowns> jacobian_{};
+  // Rows 1..PairCount, written before they are read.
+  Residuals root_weights_, times_, concentrations_;
+  // The sampling time of each exponent in Evaluate's order, and a block of eight beyond.
+  std::array<double, kMaxPoints * kExps + 8> exponent_times_;
+  std::array<Residuals, kMaxUnknowns> jacobian_;
 };
 
 template <int Model, bool Merged>
@@ -95,28 +127,32 @@ void ProjectedLm<Model, Merged>::Evaluate(State& s) const {
   constexpr bool infusion_model = infusion_model_;
   std::array<Terms, kMaxTerms> g{};
   Terms h{};
-  // The exponentials e^(-rate tau) of every point and rate at once (not for infusion, whose
-  // terms take theirs one by one). A point before the lag time has none.
-  constexpr int kExps = infusion_model ? 1 : rate_count_;
-  std::array<double, kMaxPoints * kExps> x;
+  static_assert(infusion_model || kExps == rate_count_);
+  alignas(64) std::array<double, kMaxPoints * kExps + 8> x;
   if constexpr (!infusion_model) {
-    for (int i = 1; i <= data_.PairCount; ++i) {
-      const double time = absorption ? times_[i] - s.Lag : times_[i];
-      for (int k = 0; k < rate_count_; ++k)
-        x[(i - 1) * kExps + k] = absorption && time < 0 ? 0.0 : -s.Rate[k] * time;
+    if (kEightLanes) {
+      ExponentsInLanes(s, x.data());
+    } else {
+      for (int i = 1; i <= data_.PairCount; ++i) {
+        const double time = absorption ? times_[i] - s.Lag : times_[i];
+        for (int k = 0; k < rate_count_; ++k)
+          x[(i - 1) * kExps + k] = absorption && time < 0 ? 0.0 : -s.Rate[k] * time;
+      }
     }
     double_exp::ExpEach(x.data(), x.data(), data_.PairCount * kExps);
   }
   for (int i = 1; i <= data_.PairCount; ++i) {
     const double t = times_[i];
     const double tau = t - s.Lag;
-    Terms& b = s.B[i];
-    Unknowns& e = s.E[i];
+    // The point's terms in registers, then stored: the sums below read them from here, not
+    // back from the stores (a wide load of values just stored one by one waits for them).
+    Terms b{};
+    Unknowns e{};
     const double* exps = &x[(i - 1) * kExps];
     if (absorption) {
       if (tau < 0) {
-        b.fill(0);
-        e.fill(0);
+        s.B[i] = b;
+        s.E[i] = e;
         continue;
       }
       // The absorption rate is the last of the rates.
@@ -136,6 +172,8 @@ void ProjectedLm<Model, Merged>::Evaluate(State& s) const {
     } else {
       for (int k = 0; k < terms_; ++k) b[k] = e[k] = exps[k];
     }
+    s.B[i] = b;
+    s.E[i] = e;
     const double w = data_.Weights[i];
     for (int k = 0; k < terms_; ++k) {
       const double wk = w * b[k];
@@ -179,6 +217,40 @@ void ProjectedLm<Model, Merged>::Evaluate(State& s) const {
   if (std::isfinite(wss)) s.Wss = wss;
 }
 
+#if FELK_X86_LANES
+template <int Model, bool Merged>
+__attribute__((target("avx512f"))) void ProjectedLm<Model, Merged>::ExponentsInLanes(
+    const State& s, double* x) const {
+  if constexpr (!infusion_model_) {
+    double negated[8] = {};
+    for (int k = 0; k < rate_count_; ++k) negated[k] = -s.Rate[k];
+    const __m512d rate = _mm512_setr_pd(negated[0], negated[1], negated[2], negated[3], negated[4],
+                                        negated[5], negated[6], negated[7]);
+    const __m512d lag = _mm512_set1_pd(s.Lag);
+    for (int f = 0; f < data_.PairCount * kExps; f += 8) {
+      __m512d time = _mm512_loadu_pd(&exponent_times_[static_cast<std::size_t>(f)]);
+      __mmask8 before_lag = 0;
+      if constexpr (absorption_) {
+        time = _mm512_sub_pd(time, lag);
+        before_lag = _mm512_cmp_pd_mask(time, _mm512_setzero_pd(), _CMP_LT_OQ);
+      }
+      // Lane l takes rate (f + l) mod kExps.
+      alignas(64) static constexpr auto kRates = [] {
+        std::array<long long, kMaxPoints * kExps + 8> rates{};
+        for (std::size_t g = 0; g < rates.size(); ++g) rates[g] = static_cast<long long>(g % kExps);
+        return rates;
+      }();
+      const __m512i which = _mm512_load_si512(&kRates[static_cast<std::size_t>(f)]);
+      const __m512d exponent = _mm512_mul_pd(_mm512_permutexvar_pd(which, rate), time);
+      _mm512_store_pd(x + f, _mm512_mask_mov_pd(exponent, before_lag, _mm512_setzero_pd()));
+    }
+  }
+}
+#else
+template <int Model, bool Merged>
+void ProjectedLm<Model, Merged>::ExponentsInLanes(const State&, double*) const {}
+#endif
+
 template <int Model, bool Merged>
 void ProjectedLm<Model, Merged>::BuildJacobian(const State& s) {
   constexpr bool absorption = absorption_;
@@ -214,15 +286,22 @@ void ProjectedLm<Model, Merged>::BuildJacobian(const State& s) {
       }
       v[i] = root_weights_[i] * dv;
     }
-    // Less its projection onto the weighted terms: G z = Phi' W^(1/2) v.
-    Terms u{}, y{}, z{};
-    for (int i = 1; i <= data_.PairCount; ++i)
-      for (int k = 0; k < terms_; ++k) u[k] += root_weights_[i] * s.B[i][k] * v[i];
-    SolveByCholesky(s.Cholesky, terms_, u, y, z);
-    for (int i = 1; i <= data_.PairCount; ++i) {
+  }
+  // Each column less its projection onto the weighted terms: G z = Phi' W^(1/2) v. The sums of
+  // every column run side by side, each over the points in order.
+  std::array<Terms, kMaxUnknowns> u{}, z{};
+  for (int i = 1; i <= data_.PairCount; ++i)
+    for (int j = 0; j < unknowns_; ++j)
+      for (int k = 0; k < terms_; ++k) u[j][k] += root_weights_[i] * s.B[i][k] * jacobian_[j][i];
+  for (int j = 0; j < unknowns_; ++j) {
+    Terms y{};
+    SolveByCholesky(s.Cholesky, terms_, u[j], y, z[j]);
+  }
+  for (int i = 1; i <= data_.PairCount; ++i) {
+    for (int j = 0; j < unknowns_; ++j) {
       double f = 0;
-      for (int k = 0; k < terms_; ++k) f += s.B[i][k] * z[k];
-      v[i] = root_weights_[i] * f - v[i];
+      for (int k = 0; k < terms_; ++k) f += s.B[i][k] * z[j][k];
+      jacobian_[j][i] = root_weights_[i] * f - jacobian_[j][i];
     }
   }
 }
@@ -293,16 +372,17 @@ DoubleFit ProjectedLm<Model, Merged>::Run(const ParamArray& start, int iteration
     const State& s = states[current];
     BuildJacobian(s);
     // Normal equations of the step: (J'J + lambda diag) d = -J'r.
+    // Every sum side by side, each over the points in order.
     std::array<Unknowns, kMaxUnknowns> a{};
     Unknowns gradient{};
-    for (int j = 0; j < unknowns_; ++j) {
-      for (int i = 1; i <= data_.PairCount; ++i) gradient[j] -= jacobian_[j][i] * s.R[i];
-      for (int l = j; l < unknowns_; ++l) {
-        double sum = 0;
-        for (int i = 1; i <= data_.PairCount; ++i) sum += jacobian_[j][i] * jacobian_[l][i];
-        a[j][l] = a[l][j] = sum;
+    for (int i = 1; i <= data_.PairCount; ++i) {
+      for (int j = 0; j < unknowns_; ++j) {
+        gradient[j] -= jacobian_[j][i] * s.R[i];
+        for (int l = j; l < unknowns_; ++l) a[j][l] += jacobian_[j][i] * jacobian_[l][i];
       }
     }
+    for (int j = 0; j < unknowns_; ++j)
+      for (int l = j + 1; l < unknowns_; ++l) a[l][j] = a[j][l];
     double largest = 0;
     for (int j = 0; j < unknowns_; ++j) largest = std::max(largest, a[j][j]);
     if (!(largest > 0)) break;
