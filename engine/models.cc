@@ -161,11 +161,17 @@ float GuardedWss(const FitWorkspace& ws, int model, const ParamArray& p) {
       wss = curve_lanes::Wss<M>(ws, p);
       return;
     }
-    FitWorkspace scratch = ws;
-    scratch.ModelNo = M;
-    scratch.Params = p;
-    PredictModel<M>(scratch, nullptr);
-    wss = scratch.Wss;
+    // Without the inline steps every exponential comes from the library, as here.
+    float sum = 0;
+    for (int i = 1; i <= ws.PairCount; ++i) {
+      float e[formulas::kMostExponentials];
+      const float t = ws.Times[i];
+      formulas::Exponentials<M, float>(p, t, ws.InfusionTime, e);
+      const float c = formulas::ValueOf<M, float>(p, t, ws.InfusionTime, e);
+      const float residual = ws.Concentrations[i] - (c < 0 ? 0.0f : c);
+      sum = sum + residual * residual * ws.Weights[i];
+    }
+    wss = sum;
   });
   return wss;
 }
