@@ -60,6 +60,19 @@ FELK_LANES_TARGET [[gnu::always_inline]] inline Table LoadTable() {
           _mm512_load_si512(kTable + 24)};
 }
 
+// The lanes of `library` of v from the library, the others of `values` as they are: the rare
+// case, kept out of line so that the inline steps stay short wherever they are inlined.
+[[gnu::noinline, gnu::cold]] FELK_LANES_TARGET inline __m256 FromLibrary(__m256 v, __m256 values,
+                                                                       unsigned library) {
+  alignas(32) float args[8];
+  alignas(32) float out[8];
+  _mm256_store_ps(args, v);
+  _mm256_store_ps(out, values);
+  for (int lane = 0; lane < 8; ++lane)
+    if ((library >> lane & 1) != 0) out[lane] = std::exp(args[lane]);
+  return _mm256_load_ps(out);
+}
+
 // e^x of the lanes of v (formulas::Exp<float> of each): x = (k + r) ln2 / 32 with k an integer,
 // e^x = 2^(k/32) 2^(r/32). Each fused multiply-add stands where the library has one, every
 // other step is a single rounding, and the double result is rounded to float once, as the
@@ -88,17 +101,9 @@ FELK_LANES_TARGET [[gnu::always_inline]] inline __m256 Exp8(__m256 v, __mmask8 l
   const __mmask8 zero = _mm256_cmp_ps_mask(v, _mm256_set1_ps(kZeroBelow), _CMP_LT_OQ);
   const __mmask8 main = _mm256_cmp_ps_mask(v, _mm256_set1_ps(kMainLow), _CMP_GE_OQ) &
                         _mm256_cmp_ps_mask(v, _mm256_set1_ps(kMainHigh), _CMP_LE_OQ);
-  __m256 out = _mm256_maskz_mov_ps(static_cast<__mmask8>(~zero), value);
+  const __m256 out = _mm256_maskz_mov_ps(static_cast<__mmask8>(~zero), value);
   const unsigned library = live & ~(zero | main) & 0xffu;
-  if (library != 0) [[unlikely]] {
-    alignas(32) float args[8];
-    alignas(32) float values[8];
-    _mm256_store_ps(args, v);
-    _mm256_store_ps(values, out);
-    for (int lane = 0; lane < 8; ++lane)
-      if ((library >> lane & 1) != 0) values[lane] = std::exp(args[lane]);
-    out = _mm256_load_ps(values);
-  }
+  if (library != 0) [[unlikely]] return FromLibrary(v, out, library);
   return out;
 }
 
