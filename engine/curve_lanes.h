@@ -19,6 +19,11 @@ bool Available();
 template <int M>
 void Predict(FitWorkspace& ws, CurveExponentials* keep);
 
+// GuardAndPredictLinear() of model M in one call: the guard, then Predict<M>() unless
+// ws.OverflowFlag is set; true when it evaluated.
+template <int M>
+bool GuardedPredict(FitWorkspace& ws, CurveExponentials* keep);
+
 // The Wss alone of parameters p of model M on the curve and weights of ws.
 template <int M>
 float Wss(const FitWorkspace& ws, const ParamArray& p);

@@ -149,7 +149,9 @@ bool GuardAndPredictLinear(FitWorkspace& ws, CurveExponentials* keep, bool& eval
 
 LinearEvaluation LinearEvaluationOf(int model_no) {
   LinearEvaluation evaluation = nullptr;
-  WithLinearModel(model_no, [&]<int M>() { evaluation = &GuardedPrediction<M>; });
+  WithLinearModel(model_no, [&]<int M>() {
+    evaluation = InLanes() ? &curve_lanes::GuardedPredict<M> : &GuardedPrediction<M>;
+  });
   return evaluation;
 }
 
