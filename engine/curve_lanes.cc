@@ -309,7 +309,8 @@ void Predict(FitWorkspace& ws, CurveExponentials* keep) {
 
 template <int M>
 FELK_LANES_TARGET bool GuardedPredict(FitWorkspace& ws, CurveExponentials* keep) {
-  if (ExponentOverflowsOf<M>(ws.Times[1], ws.Times[ws.PairCount], ws.Params)) ws.OverflowFlag = true;
+  if (ExponentOverflowsOf<M>(ws.Times[1], ws.Times[ws.PairCount], ws.Params))
+    ws.OverflowFlag = true;
   if (ws.OverflowFlag) return false;
   ws.Wss = Evaluate<M, true>(ws, ws.Params, ws.PredictedConc.data(), ws.Residuals.data(), keep);
   if (keep != nullptr) keep->MarkAsOf(ws);
@@ -357,8 +358,8 @@ void NormalEquations(FitWorkspace&, const CurveExponentials*) {}
 #endif
 
 #define FELK_CURVE_LANES_FOR(M)                                       \
-  template void Predict<M>(FitWorkspace&, CurveExponentials*);                 \
-  template bool GuardedPredict<M>(FitWorkspace&, CurveExponentials*);        \
+  template void Predict<M>(FitWorkspace&, CurveExponentials*);        \
+  template bool GuardedPredict<M>(FitWorkspace&, CurveExponentials*); \
   template float Wss<M>(const FitWorkspace&, const ParamArray&);      \
   template void Jacobian<M>(FitWorkspace&, const CurveExponentials*); \
   template void NormalEquations<M>(FitWorkspace&, const CurveExponentials*);

@@ -63,7 +63,7 @@ FELK_LANES_TARGET [[gnu::always_inline]] inline Table LoadTable() {
 // The lanes of `library` of v from the library, the others of `values` as they are: the rare
 // case, kept out of line so that the inline steps stay short wherever they are inlined.
 [[gnu::noinline, gnu::cold]] FELK_LANES_TARGET inline __m256 FromLibrary(__m256 v, __m256 values,
-                                                                       unsigned library) {
+                                                                         unsigned library) {
   alignas(32) float args[8];
   alignas(32) float out[8];
   _mm256_store_ps(args, v);
@@ -103,7 +103,8 @@ FELK_LANES_TARGET [[gnu::always_inline]] inline __m256 Exp8(__m256 v, __mmask8 l
                         _mm256_cmp_ps_mask(v, _mm256_set1_ps(kMainHigh), _CMP_LE_OQ);
   const __m256 out = _mm256_maskz_mov_ps(static_cast<__mmask8>(~zero), value);
   const unsigned library = live & ~(zero | main) & 0xffu;
-  if (library != 0) [[unlikely]] return FromLibrary(v, out, library);
+  if (library != 0) [[unlikely]]
+    return FromLibrary(v, out, library);
   return out;
 }
 
