@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/double_exp.h"
 #include "engine/model_catalog.h"
@@ -11,6 +12,15 @@
 
 namespace felk {
 namespace {
+
+// The inner loops come in versions for AVX-512 and AVX2 processors beside the plain one, chosen
+// when the program loads: the same operations in the same order (the build keeps fused
+// multiply-adds out of this file), in wider vectors and more registers.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+#define FELK_SEARCH_VERSIONS __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#else
+#define FELK_SEARCH_VERSIONS
+#endif
 
 constexpr int kMaxRates = 24;
 // Room past the last rate of a row of curves for the last vector (4 lanes) of the Gram sums.
@@ -76,21 +86,29 @@ class Shortlist {
   // points kept, and their order, stay the same; the bound is tight from the start.
   void Cap(double ceiling) { ceiling_ = std::min(ceiling_, ceiling); }
   bool Capped() const { return ceiling_ < HUGE_VAL; }
-  void Add(const Candidate& c) {
-    for (float v : c.Params)
-      if (!std::isfinite(v)) return;
+  // The slot that the next grid point is written into, in place, before Add offers it.
+  Candidate& Next() { return items_[spare_]; }
+  // Offers the grid point written into Next(): admitted, it takes that slot, and the slot of
+  // the point it pushes out (if any) becomes the next one.
+  void Add() {
+    const int slot = spare_;
+    bool finite = true;
+    for (float v : items_[slot].Params) finite &= std::isfinite(v);
+    if (!finite) return;
+    wss_[slot] = items_[slot].Wss;
+    found_[slot] = found_count_++;
     if (size_ < kKept) {
-      const int slot = size_++;
-      Store(slot, c);
-      int at = slot;
+      int at = size_++;
+      spare_ = size_;
       heap_[at] = slot;
       while (at > 0 && RanksBelow(heap_[at], heap_[(at - 1) / 2])) {
         std::swap(heap_[at], heap_[(at - 1) / 2]);
         at = (at - 1) / 2;
       }
     } else {
-      // A full list gives the slot of its worst point to the new one.
-      Store(heap_[0], c);
+      // A full list gives the place of its worst point to the new one.
+      spare_ = heap_[0];
+      heap_[0] = slot;
       int at = 0;
       for (;;) {
         int worst = at;
@@ -101,7 +119,7 @@ class Shortlist {
         at = worst;
       }
     }
-    if (size_ == kKept) bound_ = items_[heap_[0]].Wss;
+    if (size_ == kKept) bound_ = wss_[heap_[0]];
   }
   // Up to `count` of them, best first, none a grid neighbour of a better one.
   std::vector<ParamArray> Distinct(int count) const {
@@ -127,32 +145,34 @@ class Shortlist {
   }
 
  private:
-  void Store(int slot, const Candidate& c) {
-    items_[slot] = c;
-    found_[slot] = found_count_++;
-  }
   // The point in slot a ranks below (after) the one in slot b.
   bool RanksBelow(int a, int b) const {
-    const double wa = items_[a].Wss, wb = items_[b].Wss;
+    const double wa = wss_[a], wb = wss_[b];
     return wa > wb || (wa == wb && found_[a] > found_[b]);
   }
 
-  std::array<Candidate, kKept> items_{};
-  std::array<long, kKept> found_{};  // when each slot's point was found
+  // The points in their slots (one more than are kept: the next point's), the list as slots.
+  std::array<Candidate, kKept + 1> items_{};
+  std::array<double, kKept + 1> wss_{};  // each slot's Wss, side by side for the comparisons
+  std::array<long, kKept + 1> found_{};  // when each slot's point was found
   long found_count_ = 0;
   std::array<int, kKept> heap_{};
   int size_ = 0;
+  int spare_ = 0;
   double bound_ = HUGE_VAL;
   double ceiling_ = HUGE_VAL;
 };
 
-using Curves = std::array<std::array<double, kMaxRates>, kMaxPoints + 1>;
-using PaddedCurves = std::array<std::array<double, kMaxRates + kCurvePadding>, kMaxPoints + 1>;
 // Four sums side by side; the vector type only groups them, each lane is its own sum.
 typedef double Lanes __attribute__((vector_size(4 * sizeof(double))));
 // The outcome of a comparison of two Lanes: all bits set in a lane where it holds.
 typedef long LaneMask __attribute__((vector_size(4 * sizeof(long))));
 constexpr int kLanes = 4;
+
+// With room past the last rate for the last vector of a row.
+using Curves = std::array<std::array<double, kMaxRates + kCurvePadding>, kMaxPoints + 1>;
+// With room for the rows of a last block of points, which are written and never read.
+using PaddedCurves = std::array<std::array<double, kMaxRates + kCurvePadding>, kMaxPoints + kLanes>;
 
 // A row of rates with room for a last block of kLanes read past its end.
 using RateRow = std::array<double, kMaxRates + kLanes>;
@@ -173,14 +193,16 @@ double KeptCeiling(std::array<double, Size>& found, int count) {
   return found[kKept - 1];
 }
 
-// The grid indices of a row gathered as bits: the lanes of the block from b0 add their bits
+// The grid indices of a row gathered as bits: the lanes of each block in turn add their bits
 // where `holds`, and one sum at the end of the row gives them all (a lane-by-lane test of
 // every block would cost more than the block's checks).
 class RowBits {
  public:
-  [[gnu::always_inline]] void Add(int b0, const LaneMask& holds) {
-    const LaneMask lane_bits = {1, 2, 4, 8};
-    bits_ |= holds & (lane_bits << b0);
+  // The first block of the row starts at b0; each Add takes the next block.
+  [[gnu::always_inline]] explicit RowBits(int b0) : lane_bits_(LaneMask{1, 2, 4, 8} << b0) {}
+  [[gnu::always_inline]] void Add(const LaneMask& holds) {
+    bits_ |= holds & lane_bits_;
+    lane_bits_ <<= kLanes;
   }
   [[gnu::always_inline]] unsigned Bits() const {
     LaneMask bits = bits_ | __builtin_shufflevector(bits_, bits_, 2, 3, 0, 1);
@@ -189,6 +211,7 @@ class RowBits {
   }
 
  private:
+  LaneMask lane_bits_;
   LaneMask bits_ = {};
 };
 
@@ -198,53 +221,69 @@ struct PointRange {
 };
 using RowRanges = std::array<PointRange, kMaxRates / 2>;
 
-// Rows a and a + 1 of PairSums over the columns from c0, `Vectors` vectors of them side by
-// side: every sum is its own chain, so the additions of one point do not wait on one another.
-template <int Vectors>
-[[gnu::always_inline]] inline void RowPairSums(const Curves& weighted, const PaddedCurves& b,
-                                               const PointRange& range, int n, int a, int c0,
-                                               bool second, Gram& out) {
-  Lanes sums0[Vectors] = {}, sums1[Vectors] = {};
+// Rows a to a + Rows - 1 of PairSums (those below `count`) over the columns from c0, `Vectors`
+// vectors of them side by side: every sum is its own chain, so the additions of one point do
+// not wait on one another.
+template <int Rows, int Vectors>
+[[gnu::always_inline]] inline void RowSums(const Curves& weighted, const PaddedCurves& b,
+                                           const PointRange& range, int a, int c0, int count,
+                                           Gram& out) {
+  Lanes sums[Rows][Vectors] = {};
   for (int i = range.From; i <= range.To; ++i) {
-    const double w0 = weighted[i][a];
-    const double w1 = second ? weighted[i][a + 1] : 0.0;
-    const Lanes v0 = {w0, w0, w0, w0}, v1 = {w1, w1, w1, w1};
+    double w[Rows];
+    for (int r = 0; r < Rows; ++r) w[r] = r < count ? weighted[i][a + r] : 0.0;
     for (int k = 0; k < Vectors; ++k) {
       Lanes curve;
       __builtin_memcpy(&curve, &b[i][c0 + kLanes * k], sizeof curve);
-      sums0[k] += v0 * curve;
-      sums1[k] += v1 * curve;
+      for (int r = 0; r < Rows; ++r) sums[r][k] += w[r] * curve;
     }
   }
-  for (int k = 0; k < kLanes * Vectors && c0 + k < n; ++k) {
-    out[a][c0 + k] = sums0[k / kLanes][k % kLanes];
-    if (second) out[a + 1][c0 + k] = sums1[k / kLanes][k % kLanes];
-  }
+  // Whole vectors: the columns from n on that they also fill are never read.
+  for (int r = 0; r < Rows && r < count; ++r)
+    for (int k = 0; k < Vectors; ++k)
+      __builtin_memcpy(&out[a + r][c0 + kLanes * k], &sums[r][k], sizeof sums[r][k]);
 }
 
 // out[a][c] = the sum over the points in order of weighted[i][a] b[i][c], for c >= a with
 // `upper` (and some c < a, below the diagonal), else for every c < n. Rows a and a + 1 run over
 // rows[a / 2] of the points: outside it both weighted curves are 0, and adding a product that
-// is 0 leaves a sum as it was. Where the processor has them, wider vectors take the blocks:
-// the same products and sums, in the same order.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+// is 0 leaves a sum as it was. The short rows at the end of the upper sums go four at a time,
+// over the points of either pair, so that enough sums run side by side.
+FELK_SEARCH_VERSIONS
 void PairSums(const Curves& weighted, const PaddedCurves& b, const RowRanges& rows, int n,
               bool upper, Gram& out) {
-  for (int a = 0; a < n; a += 2) {
+  for (int a = 0; a < n;) {
     const int c0 = upper ? a : 0;
-    const bool second = a + 1 < n;
-    const PointRange& range = rows[a / 2];
     // As few vectors as hold the row: the row's sums need no more.
-    switch ((n - c0 + kLanes - 1) / kLanes) {
-      case 1: RowPairSums<1>(weighted, b, range, n, a, c0, second, out); break;
-      case 2: RowPairSums<2>(weighted, b, range, n, a, c0, second, out); break;
-      case 3: RowPairSums<3>(weighted, b, range, n, a, c0, second, out); break;
-      case 4: RowPairSums<4>(weighted, b, range, n, a, c0, second, out); break;
-      case 5: RowPairSums<5>(weighted, b, range, n, a, c0, second, out); break;
-      default: RowPairSums<6>(weighted, b, range, n, a, c0, second, out); break;
+    const int vectors = (n - c0 + kLanes - 1) / kLanes;
+    if (upper && vectors <= 3 && a + 2 < n) {
+      PointRange range = rows[a / 2];
+      const PointRange& next = rows[a / 2 + 1];
+      if (range.From > range.To) {
+        range = next;
+      } else if (next.From <= next.To) {
+        range = {std::min(range.From, next.From), std::max(range.To, next.To)};
+      }
+      const int count = std::min(4, n - a);
+      switch (vectors) {
+        case 1: RowSums<4, 1>(weighted, b, range, a, c0, count, out); break;
+        case 2: RowSums<4, 2>(weighted, b, range, a, c0, count, out); break;
+        default: RowSums<4, 3>(weighted, b, range, a, c0, count, out); break;
+      }
+      a += 4;
+      continue;
     }
+    const PointRange& range = rows[a / 2];
+    const int count = std::min(2, n - a);
+    switch (vectors) {
+      case 1: RowSums<2, 1>(weighted, b, range, a, c0, count, out); break;
+      case 2: RowSums<2, 2>(weighted, b, range, a, c0, count, out); break;
+      case 3: RowSums<2, 3>(weighted, b, range, a, c0, count, out); break;
+      case 4: RowSums<2, 4>(weighted, b, range, a, c0, count, out); break;
+      case 5: RowSums<2, 5>(weighted, b, range, a, c0, count, out); break;
+      default: RowSums<2, 6>(weighted, b, range, a, c0, count, out); break;
+    }
+    a += 2;
   }
 }
 
@@ -254,7 +293,7 @@ class Basis {
  public:
   Basis(const FitWorkspace& ws, int rate_count, double slowest, bool infusion)
       : ws_(ws), count_(rate_count), slowest_(slowest), infusion_(infusion) {
-    for (int g = 0; g < count_; ++g) rates_[g] = slowest_ * std::ldexp(1.0, g);
+    for (int g = 0; g < count_; ++g) rates_[g] = slowest_ * static_cast<double>(1L << g);
     for (int i = 1; i <= ws_.PairCount; ++i) {
       const double c = ws_.Concentrations[i];
       data_ += ws_.Weights[i] * c * c;
@@ -269,9 +308,7 @@ class Basis {
   // does, e^(-r (t - lag)) > 1 there: a sum with coefficients of both signs may stay positive
   // before the lag and meet a concentration measured then. Only the rates whose terms stay
   // moderate there (r (lag - t) <= kLargestExtension) take part.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-  __attribute__((target_clones("avx2", "default")))
-#endif
+  FELK_SEARCH_VERSIONS
   void Build(double lag, bool extended = false) {
     active_ = count_;
     if (extended) {
@@ -295,39 +332,69 @@ class Basis {
       // The rates double from one to the next: each exponential is the square of the last.
       // The points side by side, each squared in turn; a point before the lag time is 0 at
       // every rate.
-      std::array<double, kMaxPoints + 1> e{};
+      std::array<double, kMaxPoints + kLanes> e{};
       for (int i = 1; i <= points; ++i) e[i] = -slowest_ * (ws_.Times[i] - lag);
       double_exp::ExpEach(&e[1], &e[1], points);
       for (int i = 1; i <= points; ++i)
         if (ws_.Times[i] - lag < 0 && !extended) e[i] = 0;
-      for (int g = 0; g < n; ++g) {
-        for (int i = 1; i <= points; ++i) {
-          b[i][g] = e[i];
-          e[i] *= e[i];
+      // Four points at a time, four rates at a time: the squares of four points side by side,
+      // turned into the four points' rows. The blocks of points go side by side too, so that
+      // their chains of squares overlap.
+      constexpr int kPointBlocks = (kMaxPoints + kLanes - 1) / kLanes;
+      Lanes chains[kPointBlocks];
+      const int blocks = (points + kLanes - 1) / kLanes;
+      for (int block = 0; block < blocks; ++block) Load(chains[block], &e[1 + kLanes * block]);
+      for (int g = 0; g < n; g += kLanes) {
+        for (int block = 0; block < blocks; ++block) {
+          const int i = 1 + kLanes * block;
+          const Lanes r0 = chains[block], r1 = r0 * r0, r2 = r1 * r1, r3 = r2 * r2;
+          chains[block] = r3 * r3;
+          const Lanes t0 = __builtin_shufflevector(r0, r1, 0, 4, 2, 6);
+          const Lanes t1 = __builtin_shufflevector(r0, r1, 1, 5, 3, 7);
+          const Lanes t2 = __builtin_shufflevector(r2, r3, 0, 4, 2, 6);
+          const Lanes t3 = __builtin_shufflevector(r2, r3, 1, 5, 3, 7);
+          const Lanes p0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+          const Lanes p1 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+          const Lanes p2 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+          const Lanes p3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+          __builtin_memcpy(&b[i][g], &p0, sizeof p0);
+          __builtin_memcpy(&b[i + 1][g], &p1, sizeof p1);
+          __builtin_memcpy(&b[i + 2][g], &p2, sizeof p2);
+          __builtin_memcpy(&b[i + 3][g], &p3, sizeof p3);
         }
       }
     }
-    // The inner products summed point by point, every pair at once: each sum keeps the order
-    // of the points, and the pairs side by side make a loop the compiler can vectorise.
-    for (int a = 0; a < n; ++a) projections_[a] = 0;
-    for (int i = 1; i <= points; ++i) {
-      const double weighted_data = ws_.Weights[i] * ws_.Concentrations[i];
-      for (int a = 0; a < n; ++a) projections_[a] += weighted_data * b[i][a];
-    }
+    // The inner products with the data summed point by point, every rate at once: each sum
+    // keeps the order of the points.
+    //
     // After the lag time the curves of the faster rates fall to exactly 0 and stay there (each
     // is the square of the last): their products add nothing. Each sum keeps the order of the
     // points; four pairs of a rate are summed side by side, and a point adds to the pairs of
     // its nonzero curves only.
     Curves& weighted_curves = weighted_curves_;
     std::array<int, kMaxPoints + 1> nonzero;
+    std::array<double, kMaxPoints + 1> weighted_data;
     for (int i = 1; i <= points; ++i) {
+      weighted_data[i] = ws_.Weights[i] * ws_.Concentrations[i];
+      for (int g = n; g < n + kCurvePadding; ++g) b[i][g] = 0;
       nonzero[i] = n;
       if (!extended) {
         while (nonzero[i] > 0 && b[i][nonzero[i] - 1] == 0) --nonzero[i];
       }
-      for (int a = 0; a < n; ++a)
-        weighted_curves[i][a] = a < nonzero[i] ? ws_.Weights[i] * b[i][a] : 0.0;
-      for (int g = n; g < n + kCurvePadding; ++g) b[i][g] = 0;
+    }
+    // Four rates at a time over the points, each sum in a register.
+    for (int g = 0; g < n; g += kLanes) {
+      Lanes projection = {};
+      const Lanes rates = Lanes{0, 1, 2, 3} + g;
+      for (int i = 1; i <= points; ++i) {
+        Lanes curve;
+        Load(curve, &b[i][g]);
+        projection += weighted_data[i] * curve;
+        const double weight = ws_.Weights[i];
+        const Lanes weighted = rates < nonzero[i] ? weight * curve : 0.0;
+        __builtin_memcpy(&weighted_curves[i][g], &weighted, sizeof weighted);
+      }
+      for (int l = 0; l < kLanes && g + l < n; ++l) projections_[g + l] = projection[l];
     }
     // Before the lag time every curve is 0, after it the faster ones fall to 0: each pair of
     // rows is summed over the points where one of its curves is not. (With an infinite weight
@@ -342,6 +409,8 @@ class Basis {
     }
     if (finite_weights_) {
       PairSums(weighted_curves, b, rows, n, true, gram_);
+      // The vectors of the searches read a row a few columns past its end; they never take them.
+      for (int a = 0; a < n; ++a) std::fill_n(&gram_[a][n], kLanes, 0.0);
     } else {
       // An infinite weight times a curve that is 0 would not add 0: only the nonzero pairs.
       for (int a = 0; a < n; ++a) gram_[a].fill(0);
@@ -354,18 +423,24 @@ class Basis {
     for (int a = 0; a < n; ++a)
       for (int c = a + 1; c < n; ++c) gram_[c][a] = gram_[a][c];
     // The curves tau e^(-r tau), the limit of two merging rates.
-    for (int a = 0; a < n; ++a) {
-      double th = 0, tt = 0;
+    // Four rates at a time over the points, each sum in a register.
+    for (int g = 0; g < n; g += kLanes) {
+      Lanes th = {}, tt = {};
       for (int i = 1; i <= points; ++i) {
-        double& weighted = weighted_curves[i][a];
-        weighted = ws_.Weights[i] * b[i][a];
+        const double weight = ws_.Weights[i], concentration = ws_.Concentrations[i];
         const double tau = ws_.Times[i] - lag;
+        Lanes curve;
+        Load(curve, &b[i][g]);
+        Lanes weighted = weight * curve;
         weighted *= tau;
-        th += weighted * ws_.Concentrations[i];
-        tt += weighted * tau * b[i][a];
+        __builtin_memcpy(&weighted_curves[i][g], &weighted, sizeof weighted);
+        th += weighted * concentration;
+        tt += weighted * tau * curve;
       }
-      timed_projections_[a] = th;
-      timed_squares_[a] = tt;
+      for (int l = 0; l < kLanes && g + l < n; ++l) {
+        timed_projections_[g + l] = th[l];
+        timed_squares_[g + l] = tt[l];
+      }
     }
     PairSums(weighted_curves, b, rows, n, false, timed_);
   }
@@ -393,12 +468,14 @@ class Basis {
   std::array<double, kMaxRates> rates_{};
   // curves_[i][g]: the curve of rate g at point i, with room for a last block of the sums;
   // weighted_curves_ the same times the weight of the point, where it is not 0.
-  PaddedCurves curves_{};
-  Curves weighted_curves_{};
-  Gram gram_{};
+  // Each Build writes what it reads of these (left as they are here: clearing them would cost
+  // more than a small search).
+  PaddedCurves curves_;
+  Curves weighted_curves_;
+  Gram gram_;
   std::array<double, kMaxRates> projections_{};
   bool merged_ = false;
-  Gram timed_{};
+  Gram timed_;
   std::array<double, kMaxRates> timed_squares_{}, timed_projections_{};
   double data_ = 0;
   bool finite_weights_ = true;
@@ -425,8 +502,8 @@ float F(double v) { return static_cast<float>(v); }
                                                      double data, double bound) {
   const double a22 = diagonal[a], b2 = projections[a];
   const double margin = data - bound, spread = data + std::fabs(bound);
-  RowBits bits;
-  for (int b0 = (a + 1) & ~(kLanes - 1); b0 < n; b0 += kLanes) {
+  RowBits bits(a + 1);
+  for (int b0 = a + 1; b0 < n; b0 += kLanes) {
     Lanes a11, a12, b1;
     Load(a11, &diagonal[b0]);
     Load(a12, &gram_row[b0]);
@@ -436,7 +513,7 @@ float F(double v) { return static_cast<float>(v); }
     const Lanes p1 = (b1 * a22 - b2 * a12) * b1, p2 = (a11 * b2 - a12 * b1) * b2;
     const Lanes absolute = (p1 < 0 ? -p1 : p1) + (p2 < 0 ? -p2 : p2);
     const LaneMask above = margin * det - (p1 + p2) > 1e-12 * (spread * det + absolute);
-    bits.Add(b0, regular & ~above);
+    bits.Add(regular & ~above);
   }
   return bits.Bits() & ~((2u << a) - 1) & ((1u << n) - 1);
 }
@@ -457,7 +534,7 @@ constexpr double kFloatOverflow = 0x1.ffffffp+127;
   for (int a = 0; a < n; ++a) {
     const double a22 = diagonal[a], b2 = projections[a];
     const RateRow& gram_row = basis.GramRow(a);
-    for (int b0 = (a + 1) & ~(kLanes - 1); b0 < n; b0 += kLanes) {
+    for (int b0 = a + 1; b0 < n; b0 += kLanes) {
       Lanes a11, a12, b1;
       Load(a11, &diagonal[b0]);
       Load(a12, &gram_row[b0]);
@@ -477,12 +554,9 @@ constexpr double kFloatOverflow = 0x1.ffffffp+127;
   return KeptCeiling(found, count);
 }
 
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+FELK_SEARCH_VERSIONS
 void SearchSums(const Basis& basis, int terms, Shortlist& list) {
   const int n = basis.Count();
-  Candidate c;
   if (terms == 2) {
     RateRow diagonal{}, projections{};
     for (int a = 0; a < n; ++a) {
@@ -498,11 +572,13 @@ void SearchSums(const Basis& basis, int terms, Shortlist& list) {
         const int b = __builtin_ctz(bits);  // the faster rate
         double x1 = 0, x2 = 0;
         if (!Solve2(basis.G(b, b), basis.G(a, b), basis.G(a, a), basis.H(b), basis.H(a), x1, x2)) continue;
+        Candidate& c = list.Next();
         c.Wss = basis.Data() - x1 * basis.H(b) - x2 * basis.H(a);
         if (!list.Admits(c.Wss)) continue;
         c.Rates = {a, b, -1};
+        c.Lag = 0;
         c.Params = {0, F(x1), F(basis.Rate(b)), F(x2), F(basis.Rate(a))};
-        list.Add(c);
+        list.Add();
       }
     }
     return;
@@ -512,11 +588,13 @@ void SearchSums(const Basis& basis, int terms, Shortlist& list) {
       const double g = basis.G(a, a);
       if (!(g > 0)) continue;
       const double x = basis.H(a) / g;
+      Candidate& c = list.Next();
       c.Wss = basis.Data() - x * basis.H(a);
       if (!list.Admits(c.Wss)) continue;
       c.Rates = {a, -1, -1};
+      c.Lag = 0;
       c.Params = {0, F(x), F(basis.Rate(a))};
-      list.Add(c);
+      list.Add();
     }
     return;
   }
@@ -545,6 +623,7 @@ void SearchSums(const Basis& basis, int terms, Shortlist& list) {
           for (int k = 0; k < r; ++k) v -= m[r][k] * y[k];
           y[r] = v / m[r][r];
         }
+        Candidate& c = list.Next();
         c.Wss = basis.Data() - (y[0] * y[0] + y[1] * y[1] + y[2] * y[2]);
         if (!list.Admits(c.Wss)) continue;
         double x[3];
@@ -554,8 +633,9 @@ void SearchSums(const Basis& basis, int terms, Shortlist& list) {
           x[r] = v / m[r][r];
         }
         c.Rates = {a, b, d};
+        c.Lag = 0;
         c.Params = {0, F(x[0]), F(basis.Rate(d)), F(x[1]), F(basis.Rate(b)), F(x[2]), F(basis.Rate(a))};
-        list.Add(c);
+        list.Add();
       }
     }
   }
@@ -570,8 +650,8 @@ void SearchSums(const Basis& basis, int terms, Shortlist& list) {
                                                             const RateRow& projections, int a,
                                                             int n, double margin) {
   const double gaa = diagonal[a], ha = projections[a];
-  RowBits bits;
-  for (int b0 = (a + 1) & ~(kLanes - 1); b0 < n; b0 += kLanes) {
+  RowBits bits(a + 1);
+  for (int b0 = a + 1; b0 < n; b0 += kLanes) {
     Lanes gab, gbb, hb;
     Load(gab, &gram_row[b0]);
     Load(gbb, &diagonal[b0]);
@@ -579,9 +659,44 @@ void SearchSums(const Basis& basis, int terms, Shortlist& list) {
     const Lanes g = gaa - 2 * gab + gbb;
     const Lanes h = ha - hb;
     const LaneMask short_of_bound = h * h < margin * g * (1 - 1e-9);
-    bits.Add(b0, (g > 0) & (h > 0) & ~short_of_bound);
+    bits.Add((g > 0) & (h > 0) & ~short_of_bound);
   }
   return bits.Bits() & ~((2u << a) - 1) & ((1u << n) - 1);
+}
+
+// The kKept-th smallest Wss of all the one-compartment pairs (k = a, ka = b > a), each as the
+// scalar path computes it (the same operations in the same order, so the same value), counting
+// only the pairs that the shortlist would take; infinite where there are fewer.
+[[gnu::always_inline]] inline double AbsorptionPairsCeiling(const Basis& basis, const RateRow& diagonal,
+                                                            const RateRow& projections, int n,
+                                                            float lag_param) {
+  if (!std::isfinite(lag_param)) return HUGE_VAL;
+  for (int g = 0; g < n; ++g)
+    if (!std::isfinite(F(basis.Rate(g)))) return HUGE_VAL;
+  std::array<double, kMaxRates * (kMaxRates + kLanes)> found;
+  int count = 0;
+  const double data = basis.Data();
+  for (int a = 0; a < n; ++a) {
+    const double gaa = diagonal[a], ha = projections[a];
+    const RateRow& gram_row = basis.GramRow(a);
+    for (int b0 = a + 1; b0 < n; b0 += kLanes) {
+      Lanes gab, gbb, hb;
+      Load(gab, &gram_row[b0]);
+      Load(gbb, &diagonal[b0]);
+      Load(hb, &projections[b0]);
+      const Lanes g = gaa - 2 * gab + gbb;
+      const Lanes h = ha - hb;
+      const Lanes x = h / g;
+      const Lanes wss = data - h * h / g;
+      const Lanes b = Lanes{0, 1, 2, 3} + b0;
+      const LaneMask taken = (g > 0) & (h > 0) & (b < n) & ((wss < 0 ? -wss : wss) < HUGE_VAL) &
+                             ((x < 0 ? -x : x) < kFloatOverflow);
+      const Lanes counted = taken ? wss : HUGE_VAL;
+      __builtin_memcpy(&found[count], &counted, sizeof counted);
+      count += kLanes;
+    }
+  }
+  return KeptCeiling(found, count);
 }
 
 // The 2 x 2 systems of alphas b0 .. b0 + 3 in a two-compartment row (ka = k, beta = a): the
@@ -609,15 +724,21 @@ struct AlphaLanes {
 // The alphas b > a (b != ka) of a two-compartment row (ka = k, beta = a) that the shortlist
 // may admit, as bits: the lanes make the scalar path's first checks (a singular system, a Wss
 // reduction short of the bound) with the same operations in the same order.
+//
+// regular_scale[b] is 1e-12 width[b] where width[b] > 0, else NaN: det > regular_scale a22 is
+// then Solve2's test det > 1e-12 a11 a22 && a11 > 0, the same product compared.
 [[gnu::always_inline]] inline unsigned AlphasToTry(const RateRow& gram_row, const RateRow& to_ka,
                                                    const RateRow& width, const RateRow& height,
-                                                   double gkk, int k, int a, int n, double margin) {
-  RowBits bits;
-  for (int b0 = (a + 1) & ~(kLanes - 1); b0 < n; b0 += kLanes) {
+                                                   const RateRow& regular_scale, double gkk, int k,
+                                                   int a, int n, double margin) {
+  RowBits bits(a + 1);
+  for (int b0 = a + 1; b0 < n; b0 += kLanes) {
     const AlphaLanes l = AlphaLanesAt(gram_row, to_ka, width, height, gkk, a, b0);
-    const LaneMask regular = (l.Det > 1e-12 * l.A11 * l.A22) & (l.A11 > 0);
+    Lanes scale;
+    Load(scale, &regular_scale[b0]);
+    const LaneMask regular = l.Det > scale * l.A22;
     const LaneMask short_of_bound = (l.Det > 0) & (l.Reduction < margin * l.Det * (1 - 1e-9));
-    bits.Add(b0, regular & ~short_of_bound);
+    bits.Add(regular & ~short_of_bound);
   }
   return bits.Bits() & ~((2u << a) - 1) & ~(1u << k) & ((1u << n) - 1);
 }
@@ -635,7 +756,7 @@ struct MergedTerms {
 [[gnu::always_inline]] inline unsigned MergedToTry(const MergedTerms& timed, const RateRow& timed_to_ka,
                                                    const RateRow& width, const RateRow& height, int k,
                                                    int n, double margin) {
-  RowBits bits;
+  RowBits bits(0);
   for (int a0 = 0; a0 < n; a0 += kLanes) {
     Lanes a11, diagonal, to_ka, a22, b1, b2;
     Load(a11, &width[a0]);
@@ -647,7 +768,7 @@ struct MergedTerms {
     const Lanes a12 = diagonal - to_ka;
     const Lanes det = a11 * a22 - a12 * a12;
     const Lanes reduction = a22 * b1 * b1 - 2 * a12 * b1 * b2 + a11 * b2 * b2;
-    bits.Add(a0, ~((det > 0) & (reduction < margin * det * (1 - 1e-9))));
+    bits.Add(~((det > 0) & (reduction < margin * det * (1 - 1e-9))));
   }
   return bits.Bits() & ~(1u << k) & ((1u << n) - 1);
 }
@@ -699,18 +820,24 @@ struct MergedTerms {
   return {at / (kMaxRates * kMaxRates), at / kMaxRates % kMaxRates, at % kMaxRates};
 }
 
-// The Wss of the two-compartment grid point (ka = k, beta = a, alpha = b) as the search
-// solves it (the same operations, so the same value); false where the search would not solve
-// it or the shortlist would not take it.
-bool TwoCompartmentWss(const Basis& basis, int k, int a, int b, double& wss) {
-  const double gkk = basis.G(k, k), to_alpha = basis.G(b, k), to_beta = basis.G(a, k);
-  const double a11 = basis.G(b, b) - 2 * to_alpha + gkk, a22 = basis.G(a, a) - 2 * to_beta + gkk;
-  const double a12 = basis.G(a, b) - to_alpha - to_beta + gkk;
-  const double b1 = basis.H(b) - basis.H(k), b2 = basis.H(a) - basis.H(k);
-  double x1 = 0, x2 = 0;
-  if (!Solve2(a11, a12, a22, b1, b2, x1, x2)) return false;
-  wss = basis.Data() - x1 * b1 - x2 * b2;
-  return std::isfinite(wss) && std::isfinite(F(x1)) && std::isfinite(F(x2));
+// The Gram sums of the two-compartment grid points of four lanes: ka's own (Gkk), its sums with
+// alpha's and beta's terms (ToAlpha, ToBeta), and the others as named.
+struct PointLanes {
+  Lanes Gkk, ToAlpha, ToBeta, AlphaAlpha, BetaBeta, AlphaBeta, HAlpha, HBeta, HKa;
+};
+
+// The Wss of each lane's point as the search solves it (the same operations, so the same
+// values), HUGE_VAL in a lane that the search would not solve or the shortlist would not take.
+[[gnu::always_inline]] inline void TwoCompartmentLanes(double data, const PointLanes& p, Lanes& wss) {
+  const Lanes a11 = p.AlphaAlpha - 2 * p.ToAlpha + p.Gkk, a22 = p.BetaBeta - 2 * p.ToBeta + p.Gkk;
+  const Lanes a12 = p.AlphaBeta - p.ToAlpha - p.ToBeta + p.Gkk;
+  const Lanes b1 = p.HAlpha - p.HKa, b2 = p.HBeta - p.HKa;
+  const Lanes det = a11 * a22 - a12 * a12;
+  const Lanes x1 = (b1 * a22 - b2 * a12) / det, x2 = (a11 * b2 - a12 * b1) / det;
+  wss = data - x1 * b1 - x2 * b2;
+  const LaneMask taken = (det > 1e-12 * a11 * a22) & (a11 > 0) & ((wss < 0 ? -wss : wss) < HUGE_VAL) &
+                         ((x1 < 0 ? -x1 : x1) < kFloatOverflow) & ((x2 < 0 ? -x2 : x2) < kFloatOverflow);
+  wss = taken ? wss : HUGE_VAL;
 }
 
 // How far from the rough best, in grid steps of each rate, the ceiling's points lie.
@@ -720,26 +847,53 @@ constexpr int kCeilingReach = 1;
 // are found. Three rates span the same curves whichever of them is ka, so each set of three
 // rates near those of `at` gives three grid points. The fastest rate runs on to the end of the
 // grid: many of the best points hold a term that has died out by the first sample, whatever
-// its rate.
-double CeilingAround(const Basis& basis, int n, float lag_param, std::array<int, 3> at) {
+// its rate. The lanes take four fastest rates at a time (the Gram sums are symmetric, so a
+// column is read as a row).
+[[gnu::always_inline]] inline double CeilingAround(const Basis& basis, int n, float lag_param,
+                                                   std::array<int, 3> at) {
   if (at[0] < 0 || !std::isfinite(lag_param)) return HUGE_VAL;
   for (int g = 0; g < n; ++g)
     if (!std::isfinite(F(basis.Rate(g)))) return HUGE_VAL;
   std::sort(at.begin(), at.end());
+  RateRow diagonal{}, projections{};
+  for (int g = 0; g < n; ++g) {
+    diagonal[g] = basis.G(g, g);
+    projections[g] = basis.H(g);
+  }
   constexpr int kSpan = 2 * kCeilingReach + 1;
-  std::array<double, 3 * kSpan * kSpan * kMaxRates> found;
+  std::array<double, 3 * kSpan * kSpan * (kMaxRates + kLanes)> found;
   int count = 0;
+  const double data = basis.Data();
   auto near = [&](int centre, int from) {
     return std::pair{std::max(from, centre - kCeilingReach), std::min(n - 1, centre + kCeilingReach)};
   };
+  auto keep = [&](const PointLanes& point, int r30) {
+    Lanes wss;
+    TwoCompartmentLanes(data, point, wss);
+    const Lanes r3 = Lanes{0, 1, 2, 3} + r30;
+    const Lanes counted = r3 < n ? wss : HUGE_VAL;
+    __builtin_memcpy(&found[count], &counted, sizeof counted);
+    count += kLanes;
+  };
   for (auto [r1, r1_end] = near(at[0], 0); r1 <= r1_end; ++r1) {
+    const RateRow& row1 = basis.GramRow(r1);
     for (auto [r2, r2_end] = near(at[1], r1 + 1); r2 <= r2_end; ++r2) {
-      for (int r3 = std::max(r2 + 1, at[2] - kCeilingReach); r3 < n; ++r3) {
-        for (const std::array<int, 3>& point : {std::array{r1, r2, r3}, std::array{r2, r1, r3},
-                                                 std::array{r3, r1, r2}}) {
-          double wss = 0;
-          if (TwoCompartmentWss(basis, point[0], point[1], point[2], wss)) found[count++] = wss;
-        }
+      const RateRow& row2 = basis.GramRow(r2);
+      const double g11 = diagonal[r1], g22 = diagonal[r2], g12 = basis.G(r1, r2), g21 = basis.G(r2, r1);
+      const double h1 = projections[r1], h2 = projections[r2];
+      const Lanes s11 = {g11, g11, g11, g11}, s22 = {g22, g22, g22, g22};
+      const Lanes s12 = {g12, g12, g12, g12}, s21 = {g21, g21, g21, g21};
+      const Lanes sh1 = {h1, h1, h1, h1}, sh2 = {h2, h2, h2, h2};
+      for (int r30 = std::max(r2 + 1, at[2] - kCeilingReach); r30 < n; r30 += kLanes) {
+        Lanes g33, g13, g23, h3;
+        Load(g33, &diagonal[r30]);
+        Load(g13, &row1[r30]);
+        Load(g23, &row2[r30]);
+        Load(h3, &projections[r30]);
+        // (ka, beta, alpha) = (r1, r2, r3), (r2, r1, r3) and (r3, r1, r2).
+        keep({s11, g13, s21, g33, s22, g23, h3, sh2, sh1}, r30);
+        keep({s22, g23, s12, g33, s11, g13, h3, sh1, sh2}, r30);
+        keep({g33, g23, g13, s22, s11, s12, sh2, sh1, h3}, r30);
       }
     }
   }
@@ -752,14 +906,10 @@ double CeilingAround(const Basis& basis, int n, float lag_param, std::array<int,
 // Most grid points fall short of the shortlist. A vectorised pre-check over each row picks
 // the few that may not; only those are solved, in the order of the grid, with the checks
 // against the bound of their turn.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+FELK_SEARCH_VERSIONS
 void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, int model,
                       Shortlist& list) {
   const int n = basis.Count();
-  Candidate c;
-  c.Lag = lag_index;
   const float lag_param = HasLagTime(model) ? F(lag) : 0.0f;
   if (!two) {
     // The Gram diagonal and the projections with room for the last block of a row.
@@ -768,6 +918,9 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
       diagonal[a] = basis.G(a, a);
       projections[a] = basis.H(a);
     }
+    // Admitted in turn while the list fills, most pairs would be pushed out again: with the
+    // ceiling the bound is tight from the start.
+    if (!list.Capped()) list.Cap(AbsorptionPairsCeiling(basis, diagonal, projections, n, lag_param));
     for (int a = 0; a < n; ++a) {
       const double margin = basis.Data() - list.Bound();
       for (unsigned bits = AbsorptionPairsToTry(basis.GramRow(a), diagonal, projections, a, n, margin);
@@ -779,11 +932,13 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
         // Wss < Bound needs h^2 > (Data - Bound) g; falling short of that with a margin, the
         // point cannot be admitted, and nothing is divided.
         if (h * h < (basis.Data() - list.Bound()) * g * (1 - 1e-9)) continue;
+        Candidate& c = list.Next();
         c.Wss = basis.Data() - h * h / g;
         if (!list.Admits(c.Wss)) continue;
         c.Rates = {a, b, -1};
+        c.Lag = lag_index;
         c.Params = {0, F(h / g), F(basis.Rate(a)), F(basis.Rate(b)), lag_param};
-        list.Add(c);
+        list.Add();
       }
     }
     return;
@@ -804,9 +959,12 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
       timed.Projections[a] = basis.TH(a);
     }
   }
+  RateRow regular_scale{};
   for (int k = 0; k < n; ++k) {  // ka
     const double gkk = basis.G(k, k);
     TermsWithKa(basis, k, n, to_ka, width, height);
+    for (int r = 0; r < n; ++r)
+      regular_scale[r] = width[r] > 0 ? 1e-12 * width[r] : std::numeric_limits<double>::quiet_NaN();
     for (int a = 0; a < n; ++a) {  // beta
       if (a == k) continue;
       const double a22 = width[a];
@@ -814,7 +972,7 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
       // With the bound as the row begins: it only falls, and with det > 0 a point short of it
       // is short of any lower one.
       const double margin = basis.Data() - list.Bound();
-      for (unsigned bits = AlphasToTry(basis.GramRow(a), to_ka, width, height, gkk, k, a, n, margin);
+      for (unsigned bits = AlphasToTry(basis.GramRow(a), to_ka, width, height, regular_scale, gkk, k, a, n, margin);
            bits != 0; bits &= bits - 1) {
         const int b = __builtin_ctz(bits);  // alpha
         const double a11 = width[b];
@@ -828,11 +986,13 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
         if (reduction < (basis.Data() - list.Bound()) * det * (1 - 1e-9)) continue;
         double x1 = 0, x2 = 0;
         if (!Solve2(a11, a12, a22, b1, b2, x1, x2)) continue;
+        Candidate& c = list.Next();
         c.Wss = basis.Data() - x1 * b1 - x2 * b2;
         if (!list.Admits(c.Wss)) continue;
         c.Rates = {k, a, b};
+        c.Lag = lag_index;
         c.Params = {0, F(x1), F(basis.Rate(b)), F(x2), F(basis.Rate(a)), F(basis.Rate(k)), lag_param};
-        list.Add(c);
+        list.Add();
       }
     }
     // alpha and beta merged: C (e^(-beta tau) - e^(-ka tau)) + D tau e^(-beta tau), taken as
@@ -852,14 +1012,16 @@ void SearchAbsorption(const Basis& basis, bool two, int lag_index, double lag, i
       if (det > 0 && reduction < (basis.Data() - list.Bound()) * det * (1 - 1e-9)) continue;
       double x1 = 0, x2 = 0;
       if (!Solve2(a11, a12, a22, b1, b2, x1, x2)) continue;
+      Candidate& c = list.Next();
       c.Wss = basis.Data() - x1 * b1 - x2 * b2;
       if (!list.Admits(c.Wss)) continue;
       const double beta = basis.Rate(a);
       const double coefficient_a = -x2 / (beta * kMergedSpread);
       c.Rates = {k, a, a};
+      c.Lag = lag_index;
       c.Params = {0, F(coefficient_a), F(beta * (1 + kMergedSpread)), F(x1 - coefficient_a), F(beta),
                   F(basis.Rate(k)), lag_param};
-      list.Add(c);
+      list.Add();
     }
   }
 }
