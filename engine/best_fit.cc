@@ -684,6 +684,13 @@ class SinglePrecisionWss {
 
   // Infinite outside the model's domain or where the exponent guard refuses the point.
   float At(int model, const ParamArray& p) {
+    if (IsLinearModel(model)) {
+      ParamArray params = p;
+      for (int j = ModelParamCount(model, scratch_.RouteCode) + 1; j <= kMaxParams; ++j)
+        params[j] = 0;
+      return InModelDomain(scratch_, model, params) ? GuardedWss(scratch_, model, params)
+                                                    : HUGE_VALF;
+    }
     scratch_.ModelNo = model;
     scratch_.ParamCount = ModelParamCount(model, scratch_.RouteCode);
     scratch_.Params = p;

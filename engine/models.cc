@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "codes/study_codes.h"
+#include "engine/curve_lanes.h"
 #include "engine/float_exp.h"
 #include "engine/michaelis_menten.h"
 #include "engine/model_domain.h"
@@ -12,25 +13,43 @@
 namespace felk {
 namespace {
 
-// Exponents beyond this magnitude would overflow the single-precision curve.
-constexpr float kExponentLimit = -30.0f;
-
 using formulas::WithLinearModel;
 using ExponentialArray = decltype(CurveExponentials::Values);
 
-// The exponentials of model M's curve at every sampling time, worked out together: point i's
-// from e[(i - 1) * ExponentialCount(M)] on.
+// Asked once, at the first evaluation (after every static initialisation).
+bool InLanes() {
+  static const bool lanes = curve_lanes::Available();
+  return lanes;
+}
+
+// The exponentials of model M's curve at every sampling time, worked out together, in the
+// rows of CurveExponentials::Values.
 template <int M>
 void CurveExponentialsOf(const FitWorkspace& ws, float* e) {
   constexpr int kTerms = formulas::ExponentialCount(M);
-  for (int i = 1; i <= ws.PairCount; ++i)
-    formulas::ExponentArguments<M, float>(ws.Params, ws.Times[i], ws.InfusionTime, e + (i - 1) * kTerms);
-  float_exp::ExpEach(e, e, ws.PairCount * kTerms);
+  for (int i = 1; i <= ws.PairCount; ++i) {
+    float x[kTerms];
+    formulas::ExponentArguments<M, float>(ws.Params, ws.Times[i], ws.InfusionTime, x);
+    for (int k = 0; k < kTerms; ++k) e[CurveExponentials::At(k, i)] = x[k];
+  }
+  for (int k = 0; k < kTerms; ++k) {
+    float* row = e + CurveExponentials::At(k, 1);
+    float_exp::ExpEach(row, row, ws.PairCount);
+  }
+}
+
+// Point i's exponentials, gathered from their rows.
+template <int M>
+void PointExponentials(const float* all, int i, float* e) {
+  for (int k = 0; k < formulas::ExponentialCount(M); ++k) e[k] = all[CurveExponentials::At(k, i)];
 }
 
 template <int M>
 void PredictModel(FitWorkspace& ws, CurveExponentials* keep) {
-  constexpr int kTerms = formulas::ExponentialCount(M);
+  if (InLanes()) {
+    curve_lanes::Predict<M>(ws, keep);
+    return;
+  }
   const ParamArray& p = ws.Params;
   const float infusion = ws.InfusionTime;
   ExponentialArray local;
@@ -38,7 +57,8 @@ void PredictModel(FitWorkspace& ws, CurveExponentials* keep) {
   CurveExponentialsOf<M>(ws, all);
   float wss = 0;
   for (int i = 1; i <= ws.PairCount; ++i) {
-    const float* e = all + (i - 1) * kTerms;
+    float e[formulas::kMostExponentials];
+    PointExponentials<M>(all, i, e);
     const float t = ws.Times[i];
     const float c = formulas::ValueOf<M, float>(p, t, infusion, e);
     if (keep != nullptr) keep->Unclipped[i] = c;
@@ -50,19 +70,15 @@ void PredictModel(FitWorkspace& ws, CurveExponentials* keep) {
     wss = wss + residual * residual * ws.Weights[i];
   }
   ws.Wss = wss;
-  if (keep != nullptr) {
-    keep->Valid = true;
-    keep->ModelNo = ws.ModelNo;
-    keep->PairCount = ws.PairCount;
-    keep->InfusionTime = infusion;
-    keep->Params = p;
-    keep->Times = ws.Times;
-  }
+  if (keep != nullptr) keep->MarkAsOf(ws);
 }
 
 template <int M>
 void ModelJacobian(FitWorkspace& ws, const CurveExponentials* known) {
-  constexpr int kTerms = formulas::ExponentialCount(M);
+  if (InLanes()) {
+    curve_lanes::Jacobian<M>(ws, known);
+    return;
+  }
   const bool reuse = known != nullptr && known->BelongTo(ws);
   const ParamArray& p = ws.Params;
   const float infusion = ws.InfusionTime;
@@ -76,7 +92,8 @@ void ModelJacobian(FitWorkspace& ws, const CurveExponentials* known) {
   for (int i = 1; i <= ws.PairCount; ++i) {
     ParamArray& row = ws.Jacobian[i];
     const float t = ws.Times[i];
-    const float* e = all + (i - 1) * kTerms;
+    float e[formulas::kMostExponentials];
+    PointExponentials<M>(all, i, e);
     const float c = reuse ? known->Unclipped[i] : formulas::ValueOf<M, float>(p, t, infusion, e);
     // Where the curve was clipped to 0 (before the lag time, or wherever the formula went
     // negative) the fitted curve is flat in every parameter: its row is 0.
@@ -90,6 +107,15 @@ void ModelJacobian(FitWorkspace& ws, const CurveExponentials* known) {
 
 }  // namespace
 
+void CurveExponentials::MarkAsOf(const FitWorkspace& ws) {
+  Valid = true;
+  ModelNo = ws.ModelNo;
+  PairCount = ws.PairCount;
+  InfusionTime = ws.InfusionTime;
+  Params = ws.Params;
+  Times = ws.Times;
+}
+
 bool CurveExponentials::BelongTo(const FitWorkspace& ws) const {
   if (!Valid || ModelNo != ws.ModelNo || PairCount != ws.PairCount ||
       std::memcmp(&InfusionTime, &ws.InfusionTime, sizeof InfusionTime) != 0)
@@ -102,6 +128,54 @@ bool CurveExponentials::BelongTo(const FitWorkspace& ws) const {
 
 bool PredictLinear(FitWorkspace& ws, CurveExponentials* keep) {
   return WithLinearModel(ws.ModelNo, [&]<int M>() { PredictModel<M>(ws, keep); });
+}
+
+namespace {
+
+template <int M>
+bool GuardedPrediction(FitWorkspace& ws, CurveExponentials* keep) {
+  if (ExponentOverflowsOf<M>(ws.Times[1], ws.Times[ws.PairCount], ws.Params))
+    ws.OverflowFlag = true;
+  if (ws.OverflowFlag) return false;
+  PredictModel<M>(ws, keep);
+  return true;
+}
+
+}  // namespace
+
+bool GuardAndPredictLinear(FitWorkspace& ws, CurveExponentials* keep, bool& evaluated) {
+  return WithLinearModel(ws.ModelNo, [&]<int M>() { evaluated = GuardedPrediction<M>(ws, keep); });
+}
+
+LinearEvaluation LinearEvaluationOf(int model_no) {
+  LinearEvaluation evaluation = nullptr;
+  WithLinearModel(model_no, [&]<int M>() {
+    evaluation = InLanes() ? &curve_lanes::GuardedPredict<M> : &GuardedPrediction<M>;
+  });
+  return evaluation;
+}
+
+float GuardedWss(const FitWorkspace& ws, int model, const ParamArray& p) {
+  float wss = HUGE_VALF;
+  WithLinearModel(model, [&]<int M>() {
+    if (ExponentOverflowsOf<M>(ws.Times[1], ws.Times[ws.PairCount], p)) return;
+    if (InLanes()) {
+      wss = curve_lanes::Wss<M>(ws, p);
+      return;
+    }
+    // Without the inline steps every exponential comes from the library, as here.
+    float sum = 0;
+    for (int i = 1; i <= ws.PairCount; ++i) {
+      float e[formulas::kMostExponentials];
+      const float t = ws.Times[i];
+      formulas::Exponentials<M, float>(p, t, ws.InfusionTime, e);
+      const float c = formulas::ValueOf<M, float>(p, t, ws.InfusionTime, e);
+      const float residual = ws.Concentrations[i] - (c < 0 ? 0.0f : c);
+      sum = sum + residual * residual * ws.Weights[i];
+    }
+    wss = sum;
+  });
+  return wss;
 }
 
 int ModelParamCount(int model_no, int route_code) {
@@ -131,19 +205,11 @@ void ModelGradient(const FitWorkspace& ws, float t, ParamArray& d) {
   formulas::UnclippedGradient<float>(ws.ModelNo, ws.Params, t, ws.InfusionTime, d);
 }
 
-bool ExponentOverflows(const ModelRow& row, float first_time, float last_time, const ParamArray& p) {
-  // Every rate's exponent is largest at the last sampling time; with a lag time it is checked
-  // at the first, where the time since the lag can be negative.
-  const float t = HasLagTime(row.Number) ? first_time - p[row.ParamCount] : last_time;
-  bool overflow = false;
-  for (int j : RateIndices(row.Number)) overflow = overflow || t * p[j] < kExponentLimit;
-  return overflow;
-}
-
 void ExponentGuard(FitWorkspace& ws) {
-  if (!IsLinearModel(ws.ModelNo)) return;
-  if (ExponentOverflows(*FindModel(ws.ModelNo), ws.Times[1], ws.Times[ws.PairCount], ws.Params))
-    ws.OverflowFlag = true;
+  WithLinearModel(ws.ModelNo, [&]<int M>() {
+    if (ExponentOverflowsOf<M>(ws.Times[1], ws.Times[ws.PairCount], ws.Params))
+      ws.OverflowFlag = true;
+  });
 }
 
 bool BuildJacobian(FitWorkspace& ws, const CurveExponentials* known) {

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/curve_lanes.h"
+#include "engine/float_exp_lanes.h"
+#include "engine/lanes_transpose.h"
 #include "engine/models.h"
 
 namespace felk {
@@ -45,6 +48,49 @@ void AccumulateNormalMatrix(FitWorkspace& ws) {
   }
 }
 
+#if defined(FELK_FLOAT_EXP_LANES)
+
+// The same sums with a point's products in one register of eight lanes, J(k, 0..6) and r.
+template <int N>
+FELK_LANES_TARGET void AccumulateNormalMatrixInLanes(FitWorkspace& ws) {
+  __m256 sums[8];
+  for (int l = 0; l < 8; ++l) sums[l] = _mm256_setzero_ps();
+  for (int k = 1; k <= ws.PairCount; ++k) {
+    const ParamArray& jk = ws.Jacobian[k];
+    const __m256 row = _mm256_mask_broadcastss_ps(_mm256_maskz_loadu_ps(0x7f, jk.data()), 0x80,
+                                                  _mm_set_ss(ws.Residuals[k]));
+    const float w = ws.Weights[k];
+#pragma GCC unroll 6
+    for (int l = 0; l < N; ++l)
+      sums[l] = _mm256_add_ps(sums[l], _mm256_mul_ps(_mm256_set1_ps(w * jk[l + 1]), row));
+  }
+  alignas(32) float a_by_column[8][8];
+  for (int l = 0; l < N; ++l) _mm256_store_ps(a_by_column[l], sums[l]);
+  NormalMatrixArray& a = ws.NormalMatrix;
+  for (int l = 0; l < N; ++l) {
+    for (int i = 1; i <= N; ++i) a[i][l + 1] = a_by_column[l][i];
+    a[N + 1][l + 1] = a_by_column[l][7];
+  }
+}
+
+#endif
+
+bool InLanes() {
+  static const bool lanes = curve_lanes::Available();
+  return lanes;
+}
+
+template <int N>
+void Accumulate(FitWorkspace& ws) {
+#if defined(FELK_FLOAT_EXP_LANES)
+  if (InLanes()) {
+    AccumulateNormalMatrixInLanes<N>(ws);
+    return;
+  }
+#endif
+  AccumulateNormalMatrix<N>(ws);
+}
+
 }  // namespace
 
 SolveStatus BuildNormalMatrix(FitWorkspace& ws, const CurveExponentials* known) {
@@ -52,14 +98,24 @@ SolveStatus BuildNormalMatrix(FitWorkspace& ws, const CurveExponentials* known) 
   NormalMatrixArray& a = ws.NormalMatrix;
   for (int i = 1; i <= n + 1; ++i)
     for (int l = 1; l <= n; ++l) a[i][l] = 0;
+  // Models 1-9 sum the matrix from the Jacobian's registers as they fill it.
+  bool summed = false;
+  if (InLanes()) {
+    formulas::WithLinearModel(ws.ModelNo, [&]<int M>() {
+      if (n != FindModel(M)->ParamCount) return;
+      curve_lanes::NormalEquations<M>(ws, known);
+      summed = true;
+    });
+  }
+  if (summed) return SolveStatus::Ok;
   if (!BuildJacobian(ws, known)) return SolveStatus::IntegrationFailed;
   switch (n) {
-    case 1: AccumulateNormalMatrix<1>(ws); break;
-    case 2: AccumulateNormalMatrix<2>(ws); break;
-    case 3: AccumulateNormalMatrix<3>(ws); break;
-    case 4: AccumulateNormalMatrix<4>(ws); break;
-    case 5: AccumulateNormalMatrix<5>(ws); break;
-    case 6: AccumulateNormalMatrix<6>(ws); break;
+    case 1: Accumulate<1>(ws); break;
+    case 2: Accumulate<2>(ws); break;
+    case 3: Accumulate<3>(ws); break;
+    case 4: Accumulate<4>(ws); break;
+    case 5: Accumulate<5>(ws); break;
+    case 6: Accumulate<6>(ws); break;
     default: break;  // no model has more parameters
   }
   return SolveStatus::Ok;
@@ -126,20 +182,131 @@ bool SweepOf(NormalMatrixArray& matrix) {
   return swept;
 }
 
+#if defined(FELK_FLOAT_EXP_LANES)
+
+// The matrix by columns: lane i of columns[l] is m(i, l).
+FELK_LANES_TARGET [[gnu::always_inline]] inline void LoadColumns(const NormalMatrixArray& m,
+                                                                 __m256* columns) {
+  __m256 rows[8];
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) rows[i] = _mm256_maskz_loadu_ps(0x7f, m[i].data());
+  lanes::Transpose8(rows, columns);
+}
+
+// Elements (1..N+1, 1..N) back from the columns; the others stay as they are.
+template <int N>
+FELK_LANES_TARGET [[gnu::always_inline]] inline void StoreColumns(const __m256* columns,
+                                                                  NormalMatrixArray& m) {
+  __m256 rows[8];
+  lanes::Transpose8(columns, rows);
+  constexpr __mmask8 kColumns = ((1u << (N + 1)) - 1) & ~1u;
+#pragma GCC unroll 8
+  for (int i = 1; i <= N + 1; ++i) _mm256_mask_storeu_ps(m[i].data(), kColumns, rows[i]);
+}
+
+// Lane k of v in every lane.
+FELK_LANES_TARGET [[gnu::always_inline]] inline __m256 LaneEverywhere(__m256 v, int k) {
+  return _mm256_permutexvar_ps(_mm256_set1_epi32(k), v);
+}
+
+// SweepOf<N>() on the columns: pivot k divides column k (lanes i != k) and the other columns
+// take m(i, l) - m(i, k) m(k, l) in lanes i != k and -m(k, l) m(k, k) in lane k, each element
+// with the operations of the loops, in their order.
+template <int N>
+FELK_LANES_TARGET [[gnu::always_inline]] inline bool SweepColumns(__m256* c) {
+#pragma GCC unroll 8
+  for (int k = 1; k <= N; ++k) {
+    const __m256 pivot = LaneEverywhere(c[k], k);
+    if (_mm256_cvtss_f32(pivot) == 0) return false;
+    const __mmask8 at_k = static_cast<__mmask8>(1u << k);
+    const __mmask8 not_k = static_cast<__mmask8>(~at_k);
+    const __m256 reciprocal = _mm256_div_ps(_mm256_set1_ps(1), pivot);
+    c[k] = _mm256_mask_mov_ps(_mm256_mask_div_ps(c[k], not_k, c[k], pivot), at_k, reciprocal);
+#pragma GCC unroll 8
+    for (int l = 1; l <= N; ++l) {
+      if (l == k) continue;
+      const __m256 m_kl = LaneEverywhere(c[l], k);
+      const __m256 rest = _mm256_sub_ps(c[l], _mm256_mul_ps(c[k], m_kl));
+      const __m256 own = _mm256_mul_ps(_mm256_xor_ps(m_kl, _mm256_set1_ps(-0.0f)), reciprocal);
+      c[l] = _mm256_mask_mov_ps(rest, at_k, own);
+    }
+  }
+  return true;
+}
+
+template <int N>
+FELK_LANES_TARGET bool SweepInLanes(NormalMatrixArray& m) {
+  __m256 columns[8];
+  LoadColumns(m, columns);
+  const bool swept = SweepColumns<N>(columns);
+  StoreColumns<N>(columns, m);
+  return swept;
+}
+
+// Scaling, sweep and back-scaling of SolveIncrement() in registers, for a matrix whose
+// diagonal elements are all positive (or NaN): the cases where ScaleNormalMatrix() and
+// BackScale() go through to the end. Each element takes the operations of those loops.
+template <int N>
+FELK_LANES_TARGET SolveStatus SolveInLanes(FitWorkspace& ws, float diagonal, float root_ss0,
+                                           ParamArray& delta) {
+  const NormalMatrixArray& a = ws.NormalMatrix;
+  __m256 rows[8], columns[8];
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) rows[i] = _mm256_maskz_loadu_ps(0x7f, a[i].data());
+  lanes::Transpose8(rows, columns);
+  // Lane i: sqrt(A(i, i)) for i = 1..N, and sqrt(SS0) in lane N + 1.
+  __m256 diagonals = _mm256_setzero_ps();
+#pragma GCC unroll 8
+  for (int l = 1; l <= N; ++l)
+    diagonals = _mm256_mask_mov_ps(diagonals, static_cast<__mmask8>(1u << l), columns[l]);
+  const __m256 roots = _mm256_mask_mov_ps(
+      _mm256_sqrt_ps(diagonals), static_cast<__mmask8>(1u << (N + 1)), _mm256_set1_ps(root_ss0));
+  __m256 m[8];
+#pragma GCC unroll 8
+  for (int l = 0; l < 8; ++l) m[l] = _mm256_setzero_ps();
+#pragma GCC unroll 8
+  for (int l = 1; l <= N; ++l) {
+    // Below the diagonal (and in the gradient row) A(i, l); above it the mirror A(l, i).
+    const __mmask8 below = static_cast<__mmask8>(0xffu << (l + 1));
+    const __m256 numerator = _mm256_mask_mov_ps(rows[l], below, columns[l]);
+    const __m256 scaled = _mm256_div_ps(numerator, _mm256_mul_ps(roots, LaneEverywhere(roots, l)));
+    m[l] = _mm256_mask_mov_ps(scaled, static_cast<__mmask8>(1u << l), _mm256_set1_ps(diagonal));
+  }
+  const bool swept = SweepColumns<N>(m);
+  __m256 swept_rows[8];
+  lanes::Transpose8(m, swept_rows);
+  constexpr __mmask8 kColumns = ((1u << (N + 1)) - 1) & ~1u;
+#pragma GCC unroll 8
+  for (int i = 1; i <= N + 1; ++i)
+    _mm256_mask_storeu_ps(ws.SweepMatrix[i].data(), kColumns, swept_rows[i]);
+  if (!swept) return SolveStatus::SingularMatrix;
+  const __m256 increments =
+      _mm256_div_ps(_mm256_mul_ps(swept_rows[N + 1], _mm256_set1_ps(root_ss0)), roots);
+  _mm256_mask_storeu_ps(delta.data(), kColumns, increments);
+  return SolveStatus::Ok;
+}
+
+#endif
+
+// The sweep is a chain of divisions whatever its form; the lanes win over the scalar elements
+// only for the largest matrices, where the elements of a pivot outnumber the chain.
+template <int N>
+bool Sweep(NormalMatrixArray& m) {
+#if defined(FELK_FLOAT_EXP_LANES)
+  if (N >= 6 && InLanes()) return SweepInLanes<N>(m);
+#endif
+  return SweepOf<N>(m);
+}
+
 }  // namespace
 
 bool GaussJordanSweep(NormalMatrixArray& m, int n) {
   switch (n) {
-    case 2:
-      return SweepOf<2>(m);
-    case 3:
-      return SweepOf<3>(m);
-    case 4:
-      return SweepOf<4>(m);
-    case 5:
-      return SweepOf<5>(m);
-    case 6:
-      return SweepOf<6>(m);
+    case 2: return Sweep<2>(m);
+    case 3: return Sweep<3>(m);
+    case 4: return Sweep<4>(m);
+    case 5: return Sweep<5>(m);
+    case 6: return Sweep<6>(m);
     default:
       break;
   }
@@ -170,6 +337,22 @@ SolveStatus BackScale(const FitWorkspace& ws, float ss0, ParamArray& delta) {
 }
 
 SolveStatus SolveIncrement(FitWorkspace& ws, float diagonal, float ss0, ParamArray& delta) {
+#if defined(FELK_FLOAT_EXP_LANES)
+  const int n = ws.ParamCount;
+  bool positive = n >= 2 && n <= kMaxParams && InLanes();
+  for (int l = 1; l <= n && positive; ++l) positive = !(ws.NormalMatrix[l][l] <= 0);
+  if (positive) {
+    const float root_ss0 = GradientScale(ss0);
+    switch (n) {
+      case 2: return SolveInLanes<2>(ws, diagonal, root_ss0, delta);
+      case 3: return SolveInLanes<3>(ws, diagonal, root_ss0, delta);
+      case 4: return SolveInLanes<4>(ws, diagonal, root_ss0, delta);
+      case 5: return SolveInLanes<5>(ws, diagonal, root_ss0, delta);
+      case 6: return SolveInLanes<6>(ws, diagonal, root_ss0, delta);
+      default: break;
+    }
+  }
+#endif
   if (const SolveStatus s = ScaleNormalMatrix(ws, diagonal, ss0); s != SolveStatus::Ok) return s;
   if (!GaussJordanSweep(ws.SweepMatrix, ws.ParamCount)) return SolveStatus::SingularMatrix;
   return BackScale(ws, ss0, delta);

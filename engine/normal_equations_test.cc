@@ -161,12 +161,42 @@ TEST(NormalEquationsTest, SameBitsAsThePlainLoops) {
     ASSERT_TRUE(PlainSweep(swept, ws.ParamCount));
     ASSERT_TRUE(GaussJordanSweep(ws.SweepMatrix, ws.ParamCount));
     EXPECT_TRUE(SameBits(ws.SweepMatrix, swept));
+
+    // The whole solve: scaling, the plain sweep, back-scaling, step by step.
+    for (float diagonal : {1.0f, 1.1f, 21.0f}) {
+      FitWorkspace steps = ws;
+      ASSERT_EQ(ScaleNormalMatrix(steps, diagonal, ws.Wss), SolveStatus::Ok);
+      ASSERT_TRUE(PlainSweep(steps.SweepMatrix, ws.ParamCount));
+      ParamArray expected{}, delta{};
+      ASSERT_EQ(BackScale(steps, ws.Wss, expected), SolveStatus::Ok);
+      ASSERT_EQ(SolveIncrement(ws, diagonal, ws.Wss, delta), SolveStatus::Ok);
+      EXPECT_TRUE(SameBits(ws.SweepMatrix, steps.SweepMatrix)) << diagonal;
+      EXPECT_EQ(std::memcmp(&delta, &expected, sizeof delta), 0) << diagonal;
+    }
   }
+}
+
+// A solve whose scaled matrix is singular stops at the zero pivot as the steps do, and leaves
+// the increment alone.
+TEST(NormalEquationsTest, SingularSolveLeavesTheIncrement) {
+  FitWorkspace ws = MakeWorkspace({2, 0, {10, 2, 5, 0.1f}, {1, 2, 3}});
+  ws.NormalMatrix = {};
+  for (int i = 1; i <= 5; ++i)
+    for (int l = 1; l <= 4; ++l) ws.NormalMatrix[i][l] = i == l ? 4.0f : 0.5f;
+  ws.NormalMatrix[1][2] = ws.NormalMatrix[2][1] = 4;  // scaled: 1 in both places
+  FitWorkspace steps = ws;
+  ASSERT_EQ(ScaleNormalMatrix(steps, 1, 2), SolveStatus::Ok);
+  EXPECT_FALSE(PlainSweep(steps.SweepMatrix, 4));
+  ParamArray delta{};
+  delta.fill(7);
+  EXPECT_EQ(SolveIncrement(ws, 1, 2, delta), SolveStatus::SingularMatrix);
+  EXPECT_TRUE(SameBits(ws.SweepMatrix, steps.SweepMatrix));
+  for (int j = 1; j <= 4; ++j) EXPECT_EQ(delta[j], 7);
 }
 
 TEST(GaussJordanSweepTest, ZeroPivotLeavesTheStepsBeforeIt) {
   // After the first pivot the second diagonal element is 1 - 1 x 1 = 0.
-  for (int n : {2, 5}) {
+  for (int n : {2, 5, 6}) {
     NormalMatrixArray m{};
     for (int i = 1; i <= n + 1; ++i)
       for (int l = 1; l <= n; ++l) m[i][l] = i == l ? 1.0f + (i > 2 ? 1.0f : 0.0f) : 0.25f;

@@ -50,6 +50,7 @@ void WeightedSumOfSquares(FitWorkspace& ws, CurveExponentials* keep) {
 bool EvaluateFit(FitWorkspace& ws) { return EvaluateFit(ws, nullptr); }
 
 bool EvaluateFit(FitWorkspace& ws, CurveExponentials* keep) {
+  if (bool evaluated = false; GuardAndPredictLinear(ws, keep, evaluated)) return evaluated;
   if (IsNonlinearModel(ws.ModelNo)) return PredictNonlinear(ws);
   ExponentGuard(ws);
   if (ws.OverflowFlag) return false;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/fitter_common.h"
+#include "engine/models.h"
 #include "engine/objective.h"
 
 namespace felk {
@@ -15,8 +16,12 @@ constexpr float kZeroStart = 0.5f;     // ... or set to 0.5 when it is 0
 constexpr float kAutoPrecision = 0.001f;
 
 // Rows 1..n+1 are the vertices, n+2 the reflected, n+3 the accepted, n+4 the expanded point.
+// A row holds P(1..n) in elements 1..n of eight floats, so that the arithmetic on whole points
+// goes element by element in one pass; each element takes the operations of the scalar form.
 constexpr int kRows = kMaxParams + 5;
-using VertexTable = std::array<ParamArray, kRows>;
+using Row = float __attribute__((vector_size(32)));
+static_assert(kMaxParams + 1 <= 8);
+using VertexTable = std::array<Row, kRows>;
 
 class Simplex {
  public:
@@ -37,6 +42,8 @@ class Simplex {
   FitWorkspace& ws_;
   const FitOptions& options_;
   int n_ = 0;
+  // EvaluateFit() of the model being fitted, where it is one of 1-9.
+  LinearEvaluation linear_ = nullptr;
   VertexTable s_{};
   std::array<float, kRows> f_{};
   int lo_ = 1, hi_ = 1, nh_ = 1;
@@ -45,8 +52,9 @@ class Simplex {
 };
 
 bool Simplex::Evaluate(int row) {
-  for (int j = 1; j <= n_; ++j) ws_.Params[j] = s_[row][j];
-  if (!EvaluateFit(ws_)) {
+  const Row& point = s_[row];
+  for (int j = 1; j <= n_; ++j) ws_.Params[j] = point[j];
+  if (!(linear_ != nullptr ? linear_(ws_, nullptr) : EvaluateFit(ws_))) {
     failure_ = ws_.OverflowFlag ? FitTermination::Overflow : FitTermination::IntegrationFailed;
     return false;
   }
@@ -56,6 +64,7 @@ bool Simplex::Evaluate(int row) {
 
 void Simplex::Initialise() {
   n_ = ws_.ParamCount;
+  linear_ = LinearEvaluationOf(ws_.ModelNo);
   for (int j = 1; j <= n_; ++j) s_[1][j] = ws_.Params[j];
   for (int i = 2; i <= n_ + 1; ++i) {
     for (int j = 1; j <= n_; ++j) {
@@ -66,18 +75,30 @@ void Simplex::Initialise() {
 }
 
 void Simplex::Order() {
-  lo_ = 1;
-  hi_ = 1;
+  // Selections rather than branches: which vertex wins is as good as random.
+  int lo = 1, hi = 1;
+  float f_lo = f_[1], f_hi = f_[1];
   for (int i = 2; i <= n_ + 1; ++i) {
-    if (f_[lo_] >= f_[i]) lo_ = i;  // ties go to the later vertex
-    if (f_[hi_] <= f_[i]) hi_ = i;
+    const float f = f_[i];
+    const bool lower = f_lo >= f;  // ties go to the later vertex
+    const bool higher = f_hi <= f;
+    lo = lower ? i : lo;
+    f_lo = lower ? f : f_lo;
+    hi = higher ? i : hi;
+    f_hi = higher ? f : f_hi;
   }
-  const float highest = f_[hi_];
-  f_[hi_] = 0;
-  nh_ = 1;
-  for (int i = 2; i <= n_ + 1; ++i)
-    if (f_[nh_] <= f_[i]) nh_ = i;
-  f_[hi_] = highest;
+  // The next highest: the highest with f(hi) taken as 0.
+  int nh = 1;
+  float f_nh = hi == 1 ? 0.0f : f_[1];
+  for (int i = 2; i <= n_ + 1; ++i) {
+    const float f = i == hi ? 0.0f : f_[i];
+    const bool higher = f_nh <= f;
+    nh = higher ? i : nh;
+    f_nh = higher ? f : f_nh;
+  }
+  lo_ = lo;
+  hi_ = hi;
+  nh_ = nh;
 }
 
 Simplex::Step Simplex::Iterate() {
@@ -105,16 +126,14 @@ Simplex::Step Simplex::Iterate() {
   }
   const int reflected = n_ + 2, accepted = n_ + 3, expanded = n_ + 4;
   // Reflection through the centroid of the other vertices.
-  for (int j = 1; j <= n_; ++j) {
-    float sum = 0;
-    for (int i = 1; i <= n_ + 1; ++i) sum += s_[i][j];
-    s_[reflected][j] = 2 * (sum - s_[hi_][j]) / n_ - s_[hi_][j];
-  }
+  Row sum{};
+  for (int i = 1; i <= n_ + 1; ++i) sum += s_[i];
+  const Row highest = s_[hi_];
+  s_[reflected] = 2.0f * (sum - highest) / static_cast<float>(n_) - highest;
   if (!Evaluate(reflected)) return Step::Fail;
   if (f_[reflected] >= f_[nh_]) {
     // Contraction towards the reflected point.
-    for (int j = 1; j <= n_; ++j)
-      s_[accepted][j] = (1 - kContraction) * s_[hi_][j] + kContraction * s_[reflected][j];
+    s_[accepted] = (1 - kContraction) * highest + kContraction * s_[reflected];
     if (!Evaluate(accepted)) return Step::Fail;
   } else if ((1 - kExpansion) * f_[hi_] + kExpansion * f_[reflected] >= f_[lo_]) {
     // The value extrapolated along the reflection is not below the lowest: take the reflection.
@@ -122,8 +141,7 @@ Simplex::Step Simplex::Iterate() {
     f_[accepted] = f_[reflected];
   } else {
     // Expansion.
-    for (int j = 1; j <= n_; ++j)
-      s_[expanded][j] = (1 - kExpansion) * s_[hi_][j] + kExpansion * s_[reflected][j];
+    s_[expanded] = (1 - kExpansion) * highest + kExpansion * s_[reflected];
     if (!Evaluate(expanded)) return Step::Fail;
     const int better = f_[expanded] < f_[reflected] ? expanded : reflected;
     s_[accepted] = s_[better];
@@ -131,9 +149,8 @@ Simplex::Step Simplex::Iterate() {
   }
   if (f_[accepted] >= f_[nh_]) {
     // Shrink halfway towards the lowest vertex.
-    const ParamArray lowest = s_[lo_];
-    for (int i = 1; i <= n_ + 1; ++i)
-      for (int j = 1; j <= n_; ++j) s_[i][j] = 0.5f * lowest[j] + 0.5f * s_[i][j];
+    const Row lowest = s_[lo_];
+    for (int i = 1; i <= n_ + 1; ++i) s_[i] = 0.5f * lowest + 0.5f * s_[i];
     return Step::EvaluateAll;
   }
   // Replace the highest vertex.
