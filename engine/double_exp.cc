@@ -223,6 +223,10 @@ __attribute__((target("avx512f"))) void EightLanesExp(const double* x, double* o
     const __mmask8 tiny = _mm512_mask_cmplt_epu64_mask(outside, top, range_low);
     value = _mm512_mask_add_pd(value, tiny, _mm512_set1_pd(1.0), v);
     outside &= static_cast<__mmask8>(~(zero | tiny));
+    if (outside == 0) {
+      _mm512_mask_storeu_pd(out + k, lanes, value);
+      continue;
+    }
     // From -746 to -512 (the fast rates of the fits' grid at the last samples) the library's
     // special case, in its own steps: 2^(k/128) taken 2^1022 times larger, so that it stays a
     // normal number, the result scaled back by 2^-1022; below 2^-1022 rounded first to the
@@ -244,15 +248,12 @@ __attribute__((target("avx512f"))) void EightLanesExp(const double* x, double* o
       value = _mm512_mask_mul_pd(value, scaled, _mm512_set1_pd(0x1p-1022), y);
       outside &= static_cast<__mmask8>(~scaled);
     }
-    // The rest (above 512, NaN) comes from the library.
-    if (outside == 0) {
-      _mm512_mask_storeu_pd(out + k, lanes, value);
-      continue;
-    }
-    // out may be x: the arguments are read back from the register, not from x.
+    _mm512_mask_storeu_pd(out + k, lanes, value);
+    if (outside == 0) continue;
+    // The rest (above 512, NaN) comes from the library. out may be x: the arguments are read
+    // back from the register, not from x.
     alignas(64) double arguments[8];
     _mm512_store_pd(arguments, v);
-    _mm512_mask_storeu_pd(out + k, lanes, value);
     for (int lane = 0; lane < 8; ++lane)
       if ((outside >> lane) & 1) LibraryExp(&arguments[lane], &out[k + lane], 1);
   }
