@@ -28,8 +28,8 @@ enum class Steps { Library, Inline, EightLanes };
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 
 // The constants and the table are those of the exp of Arm's optimized-routines (MIT licence),
-// which glibc has used since 2.28. The C library's constants: 128 / ln 2, -ln 2 / 128 in two parts, the polynomial of e^r - 1
-// from r^2 on, and the shift that rounds to an integer.
+// which glibc has used since 2.28. The C library's constants: 128 / ln 2, -ln 2 / 128 in two parts,
+// the polynomial of e^r - 1 from r^2 on, and the shift that rounds to an integer.
 constexpr double kInvLn2N = std::bit_cast<double>(std::uint64_t{0x40671547652b82fe});
 constexpr double kNegLn2HiN = std::bit_cast<double>(std::uint64_t{0xbf762e42fefa0000});
 constexpr double kNegLn2LoN = std::bit_cast<double>(std::uint64_t{0xbd0cf79abc9e3b3a});
@@ -207,7 +207,8 @@ __attribute__((target("avx512f"))) void EightLanesExp(const double* x, double* o
     __m512d tail;
     __m512i scale_bits;
     TableEntries(_mm512_and_epi64(ki, index_mask), tail, scale_bits);
-    const __m512d scale = _mm512_castsi512_pd(_mm512_add_epi64(scale_bits, scale_top));
+    const __m512i scale_sum = _mm512_add_epi64(scale_bits, scale_top);
+    const __m512d scale = _mm512_castsi512_pd(scale_sum);
     const __m512d r2 = _mm512_mul_pd(r, r);
     const __m512d low = _mm512_fmadd_pd(r, c3, c2);
     const __m512d high = _mm512_fmadd_pd(r, c5, c4);
@@ -216,7 +217,7 @@ __attribute__((target("avx512f"))) void EightLanesExp(const double* x, double* o
     __m512d value = _mm512_fmadd_pd(scale, tmp, scale);
     // Outside the main range: below -746 the value is 0 (the fits' grid tries rates far too
     // fast for the data); below 2^-54 in magnitude (0 among them, as at the lag time itself)
-    // the library's value is 1 + x. The rest comes from the library.
+    // the library's value is 1 + x.
     const __mmask8 zero = _mm512_mask_cmp_pd_mask(outside, v, _mm512_set1_pd(-746), _CMP_LT_OQ);
     value = _mm512_mask_mov_pd(value, zero, _mm512_setzero_pd());
     const __mmask8 tiny = _mm512_mask_cmplt_epu64_mask(outside, top, range_low);
@@ -226,10 +227,33 @@ __attribute__((target("avx512f"))) void EightLanesExp(const double* x, double* o
       _mm512_mask_storeu_pd(out + k, lanes, value);
       continue;
     }
-    // out may be x: the arguments are read back from the register, not from x.
+    // From -746 to -512 (the fast rates of the fits' grid at the last samples) the library's
+    // special case, in its own steps: 2^(k/128) taken 2^1022 times larger, so that it stays a
+    // normal number, the result scaled back by 2^-1022; below 2^-1022 rounded first to the
+    // precision it keeps there.
+    const __mmask8 scaled = _mm512_mask_cmp_pd_mask(
+        _mm512_mask_cmpeq_epu64_mask(outside, top, _mm512_set1_epi64(0x408)), v,
+        _mm512_setzero_pd(), _CMP_LT_OQ);
+    if (scaled != 0) {
+      const __m512d one = _mm512_set1_pd(1.0);
+      const __m512d raised =
+          _mm512_castsi512_pd(_mm512_add_epi64(scale_sum, _mm512_set1_epi64(1022ll << 52)));
+      const __m512d product = _mm512_mul_pd(raised, tmp);
+      __m512d y = _mm512_add_pd(raised, product);
+      const __mmask8 subnormal = _mm512_mask_cmp_pd_mask(scaled, y, one, _CMP_LT_OQ);
+      const __m512d hi = _mm512_add_pd(one, y);
+      __m512d lo = _mm512_add_pd(_mm512_sub_pd(raised, y), product);
+      lo = _mm512_add_pd(_mm512_add_pd(_mm512_sub_pd(one, hi), y), lo);
+      y = _mm512_mask_sub_pd(y, subnormal, _mm512_add_pd(hi, lo), one);
+      value = _mm512_mask_mul_pd(value, scaled, _mm512_set1_pd(0x1p-1022), y);
+      outside &= static_cast<__mmask8>(~scaled);
+    }
+    _mm512_mask_storeu_pd(out + k, lanes, value);
+    if (outside == 0) continue;
+    // The rest (above 512, NaN) comes from the library. out may be x: the arguments are read
+    // back from the register, not from x.
     alignas(64) double arguments[8];
     _mm512_store_pd(arguments, v);
-    _mm512_mask_storeu_pd(out + k, lanes, value);
     for (int lane = 0; lane < 8; ++lane)
       if ((outside >> lane) & 1) LibraryExp(&arguments[lane], &out[k + lane], 1);
   }
@@ -241,21 +265,15 @@ __attribute__((target("avx512f"))) void EightLanesExp(const double* x, double* o
 // depend on which way an exponential was taken. The eight-lane steps are held to the same
 // spread, with arguments outside the main range among it, in blocks of every length.
 constexpr int kSpread = 512;
-constexpr int kSpreadEdges = 11;
+constexpr int kSpreadEdges = 21;
 using Spread = std::array<double, kSpread + kSpreadEdges>;
 
 Spread SpreadOfArguments() {
-  Spread x = {0x1p-54,
-              -0x1p-54,
-              511.99,
-              -511.99,
-              -708.4,
-              1e-3,
-              0.0,
-              -746.5,
-              800.0,
-              -0x1p-60,
-              std::numeric_limits<double>::quiet_NaN()};
+  Spread x = {0x1p-54, -0x1p-54, 511.99, -511.99, -708.4, 1e-3, 0.0, -746.5, 800.0, -0x1p-60,
+              std::numeric_limits<double>::quiet_NaN(), -512.0, -600.25, -708.3963, -708.3965,
+              -709.5, -740.0, -745.13, -745.1332,
+              // Two whose scaled value a fused multiply-add would round the other way.
+              -0x1.2858866dfd76fp+9, -0x1.35a068a21c7fbp+9};
   for (int k = 0; k < kSpread; ++k)
     x[kSpreadEdges + k] = -745.0 + 765.0 * k / (kSpread - 1) + 1e-7 * k;
   return x;

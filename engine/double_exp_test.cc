@@ -21,9 +21,11 @@ std::vector<double> Arguments() {
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   constexpr double kSmallest = std::numeric_limits<double>::denorm_min();
-  std::vector<double> x = {0.0,    -0.0,   0x1p-54, -0x1p-54,  0x1p-55,   511.99,     512,  -512,
-                           -708.4, -745.1, -745.2,  -745.9999, -746,      -746.01,    -750, -1e300,
-                           709.7,  710,    1e300,   kSmallest, kInfinity, -kInfinity, kNaN, -kNaN};
+  std::vector<double> x = {0.0,          -0.0,         0x1p-54,   -0x1p-54,   0x1p-55,   511.99,
+                           512,          -512,         -708.4,    -745.1,     -745.2,    -745.9999,
+                           -746,         -746.01,      -750,      -1e300,     709.7,     710,
+                           1e300,        kSmallest,    kInfinity, -kInfinity, kNaN,      -kNaN,
+                           -511.9999999, -512.0000001, -708.3963, -708.3965,  -745.1332, -745.1333};
   std::mt19937_64 random(20270102);
   std::uniform_real_distribution<double> fits(-760, 20), unit(-1, 1);
   for (int k = 0; k < 400000; ++k) x.push_back(fits(random));
@@ -93,10 +95,13 @@ TEST(DoubleExp, SameBitsInBlocksOfEveryLength) {
   EXPECT_EQ(untouched, 7);
 }
 
-// Each special argument at each position of a block of eight among main-range ones: the
-// library's value lands in its own lane and the others keep theirs.
+// Each special argument at each position of a block of eight among main-range ones (from -746
+// to -512 the library's scaled steps, the subnormal results among them): the library's value
+// lands in its own lane and the others keep theirs.
 TEST(DoubleExp, SpecialArgumentInEveryLane) {
-  const double special[] = {0.0, -750, 800, -0x1p-60, std::numeric_limits<double>::quiet_NaN()};
+  const double special[] = {
+      0.0,  -750,    800,       -0x1p-60,  std::numeric_limits<double>::quiet_NaN(),
+      -512, -600.25, -708.3963, -708.3965, -745.1332};
   for (const double v : special) {
     for (int lane = 0; lane < 8; ++lane) {
       std::vector<double> x(8);
