@@ -3,15 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define FELK_X86_LANES 1
-// GCC 12 takes the AVX-512 intrinsics' undefined pass-through for uninitialised values.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#endif
-
+#include "engine/avx512_lanes.h"
 #include "engine/double_curves.h"
 #include "engine/double_exp.h"
 #include "engine/model_domain.h"
@@ -23,15 +15,6 @@ namespace {
 constexpr double kFirstLambda = 1e-3;
 constexpr double kSmallestLambda = 1e-12;
 constexpr double kLargestLambda = 1e12;  // past this no step lowers Wss: the fit has ended
-
-#if FELK_X86_LANES
-const bool kEightLanes = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f");
-}();
-#else
-const bool kEightLanes = false;
-#endif
 
 // The model fixed at compile time: its parameter count, rates and curve, so that the loops over
 // points and parameters unroll and no model switch runs per point.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <span>
 
+#include "engine/avx512_lanes.h"
 #include "engine/cholesky_solve.h"
 #include "engine/double_curves.h"
 #include "engine/double_exp.h"
@@ -14,26 +15,8 @@
 #include "engine/models.h"
 #include "engine/separable_search.h"
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define FELK_X86_LANES 1
-// GCC 12 takes the AVX-512 intrinsics' undefined pass-through for uninitialised values.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#endif
-
 namespace felk {
 namespace {
-
-#if FELK_X86_LANES
-const bool kEightLanes = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f");
-}();
-#else
-const bool kEightLanes = false;
-#endif
 
 constexpr int kMaxTerms = 3;
 constexpr int kMaxUnknowns = 4;  // three rates, or two rates and ka with the lag time
