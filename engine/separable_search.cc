@@ -521,37 +521,47 @@ float F(double v) { return static_cast<float>(v); }
 // Below this a double stays finite as a float.
 constexpr double kFloatOverflow = 0x1.ffffffp+127;
 
-// The kKept-th smallest Wss of all the two-term sums, each as Solve2 and the scalar path
-// compute it (the same operations in the same order, so the same value), counting only the
-// sums that the shortlist would take; infinite where there are fewer.
-[[gnu::always_inline]] inline double SumPairsCeiling(const Basis& basis, const RateRow& diagonal,
-                                                     const RateRow& projections, int n) {
+// The kKept-th smallest of the Wss values that pair_wss(a, b0, wss) sets for the pairs (a, b0 ..
+// b0 + 3) of every row a, HUGE_VAL where the shortlist would not take the pair; infinite where
+// there are fewer, or where a rate does not stay finite as a float.
+template <class PairWss>
+[[gnu::always_inline]] inline double PairsCeiling(const Basis& basis, int n, PairWss pair_wss) {
   for (int g = 0; g < n; ++g)
     if (!std::isfinite(F(basis.Rate(g)))) return HUGE_VAL;
   std::array<double, kMaxRates * (kMaxRates + kLanes)> found;
   int count = 0;
-  const double data = basis.Data();
   for (int a = 0; a < n; ++a) {
-    const double a22 = diagonal[a], b2 = projections[a];
-    const RateRow& gram_row = basis.GramRow(a);
     for (int b0 = a + 1; b0 < n; b0 += kLanes) {
-      Lanes a11, a12, b1;
-      Load(a11, &diagonal[b0]);
-      Load(a12, &gram_row[b0]);
-      Load(b1, &projections[b0]);
-      const Lanes det = a11 * a22 - a12 * a12;
-      const Lanes x1 = (b1 * a22 - b2 * a12) / det, x2 = (a11 * b2 - a12 * b1) / det;
-      const Lanes wss = data - x1 * b1 - x2 * b2;
-      const Lanes b = Lanes{0, 1, 2, 3} + b0;
-      const LaneMask taken = (det > 1e-12 * a11 * a22) & (a11 > 0) & (b > a) & (b < n) &
-                             ((wss < 0 ? -wss : wss) < HUGE_VAL) & ((x1 < 0 ? -x1 : x1) < kFloatOverflow) &
-                             ((x2 < 0 ? -x2 : x2) < kFloatOverflow);
-      const Lanes counted = taken ? wss : HUGE_VAL;
+      Lanes counted;
+      pair_wss(a, b0, counted);
       __builtin_memcpy(&found[count], &counted, sizeof counted);
       count += kLanes;
     }
   }
   return KeptCeiling(found, count);
+}
+
+// The kKept-th smallest Wss of all the two-term sums, each as Solve2 and the scalar path
+// compute it (the same operations in the same order, so the same value), counting only the
+// sums that the shortlist would take; infinite where there are fewer.
+[[gnu::always_inline]] inline double SumPairsCeiling(const Basis& basis, const RateRow& diagonal,
+                                                     const RateRow& projections, int n) {
+  const double data = basis.Data();
+  return PairsCeiling(basis, n, [&](int a, int b0, Lanes& counted) __attribute__((always_inline)) {
+    const double a22 = diagonal[a], b2 = projections[a];
+    Lanes a11, a12, b1;
+    Load(a11, &diagonal[b0]);
+    Load(a12, &basis.GramRow(a)[b0]);
+    Load(b1, &projections[b0]);
+    const Lanes det = a11 * a22 - a12 * a12;
+    const Lanes x1 = (b1 * a22 - b2 * a12) / det, x2 = (a11 * b2 - a12 * b1) / det;
+    const Lanes wss = data - x1 * b1 - x2 * b2;
+    const Lanes b = Lanes{0, 1, 2, 3} + b0;
+    const LaneMask taken = (det > 1e-12 * a11 * a22) & (a11 > 0) & (b > a) & (b < n) &
+                           ((wss < 0 ? -wss : wss) < HUGE_VAL) & ((x1 < 0 ? -x1 : x1) < kFloatOverflow) &
+                           ((x2 < 0 ? -x2 : x2) < kFloatOverflow);
+    counted = taken ? wss : HUGE_VAL;
+  });
 }
 
 FELK_SEARCH_VERSIONS
@@ -671,32 +681,22 @@ void SearchSums(const Basis& basis, int terms, Shortlist& list) {
                                                             const RateRow& projections, int n,
                                                             float lag_param) {
   if (!std::isfinite(lag_param)) return HUGE_VAL;
-  for (int g = 0; g < n; ++g)
-    if (!std::isfinite(F(basis.Rate(g)))) return HUGE_VAL;
-  std::array<double, kMaxRates * (kMaxRates + kLanes)> found;
-  int count = 0;
   const double data = basis.Data();
-  for (int a = 0; a < n; ++a) {
+  return PairsCeiling(basis, n, [&](int a, int b0, Lanes& counted) __attribute__((always_inline)) {
     const double gaa = diagonal[a], ha = projections[a];
-    const RateRow& gram_row = basis.GramRow(a);
-    for (int b0 = a + 1; b0 < n; b0 += kLanes) {
-      Lanes gab, gbb, hb;
-      Load(gab, &gram_row[b0]);
-      Load(gbb, &diagonal[b0]);
-      Load(hb, &projections[b0]);
-      const Lanes g = gaa - 2 * gab + gbb;
-      const Lanes h = ha - hb;
-      const Lanes x = h / g;
-      const Lanes wss = data - h * h / g;
-      const Lanes b = Lanes{0, 1, 2, 3} + b0;
-      const LaneMask taken = (g > 0) & (h > 0) & (b < n) & ((wss < 0 ? -wss : wss) < HUGE_VAL) &
-                             ((x < 0 ? -x : x) < kFloatOverflow);
-      const Lanes counted = taken ? wss : HUGE_VAL;
-      __builtin_memcpy(&found[count], &counted, sizeof counted);
-      count += kLanes;
-    }
-  }
-  return KeptCeiling(found, count);
+    Lanes gab, gbb, hb;
+    Load(gab, &basis.GramRow(a)[b0]);
+    Load(gbb, &diagonal[b0]);
+    Load(hb, &projections[b0]);
+    const Lanes g = gaa - 2 * gab + gbb;
+    const Lanes h = ha - hb;
+    const Lanes x = h / g;
+    const Lanes wss = data - h * h / g;
+    const Lanes b = Lanes{0, 1, 2, 3} + b0;
+    const LaneMask taken = (g > 0) & (h > 0) & (b < n) & ((wss < 0 ? -wss : wss) < HUGE_VAL) &
+                           ((x < 0 ? -x : x) < kFloatOverflow);
+    counted = taken ? wss : HUGE_VAL;
+  });
 }
 
 // The 2 x 2 systems of alphas b0 .. b0 + 3 in a two-compartment row (ka = k, beta = a): the
