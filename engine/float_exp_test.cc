@@ -8,14 +8,13 @@
 #include <limits>
 #include <vector>
 
+#include "engine/float_test_arguments.h"
 #include "engine/model_formulas.h"
 
 namespace felk {
 namespace {
 
-bool SameBits(float a, float b) {
-  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
-}
+using testing::SameBits;
 
 // Counts the arguments where ExpEach differs from formulas::Exp<float>, reporting the first few.
 int Differing(const std::vector<float>& x) {
@@ -36,22 +35,9 @@ int Differing(const std::vector<float>& x) {
 // multiply-adds, zeros, subnormals, infinities and NaNs. Every bit pattern is compared by
 // devtools/float_exp_check.
 TEST(FloatExp, SameBitsAsTheLibrary) {
-  std::vector<float> x;
-  for (std::uint64_t bits = 0; bits < (std::uint64_t{1} << 32); bits += 257)
-    x.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
-  const float inf = std::numeric_limits<float>::infinity();
-  for (const float edge : {-104.0f, -0x1.9fe368p6f, -0x1.9d1d9ep6f, 0x1.62e42ep6f, 88.0f, -88.0f,
-                           0x1.04845ep+5f, -0x1.f8cbb2p+5f, 0.0f, 0x1p-149f, 0x1p-126f}) {
-    for (const float v : {edge, -edge}) {
-      x.push_back(std::nextafter(v, -inf));
-      x.push_back(v);
-      x.push_back(std::nextafter(v, inf));
-    }
-  }
-  for (const float special : {inf, -inf, std::numeric_limits<float>::quiet_NaN(),
-                              std::numeric_limits<float>::signaling_NaN()})
-    x.push_back(special);
-  EXPECT_EQ(Differing(x), 0) << (float_exp::InlineSteps() ? "inline steps" : "library");
+  const std::vector<float> edges = {-104.0f, -0x1.9fe368p6f, -0x1.9d1d9ep6f, 0x1.62e42ep6f, 88.0f, -88.0f,
+                                    0x1.04845ep+5f, -0x1.f8cbb2p+5f, 0.0f, 0x1p-149f, 0x1p-126f};
+  EXPECT_EQ(Differing(testing::SpreadAndEdges(edges)), 0) << (float_exp::InlineSteps() ? "inline steps" : "library");
 }
 
 // Any count of arguments, in place or not: the blocks of four and the tail agree with one at a

@@ -8,35 +8,22 @@
 #include <limits>
 #include <vector>
 
+#include "engine/float_test_arguments.h"
+
 namespace felk {
 namespace {
 
-bool SameBits(float a, float b) {
-  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
-}
+using testing::SameBits;
 
 // LogEach gives std::log bit for bit (NaN payloads included) on every 257th bit pattern of all
 // 2^32 and on the edges: 1 and its neighbours, the edges of the table's subintervals, the
 // smallest and largest normals, zeros, subnormals, negative numbers, infinities and NaNs. Every
 // bit pattern is compared by devtools/float_log_check.
 TEST(FloatLog, SameBitsAsTheLibrary) {
-  std::vector<float> x;
-  for (std::uint64_t bits = 0; bits < (std::uint64_t{1} << 32); bits += 257)
-    x.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
-  const float inf = std::numeric_limits<float>::infinity();
   std::vector<float> edges = {1.0f, 0x1p-126f, 0x1p-149f, std::numeric_limits<float>::max(), 0.0f};
   for (std::uint32_t k = 0; k < 16; ++k)
     edges.push_back(std::bit_cast<float>(0x3f330000u + (k << 19)));
-  for (const float edge : edges) {
-    for (const float v : {edge, -edge}) {
-      x.push_back(std::nextafter(v, -inf));
-      x.push_back(v);
-      x.push_back(std::nextafter(v, inf));
-    }
-  }
-  for (const float special : {inf, -inf, std::numeric_limits<float>::quiet_NaN(),
-                              std::numeric_limits<float>::signaling_NaN()})
-    x.push_back(special);
+  const std::vector<float> x = testing::SpreadAndEdges(edges);
   std::vector<float> got(x.size());
   float_log::LogEach(x.data(), got.data(), static_cast<int>(x.size()));
   int differing = 0;
